@@ -1,0 +1,13 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/sequencer_state.h"
+
+// Memory source of the pool; tests replace it to make allocations fail.
+using PoolAllocator = void* (*)(size_t bytes);
+void setPoolAllocator(PoolAllocator allocator);  // nullptr restores the default
+
+// Allocates and links the pool from state.segmentsRequested. Returns 0 or 2.
+int16_t createEventPool(SequencerState& state);
+void releaseEventPool(SequencerState& state);

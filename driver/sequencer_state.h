@@ -1,0 +1,291 @@
+#pragma once
+#include <cstdint>
+
+#include "song/conductor.h"
+#include "song/event_block.h"
+#include "song/event_record.h"
+#include "song/song_structure_types.h"
+
+struct MidiHeader;
+struct MidiDeviceCaps;
+
+constexpr int kPortCount = 2;
+constexpr int kChannelCount = 16;
+constexpr int kPlayerCount = 3;
+constexpr int kChaseItems = 9;
+constexpr int kStepChordSize = 50;
+constexpr int kInputBufferCount = 16;
+
+struct MixerPortBlock {
+    int16_t sentVolume[kChannelCount];
+    int16_t mixerVolume[kChannelCount];
+    int16_t pendingVolume[kChannelCount];
+    int16_t sentPan[kChannelCount];
+    int16_t mixerPan[kChannelCount];
+    int16_t pendingPan[kChannelCount];
+    int16_t sentReverb[kChannelCount];
+    int16_t mixerReverb[kChannelCount];
+    int16_t pendingReverb[kChannelCount];
+    int16_t sentChorus[kChannelCount];
+    int16_t mixerChorus[kChannelCount];
+    int16_t pendingChorus[kChannelCount];
+    int16_t sentProgram[kChannelCount];
+    int16_t mixerProgram[kChannelCount];
+    int16_t pendingProgram[kChannelCount];
+    int16_t sentBank[kChannelCount];
+    int16_t mixerBank[kChannelCount];
+    int16_t pendingBank[kChannelCount];
+    int16_t anySolo;
+    int16_t solo[kChannelCount];
+    int16_t mute[kChannelCount];
+    int16_t group[kChannelCount];
+    int16_t groupOverflow[kChannelCount];
+    int16_t groupOverflowValid;
+};
+
+struct ChannelMeter {
+    int16_t noteSeen[kChannelCount];
+    int16_t meterLit[kChannelCount];
+    uint32_t meterOffTime[kChannelCount];
+};
+
+// Chase items in order: program, bank MSB, bank LSB, volume, reverb, chorus, pan,
+// expression, pitch bend.
+struct ChaseItem {
+    int32_t tick;
+    uint8_t status;
+    uint8_t value;
+};
+
+struct PlayingNoteList {
+    uint8_t* write[kTracksPerPattern];
+    uint8_t* start[kTracksPerPattern];
+};
+
+// Everything the engine and the program share. One static instance lives in the library.
+struct SequencerState {
+    // Mixer controller numbers
+    uint8_t bankMsbController;
+    uint8_t bankLsbController;
+    uint8_t panController;
+    uint8_t reverbController;
+    uint8_t chorusController;
+    uint8_t faderController;
+    MixerPortBlock mixerPort[kPortCount];
+
+    // Mixer bookkeeping
+    int16_t pendingMixerPort;
+    uint16_t mixerChangedPorts;
+    ChannelMeter channelMeter[kPortCount];
+
+    // Song position and song tables
+    int16_t currentTrack;
+    int16_t recordPattern;
+    int16_t currentPattern;
+    int16_t recordFollowsSong;
+    Pattern* patternTable;
+    ArrangementEntry* arrangementTable;  // entry 0; entry -1 lies directly before it
+    ArrangementEntry* playEntry[kPlayerCount];
+    ArrangementEntry* cycleEntry[2];
+    int16_t stopped;
+    uint32_t position;
+    uint32_t targetPosition;
+    uint32_t positionAccumulator;
+    uint32_t tempoIncrement;
+    uint32_t stepPosition;
+    uint8_t stepInput;
+    int16_t stepHeldKeys;
+    int16_t stepChordReady;
+    int16_t stepRestRequest;
+    int16_t stepNoteCount;
+    int16_t stepChordSize;
+    uint32_t stepChordPosition;
+    EventRecord stepChord[kStepChordSize];
+
+    ChaseItem chase[kPortCount][kChannelCount][kChaseItems];
+
+    // Transport and recording bookkeeping
+    uint8_t chaseSendRequest;
+    uint8_t punchEnabled;
+    uint8_t punchSavedMute;
+    int16_t punchState;
+    int16_t punchTrack;
+    int16_t punchedIn;
+    int16_t recordStartValid;
+    uint32_t recordStartPosition;
+
+    // Devices and timer
+    uint16_t timerId;
+    uint16_t timerResolution;
+    uint16_t timerDelayMs;
+    uint16_t timerCapsMin;
+    uint16_t timerCapsMax;
+    uint16_t midiOutA;
+    uint16_t midiOutB;
+    MidiHeader* sysexHeaderA;
+    MidiHeader* sysexHeaderB;
+    uint16_t midiIn;
+    MidiHeader* inputHeaders[kInputBufferCount];
+    uint32_t returnedInputBuffers;
+    int16_t portAChoice;
+    int16_t portBChoice;
+    int16_t inputChoice;
+    MidiDeviceCaps* inputDeviceList;
+    int16_t inputDeviceCount;
+    MidiDeviceCaps* outputDeviceList;
+    int16_t outputDeviceCount;
+    int16_t outputMapperPresent;
+    int16_t inputMapperPresent;
+    int16_t deviceMissing;
+    int16_t segmentsAvailable;
+    int16_t segmentsRequested;
+    uint16_t mainWindow;
+    uint16_t instance;
+
+    // Event memory pool. poolMemory is the one contiguous array of blocks that the
+    // 32-bit block references in link slots index (reference = block index + 1).
+    uint32_t freeBlocks;
+    EventBlock* writeBlock;
+    EventBlock* poolHead;
+    EventBlock* poolTail;
+    EventRecord* poolFirstSlot;
+    EventBlock* poolMemory;
+    uint32_t poolBlockCount;
+
+    // Conductor chains
+    ConductorHeader defaultSignature;
+    ConductorHeader signatureTrack;
+    ConductorHeader activeSignature;
+    ConductorHeader tempoTrack;
+
+    // Track and channel flags
+    uint8_t trackEnabled[kPlayerCount][kTracksPerPattern];
+    uint8_t noSongTranspose[kPortCount][kChannelCount];
+    uint16_t bitMask16[16];
+    uint32_t bitMask32[32];
+    uint8_t* thruNotesWrite;
+    uint8_t* thruNotesStart;
+    int16_t syncLocated;
+    uint8_t thruPort;
+    int32_t recordOffset;
+    uint32_t leftLocator;
+    uint32_t rightLocator;
+    uint8_t cycleJumped;
+    uint8_t tempoTrackOn;
+    int16_t currentTempo;
+    int16_t displayTempo;
+    int8_t syncTickCredit;
+    int16_t songPatternWord;
+    uint8_t songPattern;
+    uint8_t songEntry;
+    uint8_t songEditEntry;
+    uint8_t songEnded;
+    uint8_t takesMode;
+    uint8_t internalRecordSource;
+    int16_t recording;
+    uint32_t countInTicks;
+    uint32_t lastSppPosition;
+    uint8_t clockOut;
+    uint8_t externalSync;
+    uint8_t cycleOn;
+    int16_t signatureTrackOn;
+    int16_t editParallel;
+
+    // Engine lists and per-track positions
+    PlayingNoteList playingNotes[kPlayerCount];
+    uint32_t trackPosition[kPlayerCount][kTracksPerPattern];
+    uint32_t cycleTrackPosition[kTracksPerPattern];
+    EventRecord* cycleTrackEvent[kTracksPerPattern];
+    uint32_t cycleParallelPosition[kTracksPerPattern];
+    EventRecord* cycleParallelEvent[kTracksPerPattern];
+
+    // Input counters, buffers and activity
+    uint32_t sysexBytesReceived;
+    uint16_t sysexMessagesRecorded;
+    int16_t sysexOpen;
+    uint8_t* sysexRing;
+    uint8_t* byteQueue;
+    uint16_t takesRecorded;
+    uint8_t takesFull;
+    uint8_t songMode;
+    uint8_t endReached;
+    uint8_t takeIndex;
+    uint8_t trackActivity[kTracksPerPattern];
+    uint8_t trackLevel[kTracksPerPattern];
+
+    // Request flags: the program sets one, the engine performs it and clears it
+    uint8_t releaseAllRequest;
+    uint8_t releaseTrackRequest;
+    uint8_t releaseTrackSet;
+    uint8_t releaseTrackIndex;
+    uint8_t releaseThruRequest;
+    uint8_t allNotesOffRequest;
+    uint8_t resetControllersRequest;
+    uint8_t fullVolumeRequest;
+
+    // Recording and input settings
+    EventRecord* recordWrite;
+    uint8_t recordEnabled;
+    uint8_t recordArmed;
+    uint8_t recordedSomething;
+    uint8_t recordedThisPass;
+    uint8_t memoryAvailable;
+    uint8_t thruChannel;
+    int8_t thruTranspose;
+    int8_t thruVelocity;
+    uint8_t thruCompress;
+    uint8_t thruOn;
+    uint8_t remapOn;
+    uint8_t remapFrom;
+    uint8_t remapTo;
+    uint8_t syncStartReceived;
+    uint8_t syncStopReceived;
+    uint8_t syncContinueReceived;
+    uint8_t filterSysex;
+    uint8_t thruOffChannel;
+    uint8_t filterProgram;
+    uint8_t filterNotes;
+    uint8_t filterController1;
+    uint8_t filterController2;
+    uint8_t filterChannelPressure;
+    uint8_t filterPolyPressure;
+    uint8_t filterPitchWheel;
+
+    // Preview note, beat counter and click
+    uint8_t previewRequest;
+    uint8_t previewStatus;
+    uint8_t previewNote;
+    uint8_t previewVelocity;
+    uint8_t previewPort;
+    int16_t beatsPerBar;
+    int16_t beatInBar;
+    int16_t ticksPerBeat;
+    int16_t tickInBeat;
+    uint8_t recordClick;
+    uint8_t playClick;
+    uint8_t clickOn;
+    uint8_t clickChannel;
+    uint8_t clickNote;
+    uint8_t clickVelocity;
+    uint8_t clickPort;
+    uint8_t inputLevel;
+    uint8_t inputActivity;
+
+    // Engine scratch fields
+    uint8_t playCompress;
+    int8_t playVelocity;
+    uint8_t playChannel;
+    int8_t playTranspose;
+    uint8_t outputPort;
+    int8_t songTranspose;
+    uint8_t showActivity;
+    uint8_t playTrack;
+    uint8_t playNote;
+    uint8_t thruByteIndex;
+    uint8_t thruStatus;
+    uint8_t lastStatusB;
+    uint8_t lastStatusA;
+    uint8_t longMessageDone;
+    int16_t sysexInProgress;
+    uint32_t nextDueTime;
+};
