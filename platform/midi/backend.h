@@ -1,0 +1,48 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// The seam between the device front (devices.h) and one MIDI system. One class per system;
+// the front numbers the devices and handles headers, callbacks and message splitting.
+
+namespace midi {
+
+// Where an open input delivers what arrives: raw MIDI bytes, any split, with arrival time.
+class InputSink {
+public:
+    virtual void received(const uint8_t* bytes, size_t count, uint32_t stampMs) = 0;
+
+protected:
+    ~InputSink() = default;
+};
+
+class OutputConnection {
+public:
+    virtual ~OutputConnection() = default;
+    // One complete message (short or system exclusive), delivered at stampMs.
+    virtual void send(const uint8_t* bytes, size_t count, uint32_t stampMs) = 0;
+};
+
+// Open input; destroying it stops deliveries before the destructor returns.
+class InputConnection {
+public:
+    virtual ~InputConnection() = default;
+};
+
+class MidiBackend {
+public:
+    virtual ~MidiBackend() = default;
+    virtual std::vector<std::string> outputNames() = 0;  // any order; the front sorts by name
+    virtual std::vector<std::string> inputNames() = 0;
+    virtual std::unique_ptr<OutputConnection> openOutput(const std::string& name) = 0;  // nullptr = failed
+    virtual std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) = 0;
+};
+
+// The registered backends in list order.
+std::span<MidiBackend* const> midiBackends();
+
+}  // namespace midi

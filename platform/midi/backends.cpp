@@ -1,0 +1,13 @@
+#include "platform/midi/backend.h"
+#include "platform/midi/loopback/loopback.h"
+
+namespace midi {
+
+// The device lists follow this order: built-in synthesizer, JACK, ALSA, then the loopback
+// device, which has no devices outside tests.
+std::span<MidiBackend* const> midiBackends() {
+    static MidiBackend* const list[] = {&loopback::backend()};
+    return list;
+}
+
+}  // namespace midi

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/midi/midi_header.h"
+
+// MIDI output and input devices as the library sees them. Devices are numbered 0..count-1
+// across all backends (built-in synthesizer, JACK, ALSA, loopback; each sorted by name).
+// Device -1 is the MIDI mapper, which Linux has not: its caps and open always fail.
+
+constexpr int kProductNameLength = 32;
+
+// One entry of a device list.
+struct MidiDeviceCaps {
+    char productName[kProductNameLength];  // zero-terminated
+};
+
+// Handle of an open device; 0 = closed.
+using MidiHandle = uint16_t;
+
+// Callback of an open device, the same form as MIDIINFUNC/MIDIOUTFUNC.
+using MidiCallback = void (*)(uint32_t handle, uint32_t message, uintptr_t instance, uintptr_t param1,
+                              uintptr_t param2);
+
+// Callback messages.
+constexpr uint32_t kInputShortData = 0x3C3;  // param1 = status | data1 << 8 | data2 << 16, param2 = arrival ms
+constexpr uint32_t kInputLongData = 0x3C4;   // param1 = MidiHeader* handed back, param2 = arrival ms
+constexpr uint32_t kOutputDone = 0x3C9;      // param1 = MidiHeader* whose long message went out
+
+namespace midi {
+
+// Device lists. A count call takes a fresh snapshot of the devices present; caps and open
+// use the numbering of the latest snapshot.
+int outputCount();
+bool outputCaps(int device, MidiDeviceCaps& caps);
+int inputCount();
+bool inputCaps(int device, MidiDeviceCaps& caps);
+
+// Headers: a header must be prepared before it is sent or queued.
+void prepareHeader(MidiHeader& header);
+void unprepareHeader(MidiHeader& header);
+
+// Output devices.
+MidiHandle openOutput(int device, MidiCallback callback, uintptr_t instance);  // 0 = failed
+// A complete short message (length from its status byte), delivered at stampMs (msClock time).
+bool sendShort(MidiHandle handle, uint8_t status, uint8_t data1, uint8_t data2, uint32_t stampMs);
+// header.bufferLength bytes of header.data; kOutputDone follows once the buffer is free again.
+bool sendLong(MidiHandle handle, MidiHeader& header, uint32_t stampMs);
+void closeOutput(MidiHandle handle);
+
+// Input devices. Short messages arrive complete with their status (running status expanded);
+// system exclusive fills the queued buffers, each handed back by kInputLongData when full
+// or at 0xF7. Nothing is delivered before startInput or after stopInput.
+MidiHandle openInput(int device, MidiCallback callback, uintptr_t instance);  // 0 = failed
+bool addInputBuffer(MidiHandle handle, MidiHeader& header);
+bool startInput(MidiHandle handle);
+void stopInput(MidiHandle handle);
+void resetInput(MidiHandle handle);  // stops and marks every queued buffer done, without callbacks
+void closeInput(MidiHandle handle);  // no callback runs after it returns
+
+// Bytes a short message with this status byte has on the wire (1 to 3).
+size_t shortMessageLength(uint8_t status);
+
+}  // namespace midi

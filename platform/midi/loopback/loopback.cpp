@@ -1,0 +1,143 @@
+#include "platform/midi/loopback/loopback.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <mutex>
+
+namespace midi::loopback {
+namespace {
+
+// Sending and injecting lock apart, so that an input callback may send.
+std::mutex namesMutex;
+std::vector<std::string> outputList;
+std::vector<std::string> inputList;
+std::string failingName;
+std::multiset<std::string> openDevices;
+
+std::mutex sentMutex;
+std::vector<SentMessage> sent;
+
+std::mutex inputsMutex;
+std::map<std::string, InputSink*> openInputs;
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void markOpen(const std::string& name, bool open) {
+    std::lock_guard lock(namesMutex);
+    if (open)
+        openDevices.insert(name);
+    else
+        openDevices.erase(openDevices.find(name));
+}
+
+class LoopbackOutput final : public OutputConnection {
+public:
+    explicit LoopbackOutput(std::string name) : name_(std::move(name)) { markOpen(name_, true); }
+    ~LoopbackOutput() override { markOpen(name_, false); }
+    void send(const uint8_t* bytes, size_t count, uint32_t stampMs) override {
+        std::lock_guard lock(sentMutex);
+        sent.push_back({name_, std::vector<uint8_t>(bytes, bytes + count), stampMs});
+    }
+
+private:
+    std::string name_;
+};
+
+class LoopbackInput final : public InputConnection {
+public:
+    LoopbackInput(std::string name, InputSink& sink) : name_(std::move(name)) {
+        markOpen(name_, true);
+        std::lock_guard lock(inputsMutex);
+        openInputs[name_] = &sink;
+    }
+    ~LoopbackInput() override {
+        {
+            std::lock_guard lock(inputsMutex);
+            openInputs.erase(name_);
+        }
+        markOpen(name_, false);
+    }
+
+private:
+    std::string name_;
+};
+
+class LoopbackBackend final : public MidiBackend {
+public:
+    std::vector<std::string> outputNames() override {
+        std::lock_guard lock(namesMutex);
+        return outputList;
+    }
+    std::vector<std::string> inputNames() override {
+        std::lock_guard lock(namesMutex);
+        return inputList;
+    }
+    std::unique_ptr<OutputConnection> openOutput(const std::string& name) override {
+        if (!openable(outputList, name)) return nullptr;
+        return std::make_unique<LoopbackOutput>(name);
+    }
+    std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) override {
+        if (!openable(inputList, name)) return nullptr;
+        {
+            std::lock_guard lock(inputsMutex);
+            if (openInputs.count(name)) return nullptr;  // one client per input
+        }
+        return std::make_unique<LoopbackInput>(name, sink);
+    }
+
+private:
+    static bool openable(const std::vector<std::string>& names, const std::string& name) {
+        std::lock_guard lock(namesMutex);
+        return listed(names, name) && name != failingName;
+    }
+};
+
+}  // namespace
+
+void setDevices(std::vector<std::string> outputs, std::vector<std::string> inputs) {
+    {
+        std::lock_guard lock(namesMutex);
+        outputList = std::move(outputs);
+        inputList = std::move(inputs);
+        failingName.clear();
+    }
+    clearSent();
+}
+
+void setFailingDevice(const std::string& name) {
+    std::lock_guard lock(namesMutex);
+    failingName = name;
+}
+
+std::vector<SentMessage> sentMessages() {
+    std::lock_guard lock(sentMutex);
+    return sent;
+}
+
+void clearSent() {
+    std::lock_guard lock(sentMutex);
+    sent.clear();
+}
+
+bool inject(const std::string& input, const std::vector<uint8_t>& bytes, uint32_t arrivalMs) {
+    std::lock_guard lock(inputsMutex);
+    auto found = openInputs.find(input);
+    if (found == openInputs.end()) return false;
+    found->second->received(bytes.data(), bytes.size(), arrivalMs);
+    return true;
+}
+
+bool isOpen(const std::string& device) {
+    std::lock_guard lock(namesMutex);
+    return openDevices.count(device) > 0;
+}
+
+MidiBackend& backend() {
+    static LoopbackBackend instance;
+    return instance;
+}
+
+}  // namespace midi::loopback

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/midi/backend.h"
+
+// In-process MIDI devices for tests: outputs record what is sent, inputs deliver what a
+// test injects. It has no devices until a test names some.
+
+namespace midi::loopback {
+
+struct SentMessage {
+    std::string device;          // output device name
+    std::vector<uint8_t> bytes;  // one complete message
+    uint32_t stampMs;
+};
+
+// Replaces the loopback device names and forgets everything recorded.
+void setDevices(std::vector<std::string> outputs, std::vector<std::string> inputs);
+// Opening a device of this name fails from now on ("" = none fails).
+void setFailingDevice(const std::string& name);
+std::vector<SentMessage> sentMessages();
+void clearSent();
+// Delivers bytes to the open input of that name as if they arrived at arrivalMs.
+// Returns false when no such input is open.
+bool inject(const std::string& input, const std::vector<uint8_t>& bytes, uint32_t arrivalMs);
+bool isOpen(const std::string& device);  // an output or input of that name is open
+
+MidiBackend& backend();
+
+}  // namespace midi::loopback
