@@ -1,0 +1,288 @@
+#include "song/timebase.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "song/chain.h"
+
+namespace {
+
+// The end of a conductor chain: its end-of-track record, or a link slot when a damaged
+// chain has lost it.
+bool isChainEnd(const EventRecord* p) {
+    uint8_t status = p->status();
+    return status == kStatusEndOfTrack || status == kStatusForwardLink || status == kStatusBackLink;
+}
+
+// Tempo records hold whole beats per minute as a full byte; 0 cannot be used as a divisor.
+int tempoOf(const EventRecord& record) {
+    if (record.status() != kStatusTempo || record.bytes[0] == 0) return kDefaultTempo;
+    return record.bytes[0];
+}
+
+// Milliseconds per tick times 600, as the clock divides: ticks * 600 / this.
+int32_t clockDivisor(int bpm) { return (bpm * kTicksPerQuarter) / 100; }
+
+int grooveStepOf(const TimebaseSettings& settings) {
+    return std::clamp(settings.grooveStep, kMinGrooveStep, kMaxGrooveStep);
+}
+
+std::string format(const char* pattern, int a, int b = 0, int c = 0, int d = 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, pattern, a, b, c, d);
+    return text;
+}
+
+constexpr int kSongDenominators[] = {2, 4, 8, 16};
+
+// Highest tick among the events after p; -1 when there is none.
+int32_t lastTickAfter(const SequencerState& state, EventRecord* p) {
+    int32_t last = -1;
+    for (EventRecord* q = nextEvent(state, p); !isChainEnd(q); q = nextEvent(state, q))
+        last = std::max(last, int32_t(q->tick()));
+    return last;
+}
+
+void shiftEventsAfter(const SequencerState& state, EventRecord* p, int32_t shift) {
+    for (EventRecord* q = nextEvent(state, p); !isChainEnd(q); q = nextEvent(state, q))
+        q->setTick(uint32_t(int32_t(q->tick()) + shift));
+}
+
+}  // namespace
+
+bool isValidSignature(int numerator, int denominator) {
+    bool powerOfTwo = denominator >= 1 && denominator <= 32 && (denominator & (denominator - 1)) == 0;
+    return numerator >= kMinNumerator && numerator <= kMaxNumerator && powerOfTwo;
+}
+
+int barLength(Signature signature) { return signature.numerator * beatLength(signature); }
+
+int beatLength(Signature signature) { return kTicksPerWhole / signature.denominator; }
+
+Signature signatureOf(const EventRecord& record) {
+    Signature signature{record.bytes[0], record.bytes[1]};
+    if (record.status() != kStatusSignature || !isValidSignature(signature.numerator, signature.denominator))
+        return kDefaultSignature;
+    return signature;
+}
+
+Signature signatureAt(const SequencerState& state, uint32_t t) {
+    EventRecord* first = state.activeSignature.firstEvent;
+    if (!first) return kDefaultSignature;
+    return signatureOf(*findLastAtOrBefore(state, first, t));
+}
+
+int tempoAt(const SequencerState& state, uint32_t t) {
+    EventRecord* first = state.tempoTrack.firstEvent;
+    if (!first || t == 0) return kDefaultTempo;
+    const EventRecord* last = findLastAtOrBefore(state, first, t - 1);
+    if (isChainEnd(last) || last->tick() >= t) return kDefaultTempo;
+    return tempoOf(*last);
+}
+
+BarsBeatsTicks barsBeatsTicks(int32_t length, Signature signature) {
+    int32_t beat = beatLength(signature);
+    int32_t bar = barLength(signature);
+    return {length / bar, (length % bar) / beat, (length % bar) % beat};
+}
+
+BarsBeatsTicks positionOf(const SequencerState& state, uint32_t t) {
+    Signature start = signatureAt(state, kBarOne);
+    Signature current = start;
+    int32_t origin = 0;
+    int32_t bars = 0;
+    if (EventRecord* first = state.activeSignature.firstEvent) {
+        EventRecord* p = findLastAtOrBefore(state, first, kBarOne);
+        for (p = isChainEnd(p) ? p : nextEvent(state, p); !isChainEnd(p) && p->tick() <= t; p = nextEvent(state, p)) {
+            bars += (int32_t(p->tick()) - origin) / barLength(current);
+            origin = int32_t(p->tick());
+            current = signatureOf(*p);
+        }
+    }
+    BarsBeatsTicks fromOrigin = barsBeatsTicks(int32_t(t) - origin, current);
+    bars += fromOrigin.bars;
+    int32_t beats = fromOrigin.beats;
+
+    // The lead-in before bar 1 is four 4/4 bars, counted in the starting signature.
+    int32_t leadInBeats = 4 * start.denominator;
+    bars -= leadInBeats / start.numerator;
+    beats -= leadInBeats % start.numerator;
+    while (beats < 0) {
+        bars -= 1;
+        beats += current.numerator;
+    }
+    return {bars + 1, beats + 1, fromOrigin.ticks};
+}
+
+std::string positionText(const SequencerState& state, const TimebaseSettings& settings, uint32_t t) {
+    BarsBeatsTicks position = positionOf(state, t);
+    // Bars of five digits exist only with very short bars; the field keeps its width.
+    std::string text = format("%4d%3d", std::clamp(position.bars, -999, 9999), position.beats);
+    if (settings.simpleBarDisplay) return text + format("  %3d ", position.ticks);
+    int step = grooveStepOf(settings);
+    return text + format("%3d%3d", position.ticks / step + 1, position.ticks % step + 1);
+}
+
+std::string clockText(const SequencerState& state, const TimebaseSettings& settings, uint32_t t) {
+    const int32_t tick = int32_t(t);
+    const EventRecord* first = state.tempoTrack.firstEvent;
+    int32_t m;
+    if (!state.tempoTrackOn) {
+        m = (tick * 750 - 2304000) / ((clampTempo(settings.tempoHundredths) * kTicksPerQuarter) / 8000);
+    } else if (!first || isChainEnd(first)) {
+        m = (tick * 600 - 1843200) / clockDivisor(tempoAt(state, t));
+    } else {
+        EventRecord* chainStart = state.tempoTrack.firstEvent;
+        int bpm = tempoOf(*findLastAtOrBefore(state, chainStart, kBarOne));
+        int32_t segmentStart = int32_t(kBarOne);
+        m = 0;
+        for (EventRecord* p = chainStart; !isChainEnd(p) && p->tick() < t; p = nextEvent(state, p)) {
+            if (p->tick() <= kBarOne) continue;
+            m += (int32_t(p->tick()) - segmentStart) * 600 / clockDivisor(bpm);
+            bpm = tempoOf(*p);
+            segmentStart = int32_t(p->tick());
+        }
+        m += (tick - segmentStart) * 600 / clockDivisor(bpm);
+    }
+    if (m < 0) return "  0:00";
+    if (m / 60000 >= 1000) return "999:59";
+    return format("%3d:%02d", m / 60000, (m / 1000) % 60);
+}
+
+uint32_t engineSpeed(int tempoHundredths) {
+    return uint32_t(uint64_t(std::max(tempoHundredths, 0)) * 262144 / 1000000);
+}
+
+int finerGrooveStep(int step) {
+    int finer = step % 3 == 0 ? step - step / 3 : step - step / 4;
+    return std::clamp(finer, kMinGrooveStep, kMaxGrooveStep);
+}
+
+int coarserGrooveStep(int step) {
+    int coarser = step % 3 == 0 ? step + step / 3 : step + step / 2;
+    return std::clamp(coarser, kMinGrooveStep, kMaxGrooveStep);
+}
+
+int grooveStepFromTyped(int noteValue) {
+    constexpr int kNoteValues[] = {48, 32, 24, 16, 12, 8, 6, 4};
+    int value = std::clamp(noteValue, 4, 48);
+    for (int allowed : kNoteValues)
+        if (allowed <= value) return kTicksPerWhole / allowed;
+    return kMaxGrooveStep;
+}
+
+int grooveNumber(int step) { return kTicksPerWhole / std::clamp(step, kMinGrooveStep, kMaxGrooveStep); }
+
+uint32_t stepPosition(const SequencerState& state, const TimebaseSettings& settings, uint32_t t,
+                      PositionPart part, int steps, uint32_t limit) {
+    // Stepping down uses the signature in force just before the position.
+    Signature signature = signatureAt(state, steps < 0 && t > 0 ? t - 1 : t);
+    int64_t size = 1;
+    switch (part) {
+        case PositionPart::bar: size = barLength(signature); break;
+        case PositionPart::beat: size = beatLength(signature); break;
+        case PositionPart::unit: size = settings.simpleBarDisplay ? 1 : grooveStepOf(settings); break;
+        case PositionPart::tick: size = 1; break;
+    }
+    return uint32_t(std::clamp<int64_t>(int64_t(t) + steps * size, 0, limit));
+}
+
+int stepTempo(int tempoHundredths, TempoPart part, int steps) {
+    int size = part == TempoPart::whole ? 100 : part == TempoPart::tenths ? 10 : 1;
+    return clampTempo(tempoHundredths + steps * size);
+}
+
+int clampTempo(int tempoHundredths) {
+    return std::clamp(tempoHundredths, kMinTempoHundredths, kMaxTempoHundredths);
+}
+
+std::string tempoText(int tempoHundredths) {
+    int tempo = clampTempo(tempoHundredths);
+    return format("%3d.%02d", tempo / 100, tempo % 100);
+}
+
+int stepSongDenominator(int denominator, int steps) {
+    int current = songDenominatorFromTyped(denominator);
+    int index = int(std::find(std::begin(kSongDenominators), std::end(kSongDenominators), current) -
+                    std::begin(kSongDenominators));
+    return kSongDenominators[std::clamp(index + steps, 0, int(std::size(kSongDenominators)) - 1)];
+}
+
+int songDenominatorFromTyped(int typed) {
+    int value = std::clamp(typed, 2, 16);
+    int power = 2;
+    while (power * 2 <= value) power *= 2;
+    return power;
+}
+
+int clampNumerator(int numerator) { return std::clamp(numerator, kMinNumerator, kMaxNumerator); }
+
+SignatureEdit changeSignature(SequencerState& state, EventRecord* event, Signature newSignature) {
+    if (!isValidSignature(newSignature.numerator, newSignature.denominator)) return SignatureEdit::invalid;
+    EventRecord* next = nextEvent(state, event);
+    if (!isChainEnd(next)) {
+        int32_t span = int32_t(next->tick()) - int32_t(event->tick());
+        int32_t bars = span / barLength(signatureOf(*event));
+        int32_t shift = bars * barLength(newSignature) - span;
+        if (lastTickAfter(state, event) + shift > int32_t(kLastTick)) return SignatureEdit::overflow;
+        shiftEventsAfter(state, event, shift);
+    }
+    event->bytes[0] = uint8_t(newSignature.numerator);
+    event->bytes[1] = uint8_t(newSignature.denominator);
+    return SignatureEdit::done;
+}
+
+SignatureMove moveSignature(SequencerState& state, ConductorHeader& chain, EventRecord* event, int bars) {
+    if (bars == 0 || event == chain.firstEvent) return {0, false};
+    EventRecord* previous = prevEvent(state, event);
+    if (isChainEnd(previous)) return {0, false};
+    const int32_t barBefore = barLength(signatureOf(*previous));
+    const int32_t ownBar = barLength(signatureOf(*event));
+    const int direction = bars > 0 ? 1 : -1;
+    EventRecord* next = nextEvent(state, event);
+    const int32_t nextTick = isChainEnd(next) ? -1 : int32_t(next->tick());
+    const int32_t lastLater = lastTickAfter(state, event);
+
+    int moved = 0;
+    bool overflow = false;
+    while (moved != bars) {
+        int32_t step = moved + direction;
+        int32_t tick = int32_t(event->tick()) + step * barBefore;
+        int32_t laterShift = step * (barBefore - ownBar);
+        // Never onto or past a neighbouring signature event.
+        if (tick <= int32_t(previous->tick())) break;
+        if (nextTick >= 0 && tick >= nextTick + laterShift) break;
+        if (tick > int32_t(kLastTick) || (lastLater >= 0 && lastLater + laterShift > int32_t(kLastTick))) {
+            overflow = true;
+            break;
+        }
+        moved = step;
+    }
+    if (moved != 0) {
+        shiftEventsAfter(state, event, moved * (barBefore - ownBar));
+        event->setTick(uint32_t(int32_t(event->tick()) + moved * barBefore));
+    }
+    return {moved, overflow};
+}
+
+SignatureEdit deleteSignature(SequencerState& state, ConductorHeader& chain, EventRecord* event) {
+    if (event == chain.firstEvent) return SignatureEdit::invalid;
+    EventRecord* previous = prevEvent(state, event);
+    if (isChainEnd(previous)) return SignatureEdit::invalid;
+    EventRecord* next = nextEvent(state, event);
+    if (!isChainEnd(next)) {
+        int32_t span = int32_t(next->tick()) - int32_t(event->tick());
+        int32_t bars = span / barLength(signatureOf(*event));
+        int32_t shift = bars * barLength(signatureOf(*previous)) - span;
+        // A shift past the last position would corrupt the chain.
+        if (lastTickAfter(state, event) + shift > int32_t(kLastTick)) return SignatureEdit::overflow;
+        shiftEventsAfter(state, event, shift);
+    }
+    if (deleteEvent(state, event)) {
+        chain.blockCount = uint16_t(chain.blockCount - 1);
+        // The active signature is a copy of one of the two signature headers.
+        for (ConductorHeader* header : {&state.defaultSignature, &state.signatureTrack, &state.activeSignature})
+            if (header != &chain && header->firstEvent == chain.firstEvent) header->blockCount = chain.blockCount;
+    }
+    return SignatureEdit::done;
+}
