@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/geometry.h"
+
+struct Window;
+
+// Dialogs run modally from templates held as C++ tables (resources/dialog_templates.h).
+// Positions and sizes in a template are dialog units: x in quarters of the dialog font's
+// average character width, y in eighths of its character height.
+struct Dialog;
+
+enum class ControlKind {
+    Static,         // left-aligned text
+    StaticCentered,
+    Edit,
+    MultiLineEdit,
+    PushButton,
+    DefaultButton,
+    CheckBox,
+    RadioButton,
+    ComboBox,       // drop-down list
+    GroupBox,
+    Frame,          // an empty area the dialog procedure draws into
+};
+
+struct DialogControl {
+    int id;
+    ControlKind kind;
+    const char* text;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+struct DialogTemplate {
+    const char* name;
+    const char* caption;
+    int x;
+    int y;
+    int width;
+    int height;
+    bool ownFont;    // the template names its font (required to run it)
+    int pointSize;   // patched per zoom level before running
+    const DialogControl* controls;
+    int controlCount;
+};
+
+enum class DialogMessage {
+    Init,             // before the dialog is shown; return 0 when focus was set by the procedure
+    Command,          // wParam = control id (1 = OK, 2 = Cancel or the close box)
+    Timer,            // wParam = timer id
+    Paint,            // draw with dialogCanvas
+    MouseMove,        // lParam = packPoint(x, y) in dialog client pixels
+    LeftButtonDown,
+    LeftButtonUp,
+    LeftDoubleClick,
+    RightButtonDown,
+    RightButtonUp,
+};
+
+using DialogProc = intptr_t (*)(Dialog* dialog, DialogMessage message, uintptr_t wParam, intptr_t lParam);
+
+// Runs the dialog; returns the result given to endDialog (or -1 when it could not be made).
+int runDialog(Window* owner, const DialogTemplate& dialogTemplate, DialogProc procedure,
+              void* userData);
+void endDialog(Dialog* dialog, int result);
+void* dialogUserData(const Dialog* dialog);
+const char* dialogTemplateName(const Dialog* dialog);
+// Sends DialogMessage::Command as if the control had been clicked.
+void pressDialogButton(Dialog* dialog, int id);
+
+void setItemText(Dialog* dialog, int id, const std::string& text);
+std::string itemText(const Dialog* dialog, int id);
+void limitItemText(Dialog* dialog, int id, int maxChars);
+void setItemFocus(Dialog* dialog, int id);
+void enableItem(Dialog* dialog, int id, bool enabled);
+void showItem(Dialog* dialog, int id, bool shown);
+void setItemChecked(Dialog* dialog, int id, bool checked);
+bool itemChecked(const Dialog* dialog, int id);
+void comboClear(Dialog* dialog, int id);
+void comboAddString(Dialog* dialog, int id, const std::string& text);
+void comboSetSelection(Dialog* dialog, int id, int index);
+int comboSelection(const Dialog* dialog, int id);
+// A control's rectangle in the dialog's client pixels; {0,0,0,0} when there is none.
+Rect itemRect(const Dialog* dialog, int id);
+
+// The dialog's outer rectangle in screen pixels; moving keeps the size.
+Rect dialogRect(const Dialog* dialog);
+void moveDialog(Dialog* dialog, int left, int top);
+void invalidateDialog(Dialog* dialog);
+
+bool setDialogTimer(Dialog* dialog, int id, int periodMs);
+void killDialogTimer(Dialog* dialog, int id);

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/geometry.h"
+
+enum class CursorKind {
+    Arrow,
+    Hourglass,
+    Move,        // "MOVE_CURSOR"
+    PointFinger, // "POINT_FING"
+    Magnify,     // "MAGNIFY_GLAS"
+    Pencil,      // "PENCIL"
+    Eraser,      // "ERASER"
+};
+
+void setCursor(CursorKind cursor);
+
+// Hardware state of the mouse buttons: bit 0 left, bit 1 right.
+int mouseButtonsDown();
+// Milliseconds of a monotonic clock.
+uint32_t systemMs();
+
+Size screenSize();
+Size minimumWindowSize();
+void setDoubleClickTime(int ms);
+int doubleClickTime();
+// True while a message box, file dialog or dialog is open.
+bool modalOpen();
+
+// Single instance: true when this process is the only copy; the claim holds until exit.
+bool claimSingleInstance(const std::string& name);
+
+// Shows a help page of resources/help ("index", "tutorial", "using_help").
+bool openHelp(const std::string& page);
+void closeHelp();

@@ -1,0 +1,39 @@
+#include "resources/dialog_templates.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+using C = ControlKind;
+
+constexpr DialogControl kAboutBox[] = {
+    {-1, C::StaticCentered, "TAVELO (TM)", 10, 8, 140, 10},
+    {-1, C::StaticCentered, "MIDI Sequencer", 10, 20, 140, 10},
+    {-1, C::StaticCentered, "Version 2.85", 10, 32, 140, 10},
+    {-1, C::Static, "Free events:", 30, 50, 60, 10},
+    {kAboutFreeEvents, C::Static, "", 90, 50, 50, 10},
+    {1, C::DefaultButton, "OK", 60, 68, 40, 14},
+};
+
+constexpr DialogControl kNotePadBox[] = {
+    {kNotePadEdit, C::MultiLineEdit, "", 6, 6, 188, 80},
+    {1, C::DefaultButton, "OK", 40, 92, 50, 14},
+    {2, C::PushButton, "CANCEL", 110, 92, 50, 14},
+};
+
+constexpr DialogTemplate kTemplates[] = {
+    {"ABOUTBOX", "About TAVELO", 0, 0, 160, 88, true, 10, kAboutBox,
+     static_cast<int>(std::size(kAboutBox))},
+    {"NOTE_PAD_BOX", "Note Pad", 0, 0, 200, 112, true, 10, kNotePadBox,
+     static_cast<int>(std::size(kNotePadBox))},
+};
+
+}  // namespace
+
+const DialogTemplate* findDialogTemplate(const char* name) {
+    for (const DialogTemplate& dialogTemplate : kTemplates) {
+        if (std::strcmp(dialogTemplate.name, name) == 0) return &dialogTemplate;
+    }
+    return nullptr;
+}
