@@ -288,4 +288,8 @@ struct SequencerState {
     uint8_t longMessageDone;
     int16_t sysexInProgress;
     uint32_t nextDueTime;
+
+    // The engine lock (driver/engine_lock.h); it lives here so that the program and the
+    // library share it.
+    uint32_t engineLock;
 };

@@ -1,0 +1,130 @@
+#include "driver/device_open.h"
+
+#include <cstring>
+
+#include "driver/exports.h"
+#include "driver/library_buffers.h"
+#include "platform/midi/devices.h"
+#include "platform/midi/timer.h"
+
+namespace {
+
+MidiHeader sysexHeaders[kPortCount];
+MidiHeader inputHeaderRecords[kInputBufferCount];
+
+// Linux has no MIDI mapper, so entry 1 of a list is device 0.
+int deviceNumber(int16_t choice) { return choice - 1; }
+
+// Entry 0 is "No device", then the devices in their numbering. nullptr when the list
+// cannot be allocated.
+MidiDeviceCaps* buildDeviceList(LibraryBuffer which, int devices, bool (*caps)(int, MidiDeviceCaps&),
+                                int16_t& count) {
+    count = int16_t(devices + 1);
+    auto* list = static_cast<MidiDeviceCaps*>(allocateLibraryBuffer(which, count * sizeof(MidiDeviceCaps)));
+    if (!list) return nullptr;
+    std::strncpy(list[0].productName, kNoDeviceName, kProductNameLength - 1);
+    for (int i = 0; i < devices; ++i) caps(i, list[i + 1]);
+    return list;
+}
+
+void setUpHeader(MidiHeader& header, LibraryBuffer which, uint32_t bytes, uintptr_t user) {
+    header = MidiHeader{};
+    header.data = static_cast<uint8_t*>(allocateLibraryBuffer(which, bytes));
+    header.bufferLength = header.data ? bytes : 0;
+    header.user = user;
+}
+
+void releaseHeader(MidiHeader* header, uint32_t bytes) {
+    if (!header) return;
+    midi::unprepareHeader(*header);
+    freeLibraryBuffer(header->data, bytes);
+    *header = MidiHeader{};
+}
+
+// Opens one output port; the header is prepared only for an open port.
+uint16_t openOutputPort(int16_t choice, MidiHeader& header) {
+    if (choice < 1) return 0;
+    MidiHandle handle = midi::openOutput(deviceNumber(choice), MIDIOUTFUNC, 0);
+    if (handle && header.data) midi::prepareHeader(header);
+    return handle;
+}
+
+}  // namespace
+
+int16_t openDevicesAndTimer(SequencerState& state) {
+    state.deviceMissing = 0;
+    state.outputMapperPresent = 0;
+    state.inputMapperPresent = 0;
+
+    state.outputDeviceList =
+        buildDeviceList(LibraryBuffer::outputDeviceList, midi::outputCount(), midi::outputCaps, state.outputDeviceCount);
+    if (!state.outputDeviceList) return 4;
+
+    for (int port = 0; port < kPortCount; ++port)
+        setUpHeader(sysexHeaders[port], LibraryBuffer::sysexOutput, kSysexBufferBytes, 0);
+    state.sysexHeaderA = &sysexHeaders[0];
+    state.sysexHeaderB = &sysexHeaders[1];
+
+    state.midiOutA = openOutputPort(state.portAChoice, sysexHeaders[0]);
+    if (state.portAChoice >= 1 && !state.midiOutA) state.deviceMissing = 1;
+    if (state.portAChoice < 1 && state.portBChoice < 1) state.deviceMissing = 1;
+    state.midiOutB = openOutputPort(state.portBChoice, sysexHeaders[1]);
+
+    for (int i = 0; i < kInputBufferCount; ++i) {
+        setUpHeader(inputHeaderRecords[i], LibraryBuffer::input, kInputBufferBytes, uintptr_t(i));
+        state.inputHeaders[i] = &inputHeaderRecords[i];
+    }
+
+    state.inputDeviceList =
+        buildDeviceList(LibraryBuffer::inputDeviceList, midi::inputCount(), midi::inputCaps, state.inputDeviceCount);
+    if (!state.inputDeviceList) return 6;
+
+    if (state.inputChoice < 1) {
+        state.deviceMissing = 1;
+    } else {
+        state.midiIn = midi::openInput(deviceNumber(state.inputChoice), MIDIINFUNC, 0);
+        if (!state.midiIn) state.deviceMissing = 1;
+        for (int i = 0; state.midiIn && i < kInputBufferCount; ++i) {
+            if (!inputHeaderRecords[i].data) continue;
+            midi::prepareHeader(inputHeaderRecords[i]);
+            midi::addInputBuffer(state.midiIn, inputHeaderRecords[i]);
+        }
+    }
+    midi::startInput(state.midiIn);
+
+    midi::TimerCaps caps{};
+    if (!midi::timerCaps(caps)) return 7;
+    state.timerCapsMin = caps.periodMin;
+    state.timerCapsMax = caps.periodMax;
+    state.timerResolution = caps.periodMin > caps.periodMax ? caps.periodMax : caps.periodMin;
+
+    state.timerId = midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0);
+    if (state.timerId == 0) return 8;
+    return 0;
+}
+
+void closeDevicesAndTimer(SequencerState& state) {
+    if (state.timerId) midi::killTimer(state.timerId);
+    state.timerId = 0;
+    if (state.midiIn) {
+        midi::stopInput(state.midiIn);
+        midi::resetInput(state.midiIn);
+    }
+    for (MidiHeader*& header : state.inputHeaders) {
+        releaseHeader(header, kInputBufferBytes);
+        header = nullptr;
+    }
+    if (state.sysexHeaderA) midi::unprepareHeader(*state.sysexHeaderA);
+    if (state.sysexHeaderB) midi::unprepareHeader(*state.sysexHeaderB);
+    releaseHeader(state.sysexHeaderB, kSysexBufferBytes);
+    releaseHeader(state.sysexHeaderA, kSysexBufferBytes);
+    state.sysexHeaderA = state.sysexHeaderB = nullptr;
+    midi::closeOutput(state.midiOutA);
+    midi::closeOutput(state.midiOutB);
+    midi::closeInput(state.midiIn);
+    state.midiOutA = state.midiOutB = state.midiIn = 0;
+    freeLibraryBuffer(state.outputDeviceList, state.outputDeviceCount * sizeof(MidiDeviceCaps));
+    freeLibraryBuffer(state.inputDeviceList, state.inputDeviceCount * sizeof(MidiDeviceCaps));
+    state.outputDeviceList = state.inputDeviceList = nullptr;
+    state.outputDeviceCount = state.inputDeviceCount = 0;
+}

@@ -1,0 +1,9 @@
+#include <atomic>
+
+#include "driver/exports.h"
+#include "platform/midi/devices.h"
+
+void MIDIOUTFUNC(uint32_t, uint32_t message, uintptr_t, uintptr_t, uintptr_t) {
+    if (message != kOutputDone) return;
+    std::atomic_ref<uint8_t>(GET_POINTER_TO_DLL_DATA()->longMessageDone).store(1);
+}
