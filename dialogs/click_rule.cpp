@@ -1,0 +1,82 @@
+#include "dialogs/click_rule.h"
+
+int increaseButton = kLeftButton;
+
+void pressButton(ClickState& click, int button, uint32_t nowMs) {
+    if (button == kLeftButton) {
+        click.leftDown = true;
+        click.leftPressed = true;
+        click.leftPressTime = nowMs;
+    } else if (button == kRightButton) {
+        click.rightDown = true;
+        click.rightPressed = true;
+        click.rightPressTime = nowMs;
+    }
+}
+
+void releaseButton(ClickState& click, int button) {
+    if (button == kLeftButton) click.leftDown = false;
+    if (button == kRightButton) click.rightDown = false;
+}
+
+void clearButtons(ClickState& click) {
+    click.leftDown = false;
+    click.rightDown = false;
+}
+
+int heldButtonCode(const ClickState& click) {
+    return (click.leftDown ? kLeftButton : 0) + (click.rightDown ? kRightButton : 0);
+}
+
+int32_t valueStep(ClickState& click, int32_t value, int buttonCode) {
+    const int decreaseButton = increaseButton == kLeftButton ? kRightButton : kLeftButton;
+    if (buttonCode == increaseButton) {
+        click.lastSingleButton = increaseButton;
+        return value + 1;
+    }
+    if (buttonCode == decreaseButton) {
+        click.lastSingleButton = decreaseButton;
+        return value - 1;
+    }
+    if (buttonCode == kBothButtons) {
+        if (click.lastSingleButton == increaseButton) return value + 10;
+        if (click.lastSingleButton == decreaseButton) return value - 10;
+    }
+    return value;
+}
+
+bool repeatDue(ClickState& click, int buttonCode, uint32_t nowMs) {
+    if (buttonCode == 0) {
+        click.repeatCount = 0;
+        return false;
+    }
+    ++click.repeatCount;
+    if (click.repeatCount == 1) {
+        click.pressTime = nowMs;
+        return true;
+    }
+    return nowMs - click.pressTime > kRepeatDelayMs;
+}
+
+int clickDue(ClickState& click, uint32_t nowMs, bool delayForDoubleClick) {
+    int code = 0;
+    if (delayForDoubleClick) {
+        if (heldButtonCode(click) == 0) click.repeatCount = 0;
+        const bool bothHeld = click.leftDown && click.rightDown;
+        bool waited = true;
+        if (click.leftPressed != click.rightPressed) {
+            const uint32_t pressedAt = click.leftPressed ? click.leftPressTime : click.rightPressTime;
+            waited = nowMs - pressedAt >= kDoubleClickDelayMs;
+        }
+        if (!waited && !bothHeld) return 0;
+        code = heldButtonCode(click);
+        if (code == 0) code = (click.leftPressed ? kLeftButton : 0) + (click.rightPressed ? kRightButton : 0);
+    } else {
+        code = heldButtonCode(click);
+        if (!repeatDue(click, code, nowMs)) return 0;
+    }
+    if (code == 0) return 0;
+    click.leftPressed = false;
+    click.rightPressed = false;
+    return code;
+}

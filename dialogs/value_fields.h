@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "dialogs/click_rule.h"
+#include "driver/sequencer_state.h"
+#include "song/timebase.h"
+
+// What the value fields of the dialogs show and how a click changes them.
+enum class FieldKind { track, pattern, plainNumber, position, length, controller, choice };
+
+// " Control -- " for -1, the controller's name where it has one, else " Control " and the
+// number in three characters.
+std::string controllerText(int number);
+
+// A number as the fields draw it, " %ld"; fromOne shows index 0 as 1.
+std::string numberText(int32_t value, bool fromOne);
+
+// The click rule on a number, kept within low..high.
+int32_t stepNumber(ClickState& click, int buttonCode, int32_t value, int32_t low, int32_t high);
+
+// The click rule on one part of a position shown at value + displayBase, kept within
+// low..high.
+int32_t stepPositionField(const SequencerState& state, const TimebaseSettings& settings, ClickState& click,
+                          int buttonCode, PositionPart part, int32_t value, int32_t displayBase, int32_t low,
+                          int32_t high);
+
+// The click rule on one part of a length that starts at the reference position: the part's
+// step is that of the signature in force at reference + value. Kept within 0..0xFF000.
+int32_t stepLengthField(const SequencerState& state, const TimebaseSettings& settings, ClickState& click,
+                        int buttonCode, PositionPart part, int32_t value, uint32_t reference);
+
+// The bars, beats, units and ticks a length spans from the reference position, each counted
+// from 0, in the signatures in force from there on; laid out as the position display.
+std::string lengthText(const SequencerState& state, const TimebaseSettings& settings, int32_t length,
+                       uint32_t reference);
+
+// The arrangement entry dialogs refer to in song mode: the playing one while the main view
+// is shown, else the one being edited.
+int currentArrangementEntry(const SequencerState& state, bool mainViewShown);
+
+// Where a length field starts: the current entry's start in song mode, bar 1 otherwise.
+uint32_t lengthReferencePosition(SequencerState& state, bool mainViewShown);
+
+// Position fields show stored + valueOffset + displayBase and take typed or stepped values
+// as stored + valueOffset.
+struct PositionOffsets {
+    int32_t displayBase;
+    int32_t valueOffset;
+};
+// The offset of the current entry from bar 1 in song mode (not while the parallel pattern is
+// edited), else 0. When it is not 0 and "&Actual Position" is on, the user is asked
+// kActualPositionQuestion and useSongPositions gives the answer.
+int32_t songPositionOffset(SequencerState& state, bool mainViewShown);
+PositionOffsets positionOffsets(int32_t songOffset, bool useSongPositions);
+
+constexpr const char* kActualPositionQuestion = "Actual position?";

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/sequencer_state.h"
+#include "song/timebase.h"
+
+// Typed texts of the value box turned into values. std::nullopt refuses the text: the
+// field keeps its value and nothing is shown. Every parser refuses an empty text; ranges
+// are the fields' business, not the parsers'.
+
+// The characters that separate the parts of positions, signatures and tempos.
+constexpr const char* kPartSeparators = ",. /";
+
+// An optional "-" and decimal digits.
+std::optional<int32_t> parseInteger(std::string_view text);
+
+// The text as typed.
+std::optional<std::string> parseText(std::string_view text);
+
+// Bar, beat, unit, tick (bar, beat, tick with the simple bar display) in the signatures in
+// force from displayBase + 3072 on. In length mode every part counts from 0 and the sum
+// starts at 0; otherwise it starts at bar 1 (tick 3072).
+std::optional<int32_t> parsePosition(const SequencerState& state, const TimebaseSettings& settings,
+                                     std::string_view text, int32_t displayBase, bool lengthMode);
+
+// Numerator and denominator, e.g. "3/4", "3 4" or "3,4".
+std::optional<Signature> parseSignature(std::string_view text);
+
+// Tempo in hundredths: "120.5" replaces the current tempo, "+2" and "-0.25" change it.
+std::optional<int32_t> parseTempo(std::string_view text, int32_t currentHundredths);
+
+// A note number or a note name: "C4" is 60, "H3" 59, "F#-1" 6.
+std::optional<int32_t> parseNoteName(std::string_view text);
