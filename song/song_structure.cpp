@@ -94,7 +94,10 @@ EditableTrackResult makeEditableTrack(SequencerState& state, int pattern, int tr
     int16_t wasStopped = state.stopped;
     state.stopped = 1;
     EventRecord* w = beginChain(state);
-    endChain(state, w);
+    if (!endChain(state, w)) {
+        state.stopped = wasStopped;
+        return EditableTrackResult::noBlockToSpare;
+    }
     DetachedChain chain = detachChain(state);
     slot.firstEvent = chain.first;
     slot.playEvent = chain.first;

@@ -7,13 +7,6 @@
 
 namespace {
 
-// The end of a conductor chain: its end-of-track record, or a link slot when a damaged
-// chain has lost it.
-bool isChainEnd(const EventRecord* p) {
-    uint8_t status = p->status();
-    return status == kStatusEndOfTrack || status == kStatusForwardLink || status == kStatusBackLink;
-}
-
 // Tempo records hold whole beats per minute as a full byte; 0 cannot be used as a divisor.
 int tempoOf(const EventRecord& record) {
     if (record.status() != kStatusTempo || record.bytes[0] == 0) return kDefaultTempo;
@@ -88,30 +81,36 @@ BarsBeatsTicks barsBeatsTicks(int32_t length, Signature signature) {
 
 BarsBeatsTicks positionOf(const SequencerState& state, uint32_t t) {
     Signature start = signatureAt(state, kBarOne);
-    Signature current = start;
-    int32_t origin = 0;
-    int32_t bars = 0;
+    EventRecord* change = nullptr;
     if (EventRecord* first = state.activeSignature.firstEvent) {
-        EventRecord* p = findLastAtOrBefore(state, first, kBarOne);
-        for (p = isChainEnd(p) ? p : nextEvent(state, p); !isChainEnd(p) && p->tick() <= t; p = nextEvent(state, p)) {
-            bars += (int32_t(p->tick()) - origin) / barLength(current);
-            origin = int32_t(p->tick());
-            current = signatureOf(*p);
+        change = findLastAtOrBefore(state, first, kBarOne);
+        if (!isChainEnd(change)) change = nextEvent(state, change);
+        if (isChainEnd(change) || change->tick() > t) change = nullptr;
+    }
+    if (!change) {
+        // Count from tick 0 and take off the lead-in: four 4/4 bars in the starting signature.
+        BarsBeatsTicks fromZero = barsBeatsTicks(int32_t(t), start);
+        int32_t leadInBeats = 4 * start.denominator;
+        int32_t bars = fromZero.bars - leadInBeats / start.numerator;
+        int32_t beats = fromZero.beats - leadInBeats % start.numerator;
+        if (beats < 0) {
+            bars -= 1;
+            beats += start.numerator;
         }
+        return {bars + 1, beats + 1, fromZero.ticks};
     }
-    BarsBeatsTicks fromOrigin = barsBeatsTicks(int32_t(t) - origin, current);
-    bars += fromOrigin.bars;
-    int32_t beats = fromOrigin.beats;
-
-    // The lead-in before bar 1 is four 4/4 bars, counted in the starting signature.
-    int32_t leadInBeats = 4 * start.denominator;
-    bars -= leadInBeats / start.numerator;
-    beats -= leadInBeats % start.numerator;
-    while (beats < 0) {
-        bars -= 1;
-        beats += current.numerator;
+    // Bar 1 anchors the starting signature's bar lines, which need not fall on tick 0
+    // (3/4 has five bars and a beat of lead-in), so later bars count from it.
+    int32_t bar = 1 + (int32_t(change->tick()) - int32_t(kBarOne)) / barLength(start);
+    int32_t origin = int32_t(change->tick());
+    Signature current = signatureOf(*change);
+    for (EventRecord* p = nextEvent(state, change); !isChainEnd(p) && p->tick() <= t; p = nextEvent(state, p)) {
+        bar += (int32_t(p->tick()) - origin) / barLength(current);
+        origin = int32_t(p->tick());
+        current = signatureOf(*p);
     }
-    return {bars + 1, beats + 1, fromOrigin.ticks};
+    BarsBeatsTicks fromChange = barsBeatsTicks(int32_t(t) - origin, current);
+    return {bar + fromChange.bars, fromChange.beats + 1, fromChange.ticks};
 }
 
 std::string positionText(const SequencerState& state, const TimebaseSettings& settings, uint32_t t) {
@@ -235,7 +234,7 @@ SignatureEdit changeSignature(SequencerState& state, EventRecord* event, Signatu
 SignatureMove moveSignature(SequencerState& state, ConductorHeader& chain, EventRecord* event, int bars) {
     if (bars == 0 || event == chain.firstEvent) return {0, false};
     EventRecord* previous = prevEvent(state, event);
-    if (isChainEnd(previous)) return {0, false};
+    if (!startsEvent(previous)) return {0, false};
     const int32_t barBefore = barLength(signatureOf(*previous));
     const int32_t ownBar = barLength(signatureOf(*event));
     const int direction = bars > 0 ? 1 : -1;
@@ -268,7 +267,7 @@ SignatureMove moveSignature(SequencerState& state, ConductorHeader& chain, Event
 SignatureEdit deleteSignature(SequencerState& state, ConductorHeader& chain, EventRecord* event) {
     if (event == chain.firstEvent) return SignatureEdit::invalid;
     EventRecord* previous = prevEvent(state, event);
-    if (isChainEnd(previous)) return SignatureEdit::invalid;
+    if (!startsEvent(previous)) return SignatureEdit::invalid;
     EventRecord* next = nextEvent(state, event);
     if (!isChainEnd(next)) {
         int32_t span = int32_t(next->tick()) - int32_t(event->tick());
