@@ -24,6 +24,13 @@ int32_t stepNumber(ClickState& click, int buttonCode, int32_t value, int32_t low
     return std::clamp(valueStep(click, value, buttonCode), low, high);
 }
 
+PositionPart positionPartAt(int x, int fieldRight, int cellWidth, bool simpleBarDisplay) {
+    if (x > fieldRight - (simpleBarDisplay ? 6 : 3) * cellWidth) return PositionPart::tick;
+    if (!simpleBarDisplay && x > fieldRight - 6 * cellWidth) return PositionPart::unit;
+    if (x > fieldRight - 9 * cellWidth) return PositionPart::beat;
+    return PositionPart::bar;
+}
+
 namespace {
 
 // The number of steps a click takes: 1, -1, 10 or -10.

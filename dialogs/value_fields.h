@@ -19,6 +19,11 @@ std::string numberText(int32_t value, bool fromOne);
 // The click rule on a number, kept within low..high.
 int32_t stepNumber(ClickState& click, int buttonCode, int32_t value, int32_t low, int32_t high);
 
+// The part of a position field under the pointer, by its distance from the field's right edge
+// in cell widths: ticks in the last 3 (6 with the simple bar display), units in the next 3,
+// then beats, then bars.
+PositionPart positionPartAt(int x, int fieldRight, int cellWidth, bool simpleBarDisplay);
+
 // The click rule on one part of a position shown at value + displayBase, kept within
 // low..high.
 int32_t stepPositionField(const SequencerState& state, const TimebaseSettings& settings, ClickState& click,

@@ -72,8 +72,8 @@ std::optional<int32_t> parsePosition(const SequencerState& state, const Timebase
         const int64_t at = std::clamp<int64_t>(signatureOrigin + sum, 0, kLastTick);
         return signatureAt(state, static_cast<uint32_t>(at));
     };
-    for (int32_t i = 0; i < bars && sum <= kLastTick; ++i) sum += barLength(signatureHere());
-    for (int32_t i = 0; i < beats && sum <= kLastTick; ++i) sum += beatLength(signatureHere());
+    for (int32_t i = 0; i < bars; ++i) sum += barLength(signatureHere());
+    for (int32_t i = 0; i < beats; ++i) sum += beatLength(signatureHere());
     sum += int64_t(units) * settings.grooveStep + ticks;
     return static_cast<int32_t>(std::min<int64_t>(sum, kNumberCeiling));
 }
