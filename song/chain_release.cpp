@@ -1,0 +1,65 @@
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "song/block_link.h"
+#include "song/chain.h"
+
+EventBlock* takeBlock(SequencerState& state) {
+    // The pool always keeps one block: the next chain starts writing there.
+    if (state.freeBlocks < 2) return nullptr;
+    EventBlock* taken = state.poolTail;
+    EventBlock* newTail = linkTarget(state, taken->slot[0]);
+    setLinkTarget(state, newTail->slot[kForwardLinkSlot], nullptr);
+    state.poolTail = newTail;
+    setLinkTarget(state, taken->slot[0], nullptr);
+    setLinkTarget(state, taken->slot[kForwardLinkSlot], nullptr);
+    --state.freeBlocks;
+    return taken;
+}
+
+uint32_t returnBlocks(SequencerState& state, EventBlock* first) {
+    uint32_t count = 1;
+    EventBlock* last = first;
+    while (EventBlock* next = linkTarget(state, last->slot[kForwardLinkSlot])) last = next, ++count;
+    setLinkTarget(state, first->slot[0], state.poolTail);
+    setLinkTarget(state, state.poolTail->slot[kForwardLinkSlot], first);
+    state.poolTail = last;
+    state.freeBlocks += count;
+    return count;
+}
+
+void freeChain(SequencerState& state, ConductorHeader& header) {
+    if (!header.firstEvent) return;
+    returnBlocks(state, blockOf(state, header.firstEvent));
+    header.firstEvent = header.playEvent = nullptr;
+    header.blockCount = 0;
+}
+
+void requestTrackRelease(SequencerState& state, int pattern, int track) {
+    // The parallel pattern has a player of its own only in song mode; takes have theirs.
+    uint8_t player = 0;
+    if (pattern == kTakePattern) player = 2;
+    else if (pattern == kParallelPattern && state.songMode) player = 1;
+    state.releaseTrackSet = player;
+    state.releaseTrackIndex = uint8_t(track);
+    std::atomic_ref<uint8_t> request(state.releaseTrackRequest);
+    request.store(1, std::memory_order_release);
+    // A halted engine or one without a timer would never answer.
+    if (std::atomic_ref<int16_t>(state.stopped).load(std::memory_order_acquire) != 0 || state.timerId == 0) return;
+    while (request.load(std::memory_order_acquire) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void clearTrack(SequencerState& state, int pattern, int track) {
+    TrackSlot& slot = state.patternTable[pattern].track[track];
+    const bool hadChain = slot.hasData && slot.firstEvent;
+    slot.hasData = 0;
+    slot.mute = 0;
+    requestTrackRelease(state, pattern, track);
+    if (hadChain) returnBlocks(state, blockOf(state, slot.firstEvent));
+    state.poolFirstSlot = &state.poolHead->slot[kFirstRecordSlot];
+    std::memset(slot.name, ' ', kNameLength);
+    slot.name[kNameLength] = 0;
+    slot.blockCount = 0;
+}

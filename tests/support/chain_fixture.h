@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "driver/sequencer_state.h"
+#include "song/chain.h"
+
+// A small pool with an empty pattern table, and helpers to write chains from a list of
+// records and to read them back.
+using Events = std::vector<EventRecord>;
+
+EventRecord makeRecord(uint8_t status, uint32_t tick, uint8_t byte0 = 0, uint8_t byte1 = 0);
+EventRecord noteOn(uint32_t tick, uint8_t key, uint8_t velocity = 100, uint8_t channel = 0);
+EventRecord noteOff(uint32_t tick, uint8_t key, uint8_t channel = 0);
+EventRecord controller(uint32_t tick, uint8_t number, uint8_t value, uint8_t channel = 0);
+// Lists joined in order, for mixing single records with sysexRecords/textRecords.
+Events joined(std::initializer_list<Events> parts);
+
+// The records of a chain from first up to, not including, its end record.
+Events chainRecords(const SequencerState& state, EventRecord* first);
+// The ticks of its events (continuation records skipped).
+std::vector<uint32_t> chainTicks(const SequencerState& state, EventRecord* first);
+bool sameRecords(const Events& a, const Events& b);
+
+struct ChainFixture {
+    SequencerState state{};
+    std::vector<Pattern> patterns;
+
+    explicit ChainFixture(int segments = 1);
+    ~ChainFixture();
+    ChainFixture(const ChainFixture&) = delete;
+    ChainFixture& operator=(const ChainFixture&) = delete;
+
+    TrackSlot& slot(int pattern, int track) { return patterns[size_t(pattern)].track[track]; }
+    // Makes the records the track's chain (replacing what it held); returns its first record.
+    EventRecord* writeTrack(int pattern, int track, const Events& records);
+    // Leaves only `keep` free blocks by filling the last track of the take pattern.
+    void occupyAllBut(uint32_t keep);
+};
