@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "driver/engine_lock.h"
 #include "song/block_link.h"
 #include "song/chain.h"
 
@@ -91,20 +92,15 @@ EditableTrackResult makeEditableTrack(SequencerState& state, int pattern, int tr
     if (!state.poolHead || !linkTarget(state, state.poolHead->slot[kForwardLinkSlot]))
         return EditableTrackResult::noBlockToSpare;
 
-    int16_t wasStopped = state.stopped;
-    state.stopped = 1;
+    EngineHalt halt(state);
     EventRecord* w = beginChain(state);
-    if (!endChain(state, w)) {
-        state.stopped = wasStopped;
-        return EditableTrackResult::noBlockToSpare;
-    }
+    if (!endChain(state, w)) return EditableTrackResult::noBlockToSpare;
     DetachedChain chain = detachChain(state);
     slot.firstEvent = chain.first;
     slot.playEvent = chain.first;
     slot.blockCount = chain.blockCount;
     slot.hasData = 1;
     setName(slot.name, kEditableName);
-    state.stopped = wasStopped;
     return EditableTrackResult::made;
 }
 

@@ -30,8 +30,9 @@ TEST(NameTables, ControllerNamesAtTheirNumbers) {
 TEST(NameTables, UnnamedAndOutOfRangeNumbersHaveNoName) {
     for (int number : {-200, -6, 3, 9, 12, 15, 20, 31, 35, 41, 44, 47, 52, 63, 85, 90, 102, 120, 128, 1000}) {
         EXPECT_EQ(controllerName(number), nullptr) << number;
-        if (number < 0 || number > 127 || number == 3 || number == 9)
+        if (number < 0 || number > 127 || number == 3 || number == 9) {
             EXPECT_EQ(manufacturerName(number), nullptr) << number;
+        }
     }
     for (int program : {-1, 128, 255}) EXPECT_EQ(generalMidiProgramName(program), nullptr) << program;
 }
