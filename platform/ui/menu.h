@@ -18,13 +18,17 @@ void appendMenuItem(Window* window, int menuIndex, int id, const std::string& te
 void appendMenuSeparator(Window* window, int menuIndex);
 int menuItemCount(const Window* window, int menuIndex);
 
+// The accelerator table offered every key before it becomes Message::KeyDown.
+void setAccelerators(Window* window, const char* name);
+
 // A pop-up menu: the first sub-menu of the named menu resource.
 struct PopupMenu;
 PopupMenu* loadPopupMenu(const char* name);
 void destroyPopupMenu(PopupMenu* popup);
 void setPopupItemText(PopupMenu* popup, int id, const std::string& text);
 std::string popupItemText(const PopupMenu* popup, int id);
-// Shows the pop-up at the client point; a chosen item is sent as Message::Command.
+// Shows the pop-up at the client point; a chosen item is sent as Message::Command (under a
+// modal script, the script's result is the chosen id, 0 for none).
 void trackPopupMenu(PopupMenu* popup, Window* window, int x, int y);
 
 // Menu and accelerator resources, as tables (resources/menus.cpp holds them).

@@ -6,7 +6,7 @@ struct Dialog;
 
 // Test hook: while a script is set, message boxes, file dialogs and dialogs are answered by
 // it instead of being shown to a person.
-enum class ModalKind { MessageBox, FileDialog, Dialog };
+enum class ModalKind { MessageBox, FileDialog, Dialog, PopupMenu };
 
 struct ModalRequest {
     ModalKind kind;
@@ -26,3 +26,4 @@ struct ModalAnswer {
 using ModalScript = std::function<ModalAnswer(const ModalRequest&)>;
 void setModalScript(ModalScript script);  // an empty function shows real boxes again
 bool modalScriptActive();
+ModalAnswer askModalScript(const ModalRequest& request);

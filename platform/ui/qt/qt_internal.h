@@ -1,0 +1,81 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <map>
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QScrollBar;
+
+// A picture kept behind a widget: the program draws into it whenever it likes, the widget
+// shows it on repaint. This gives the draw-at-any-time model of the program on Qt.
+struct Surface {
+    QWidget* widget = nullptr;
+    QImage image;
+    QColor background;
+    bool needsPaint = true;
+    int openCanvases = 0;
+    QPainter painter;
+
+    void fitToWidget();
+    QPainter* open();
+    void close();
+};
+
+struct Font {
+    QFont font;
+};
+
+struct Canvas {
+    Surface* surface = nullptr;
+    QPainter* painter = nullptr;
+    QColor penColor{0, 0, 0};
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    bool hasPen = true;
+    QColor brushColor{255, 255, 255};
+    bool hasBrush = false;
+    QColor textColor{0, 0, 0};
+    QFont font;
+};
+
+struct Window {
+    WindowClass windowClass;
+    QMainWindow* frame = nullptr;
+    QWidget* client = nullptr;  // the client area (a ClientWidget)
+    QScrollBar* scrollBar = nullptr;
+    Surface surface;
+    std::map<int, QAction*> actions;      // by command id
+    std::vector<QMenu*> barMenus;         // drop-downs of the menu bar, in order
+    std::map<int, int> timers;            // program id -> Qt timer id
+    const AcceleratorTable* accelerators = nullptr;
+    bool destroyed = false;
+};
+
+struct PopupMenu {
+    QMenu* menu = nullptr;
+    std::map<int, QAction*> actions;
+};
+
+QColor toQColor(Color color);
+// Builds the entries of a menu resource from index `first` into `menu`; returns the index
+// after the matching EndPopup. Actions send Message::Command to the window when triggered.
+int buildMenu(QMenu* menu, const MenuResource& resource, int first, Window* window,
+              std::map<int, QAction*>& actions);
+void buildMenuBar(Window* window);
+// Offers a key to the accelerator table; true when it became a command.
+bool translateAccelerator(Window* window, int key, int modifiers);
+int keyCodeOf(int qtKey);
+int modifiersOf(Qt::KeyboardModifiers modifiers);
+void setKeyModifiers(int modifiers);
+void noteMouseButtons(int buttons);
+void setModalDepth(int delta);
+QFont baseWindowFont();

@@ -1,0 +1,133 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyleHints>
+#include <QSvgRenderer>
+#include <QPixmap>
+#include <QPainter>
+#include <QUrl>
+#include <memory>
+
+#include "platform/ui/keys.h"
+#include "platform/ui/qt/qt_internal.h"
+#include "platform/ui/system.h"
+
+namespace {
+
+int buttonsDown = 0;
+int modifiersDown = 0;
+
+QCursor namedCursor(const char* file, int hotX, int hotY) {
+    QSvgRenderer renderer(QString(":/cursors/") + file + ".svg");
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return QCursor(pixmap, hotX, hotY);
+}
+
+}  // namespace
+
+void noteMouseButtons(int buttons) { buttonsDown = buttons; }
+int mouseButtonsDown() { return buttonsDown; }
+void setKeyModifiers(int modifiers) { modifiersDown = modifiers; }
+int keyModifiers() { return modifiersDown; }
+
+void setCursor(CursorKind cursor) {
+    QGuiApplication::restoreOverrideCursor();
+    switch (cursor) {
+        case CursorKind::Arrow: return;
+        case CursorKind::Hourglass: QGuiApplication::setOverrideCursor(Qt::WaitCursor); return;
+        case CursorKind::Move: QGuiApplication::setOverrideCursor(namedCursor("move_cursor", 16, 16)); return;
+        case CursorKind::PointFinger: QGuiApplication::setOverrideCursor(namedCursor("point_fing", 10, 2)); return;
+        case CursorKind::Magnify: QGuiApplication::setOverrideCursor(namedCursor("magnify_glas", 12, 12)); return;
+        case CursorKind::Pencil: QGuiApplication::setOverrideCursor(namedCursor("pencil", 3, 29)); return;
+        case CursorKind::Eraser: QGuiApplication::setOverrideCursor(namedCursor("eraser", 6, 26)); return;
+    }
+}
+
+uint32_t systemMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return static_cast<uint32_t>(clock.elapsed());
+}
+
+Size screenSize() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {1024, 768};
+    QSize size = screen->size();
+    return {size.width(), size.height()};
+}
+
+Size minimumWindowSize() { return {112, 27}; }
+
+void setDoubleClickTime(int ms) { QApplication::setDoubleClickInterval(ms); }
+int doubleClickTime() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
+
+bool claimSingleInstance(const std::string& name) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    static std::unique_ptr<QLockFile> lock;
+    auto candidate = std::make_unique<QLockFile>(folder + "/" + QString::fromStdString(name) + ".lock");
+    candidate->setStaleLockTime(0);
+    if (!candidate->tryLock(0)) return false;
+    if (!lock) lock = std::move(candidate);
+    return true;
+}
+
+bool openHelp(const std::string& page) {
+    QString path = QCoreApplication::applicationDirPath() + "/help/" + QString::fromStdString(page) + ".html";
+    if (!QFile::exists(path)) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// Help pages open in the user's browser, which the program does not own.
+void closeHelp() {}
+
+int modifiersOf(Qt::KeyboardModifiers modifiers) {
+    int result = 0;
+    if (modifiers & Qt::ShiftModifier) result |= kModShift;
+    if (modifiers & Qt::ControlModifier) result |= kModControl;
+    if (modifiers & Qt::AltModifier) result |= kModAlt;
+    return result;
+}
+
+int keyCodeOf(int qtKey) {
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return kKeyF1 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+        case Qt::Key_Backspace: return kKeyBackspace;
+        case Qt::Key_Tab: return kKeyTab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return kKeyReturn;
+        case Qt::Key_Escape: return kKeyEscape;
+        case Qt::Key_Space: return kKeySpace;
+        case Qt::Key_PageUp: return kKeyPageUp;
+        case Qt::Key_PageDown: return kKeyPageDown;
+        case Qt::Key_End: return kKeyEnd;
+        case Qt::Key_Home: return kKeyHome;
+        case Qt::Key_Left: return kKeyLeft;
+        case Qt::Key_Up: return kKeyUp;
+        case Qt::Key_Right: return kKeyRight;
+        case Qt::Key_Down: return kKeyDown;
+        case Qt::Key_Insert: return kKeyInsert;
+        case Qt::Key_Delete: return kKeyDelete;
+        case Qt::Key_Plus: return '+';
+        case Qt::Key_Minus: return '-';
+        case Qt::Key_Asterisk: return '*';
+        case Qt::Key_Slash: return '/';
+        case Qt::Key_Period: return '.';
+        case Qt::Key_Comma: return ',';
+        default: return 0;
+    }
+}

@@ -1,0 +1,81 @@
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include "platform/ui/modal_script.h"
+#include "platform/ui/qt/qt_internal.h"
+
+namespace {
+
+// Keeps the rest of the program from reacting while the box is open, and accepts the box
+// when it is clicked outside after a left-button release inside it.
+class ValueBoxGuard : public QObject {
+public:
+    ValueBoxGuard(QLineEdit* box, QEventLoop* loop) : box_(box), loop_(loop) {}
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        const bool inBox = target == box_ || (target->isWidgetType() && box_->isAncestorOf(static_cast<QWidget*>(target)));
+        switch (event->type()) {
+            case QEvent::MouseButtonRelease: {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton && box_->geometry().contains(mouse->globalPosition().toPoint()))
+                    releasedInside_ = true;
+                return false;
+            }
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                if (inBox) return false;
+                if (releasedInside_) loop_->quit();
+                return true;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+                return !inBox;
+            default: return false;
+        }
+    }
+
+private:
+    QLineEdit* box_;
+    QEventLoop* loop_;
+    bool releasedInside_ = false;
+};
+
+}  // namespace
+
+std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, const std::string& text,
+                        const Font* font) {
+    if (modalScriptActive()) {
+        ModalRequest request{ModalKind::Dialog, "DOUBLECLICKBOX", "", 0, false, "", nullptr};
+        return askModalScript(request).fileName.substr(0, static_cast<size_t>(std::max(maxChars, 0)));
+    }
+    QWidget* parent = owner ? owner->frame : nullptr;
+    QLineEdit box(parent);
+    box.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    box.setFont(font ? font->font : baseWindowFont());
+    box.setMaxLength(std::max(maxChars, 1));
+    box.setText(QString::fromUtf8(text.c_str()));
+    box.selectAll();
+    QPoint topLeft(clientRect.left, clientRect.top);
+    if (owner) topLeft = owner->client->mapToGlobal(topLeft);
+    box.setGeometry(topLeft.x(), topLeft.y(), std::max(clientRect.right - clientRect.left, 1),
+                    std::max(clientRect.bottom - clientRect.top, 1));
+
+    QEventLoop loop;
+    QObject::connect(&box, &QLineEdit::returnPressed, &loop, &QEventLoop::quit);
+    ValueBoxGuard guard(&box, &loop);
+    qApp->installEventFilter(&guard);
+    box.show();
+    box.activateWindow();
+    box.setFocus();
+    setModalDepth(1);
+    loop.exec();
+    setModalDepth(-1);
+    qApp->removeEventFilter(&guard);
+    return box.text().left(maxChars).toStdString();
+}

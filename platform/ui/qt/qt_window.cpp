@@ -1,0 +1,314 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimerEvent>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/ui/qt/qt_internal.h"
+#include "platform/ui/system.h"
+
+namespace {
+
+std::unique_ptr<QApplication> application;
+
+const QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::User + 1);
+
+struct PostedMessage : QEvent {
+    PostedMessage(Message m, uintptr_t w, intptr_t l)
+        : QEvent(kPostedMessage), message(m), wParam(w), lParam(l) {}
+    Message message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+intptr_t deliver(Window* window, Message message, uintptr_t wParam = 0, intptr_t lParam = 0) {
+    if (window->destroyed && message != Message::Destroy) return 0;
+    return window->windowClass.procedure(window, message, wParam, lParam);
+}
+
+int buttonBit(Qt::MouseButton button) {
+    if (button == Qt::LeftButton) return 1;
+    if (button == Qt::RightButton) return 2;
+    return 0;
+}
+
+}  // namespace
+
+// The client area: receives input and shows the window's surface.
+class ClientWidget : public QWidget {
+public:
+    explicit ClientWidget(Window* window) : window_(window) {
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        window_->surface.fitToWidget();
+        if (window_->surface.needsPaint) {
+            window_->surface.needsPaint = false;
+            deliver(window_, Message::Paint);
+        }
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), window_->surface.image);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        window_->surface.needsPaint = true;
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        int bit = buttonBit(event->button());
+        if (!bit) return;
+        held_ |= bit;
+        noteMouseButtons(held_);
+        deliver(window_, bit == 1 ? Message::LeftButtonDown : Message::RightButtonDown, 0,
+                packPoint(event->position().toPoint().x(), event->position().toPoint().y()));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        int bit = buttonBit(event->button());
+        if (!bit) return;
+        held_ &= ~bit;
+        noteMouseButtons(held_);
+        deliver(window_, bit == 1 ? Message::LeftButtonUp : Message::RightButtonUp, 0,
+                packPoint(event->position().toPoint().x(), event->position().toPoint().y()));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        int bit = buttonBit(event->button());
+        held_ |= bit;
+        noteMouseButtons(held_);
+        QPoint p = event->position().toPoint();
+        if (bit == 1) {
+            deliver(window_, Message::LeftDoubleClick, 0, packPoint(p.x(), p.y()));
+        } else if (bit == 2) {
+            deliver(window_, Message::RightButtonDown, 0, packPoint(p.x(), p.y()));
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        QPoint p = event->position().toPoint();
+        deliver(window_, Message::MouseMove, 0, packPoint(p.x(), p.y()));
+    }
+    void leaveEvent(QEvent*) override {
+        held_ = 0;
+        noteMouseButtons(0);
+        deliver(window_, Message::FrameMouseMove);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        int modifiers = modifiersOf(event->modifiers());
+        setKeyModifiers(modifiers);
+        int key = keyCodeOf(event->key());
+        if (key == 0) return;
+        if (translateAccelerator(window_, key, modifiers)) return;
+        deliver(window_, Message::KeyDown, static_cast<uintptr_t>(key));
+    }
+    void timerEvent(QTimerEvent* event) override {
+        for (const auto& [id, qtId] : window_->timers) {
+            if (qtId == event->timerId()) {
+                deliver(window_, Message::Timer, static_cast<uintptr_t>(id));
+                return;
+            }
+        }
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) deliver(window_, Message::SystemColorChange);
+        QWidget::changeEvent(event);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == kPostedMessage) {
+            auto* posted = static_cast<PostedMessage*>(event);
+            deliver(window_, posted->message, posted->wParam, posted->lParam);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    Window* window_;
+    int held_ = 0;
+};
+
+namespace {
+
+class FrameWindow : public QMainWindow {
+public:
+    explicit FrameWindow(Window* window) : window_(window) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        deliver(window_, Message::Close);
+    }
+
+private:
+    Window* window_;
+};
+
+}  // namespace
+
+void initWindowSystem(int& argc, char** argv) {
+    if (application) return;
+    application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setFont(baseWindowFont());
+}
+
+bool displayAvailable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) return true;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
+Window* createMainWindow(const WindowClass& windowClass) {
+    auto* window = new Window;
+    window->windowClass = windowClass;
+    auto* frame = new FrameWindow(window);
+    window->frame = frame;
+    frame->setWindowTitle(QString::fromStdString(windowClass.title));
+    if (!windowClass.icon.empty()) {
+        frame->setWindowIcon(QIcon(":/icon/" + QString::fromStdString(windowClass.icon).toLower() + ".svg"));
+    }
+    auto* central = new QWidget(frame);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    window->client = new ClientWidget(window);
+    window->surface.widget = window->client;
+    window->surface.background = QColor(192, 192, 192);
+    layout->addWidget(window->client, 1);
+    if (windowClass.verticalScrollBar) {
+        window->scrollBar = new QScrollBar(Qt::Vertical, central);
+        window->scrollBar->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(window->scrollBar);
+        QScrollBar* bar = window->scrollBar;
+        QObject::connect(bar, &QScrollBar::actionTriggered, bar, [window, bar](int action) {
+            ScrollRequest request = ScrollRequest::EndScroll;
+            switch (action) {
+                case QAbstractSlider::SliderSingleStepAdd: request = ScrollRequest::LineDown; break;
+                case QAbstractSlider::SliderSingleStepSub: request = ScrollRequest::LineUp; break;
+                case QAbstractSlider::SliderPageStepAdd: request = ScrollRequest::PageDown; break;
+                case QAbstractSlider::SliderPageStepSub: request = ScrollRequest::PageUp; break;
+                case QAbstractSlider::SliderToMinimum: request = ScrollRequest::Top; break;
+                case QAbstractSlider::SliderToMaximum: request = ScrollRequest::Bottom; break;
+                case QAbstractSlider::SliderMove: request = ScrollRequest::ThumbTrack; break;
+                default: return;
+            }
+            int thumb = bar->sliderPosition();
+            // The program decides where the bar goes.
+            bar->setSliderPosition(bar->value());
+            deliver(window, Message::VerticalScroll, static_cast<uintptr_t>(request), thumb);
+        });
+    }
+    frame->setCentralWidget(central);
+    if (!windowClass.menu.empty()) buildMenuBar(window);
+    frame->resize(640, 480);
+    deliver(window, Message::Create);
+    return window;
+}
+
+void showWindow(Window* window) {
+    window->frame->show();
+    window->client->setFocus();
+}
+
+void destroyWindow(Window* window) {
+    if (window->destroyed) return;
+    deliver(window, Message::Destroy);
+    window->destroyed = true;
+    for (const auto& [id, qtId] : window->timers) window->client->killTimer(qtId);
+    window->timers.clear();
+    window->frame->hide();
+    QObject::connect(window->frame, &QObject::destroyed, [window]() { delete window; });
+    window->frame->deleteLater();
+}
+
+intptr_t sendMessage(Window* window, Message message, uintptr_t wParam, intptr_t lParam) {
+    return deliver(window, message, wParam, lParam);
+}
+
+void postMessage(Window* window, Message message, uintptr_t wParam, intptr_t lParam) {
+    QCoreApplication::postEvent(window->client, new PostedMessage(message, wParam, lParam));
+}
+
+int runMessageLoop() { return QApplication::exec(); }
+
+void postQuitMessage(int code) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [code]() { QCoreApplication::exit(code); },
+        Qt::QueuedConnection);
+}
+
+void processPendingMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+
+void setWindowTitle(Window* window, const std::string& text) {
+    window->frame->setWindowTitle(QString::fromStdString(text));
+}
+
+std::string windowTitle(const Window* window) { return window->frame->windowTitle().toStdString(); }
+
+Rect windowRect(const Window* window) {
+    QRect r = window->frame->frameGeometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void moveWindow(Window* window, int left, int top, int width, int height) {
+    QRect outer = window->frame->frameGeometry();
+    QRect inner = window->frame->geometry();
+    int extraWidth = outer.width() - inner.width();
+    int extraHeight = outer.height() - inner.height();
+    window->frame->move(left, top);
+    window->frame->resize(std::max(1, width - extraWidth), std::max(1, height - extraHeight));
+}
+
+Size clientSize(const Window* window) {
+    return {window->client->width(), window->client->height()};
+}
+
+void invalidate(Window* window) {
+    window->surface.needsPaint = true;
+    window->client->update();
+}
+
+void invalidateRect(Window* window, const Rect&) { invalidate(window); }
+
+void setFocus(Window* window) { window->client->setFocus(); }
+
+Point cursorPosition(const Window* window) {
+    QPoint p = window->client->mapFromGlobal(QCursor::pos());
+    return {p.x(), p.y()};
+}
+
+bool setTimer(Window* window, int id, int periodMs) {
+    killTimer(window, id);
+    int qtId = window->client->startTimer(periodMs, Qt::PreciseTimer);
+    if (qtId == 0) return false;
+    window->timers[id] = qtId;
+    return true;
+}
+
+void killTimer(Window* window, int id) {
+    auto found = window->timers.find(id);
+    if (found == window->timers.end()) return;
+    window->client->killTimer(found->second);
+    window->timers.erase(found);
+}
+
+void setScrollRange(Window* window, int minimum, int maximum) {
+    if (!window->scrollBar) return;
+    window->scrollBar->setRange(minimum, maximum);
+    window->scrollBar->setPageStep(8);
+}
+
+void setScrollPosition(Window* window, int position) {
+    if (window->scrollBar) window->scrollBar->setValue(position);
+}
+
+int scrollPosition(const Window* window) {
+    return window->scrollBar ? window->scrollBar->value() : 0;
+}

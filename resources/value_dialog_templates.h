@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/ui/dialog.h"
+
+// Control ids of the value dialogs' templates.
+constexpr int kFaderControlField = 695;
+
+// The templates of the dialogs run in the function dialog frame, by name; null when there
+// is none.
+const DialogTemplate* findValueDialogTemplate(const char* name);
