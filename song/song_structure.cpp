@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "driver/engine_lock.h"
-#include "song/block_link.h"
 #include "song/chain.h"
 
 namespace {
@@ -88,13 +87,9 @@ EditableTrackResult makeEditableTrack(SequencerState& state, int pattern, int tr
     if (state.recording) return EditableTrackResult::refusedWhileRecording;
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (slot.hasData) return EditableTrackResult::alreadyHasData;
-    // The block after the head must stay behind as the pool's new head.
-    if (!state.poolHead || !linkTarget(state, state.poolHead->slot[kForwardLinkSlot]))
-        return EditableTrackResult::noBlockToSpare;
-
     EngineHalt halt(state);
-    EventRecord* w = beginChain(state);
-    if (!endChain(state, w)) return EditableTrackResult::noBlockToSpare;
+    // Fails when the head block is the pool's last: it must stay behind as the new head.
+    if (!endChain(state, beginChain(state))) return EditableTrackResult::noBlockToSpare;
     DetachedChain chain = detachChain(state);
     slot.firstEvent = chain.first;
     slot.playEvent = chain.first;

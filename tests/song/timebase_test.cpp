@@ -199,6 +199,11 @@ TEST_F(TimebaseTest, SignatureAndTempoInForce) {
     } tempos[] = {{0, 120}, {1, 90}, {3840, 90}, {3841, 200}, {4000, 200}, {4001, 120}};
     for (const auto& c : tempos) EXPECT_EQ(tempoAt(state, c.tick), c.bpm) << c.tick;
 
+    // Before the first event nothing applies, not even at its own tick.
+    useTempos({tempoRecord(3840, 60)});
+    EXPECT_EQ(tempoAt(state, 3840), 120);
+    EXPECT_EQ(tempoAt(state, 3841), 60);
+
     useTempos({});
     EXPECT_EQ(tempoAt(state, 5000), 120);
     EXPECT_TRUE(poolConsistent(state));
