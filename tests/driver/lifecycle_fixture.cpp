@@ -47,7 +47,7 @@ void LifecycleTest::SetUp() {
     midi::setTimerMode(midi::TimerMode::manual);
     midi::setTimerFault(midi::TimerFault::none);
     state = GET_POINTER_TO_DLL_DATA();
-    writeProgramDefaults();
+    resetToProgramDefaults();
 }
 
 void LifecycleTest::TearDown() {
@@ -61,7 +61,7 @@ void LifecycleTest::TearDown() {
     midi::loopback::setDevices({}, {});
 }
 
-void LifecycleTest::writeProgramDefaults() {
+void LifecycleTest::resetToProgramDefaults() {
     *state = SequencerState{};
     state->segmentsRequested = 2;
     state->timerDelayMs = 6;

@@ -20,7 +20,7 @@ struct LifecycleTest : ::testing::Test {
     void TearDown() override;
 
     // The program's part: a zero block (as when the library is loaded) and its defaults.
-    void writeProgramDefaults();
+    void resetToProgramDefaults();
     int16_t init();
     void cleanup();
 

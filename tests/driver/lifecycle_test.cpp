@@ -223,7 +223,7 @@ TEST_F(LifecycleTest, MissingDevicesReported) {
         {"input fails", "Loop A", nullptr, "Loop In", "Loop In", 1, true, false, false},
     };
     for (const auto& c : cases) {
-        writeProgramDefaults();
+        resetToProgramDefaults();
         state->deviceMissing = 1;  // left over from an earlier run
         state->portAChoice = c.portA ? outputChoice(c.portA) : kNone;
         state->portBChoice = c.portB ? outputChoice(c.portB) : kNone;
@@ -238,7 +238,7 @@ TEST_F(LifecycleTest, MissingDevicesReported) {
         EXPECT_EQ(bool(state->sysexHeaderB->flags & kHeaderPrepared), c.bOpen) << c.what;
         cleanup();
     }
-    writeProgramDefaults();
+    resetToProgramDefaults();
     state->portAChoice = kBeyondList;
     state->inputChoice = inputChoice("Loop In");
     ASSERT_EQ(init(), 0);
@@ -262,7 +262,7 @@ TEST_F(LifecycleTest, EachFailureGivesItsNumberAndStopsThere) {
         {Fault::timerCaps, 7, true, true, true},       {Fault::timerStart, 8, true, true, true},
     };
     for (const auto& c : cases) {
-        writeProgramDefaults();
+        resetToProgramDefaults();
         state->portAChoice = outputChoice("Loop A");
         state->inputChoice = inputChoice("Loop In");
         switch (c.fault) {
