@@ -16,7 +16,7 @@ EventRecord conductorEvent(uint8_t status, uint32_t tick, uint8_t byte0, uint8_t
 
 // A one-event chain in a block taken from the pool's tail.
 void makeOneEventChain(SequencerState& state, ConductorHeader& header, const EventRecord& event) {
-    if (header.firstEvent) freeChain(state, header);
+    freeChain(state, header);
     EventBlock* block = takeBlock(state);
     block->slot[kFirstRecordSlot] = event;
     block->slot[kFirstRecordSlot + 1] = EventRecord{};
@@ -43,6 +43,12 @@ void applySongTempo(SequencerState& state, TimebaseSettings& timebase, int tempo
 }
 
 void clearSong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values) {
+    // The tracks go first so that the conductor chains always find blocks to take.
+    // The take pattern is freed as well: its chains would otherwise be lost to the pool
+    // when the empty song marks it empty.
+    for (int p = 0; p < kPatternCount; ++p)
+        for (int t = 0; t < kTracksPerPattern; ++t)
+            if (state.patternTable[p].track[t].hasData) clearTrack(state, p, t);
     makeInitialConductorChains(state);
     state.tempoTrackOn = 0;
     state.signatureTrackOn = 0;
@@ -50,13 +56,6 @@ void clearSong(SequencerState& state, TimebaseSettings& timebase, SongProgramVal
     state.cycleOn = 0;
     state.punchEnabled = 0;
     state.internalRecordSource = 0;
-
-    // The take pattern is freed as well: its chains would otherwise be lost to the pool
-    // when the empty song marks it empty.
-    for (int p = 0; p < kPatternCount; ++p)
-        for (int t = 0; t < kTracksPerPattern; ++t)
-            if (state.patternTable[p].track[t].hasData) clearTrack(state, p, t);
-
     values.notePad[0] = 0;
     makeEmptySong(state);
     values.swingFactor = 0;

@@ -241,7 +241,7 @@ struct Reader {
     }
     // A section marker, or false where the file ends (an older file stops there).
     bool marker(uint32_t& value) {
-        if (!ok() || fileBytesLeft() < 4) return false;
+        if (!ok() || fileBytesLeft() == 0) return false;
         uint8_t b[4];
         bytes(b, 4);
         value = get32(b);

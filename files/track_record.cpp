@@ -133,9 +133,7 @@ void writeChainRecord(const SequencerState& state, const ConductorHeader& header
 }
 
 RecordFault readChainRecord(SequencerState& state, ConductorHeader& header, ConductorKind kind) {
-    if (header.firstEvent) freeChain(state, header);
-    header.firstEvent = header.playEvent = nullptr;
-    header.blockCount = 0;
+    freeChain(state, header);
 
     uint8_t head[6];
     if (!getBytes(head, sizeof head)) return RecordFault::endsEarly;
