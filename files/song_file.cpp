@@ -313,16 +313,6 @@ void applyArrangement(SequencerState& state, const uint8_t* a, const uint8_t* na
     }
 }
 
-FileResult faultResult(RecordFault fault) {
-    switch (fault) {
-        case RecordFault::tooBig: return fileRefused(kFileTooBigMessage);
-        case RecordFault::endsEarly: return fileRefused(kFileEndsEarlyMessage);
-        case RecordFault::damaged:
-        case RecordFault::none: break;
-    }
-    return fileRefused(kFileDamagedMessage);
-}
-
 }  // namespace
 
 FileResult saveSongFile(const SequencerState& state, const TimebaseSettings& timebase,
@@ -404,7 +394,7 @@ FileResult loadSongFile(SequencerState& state, TimebaseSettings& timebase, SongP
 
     if (!in.ok()) {
         clearSong(state, timebase, values);
-        return faultResult(in.fault);
+        return recordFaultResult(in.fault);
     }
     applyHeader(state, timebase, staged, header);
     applyArrangement(state, arrangement, entryNames);

@@ -60,6 +60,16 @@ RecordFault readChain(SequencerState& state, uint32_t n, Test acceptable, Detach
 
 }  // namespace
 
+FileResult recordFaultResult(RecordFault fault) {
+    switch (fault) {
+        case RecordFault::tooBig: return fileRefused(kFileTooBigMessage);
+        case RecordFault::endsEarly: return fileRefused(kFileEndsEarlyMessage);
+        case RecordFault::damaged:
+        case RecordFault::none: break;
+    }
+    return fileRefused(kFileDamagedMessage);
+}
+
 uint32_t countRecords(const SequencerState& state, EventRecord* first) {
     uint32_t n = 0;
     for (EventRecord* p = first; p->status() != kStatusEndOfTrack; p = nextSlot(state, p)) ++n;

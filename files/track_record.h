@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "driver/sequencer_state.h"
+#include "files/file_result.h"
 
 // The file unit of one track (its settings, name and raw records) shared by the song,
 // pattern and track files, and the conductor chain record of the song file. Both are
@@ -11,6 +12,8 @@ constexpr int kTrackRecordHeaderBytes = 38;
 
 // Why a record could not be read. Every fault leaves the pool and the track as they were.
 enum class RecordFault { none, endsEarly, tooBig, damaged };
+// The message a fault gives (exclamation icon).
+FileResult recordFaultResult(RecordFault fault);
 
 // Records from first up to, not including, the end-of-track record.
 uint32_t countRecords(const SequencerState& state, EventRecord* first);
