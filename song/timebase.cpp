@@ -1,7 +1,6 @@
 #include "song/timebase.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "driver/engine_lock.h"
 #include "song/chain.h"
@@ -14,17 +13,17 @@ int tempoOf(const EventRecord& record) {
     return record.bytes[0];
 }
 
-// Milliseconds per tick times 600, as the clock divides: ticks * 600 / this.
+// Ticks per 600 ms: the clock takes ticks * 600 / this as milliseconds.
 int32_t clockDivisor(int bpm) { return (bpm * kTicksPerQuarter) / 100; }
 
 int grooveStepOf(const TimebaseSettings& settings) {
     return std::clamp(settings.grooveStep, kMinGrooveStep, kMaxGrooveStep);
 }
 
-std::string format(const char* pattern, int a, int b = 0, int c = 0, int d = 0) {
-    char text[32];
-    std::snprintf(text, sizeof text, pattern, a, b, c, d);
-    return text;
+// Right-aligned in `width` characters, blank- or zero-filled.
+std::string rightAligned(int value, int width, char fill = ' ') {
+    std::string digits = std::to_string(value);
+    return std::string(size_t(std::max(0, width - int(digits.size()))), fill) + digits;
 }
 
 constexpr int kSongDenominators[] = {2, 4, 8, 16};
@@ -117,10 +116,10 @@ BarsBeatsTicks positionOf(const SequencerState& state, uint32_t t) {
 std::string positionText(const SequencerState& state, const TimebaseSettings& settings, uint32_t t) {
     BarsBeatsTicks position = positionOf(state, t);
     // Bars of five digits exist only with very short bars; the field keeps its width.
-    std::string text = format("%4d%3d", std::clamp(position.bars, -999, 9999), position.beats);
-    if (settings.simpleBarDisplay) return text + format("  %3d ", position.ticks);
+    std::string text = rightAligned(std::clamp(position.bars, -999, 9999), 4) + rightAligned(position.beats, 3);
+    if (settings.simpleBarDisplay) return text + "  " + rightAligned(position.ticks, 3) + " ";
     int step = grooveStepOf(settings);
-    return text + format("%3d%3d", position.ticks / step + 1, position.ticks % step + 1);
+    return text + rightAligned(position.ticks / step + 1, 3) + rightAligned(position.ticks % step + 1, 3);
 }
 
 std::string clockText(const SequencerState& state, const TimebaseSettings& settings, uint32_t t) {
@@ -146,7 +145,7 @@ std::string clockText(const SequencerState& state, const TimebaseSettings& setti
     }
     if (m < 0) return "  0:00";
     if (m / 60000 >= 1000) return "999:59";
-    return format("%3d:%02d", m / 60000, (m / 1000) % 60);
+    return rightAligned(m / 60000, 3) + ":" + rightAligned((m / 1000) % 60, 2, '0');
 }
 
 uint32_t engineSpeed(int tempoHundredths) {
@@ -198,7 +197,7 @@ int clampTempo(int tempoHundredths) {
 
 std::string tempoText(int tempoHundredths) {
     int tempo = clampTempo(tempoHundredths);
-    return format("%3d.%02d", tempo / 100, tempo % 100);
+    return rightAligned(tempo / 100, 3) + "." + rightAligned(tempo % 100, 2, '0');
 }
 
 int stepSongDenominator(int denominator, int steps) {
