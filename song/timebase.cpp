@@ -79,7 +79,8 @@ BarsBeatsTicks barsBeatsTicks(int32_t length, Signature signature) {
     return {length / bar, (length % bar) / beat, (length % bar) % beat};
 }
 
-BarsBeatsTicks positionOf(const SequencerState& state, uint32_t t) {
+BarsBeatsTicks positionOf(const SequencerState& state, uint32_t position) {
+    const uint32_t t = std::min(position, kLastTick);
     Signature start = signatureAt(state, kBarOne);
     EventRecord* change = nullptr;
     if (EventRecord* first = state.activeSignature.firstEvent) {
@@ -123,19 +124,19 @@ std::string positionText(const SequencerState& state, const TimebaseSettings& se
 }
 
 std::string clockText(const SequencerState& state, const TimebaseSettings& settings, uint32_t t) {
-    const int32_t tick = int32_t(t);
-    const EventRecord* first = state.tempoTrack.firstEvent;
+    // Every position lies within 0 to kLastTick, which keeps the products within 32 bits.
+    const int32_t tick = int32_t(std::min(t, kLastTick));
+    EventRecord* first = state.tempoTrack.firstEvent;
     int32_t m;
     if (!state.tempoTrackOn) {
         m = (tick * 750 - 2304000) / ((clampTempo(settings.tempoHundredths) * kTicksPerQuarter) / 8000);
     } else if (!first || isChainEnd(first)) {
-        m = (tick * 600 - 1843200) / clockDivisor(tempoAt(state, t));
+        m = (tick * 600 - 1843200) / clockDivisor(tempoAt(state, uint32_t(tick)));
     } else {
-        EventRecord* chainStart = state.tempoTrack.firstEvent;
-        int bpm = tempoOf(*findLastAtOrBefore(state, chainStart, kBarOne));
+        int bpm = tempoOf(*findLastAtOrBefore(state, first, kBarOne));
         int32_t segmentStart = int32_t(kBarOne);
         m = 0;
-        for (EventRecord* p = chainStart; !isChainEnd(p) && p->tick() < t; p = nextEvent(state, p)) {
+        for (EventRecord* p = first; !isChainEnd(p) && int32_t(p->tick()) < tick; p = nextEvent(state, p)) {
             if (p->tick() <= kBarOne) continue;
             m += (int32_t(p->tick()) - segmentStart) * 600 / clockDivisor(bpm);
             bpm = tempoOf(*p);

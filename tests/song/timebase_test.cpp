@@ -230,6 +230,10 @@ TEST_F(TimebaseTest, ClockWithFixedTempo) {
         settings.tempoHundredths = c.tempoHundredths;
         EXPECT_EQ(clockText(state, settings, c.tick), c.text) << c.tempoHundredths << " " << c.tick;
     }
+    // A position past the end reads as the end rather than wrapping.
+    settings.tempoHundredths = 32500;
+    EXPECT_EQ(clockText(state, settings, 0xFFFFFFFF), " 16:41");
+    EXPECT_EQ(positionText(state, settings, 0xFFFFFFFF), positionText(state, settings, kLastTick));
 }
 
 TEST_F(TimebaseTest, ClockWithTempoTrack) {
