@@ -6,6 +6,7 @@
 
 #include "driver/engine_lock.h"
 #include "song/chain.h"
+#include "song/timebase.h"
 
 namespace {
 
@@ -48,12 +49,12 @@ void makeEmptySong(SequencerState& state) {
         setName(pattern.name, p == kParallelPattern ? kParallelName : kPatternName);
     }
 
-    arrangementEntry(state, -1).end = kEntryZeroStart;
+    arrangementEntry(state, -1).end = kBarOne;
     for (int i = 0; i < kUserEntries; ++i) {
         ArrangementEntry& entry = arrangementEntry(state, i);
         entry.patternNumber = uint8_t(i % 8);
         entry.pattern = &state.patternTable[entry.patternNumber];
-        entry.end = kEntryZeroStart + kDefaultEntryLength + kDefaultEntryLength * uint32_t(i);
+        entry.end = kBarOne + kDefaultEntryLength + kDefaultEntryLength * uint32_t(i);
         entry.stop = 0;
         entry.transpose = 0;
         entry.slotIndex = uint8_t(i);

@@ -7,9 +7,8 @@
 
 constexpr const char* kCantWhileRecordingMessage = "Can't do this while recording!";
 
-constexpr uint32_t kEntryZeroStart = 3072;         // end of entry -1: bar 1
-constexpr uint32_t kDefaultEntryLength = 6144;     // eight 4/4 bars
-constexpr uint32_t kPastLastTick = 0xFF001;        // end of entries that never run out
+constexpr uint32_t kDefaultEntryLength = 6144;  // eight 4/4 bars
+constexpr uint32_t kPastLastTick = 0xFF001;     // end of entries that never run out
 
 // Track 0-23 of pattern 0-17.
 TrackSlot& trackSlot(SequencerState& state, int pattern, int track);
