@@ -20,7 +20,8 @@ void makeEmptySong(SequencerState& state);
 
 enum class EditableTrackResult { made, refusedWhileRecording, noBlockToSpare, alreadyHasData };
 // Gives an empty track a chain of one block holding only the end-of-track record, taken
-// from the head of the pool, named " editable ".
+// from the head of the pool, named " editable ". Halts the engine itself, so it is not
+// called under an EngineHalt.
 EditableTrackResult makeEditableTrack(SequencerState& state, int pattern, int track);
 
 // Names: exactly ten characters, blank padded, zero terminated.
