@@ -7,7 +7,7 @@
 #include "song/timebase.h"
 
 // What the value fields of the dialogs show and how a click changes them.
-enum class FieldKind { track, pattern, plainNumber, position, length, controller, choice };
+enum class ValueFieldKind { track, pattern, plainNumber, position, length, controller, choice };
 
 // " Control -- " for -1, the controller's name where it has one, else " Control " and the
 // number in three characters.

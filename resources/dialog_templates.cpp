@@ -1,5 +1,7 @@
 #include "resources/dialog_templates.h"
 
+#include "resources/value_dialog_templates.h"
+
 #include <cstring>
 #include <iterator>
 
@@ -35,5 +37,5 @@ const DialogTemplate* findDialogTemplate(const char* name) {
     for (const DialogTemplate& dialogTemplate : kTemplates) {
         if (std::strcmp(dialogTemplate.name, name) == 0) return &dialogTemplate;
     }
-    return nullptr;
+    return findValueDialogTemplate(name);
 }

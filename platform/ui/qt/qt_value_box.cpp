@@ -2,6 +2,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 
 #include "platform/ui/modal_script.h"

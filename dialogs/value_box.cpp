@@ -1,0 +1,12 @@
+#include "dialogs/value_box.h"
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
+
+std::string openValueBox(const ValueBoxRequest& request) {
+    Rect box = request.fieldRect;
+    box.bottom += 2;
+    std::string text = runValueBox(request.owner, box, request.maxChars, request.text, request.font);
+    if (request.owner) invalidateRect(request.owner, request.fieldRect);
+    return text;
+}
