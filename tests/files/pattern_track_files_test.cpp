@@ -43,7 +43,7 @@ TEST_F(PatternTrackFilesTest, PatternRoundTripKeepsTrackNumbersSettingsAndName) 
     EXPECT_EQ(std::memcmp(bytes.data() + 6, "chorus    ", kNameLength), 0);
     EXPECT_EQ(bytes[16], 0);  // track 1
     EXPECT_EQ(bytes[18], 1);  // track 3
-    EXPECT_EQ(bytes.size(), 16 + 24 + 2 * 38 + (100 + 2) * 6u);
+    EXPECT_EQ(bytes.size(), 16 + 24 + 2 * 38 + (50 + 2) * 6u);
 
     SongState to;
     FileResult r = loadPatternFile(to.state, 9, patternPath.c_str());
