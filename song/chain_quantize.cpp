@@ -14,16 +14,17 @@ uint32_t shifted(uint32_t tick, int s) { return uint32_t(std::clamp<int>(int(tic
 
 void applyShift(SequencerState& state, EventRecord* noteOn, int8_t s) {
     NoteOffSearch off = findNoteOff(state, noteOn);
-    // Remember the shift that actually happened, so that undoing it restores the tick even
-    // where the range of ticks clipped it.
-    const uint32_t onTick = shifted(noteOn->tick(), s);
-    const uint8_t bits = uint8_t(int(onTick) - int(noteOn->tick()));
-    noteOn->setTick(onTick);
+    // Shift only as far as the range of ticks allows for both records, and remember the
+    // shift that happened, so that undoing it restores both ticks and the note's length.
+    const uint32_t lastTick = off.found ? off.position->tick() : noteOn->tick();
+    const int applied = std::clamp<int>(s, -int(noteOn->tick()), int(kLastTick) - int(lastTick));
+    const uint8_t bits = uint8_t(applied);
+    noteOn->setTick(shifted(noteOn->tick(), applied));
     noteOn->setMarkHigh(bits >> 4);
     noteOn->setMarkA(bits & 0x08);
     noteOn->setMarkB(bits & 0x04);
     if (off.found) {
-        off.position->setTick(shifted(off.position->tick(), int8_t(bits)));
+        off.position->setTick(shifted(off.position->tick(), applied));
         off.position->setMarkA(bits & 0x02);
         off.position->setMarkB(bits & 0x01);
     }
