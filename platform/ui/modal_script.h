@@ -21,6 +21,7 @@ struct ModalRequest {
 struct ModalAnswer {
     int result;            // message box answer, dialog result (when the script did not end it)
     std::string fileName;  // file dialog: the chosen name; empty = cancel
+    std::string text;      // value box: the typed text
 };
 
 using ModalScript = std::function<ModalAnswer(const ModalRequest&)>;

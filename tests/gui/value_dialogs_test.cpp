@@ -299,3 +299,17 @@ TEST_F(ValueBox, OutsideClickAcceptsOnlyAfterAReleaseInside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ValueBox, ATestScriptAnswersInsteadOfThePerson) {
+    std::string asked;
+    setModalScript([&](const ModalRequest& request) {
+        asked = request.text;
+        return ModalAnswer{0, "", "120.55"};
+    });
+    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 5, "", nullptr}), "120.5");
+    EXPECT_EQ(asked, "DOUBLECLICKBOX");
+}
+
+}  // namespace

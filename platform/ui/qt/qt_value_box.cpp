@@ -53,7 +53,7 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
                         const Font* font) {
     if (modalScriptActive()) {
         ModalRequest request{ModalKind::Dialog, "DOUBLECLICKBOX", "", 0, false, "", nullptr};
-        return askModalScript(request).fileName.substr(0, static_cast<size_t>(std::max(maxChars, 0)));
+        return askModalScript(request).text.substr(0, static_cast<size_t>(std::max(maxChars, 0)));
     }
     QWidget* parent = owner ? owner->frame : nullptr;
     QLineEdit box(parent);
