@@ -179,6 +179,22 @@ TEST_F(TimebaseTest, UnusableSignatureEventsCountAsFourFour) {
     EXPECT_EQ(positionText(state, settings, kBarOne), "   1  1  1  1");
 }
 
+TEST_F(TimebaseTest, DamagedConductorChainsStillGiveFullTexts) {
+    // As a damaged song file could leave them: out of order, unusable values, foreign statuses.
+    useSignatures({signatureRecord(3072, 4, 4), signatureRecord(90000, 3, 4), signatureRecord(5000, 0, 0),
+                   tempoRecord(6000, 0), signatureRecord(kLastTick, 127, 127)});
+    useTempos({tempoRecord(200000, 0), tempoRecord(100, 255), signatureRecord(7000, 4, 4), tempoRecord(kLastTick, 1)});
+    for (uint32_t t = 0; t <= kLastTick; t += 997) {
+        settings.simpleBarDisplay = (t / 997) % 2;
+        std::string position = positionText(state, settings, t);
+        ASSERT_EQ(position.size(), size_t(kPositionTextLength)) << t;
+        std::string clock = clockText(state, settings, t);
+        ASSERT_EQ(clock.size(), 6u) << t;
+        ASSERT_LE(stepPosition(state, settings, t, PositionPart::bar, 10, kLastTick), kLastTick);
+    }
+    EXPECT_TRUE(poolConsistent(state));
+}
+
 TEST_F(TimebaseTest, SignatureAndTempoInForce) {
     useSignatures({signatureRecord(3072, 4, 4), signatureRecord(4608, 3, 8)});
     const struct {
