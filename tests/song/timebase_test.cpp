@@ -7,26 +7,16 @@
 
 #include "driver/event_pool.h"
 #include "song/chain.h"
+#include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 
 namespace {
 
 EventRecord signatureRecord(uint32_t tick, int numerator, int denominator) {
-    EventRecord r{};
-    r.bytes[0] = uint8_t(numerator);
-    r.bytes[1] = uint8_t(denominator);
-    r.setTick(tick);
-    r.setStatus(kStatusSignature);
-    return r;
+    return makeRecord(kStatusSignature, tick, uint8_t(numerator), uint8_t(denominator));
 }
 
-EventRecord tempoRecord(uint32_t tick, int bpm) {
-    EventRecord r{};
-    r.bytes[0] = uint8_t(bpm);
-    r.setTick(tick);
-    r.setStatus(kStatusTempo);
-    return r;
-}
+EventRecord tempoRecord(uint32_t tick, int bpm) { return makeRecord(kStatusTempo, tick, uint8_t(bpm)); }
 
 struct TimebaseTest : ::testing::Test {
     SequencerState state{};
@@ -65,18 +55,8 @@ struct TimebaseTest : ::testing::Test {
         for (int i = 0; i < index; ++i) p = nextEvent(state, p);
         return p;
     }
-    std::vector<uint32_t> signatureTicks() {
-        std::vector<uint32_t> ticks;
-        for (EventRecord* p = state.signatureTrack.firstEvent; !isChainEnd(p); p = nextEvent(state, p))
-            ticks.push_back(p->tick());
-        return ticks;
-    }
-    std::vector<std::array<uint8_t, 6>> signatureBytes() {
-        std::vector<std::array<uint8_t, 6>> bytes;
-        for (EventRecord* p = state.signatureTrack.firstEvent; !isChainEnd(p); p = nextEvent(state, p))
-            bytes.push_back({p->bytes[0], p->bytes[1], p->bytes[2], p->bytes[3], p->bytes[4], p->bytes[5]});
-        return bytes;
-    }
+    std::vector<uint32_t> signatureTicks() { return chainTicks(state, state.signatureTrack.firstEvent); }
+    Events signatureRecords() { return chainRecords(state, state.signatureTrack.firstEvent); }
 };
 
 TEST_F(TimebaseTest, PositionTextInFourFour) {
@@ -427,10 +407,10 @@ TEST_F(TimebaseTest, ChangingASignatureRefusesOverflowAndUnusableValues) {
     for (const auto& c : cases) {
         useSignatures({signatureRecord(3072, 4, 4), signatureRecord(3840, 4, 4), signatureRecord(3840 + 768, 4, 4),
                        signatureRecord(c.lastTick, 4, 4)});
-        auto before = signatureBytes();
+        Events before = signatureRecords();
         EXPECT_EQ(changeSignature(state, signatureEvent(1), c.newSignature), c.expected) << c.lastTick;
         if (c.expected != SignatureEdit::done) {
-            EXPECT_EQ(signatureBytes(), before) << c.lastTick;
+            EXPECT_TRUE(sameRecords(signatureRecords(), before)) << c.lastTick;
         } else {
             EXPECT_EQ(signatureTicks().back(), kLastTick);
         }
@@ -501,9 +481,9 @@ TEST_F(TimebaseTest, DeletingASignatureShiftsLaterEvents) {
 
     // 2/4 bars turning into 4/4 bars would push the last event past the end.
     useSignatures({signatureRecord(3072, 4, 4), signatureRecord(3840, 2, 4), signatureRecord(kLastTick - 100, 4, 4)});
-    auto before = signatureBytes();
+    Events before = signatureRecords();
     EXPECT_EQ(deleteSignature(state, state.signatureTrack, signatureEvent(1)), SignatureEdit::overflow);
-    EXPECT_EQ(signatureBytes(), before);
+    EXPECT_TRUE(sameRecords(signatureRecords(), before));
     EXPECT_TRUE(poolConsistent(state));
 }
 
