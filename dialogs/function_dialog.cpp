@@ -1,6 +1,7 @@
 #include "dialogs/function_dialog.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "editors/drawing_helpers.h"
 #include "platform/ui/canvas.h"
@@ -10,6 +11,7 @@
 
 ValueField& addValueField(FunctionDialog& frame, int number, int controlId, ValueFieldKind kind, int32_t value,
                           int32_t low, int32_t high) {
+    assert(frame.fieldCount < kMaxDialogFields);
     ValueField& field = frame.fields[frame.fieldCount++];
     field = ValueField{number, controlId, kind, value, low, high, nullptr, 0, ScreenField{}};
     initialiseField(field.screen, number);
@@ -87,10 +89,9 @@ void drawValueField(Canvas* canvas, const FunctionDialog& frame, const ValueFiel
                     rowHeight, 0);
 }
 
-void drawValueFields(FunctionDialog& frame, Canvas* canvas) {
+void selectFieldFont(const FunctionDialog& frame, Canvas* canvas) {
     const DialogEnvironment& env = frame.environment;
     if (env.fonts && env.units) selectScreenFont(canvas, *env.fonts, *env.units, kNormalFont);
-    for (int i = 0; i < frame.fieldCount; ++i) drawValueField(canvas, frame, frame.fields[i]);
 }
 
 void buildFieldList(FunctionDialog& frame, Dialog* dialog) {
@@ -145,7 +146,8 @@ intptr_t functionDialogProc(Dialog* dialog, DialogMessage message, uintptr_t wPa
             return 0;
         case DialogMessage::Paint: {
             Canvas* canvas = dialogCanvas(dialog);
-            drawValueFields(frame, canvas);
+            selectFieldFont(frame, canvas);
+            for (int i = 0; i < frame.fieldCount; ++i) drawValueField(canvas, frame, frame.fields[i]);
             releaseCanvas(canvas);
             return 1;
         }
@@ -177,8 +179,7 @@ intptr_t functionDialogProc(Dialog* dialog, DialogMessage message, uintptr_t wPa
 void redrawValueField(FunctionDialog& frame, const ValueField& field) {
     if (!frame.dialog) return;
     Canvas* canvas = dialogCanvas(frame.dialog);
-    const DialogEnvironment& env = frame.environment;
-    if (env.fonts && env.units) selectScreenFont(canvas, *env.fonts, *env.units, kNormalFont);
+    selectFieldFont(frame, canvas);
     drawValueField(canvas, frame, field);
     releaseCanvas(canvas);
 }

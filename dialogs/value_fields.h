@@ -54,8 +54,8 @@ struct PositionOffsets {
     int32_t valueOffset;
 };
 // The offset of the current entry from bar 1 in song mode (not while the parallel pattern is
-// edited), else 0. When it is not 0 and "&Actual Position" is on, the user is asked
-// kActualPositionQuestion and useSongPositions gives the answer.
+// edited), else 0. useSongPositions is the answer to kActualPositionQuestion, asked in song
+// mode when "&Actual Position" is on.
 int32_t songPositionOffset(SequencerState& state, bool mainViewShown);
 PositionOffsets positionOffsets(int32_t songOffset, bool useSongPositions);
 
