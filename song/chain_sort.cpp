@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "song/chain.h"
@@ -21,10 +21,22 @@ struct Group {
     uint32_t length;  // records
 };
 
+// Stable by tick: two counting passes of 10 bits cover the 20-bit ticks.
+void sortByTick(std::vector<Group>& groups) {
+    std::vector<Group> other(groups.size());
+    for (int shift = 0; shift < 20; shift += 10) {
+        std::array<uint32_t, 1025> start{};
+        for (const Group& g : groups) ++start[((g.tick >> shift) & 0x3FF) + 1];
+        for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        for (const Group& g : groups) other[start[(g.tick >> shift) & 0x3FF]++] = g;
+        groups.swap(other);
+    }
+}
+
 }  // namespace
 
-// A stable sort of the events with their continuation records: the same order that
-// exchanging neighbours until no pass exchanges gives, without its quadratic cost.
+// The order that exchanging neighbours until no pass exchanges gives (a stable sort of the
+// events, each with its continuation records), in linear time.
 void sortChain(SequencerState& state, EventRecord* first) {
     if (isSorted(state, first)) return;
     std::vector<EventRecord> records;
@@ -36,7 +48,7 @@ void sortChain(SequencerState& state, EventRecord* first) {
         records.push_back(*p);
         ++groups.back().length;
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.tick < b.tick; });
+    sortByTick(groups);
     EventRecord* w = first;
     for (const Group& g : groups)
         for (uint32_t i = 0; i < g.length; ++i) *w = records[g.start + i], w = nextSlot(state, w);
