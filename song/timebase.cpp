@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "driver/engine_lock.h"
 #include "song/chain.h"
 
 namespace {
@@ -216,23 +215,6 @@ int songDenominatorFromTyped(int typed) {
 }
 
 int clampNumerator(int numerator) { return std::clamp(numerator, kMinNumerator, kMaxNumerator); }
-
-SongSignatureChange setSongSignature(SequencerState& state, Signature signature) {
-    if (state.signatureTrackOn) return SongSignatureChange::signatureTrackActive;
-    EventRecord* event = state.defaultSignature.firstEvent;
-    if (!isValidSignature(signature.numerator, signature.denominator) || !event || isChainEnd(event))
-        return SongSignatureChange::invalid;
-    EngineHalt halt(state);
-    event->bytes[0] = uint8_t(signature.numerator);
-    event->bytes[1] = uint8_t(signature.denominator);
-    return SongSignatureChange::done;
-}
-
-void setSignatureTrackOn(SequencerState& state, bool on) {
-    EngineHalt halt(state);
-    state.signatureTrackOn = on ? 1 : 0;
-    state.activeSignature = on ? state.signatureTrack : state.defaultSignature;
-}
 
 SignatureEdit changeSignature(SequencerState& state, EventRecord* event, Signature newSignature) {
     if (!isValidSignature(newSignature.numerator, newSignature.denominator)) return SignatureEdit::invalid;

@@ -92,15 +92,6 @@ int stepSongDenominator(int denominator, int steps);
 int songDenominatorFromTyped(int typed);
 int clampNumerator(int numerator);
 
-// The song signature fields write into the song signature's one event. Refused while
-// the signature track is on (show kSignatureTrackActiveMessage) and for unusable values.
-enum class SongSignatureChange { done, signatureTrackActive, invalid };
-SongSignatureChange setSongSignature(SequencerState& state, Signature signature);
-// "Sign T": the active signature becomes a copy of the signature track's header (on) or
-// of the song signature's (off). The caller re-locates and redraws. Both halt the engine
-// themselves, so they are not called under an EngineHalt.
-void setSignatureTrackOn(SequencerState& state, bool on);
-
 // Signature track edits that keep the later signature events on their bars. The chain
 // holds only signature events. Unless done, the chain is unchanged; overflow means
 // kMeasureOverflowMessage is to be shown. The first event is never moved or deleted. The

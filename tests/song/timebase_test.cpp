@@ -340,33 +340,6 @@ TEST(Timebase, SongSignatureFields) {
     for (const auto& c : numerators) EXPECT_EQ(clampNumerator(c[0]), c[1]) << c[0];
 }
 
-TEST_F(TimebaseTest, SongSignatureAndSignatureTrackSwitch) {
-    makeChain(state.defaultSignature, {signatureRecord(kBarOne, 4, 4)});
-    useSignatures({signatureRecord(kBarOne, 4, 4), signatureRecord(kBarOne + 768, 6, 8)});
-    setSignatureTrackOn(state, false);
-    EXPECT_EQ(state.signatureTrackOn, 0);
-    EXPECT_EQ(state.activeSignature.firstEvent, state.defaultSignature.firstEvent);
-
-    ASSERT_EQ(setSongSignature(state, {3, 4}), SongSignatureChange::done);
-    EXPECT_EQ(signatureAt(state, kLastTick).numerator, 3);
-    EXPECT_EQ(positionText(state, settings, kBarOne + 576), "   2  1  1  1");
-    for (Signature unusable : {Signature{4, 0}, Signature{0, 4}, Signature{3, 6}}) {
-        EXPECT_EQ(setSongSignature(state, unusable), SongSignatureChange::invalid);
-        EXPECT_EQ(signatureAt(state, kBarOne).numerator, 3);
-        EXPECT_EQ(signatureAt(state, kBarOne).denominator, 4);
-    }
-
-    setSignatureTrackOn(state, true);
-    EXPECT_EQ(state.signatureTrackOn, 1);
-    EXPECT_EQ(state.activeSignature.firstEvent, state.signatureTrack.firstEvent);
-    EXPECT_EQ(signatureAt(state, kLastTick).denominator, 8);
-    EXPECT_EQ(setSongSignature(state, {5, 4}), SongSignatureChange::signatureTrackActive);
-    setSignatureTrackOn(state, false);
-    EXPECT_EQ(signatureAt(state, kLastTick).numerator, 3);
-    EXPECT_EQ(state.stopped, 0);
-    EXPECT_TRUE(poolConsistent(state));
-}
-
 TEST_F(TimebaseTest, ChangingASignatureKeepsLaterEventsOnBarLines) {
     useSignatures({signatureRecord(3072, 4, 4), signatureRecord(5376, 4, 4), signatureRecord(6912, 2, 4)});
     // Three 4/4 bars become three 3/4 bars.
