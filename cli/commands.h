@@ -1,0 +1,6 @@
+#pragma once
+
+// Each command takes the arguments after its name and returns the exit status: 0 done,
+// 1 failed (the message has been printed), 2 wrong arguments.
+int convertCommand(int argc, char** argv);
+int dumpCommand(int argc, char** argv);

@@ -1,0 +1,58 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/song_loading.h"
+#include "files/midi_export.h"
+#include "files/song_file.h"
+
+namespace {
+
+// The pattern the user counts from 1; 0 when the text is no pattern number.
+int patternArgument(const char* text) {
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (*end != 0 || n < 1 || n > kParallelPattern + 1) return 0;
+    return int(n);
+}
+
+}  // namespace
+
+int convertCommand(int argc, char** argv) {
+    const char* in = nullptr;
+    const char* out = nullptr;
+    int pattern = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--pattern") == 0 && i + 1 < argc) {
+            pattern = patternArgument(argv[++i]);
+            if (!pattern) return std::fprintf(stderr, "--pattern takes a number from 1 to 17\n"), 2;
+        } else if (!in) {
+            in = argv[i];
+        } else if (!out) {
+            out = argv[i];
+        } else {
+            return std::fprintf(stderr, "usage: tavelo-cli convert IN OUT [--pattern N]\n"), 2;
+        }
+    }
+    if (!in || !out) return std::fprintf(stderr, "usage: tavelo-cli convert IN OUT [--pattern N]\n"), 2;
+
+    SongFileKind from = fileKind(in);
+    SongFileKind to = fileKind(out);
+    bool supported = (from == SongFileKind::midi && to == SongFileKind::song) ||
+                     (from == SongFileKind::song && to != SongFileKind::other);
+    if (!supported) return std::fprintf(stderr, "Can't convert %s to %s\n", in, out), 2;
+
+    CliSong song;
+    if (!song.ready()) return printMessage("Not enough memory for the event pool!"), 1;
+    if (!loadAnySong(song, in)) return 1;
+
+    FileResult result = to == SongFileKind::song
+                            ? saveSongFile(song.state, song.timebase, song.values, out)
+                            : exportMidiFile(song.state, song.timebase,
+                                             pattern ? pattern - 1 : song.state.currentPattern, out);
+    if (result.done) return 0;
+    printMessage(result.message.empty() ? std::string("Can't write ") + out : result.message);
+    return 1;
+}

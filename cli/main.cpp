@@ -1,0 +1,30 @@
+#include <cstdio>
+#include <cstring>
+
+#include "cli/commands.h"
+
+namespace {
+
+const struct {
+    const char* name;
+    int (*run)(int argc, char** argv);
+    const char* usage;
+} kCommands[] = {
+    {"convert", convertCommand, "convert IN OUT [--pattern N]   .MID -> .SNG, .SNG -> .MID, .SNG -> .SNG"},
+    {"dump", dumpCommand, "dump FILE                      every event of a song or MIDI file, one per line"},
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: tavelo-cli COMMAND ARGUMENTS\n");
+    for (const auto& command : kCommands) std::fprintf(stderr, "  %s\n", command.usage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    for (const auto& command : kCommands)
+        if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 2, argv + 2);
+    return usage();
+}
