@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "driver/device_open.h"
+#include "driver/engine.h"
 #include "driver/engine_defaults.h"
 #include "driver/engine_lock.h"
 #include "driver/event_pool.h"
@@ -61,6 +62,7 @@ int16_t INIT_FUNC_IN_DLL() {
     if (result == 0) result = createEventPool(state);
     state.byteQueue = static_cast<uint8_t*>(allocateLibraryBuffer(LibraryBuffer::byteQueue, kByteQueueBytes));
     state.sysexRing = static_cast<uint8_t*>(allocateLibraryBuffer(LibraryBuffer::sysexRing, kSysexRingBytes));
+    resetEngine();
     if (result == 0) result = openDevicesAndTimer(state);
     lockEngine(state);
     state.nextDueTime = midi::msClock();

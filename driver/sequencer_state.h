@@ -57,6 +57,11 @@ struct ChaseItem {
     uint8_t value;
 };
 
+// The library's messages to the program's main window.
+constexpr uint32_t kInputBufferMessage = 0x402;  // wParam = index of an input buffer that came back full
+constexpr uint32_t kLocateMessage = 0x403;       // lParam = position in ticks to locate to
+using LibraryPostFunction = void (*)(uint16_t window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
 struct PlayingNoteList {
     uint8_t* write[kTracksPerPattern];
     uint8_t* start[kTracksPerPattern];
@@ -292,4 +297,8 @@ struct SequencerState {
     // The engine lock (driver/engine_lock.h); it lives here so that the program and the
     // library share it.
     uint32_t engineLock;
+
+    // Where the library posts its two messages to `mainWindow`; the program sets it, with
+    // mainWindow, before any input can arrive. Called from the engine's thread.
+    LibraryPostFunction postMessage;
 };

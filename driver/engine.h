@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+#include "driver/sequencer_state.h"
+
+// The playback engine's parts, shared among its files. Engine thread only, under the
+// engine lock.
+
+constexpr uint32_t kStepMs = 2;
+constexpr int kAccumulatorShift = 12;  // 4096 accumulator units to a tick
+constexpr int kHousekeepingSteps = 11;
+constexpr uint32_t kClockTicks = 8;  // ticks between MIDI clocks (24 to the quarter note)
+
+// Time grid. The accumulator stands at positionAccumulator at nextDueTime and moved by the
+// increment of the last step during the 2 ms before it.
+uint32_t tickTime(const SequencerState& state, uint32_t tick);  // ideal msClock time of a tick
+// Song position (ticks) heard at an arrival time: the grid time arrival - output latency.
+uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs);
+void setLastIncrement(uint32_t increment);
+
+// One tick of every player; false when the transport stopped inside it.
+bool playTick(SequencerState& state);
+void playPlayer(SequencerState& state, int player);
+
+// Playing-note lists and sustain.
+void notePlayed(SequencerState& state, int player, int track, uint8_t status, uint8_t velocity);
+void releaseTrackNotes(SequencerState& state, int player, int track);
+void releaseAllPlayers(SequencerState& state);
+void trackSustain(uint8_t port, uint8_t status, uint8_t value);
+void releaseSustain(SequencerState& state);
+
+// Cycle, punch and takes.
+void punchIn(SequencerState& state);
+void punchOut(SequencerState& state);
+// False when it stopped the transport.
+bool cycleCheck(SequencerState& state);
+
+// Song mode. False when the song ended.
+bool songAdvance(SequencerState& state);
+void seekTrack(const SequencerState& state, TrackSlot& slot, uint32_t t);
+
+// Conductor chains.
+void applyTempoRecords(SequencerState& state);
+void applySignatureRecord(SequencerState& state);
+uint32_t incrementOfTempo(int beatsPerMinute);
+
+void beatCounterAndClick(SequencerState& state);
+
+// External clock: 0xF8, 0xFA, 0xFB, 0xFC from the input, at the engine's time now.
+void externalRealTime(SequencerState& state, uint8_t byte, uint32_t nowMs);
+
+// Housekeeping requests and the preview note (every 11th step), and the chase send.
+void runHousekeeping(SequencerState& state, uint32_t nowMs);
+void sendChase(SequencerState& state);
+
+// Forgets the engine's private state (library start).
+void resetEngine();
+void resetSustain();
+void resetExternalClock();
+void resetPreview();

@@ -1,0 +1,42 @@
+#include "driver/engine.h"
+#include "driver/engine_fields.h"
+#include "song/chain.h"
+#include "song/timebase.h"
+
+namespace {
+
+constexpr uint32_t kTempoFactor = 26843;  // (beats per minute × 26843) >> 10 = 1/4096 ticks per 2 ms
+
+bool dueAt(const EventRecord* record, uint32_t position) {
+    return record && !isChainEnd(record) && record->tick() == position;
+}
+
+}  // namespace
+
+uint32_t incrementOfTempo(int beatsPerMinute) { return (uint32_t(beatsPerMinute) * kTempoFactor) >> 10; }
+
+void applyTempoRecords(SequencerState& state) {
+    ConductorHeader& tempo = state.tempoTrack;
+    while (dueAt(tempo.playEvent, state.position)) {
+        const int16_t bpm = tempo.playEvent->bytes[0];
+        writeShared(state.currentTempo, bpm);
+        state.tempoIncrement = incrementOfTempo(bpm);
+        tempo.playEvent = nextSlot(state, tempo.playEvent);
+    }
+}
+
+void applySignatureRecord(SequencerState& state) {
+    ConductorHeader& signature = state.activeSignature;
+    if (!dueAt(signature.playEvent, state.position)) return;
+    const EventRecord& record = *signature.playEvent;
+    const int denominator = record.data2();
+    const int numerator = record.data1();
+    // A damaged record with a zero field would stop the beat counter; it is passed over.
+    if (denominator > 0 && numerator > 0) {
+        state.ticksPerBeat = int16_t(kTicksPerWhole / denominator);
+        state.beatsPerBar = int16_t(numerator);
+        state.beatInBar = 0;
+        state.tickInBeat = 0;
+    }
+    signature.playEvent = nextSlot(state, signature.playEvent);
+}

@@ -1,0 +1,152 @@
+#include "driver/engine.h"
+#include "driver/engine_fields.h"
+#include "song/chain.h"
+
+namespace {
+
+constexpr uint32_t kShortestCycle = 191;  // ticks; a shorter cycle does not jump
+
+TrackSlot& recordTrack(SequencerState& state) {
+    return state.patternTable[state.recordPattern].track[state.currentTrack % kTracksPerPattern];
+}
+
+// In song mode the recording goes to the pattern of the entry at the left locator, offset
+// by the entry's start.
+void punchInSongMode(SequencerState& state) {
+    const ArrangementEntry* table = state.arrangementTable;
+    if (state.recordFollowsSong) {
+        int e = 0;
+        while (e < kUserEntries - 1 && table[e].end <= state.leftLocator) ++e;
+        if (e < kUserEntries - 1 && table[e + 1].upbeat > table[e].end - state.leftLocator) ++e;
+        state.recordPattern = table[e].patternNumber;
+        state.recordOffset = int32_t(table[e - 1].end) - 3072;
+        return;
+    }
+    state.recordOffset = int32_t(table[state.songEditEntry - 1].end) - 3072;
+    TrackSlot& track = state.patternTable[state.currentPattern].track[state.currentTrack % kTracksPerPattern];
+    if (!track.hasData) {
+        track.channel = 16;
+        state.thruChannel = 16;
+    }
+}
+
+// Closes the take of this pass: its chain goes to the next track of the take pattern.
+// False when memory or takes ran out and the transport stopped.
+bool closeTake(SequencerState& state) {
+    if (!endChain(state, state.recordWrite)) {
+        writeShared(state.stopped, int16_t(1));
+        writeShared(state.takesFull, uint8_t(1));
+        return false;
+    }
+    DetachedChain chain = detachChain(state);
+    TrackSlot& slot = state.patternTable[kTakePattern].track[state.takeIndex % kTracksPerPattern];
+    slot.firstEvent = slot.playEvent = chain.first;
+    slot.blockCount = chain.blockCount;
+    slot.hasData = 1;
+    state.recordWrite = state.poolFirstSlot;
+    state.writeBlock = state.poolHead;
+    writeShared(state.recordedThisPass, uint8_t(0));
+    writeShared(state.takesRecorded, uint16_t(state.takesRecorded | (1u << state.takeIndex)));
+    if (state.takeIndex >= 15) {
+        writeShared(state.stopped, int16_t(1));
+        writeShared(state.takesFull, uint8_t(1));
+        return false;
+    }
+    ++state.takeIndex;
+    return true;
+}
+
+void restorePlayer(SequencerState& state, int player, ArrangementEntry* entry, EventRecord* const* events,
+                   const uint32_t* positions) {
+    state.playEntry[player] = entry;
+    for (int i = 0; i < kTracksPerPattern; ++i) {
+        releaseTrackNotes(state, player, i);
+        if (!entry || !entry->pattern) continue;
+        entry->pattern->track[i].playEvent = events[i];
+        state.trackPosition[player][i] = positions[i];
+    }
+}
+
+}  // namespace
+
+void punchIn(SequencerState& state) {
+    if (state.punchedIn) return;
+    writeShared(state.punchState, int16_t(1));
+    state.punchedIn = 1;
+    state.recordOffset = 0;
+    state.recordPattern = state.currentPattern;
+    if (state.songMode && state.editParallel == 0) punchInSongMode(state);
+    state.recordWrite = state.poolFirstSlot;
+    state.writeBlock = state.poolHead;
+    state.recordClick = 1;
+    writeShared(state.recording, int16_t(1));
+    state.punchTrack = state.currentTrack;
+    TrackSlot& track = recordTrack(state);
+    state.punchSavedMute = track.mute;
+    track.mute = 1;
+    state.releaseTrackSet = uint8_t(state.editParallel);
+    state.releaseTrackIndex = uint8_t(state.currentTrack);
+    writeShared(state.releaseTrackRequest, uint8_t(1));
+    state.sysexBytesReceived = 0;
+    state.sysexMessagesRecorded = 0;
+    state.sysexOpen = 0;
+    writeShared(state.recordEnabled, uint8_t(1));
+}
+
+void punchOut(SequencerState& state) {
+    if (!state.punchedIn) return;
+    writeShared(state.punchState, int16_t(2));
+    writeShared(state.recordEnabled, uint8_t(0));
+    state.recordClick = 0;
+    state.patternTable[state.recordPattern].track[state.punchTrack % kTracksPerPattern].mute = state.punchSavedMute;
+}
+
+bool cycleCheck(SequencerState& state) {
+    const uint32_t left = state.leftLocator;
+    const uint32_t right = state.rightLocator;
+    if (state.position != right || !(right >= left + kShortestCycle || left > right)) return true;
+
+    writeShared(state.cycleJumped, uint8_t(1));
+    // The part of a tick already run past the right locator carries over, so the grid
+    // stays exact across the jump.
+    const uint32_t overrun = state.positionAccumulator - (right << kAccumulatorShift);
+    writeShared(state.position, left);
+    state.targetPosition = left;
+    state.positionAccumulator = (left << kAccumulatorShift) + overrun;
+
+    const ConductorHeader& saved = state.activeSignature;
+    state.tickInBeat = saved.cycleTickInBeat;
+    state.ticksPerBeat = saved.cycleTicksPerBeat;
+    state.beatsPerBar = saved.cycleBeatsPerBar;
+    state.beatInBar = saved.cycleBeatInBar;
+    state.activeSignature.playEvent = saved.cycleEvent;
+    if (state.tempoTrackOn) {
+        state.tempoTrack.playEvent = state.tempoTrack.cycleEvent;
+        writeShared(state.currentTempo, state.tempoTrack.cycleTempo);
+        state.tempoIncrement = incrementOfTempo(state.currentTempo);
+    }
+
+    restorePlayer(state, 0, state.cycleEntry[0], state.cycleTrackEvent, state.cycleTrackPosition);
+    if (state.songMode) {
+        if (const ArrangementEntry* entry = state.cycleEntry[0]) {
+            writeShared(state.songPattern, entry->patternNumber);
+            writeShared(state.songPatternWord, int16_t(int8_t(entry->patternNumber)));
+            writeShared(state.songEntry, entry->slotIndex);
+        }
+        restorePlayer(state, 1, state.cycleEntry[1], state.cycleParallelEvent, state.cycleParallelPosition);
+    }
+    if (state.takesMode) {
+        if (state.recordedThisPass && !closeTake(state)) return false;
+        const int32_t start = int32_t(left) - state.recordOffset;
+        const uint32_t t = uint32_t(start < 0 ? 0 : start);
+        ArrangementEntry* takes = state.playEntry[2];
+        for (int i = 0; takes && takes->pattern && i < kTracksPerPattern; ++i) {
+            TrackSlot& slot = takes->pattern->track[i];
+            if (!slot.hasData) continue;
+            releaseTrackNotes(state, 2, i);
+            seekTrack(state, slot, t);
+            state.trackPosition[2][i] = t;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,31 @@
+#include "driver/engine.h"
+#include "driver/output.h"
+
+namespace {
+
+// The increment added in the last step: the rate at which the accumulator reached its
+// present value. 0 while nothing moves.
+uint32_t lastIncrement;
+
+// a / b rounded to the nearest integer, for b > 0 and either sign of a.
+int64_t roundedDivide(int64_t a, int64_t b) { return a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)); }
+
+}  // namespace
+
+void setLastIncrement(uint32_t increment) { lastIncrement = increment; }
+
+uint32_t tickTime(const SequencerState& state, uint32_t tick) {
+    if (lastIncrement == 0) return state.nextDueTime;
+    const int64_t ahead = (int64_t(tick) << kAccumulatorShift) - int64_t(state.positionAccumulator);
+    return state.nextDueTime + uint32_t(roundedDivide(ahead * kStepMs, lastIncrement));
+}
+
+uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs) {
+    if (state.stopped) return state.position;
+    const int64_t sinceDue = int32_t(arrivalMs - kOutputLatencyMs - state.nextDueTime);
+    const uint32_t rate = sinceDue > 0 ? state.tempoIncrement : lastIncrement;
+    const int64_t accumulator = int64_t(state.positionAccumulator) + sinceDue * rate / int64_t(kStepMs);
+    if (accumulator < 0) return 0;
+    const int64_t tick = accumulator >> kAccumulatorShift;
+    return uint32_t(tick > kLastTick ? kLastTick : tick);
+}

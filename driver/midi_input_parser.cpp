@@ -1,0 +1,115 @@
+#include "driver/midi_input_parser.h"
+
+#include "driver/engine.h"
+#include "driver/engine_fields.h"
+#include "driver/midi_input_record.h"
+
+namespace {
+
+struct Parser {
+    uint8_t lastStatus;
+    int dataExpected;    // data bytes still to come for the channel event
+    int commonPending;   // system-common data bytes still to come
+    EventRecord event;
+    int dataStored;
+    uint32_t eventArrival;
+    SysexWriter sysex;   // the byte queue's system exclusive (internal recording)
+    uint8_t songPositionLsb;
+};
+Parser parser;
+
+bool isChannelStatus(uint8_t status) { return status >= 0x80 && status < 0xF0; }
+
+void startEvent(const SequencerState& state, uint8_t status, uint32_t arrivalMs) {
+    parser.event = EventRecord{};
+    parser.event.setStatus(status);
+    parser.event.setTick(eventTick(state, arrivalMs));
+    parser.eventArrival = arrivalMs;
+    parser.dataExpected = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
+    parser.dataStored = 0;
+}
+
+bool recordsQueuedSysex(const SequencerState& state) {
+    return !state.filterSysex && readShared(state.recordEnabled) && state.internalRecordSource != 0;
+}
+
+void systemCommon(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
+    parser.commonPending = 0;
+    switch (byte) {
+    case 0xF0:
+        parser.commonPending = 1;
+        if (recordsQueuedSysex(state)) {
+            state.recordedSomething = state.recordedThisPass = 1;
+            parser.sysex.start(state, eventTick(state, arrivalMs));
+        } else {
+            parser.sysex.current = nullptr;
+        }
+        break;
+    case 0xF1:
+    case 0xF3:
+        parser.commonPending = 1;
+        break;
+    case 0xF2:
+        parser.commonPending = 2;
+        break;
+    case 0xF7:
+        if (recordsQueuedSysex(state)) parser.sysex.store(state, byte);
+        parser.sysex.current = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+void songPositionPointer(SequencerState& state, uint8_t byte) {
+    if (parser.commonPending == 2) {
+        parser.songPositionLsb = byte;
+        return;
+    }
+    const uint32_t sixteenths = uint32_t(byte) * 128 + parser.songPositionLsb;
+    const intptr_t position = intptr_t(sixteenths * 16 * 3 + 3072);
+    if (state.postMessage) state.postMessage(state.mainWindow, kLocateMessage, 0, position);
+    writeShared(state.syncLocated, int16_t(1));
+}
+
+void systemCommonData(SequencerState& state, uint8_t byte) {
+    if (parser.lastStatus == 0xF0) {
+        if (recordsQueuedSysex(state)) parser.sysex.store(state, byte);
+        return;  // stays pending until a status byte
+    }
+    if (parser.lastStatus == 0xF2 && state.externalSync) songPositionPointer(state, byte);
+    --parser.commonPending;
+}
+
+}  // namespace
+
+void parseByte(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
+    if (byte >= 0xF8) {
+        externalRealTime(state, byte, arrivalMs);
+        return;
+    }
+    if (byte >= 0xF0) {
+        parser.lastStatus = byte;
+        parser.dataExpected = 0;
+        systemCommon(state, byte, arrivalMs);
+        return;
+    }
+    if (byte >= 0x80) {
+        parser.lastStatus = byte;
+        parser.commonPending = 0;
+        startEvent(state, byte, arrivalMs);
+        return;
+    }
+    if (parser.commonPending > 0) {
+        systemCommonData(state, byte);
+        return;
+    }
+    if (parser.dataExpected == 0) {
+        if (!isChannelStatus(parser.lastStatus)) return;  // a stray data byte
+        startEvent(state, parser.lastStatus, arrivalMs);
+    }
+    parser.event.bytes[parser.dataStored++] = byte;
+    if (--parser.dataExpected == 0) dispatchEvent(state, parser.event, parser.eventArrival);
+}
+
+void resetParser() { parser = Parser{}; }

@@ -1,0 +1,70 @@
+#include "driver/midi_input_record.h"
+
+#include "driver/engine.h"
+#include "driver/engine_fields.h"
+#include "driver/midi_input.h"
+#include "song/block_link.h"
+
+namespace {
+
+// A block is written into only while two more follow it, so that the recording can always
+// be closed with its end record and cut off the pool, however full the pool gets.
+bool canEnter(const SequencerState& state, EventBlock* block) {
+    EventBlock* after = block ? linkTarget(state, block->slot[kForwardLinkSlot]) : nullptr;
+    return after && linkTarget(state, after->slot[kForwardLinkSlot]);
+}
+
+void outOfMemory(SequencerState& state) {
+    writeShared(state.memoryAvailable, uint8_t(0));
+    writeShared(state.recordEnabled, uint8_t(0));
+}
+
+}  // namespace
+
+EventRecord* writeRecord(SequencerState& state, const EventRecord& record) {
+    EventRecord* slot = state.recordWrite;
+    if (!slot || !state.writeBlock) {
+        outOfMemory(state);
+        return nullptr;
+    }
+    if (slot->status() == kStatusForwardLink) {
+        EventBlock* next = linkTarget(state, *slot);
+        if (!canEnter(state, next)) {
+            outOfMemory(state);
+            return nullptr;
+        }
+        state.writeBlock = next;
+        slot = &next->slot[kFirstRecordSlot];
+    }
+    *slot = record;
+    state.recordWrite = slot + 1;
+    return slot;
+}
+
+void SysexWriter::start(SequencerState& state, uint32_t tick) {
+    EventRecord headRecord{};
+    headRecord.setTick(tick);
+    headRecord.setStatus(kStatusSysex);
+    current = writeRecord(state, headRecord);
+    nextByte = 0;
+    head = true;
+}
+
+void SysexWriter::store(SequencerState& state, uint8_t byte) {
+    if (!current) return;
+    if (nextByte == (head ? 2 : 6)) {
+        current = writeRecord(state, EventRecord{});
+        if (!current) return;
+        nextByte = 0;
+        head = false;
+    }
+    current->bytes[nextByte++] = byte;
+    if (byte == kStatusEndOfExclusive) current = nullptr;
+}
+
+uint32_t eventTick(const SequencerState& state, uint32_t arrivalMs) {
+    const int64_t position = arrivalMs == kQueuedByLibrary ? int64_t(state.position)
+                                                           : int64_t(positionAtArrival(state, arrivalMs));
+    const int64_t tick = position - state.recordOffset;
+    return uint32_t(tick < 0 ? 0 : tick > kLastTick ? kLastTick : tick);
+}

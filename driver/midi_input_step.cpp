@@ -1,0 +1,44 @@
+#include "driver/engine_fields.h"
+#include "driver/midi_input_parser.h"
+
+namespace {
+
+// Byte 4 of a chord entry marks a key that was released.
+constexpr uint8_t kReleasedMark = 0x80;
+
+bool isReleased(const EventRecord& entry) { return entry.bytes[4] & kReleasedMark; }
+
+void chordComplete(SequencerState& state) {
+    state.stepChordSize = state.stepNoteCount;
+    for (int i = 0; i < kStepChordSize; ++i) state.stepChord[i].bytes[4] &= uint8_t(~kReleasedMark);
+    state.stepHeldKeys = 0;
+    state.stepNoteCount = 0;
+    writeShared(state.stepChordReady, int16_t(1));
+}
+
+}  // namespace
+
+void stepInputEvent(SequencerState& state, const EventRecord& event) {
+    const uint8_t kind = event.status() & 0xF0;
+    if (kind == 0xB0) {
+        if (event.data1() == 64 && event.data2() >= 64) writeShared(state.stepRestRequest, int16_t(1));
+        return;
+    }
+    if (state.stepHeldKeys == 0) state.stepChordPosition = state.stepPosition;
+    for (int i = 0; i < state.stepNoteCount; ++i) {
+        EventRecord& entry = state.stepChord[i];
+        if (entry.data1() != event.data1()) continue;
+        if (isReleased(entry)) return;
+        entry.bytes[4] |= kReleasedMark;
+        break;
+    }
+    const bool noteOff = kind == 0x80 || event.data2() == 0;
+    if (noteOff) {
+        if (state.stepHeldKeys > 0) --state.stepHeldKeys;
+    } else {
+        state.stepChord[state.stepNoteCount++] = event;
+        ++state.stepHeldKeys;
+    }
+    if (state.stepNoteCount > 0 && (state.stepHeldKeys == 0 || state.stepNoteCount >= kStepChordSize))
+        chordComplete(state);
+}

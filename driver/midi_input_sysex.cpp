@@ -1,0 +1,79 @@
+#include <atomic>
+
+#include "driver/engine_fields.h"
+#include "driver/midi_input.h"
+#include "driver/midi_input_parser.h"
+#include "driver/midi_input_record.h"
+#include "platform/midi/midi_header.h"
+
+namespace {
+
+constexpr int kDrainEveryBytes = 200;
+
+// The system-exclusive ring; the engine fills and drains it.
+struct SysexRing {
+    uint16_t read;
+    uint16_t write;
+    int sinceDrain;
+    bool inMessage;
+    uint32_t arrival;
+    SysexWriter writer;
+};
+SysexRing ring;
+
+void put(SequencerState& state, uint8_t byte) {
+    const uint16_t next = uint16_t((ring.write + 1) % kSysexRingSize);
+    if (next == ring.read) return;  // full: the byte is dropped
+    state.sysexRing[next] = byte;
+    ring.write = next;
+}
+
+void takeRingByte(SequencerState& state, uint8_t byte) {
+    if (byte == kStatusSysex) {
+        ring.inMessage = true;
+        ++state.sysexOpen;
+        if (state.filterSysex || !readShared(state.recordEnabled)) {
+            ring.writer.current = nullptr;
+            return;
+        }
+        state.recordedSomething = state.recordedThisPass = 1;
+        writeShared(state.sysexInProgress, int16_t(1));
+        ++state.sysexMessagesRecorded;
+        ring.writer.start(state, eventTick(state, ring.arrival));
+    } else if (byte == kStatusEndOfExclusive) {
+        ring.inMessage = false;
+        --state.sysexOpen;
+        ring.writer.store(state, byte);
+        ring.writer.current = nullptr;
+        writeShared(state.sysexInProgress, int16_t(0));
+    } else if (ring.inMessage && byte < 0x80) {
+        if (state.filterSysex) return;
+        writeShared(state.inputLevel, uint8_t(0x80));
+        writeShared(state.inputActivity, uint8_t(1));
+        if (readShared(state.recordEnabled)) ring.writer.store(state, byte);
+    }
+}
+
+void drain(SequencerState& state) {
+    while (ring.read != ring.write) {
+        ring.read = uint16_t((ring.read + 1) % kSysexRingSize);
+        takeRingByte(state, state.sysexRing[ring.read]);
+    }
+}
+
+}  // namespace
+
+void takeInputBuffer(SequencerState& state, MidiHeader& header, uint32_t arrivalMs) {
+    const uint32_t count = header.bytesRecorded < header.bufferLength ? header.bytesRecorded : header.bufferLength;
+    if (state.sysexRing && header.data) {
+        ring.arrival = arrivalMs;
+        for (uint32_t i = 0; i < count; ++i) {
+            put(state, header.data[i]);
+            if (++ring.sinceDrain % kDrainEveryBytes == 0) drain(state);
+        }
+        drain(state);
+    }
+    const uint32_t index = uint32_t(header.user) % kInputBufferCount;
+    std::atomic_ref<uint32_t>(state.returnedInputBuffers).fetch_or(1u << index);
+    if (state.postMessage) state.postMessage(state.mainWindow, kInputBufferMessage, index, 0);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+#include "driver/sequencer_state.h"
+
+// Every way the library sends MIDI. All sending happens on the engine's thread, under the
+// engine lock.
+
+// Output is delivered this long after its tick's ideal time: longer than a timer period and
+// one 2-ms step, so that a callback running at its period still stamps into the future.
+constexpr uint32_t kOutputLatencyMs = 10;
+
+// Time stamp (msClock time) of everything sent until the next call.
+void setOutputStamp(uint32_t stampMs);
+uint32_t outputStamp();
+
+// Sends if the port (0 = A, otherwise B) is open, then keeps the port's sent values.
+void sendShort(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2);
+// As sendShort, after putting the message into the byte queue when the port is recorded.
+void sendAndEcho(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2);
+// Sends if the port is open; no bookkeeping.
+void sendUntracked(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2);
+// Keeps the mixer's sent values of the port for a message that went out.
+void trackSent(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2);
+// Sends the system-exclusive message at the slot's play record on `outputPort`, in chunks
+// of at most 1000 bytes, and leaves the play record on the message's last record.
+void sendSysex(SequencerState& state, TrackSlot& slot);
