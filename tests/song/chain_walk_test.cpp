@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "song/block_link.h"
 #include "song/chain.h"
 #include "tests/support/chain_fixture.h"
@@ -64,8 +66,10 @@ TEST_F(ChainWalk, BlockStartsNeverLandInsideAMessage) {
     EventRecord* first = writeTrack(0, 0, joined({controllers(31), sysexRecords(400, body), controllers(40, 500)}));
     EventRecord* second = nextBlockStart(state, first);
     EXPECT_EQ(second->status(), kStatusEndOfTrack);
-    EXPECT_FALSE(blockOf(state, second) >= state.poolMemory &&
-                 blockOf(state, second) < state.poolMemory + state.poolBlockCount);
+    const auto* raw = reinterpret_cast<const char*>(second);
+    const auto* poolStart = reinterpret_cast<const char*>(state.poolMemory);
+    EXPECT_TRUE(std::less<>()(raw, poolStart) || !std::less<>()(raw, poolStart + state.poolBlockCount * sizeof(EventBlock)))
+        << "the block-skip record lies outside the pool";
 
     EventRecord* plain = writeTrack(0, 1, controllers(40));
     EventRecord* next = nextBlockStart(state, plain);
