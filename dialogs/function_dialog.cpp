@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 #include "editors/drawing_helpers.h"
 #include "platform/ui/canvas.h"
@@ -41,7 +42,7 @@ std::string valueFieldText(const FunctionDialog& frame, const ValueField& field)
         case ValueFieldKind::choice: return field.choices ? field.choices[field.value] : std::string();
         case ValueFieldKind::position: {
             const int64_t shown = int64_t(field.value) + frame.offsets.valueOffset + frame.offsets.displayBase;
-            return positionText(*env.state, *env.timebase, uint32_t(std::clamp<int64_t>(shown, 0, kLastTick)));
+            return positionText(*env.state, *env.timebase, uint32_t(std::clamp<int64_t>(shown, 0, INT32_MAX)));
         }
         case ValueFieldKind::length: return lengthText(*env.state, *env.timebase, field.value, field.reference);
     }

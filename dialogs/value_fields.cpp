@@ -1,6 +1,7 @@
 #include "dialogs/value_fields.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "song/name_tables.h"
@@ -36,10 +37,11 @@ namespace {
 // The number of steps a click takes: 1, -1, 10 or -10.
 int clickSteps(ClickState& click, int buttonCode) { return valueStep(click, 0, buttonCode); }
 
-uint32_t stepFrom(const SequencerState& state, const TimebaseSettings& settings, int64_t at, PositionPart part,
-                  int steps) {
-    const uint32_t start = static_cast<uint32_t>(std::clamp<int64_t>(at, 0, kLastTick));
-    return stepPosition(state, settings, start, part, steps, kLastTick);
+// Steps an absolute position; the field clamps the result, so only 0 limits it here.
+int64_t stepFrom(const SequencerState& state, const TimebaseSettings& settings, int64_t at, PositionPart part,
+                 int steps) {
+    const uint32_t start = static_cast<uint32_t>(std::clamp<int64_t>(at, 0, INT32_MAX));
+    return stepPosition(state, settings, start, part, steps, INT32_MAX);
 }
 
 }  // namespace
@@ -49,20 +51,18 @@ int32_t stepPositionField(const SequencerState& state, const TimebaseSettings& s
                           int32_t high) {
     const int steps = clickSteps(click, buttonCode);
     if (steps == 0) return value;
-    const int64_t shown = int64_t(value) + displayBase;
+    const int64_t shown = std::max<int64_t>(int64_t(value) + displayBase, 0);
     const int64_t stepped = stepFrom(state, settings, shown, part, steps);
-    return static_cast<int32_t>(std::clamp<int64_t>(value + (stepped - std::clamp<int64_t>(shown, 0, kLastTick)),
-                                                    low, high));
+    return static_cast<int32_t>(std::clamp<int64_t>(value + (stepped - shown), low, high));
 }
 
 int32_t stepLengthField(const SequencerState& state, const TimebaseSettings& settings, ClickState& click,
                         int buttonCode, PositionPart part, int32_t value, uint32_t reference) {
     const int steps = clickSteps(click, buttonCode);
     if (steps == 0) return value;
-    const int64_t end = int64_t(reference) + value;
+    const int64_t end = std::max<int64_t>(int64_t(reference) + value, 0);
     const int64_t stepped = stepFrom(state, settings, end, part, steps);
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value + (stepped - std::clamp<int64_t>(end, 0, kLastTick)), 0, kLastTick));
+    return static_cast<int32_t>(std::clamp<int64_t>(value + (stepped - end), 0, kLastTick));
 }
 
 std::string lengthText(const SequencerState& state, const TimebaseSettings& settings, int32_t length,
