@@ -1,16 +1,18 @@
 #include <cstdio>
+#include <string>
 
-#include "app/startup.h"
+#include "app/program.h"
+#include "platform/ui/window.h"
 
-// Console start-up: starts the engine, reports the free events and shuts down.
-int main() {
-    EngineStart start = startEngine({});
-    if (start.error != 0) {
-        std::fprintf(stderr, "%s\n", libraryErrorText(start.error).c_str());
-        stopEngine();
-        return 1;
+// The desktop program: the window with the song of the command line.
+int main(int argc, char** argv) {
+    if (!displayAvailable()) {
+        std::fprintf(stderr,
+                     "tavelo: no display (DISPLAY or WAYLAND_DISPLAY is unset); without a window use "
+                     "tavelo-cli convert, dump, render, play or record.\n");
+        return 2;
     }
-    std::printf("Free events: %u\n", freeEvents(*start.state));
-    stopEngine();
-    return 0;
+    initWindowSystem(argc, argv);
+    std::string commandLine = argc > 1 ? argv[1] : "";
+    return runProgram(commandLine);
 }

@@ -14,5 +14,11 @@ PushButton* createPushButton(Window* parent, int id, const std::string& text, in
 bool destroyPushButton(PushButton* button);
 void setButtonHighlight(PushButton* button, bool highlighted);
 bool buttonHighlighted(const PushButton* button);
+// A disabled button is greyed and sends nothing.
+void enableButton(PushButton* button, bool enabled);
+bool buttonEnabled(const PushButton* button);
+std::string buttonText(const PushButton* button);
+// Presses the button as a click would (tests).
+void clickButton(PushButton* button);
 void moveButton(PushButton* button, int x, int y, int width, int height);
 Rect buttonRect(const PushButton* button);

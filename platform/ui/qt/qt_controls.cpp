@@ -47,3 +47,8 @@ Rect buttonRect(const PushButton* button) {
     QRect r = button->button->geometry();
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
+
+void enableButton(PushButton* button, bool enabled) { button->button->setEnabled(enabled); }
+bool buttonEnabled(const PushButton* button) { return button->button->isEnabled(); }
+std::string buttonText(const PushButton* button) { return button->button->text().toStdString(); }
+void clickButton(PushButton* button) { button->button->click(); }

@@ -58,6 +58,7 @@ struct Window {
     std::map<int, int> timers;            // program id -> Qt timer id
     const AcceleratorTable* accelerators = nullptr;
     bool destroyed = false;
+    QPoint lastPointer;  // client position of the last mouse event
 };
 
 struct PopupMenu {

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPainter>
 #include <QUrl>
+#include <map>
 #include <memory>
 
 #include "platform/ui/keys.h"
@@ -77,11 +78,13 @@ int doubleClickTime() { return QGuiApplication::styleHints()->mouseDoubleClickIn
 bool claimSingleInstance(const std::string& name) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
-    static std::unique_ptr<QLockFile> lock;
-    auto candidate = std::make_unique<QLockFile>(folder + "/" + QString::fromStdString(name) + ".lock");
-    candidate->setStaleLockTime(0);
-    if (!candidate->tryLock(0)) return false;
-    if (!lock) lock = std::move(candidate);
+    // Held until the process ends; a second claim by the same copy succeeds.
+    static std::map<std::string, std::unique_ptr<QLockFile>> held;
+    if (held.count(name)) return true;
+    auto lock = std::make_unique<QLockFile>(folder + "/" + QString::fromStdString(name) + ".lock");
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) return false;
+    held[name] = std::move(lock);
     return true;
 }
 

@@ -65,6 +65,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         int bit = buttonBit(event->button());
+        window_->lastPointer = event->position().toPoint();
         if (!bit) return;
         held_ |= bit;
         noteMouseButtons(held_);
@@ -73,6 +74,7 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         int bit = buttonBit(event->button());
+        window_->lastPointer = event->position().toPoint();
         if (!bit) return;
         held_ &= ~bit;
         noteMouseButtons(held_);
@@ -84,6 +86,7 @@ protected:
         held_ |= bit;
         noteMouseButtons(held_);
         QPoint p = event->position().toPoint();
+        window_->lastPointer = p;
         if (bit == 1) {
             deliver(window_, Message::LeftDoubleClick, 0, packPoint(p.x(), p.y()));
         } else if (bit == 2) {
@@ -92,6 +95,7 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         QPoint p = event->position().toPoint();
+        window_->lastPointer = p;
         deliver(window_, Message::MouseMove, 0, packPoint(p.x(), p.y()));
     }
     void leaveEvent(QEvent*) override {
@@ -279,10 +283,8 @@ void invalidateRect(Window* window, const Rect&) { invalidate(window); }
 
 void setFocus(Window* window) { window->client->setFocus(); }
 
-Point cursorPosition(const Window* window) {
-    QPoint p = window->client->mapFromGlobal(QCursor::pos());
-    return {p.x(), p.y()};
-}
+// The pointer as the window last saw it: mouse tracking reports every move over it.
+Point cursorPosition(const Window* window) { return {window->lastPointer.x(), window->lastPointer.y()}; }
 
 bool setTimer(Window* window, int id, int periodMs) {
     killTimer(window, id);

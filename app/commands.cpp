@@ -1,0 +1,254 @@
+#include "app/commands.h"
+
+#include <initializer_list>
+
+#include "app/about_box.h"
+#include "app/main_window.h"
+#include "app/note_pad.h"
+#include "app/program_state.h"
+#include "app/recent_files.h"
+#include "app/song_commands.h"
+#include "driver/engine_lock.h"
+#include "editors/main_layout.h"
+#include "files/clear_song.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/system.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+enum CommandId : int {
+    kQuit = 1,
+    kLoadSong = 1101,
+    kSaveSong = 1102,
+    kLoadMidi = 1105,
+    kSaveMidi = 1106,
+    kLoadPattern = 1107,
+    kSavePattern = 1108,
+    kLoadTrack = 1109,
+    kSaveTrack = 1110,
+    kUsingHelp = 1111,
+    kHelpIndex = 1112,
+    kTutorial = 1113,
+    kAbout = 1120,
+    kClearSong = 1201,
+    kFullVolume = 3206,
+    kNotePad = 3207,
+    kDefaultWindow = 3210,
+    kSyncInternal = 3211,
+    kSyncExternal = 3212,
+    kFirstZoom = 3228,
+    kLastZoom = 3233,
+    kMidiClick = 3301,
+    kClickAlways = 3302,
+    kClockOut = 3303,
+    kResetOnStop = 3305,
+    kActualPosition = 3306,
+    kTwoBarCountIn = 3307,
+    kChaseEvents = 3308,
+    kSimpleBarDisplay = 3309,
+    kShowClock = 3310,
+    kAllowDoubleClicks = 3311,
+    kRememberPaths = 3312,
+    kLastRecentFile = 3808,
+};
+
+constexpr int kPreferenceIds[] = {kMidiClick, kClickAlways, kClockOut, kResetOnStop, kActualPosition,
+                                  kTwoBarCountIn, kChaseEvents, kSimpleBarDisplay, kShowClock,
+                                  kAllowDoubleClicks, kRememberPaths};
+
+// Button order of ProgramState::buttons, as mainButtonPlaces lays them out.
+enum ButtonSlot { kUndoSlot, kMixerSlot, kEventSlot, kGridSlot, kCycleSlot, kPunchSlot, kSoloSlot, kTempoSlot, kSignSlot };
+
+void setPreference(int id, bool on) {
+    ProgramState& p = program();
+    SequencerState& state = *p.state;
+    Preferences& f = p.preferences;
+    switch (id) {
+        case kMidiClick: state.clickOn = on; break;
+        case kClickAlways: state.playClick = on; break;
+        case kClockOut: state.clockOut = on; break;
+        case kResetOnStop: f.resetOnStop = on; break;
+        case kActualPosition: f.actualPosition = on; break;
+        case kTwoBarCountIn: f.twoBarCountIn = on; break;
+        case kChaseEvents: f.chaseEvents = on; break;
+        case kSimpleBarDisplay: f.simpleBarDisplay = on, p.timebase.simpleBarDisplay = on; break;
+        case kShowClock: f.showClock = on; break;
+        case kAllowDoubleClicks: f.allowDoubleClicks = on; break;
+        case kRememberPaths: f.rememberFilePaths = on; break;
+        default: break;
+    }
+}
+
+void togglePreference(Window* window, int id) {
+    ProgramState& p = program();
+    bool on = !preferenceOn(id);
+    setPreference(id, on);
+    checkMenuItem(window, id, on);
+    if (id == kSimpleBarDisplay) invalidate(window);
+    if (id == kShowClock) {
+        p.panels.showClock = on;
+        MainTree& tree = p.panels.tree;
+        if (on) showField(tree.array(), kClockField);
+        else hideField(tree.array(), kClockField);
+        int shift = on ? -4 * p.panels.units.H : 4 * p.panels.units.H;
+        for (int slot : {kUndoSlot, kMixerSlot}) {
+            Rect r = buttonRect(p.buttons[slot]);
+            moveButton(p.buttons[slot], r.left + shift, r.top, width(r), height(r));
+        }
+        invalidate(window);
+    }
+}
+
+void changeZoom(Window* window, int level) {
+    ProgramState& p = program();
+    if (level == p.zoomLevel) return;
+    destroyMainButtons(window);
+    p.zoomLevel = level;
+    for (int id = kFirstZoom; id <= kLastZoom; ++id) checkMenuItem(window, id, id - kFirstZoom == level);
+    layoutWindow(window);
+    applyDefaultWindowSize(window);
+    invalidate(window);
+}
+
+void toggleSolo() {
+    ProgramState& p = program();
+    SequencerState& state = *p.state;
+    p.soloOn = !p.soloOn;
+    int player = state.editParallel ? 1 : 0;
+    for (int track = 0; track < kTracksPerPattern; ++track) {
+        state.trackEnabled[player][track] = !p.soloOn || track == state.currentTrack;
+    }
+    if (!p.soloOn) {
+        for (auto& set : state.trackEnabled)
+            for (uint8_t& enabled : set) enabled = 1;
+    }
+    setButtonHighlight(p.buttons[kSoloSlot], p.soloOn);
+}
+
+void toggleTempoTrack(bool on) {
+    ProgramState& p = program();
+    {
+        EngineHalt halt(*p.state);
+        p.state->tempoTrackOn = on;
+    }
+    if (!on) applySongTempo(*p.state, p.timebase, p.timebase.tempoHundredths);
+    setButtonHighlight(p.buttons[kTempoSlot], on);
+}
+
+void toggleSignatureTrack() {
+    ProgramState& p = program();
+    SequencerState& state = *p.state;
+    {
+        EngineHalt halt(state);
+        state.signatureTrackOn = !state.signatureTrackOn;
+        state.activeSignature = state.signatureTrackOn ? state.signatureTrack : state.defaultSignature;
+    }
+    setButtonHighlight(p.buttons[kSignSlot], state.signatureTrackOn);
+}
+
+void setSynchronisation(Window* window, bool external) {
+    ProgramState& p = program();
+    if (external) {
+        if (p.state->tempoTrackOn) toggleTempoTrack(false);
+        p.state->externalSync = 1;
+    } else {
+        p.state->externalSync = 0;
+        applySongTempo(*p.state, p.timebase, p.timebase.tempoHundredths);
+    }
+    checkMenuItem(window, kSyncInternal, !external);
+    checkMenuItem(window, kSyncExternal, external);
+}
+
+}  // namespace
+
+bool preferenceOn(int id) {
+    const ProgramState& p = program();
+    const SequencerState& state = *p.state;
+    const Preferences& f = p.preferences;
+    switch (id) {
+        case kMidiClick: return state.clickOn;
+        case kClickAlways: return state.playClick;
+        case kClockOut: return state.clockOut;
+        case kResetOnStop: return f.resetOnStop;
+        case kActualPosition: return f.actualPosition;
+        case kTwoBarCountIn: return f.twoBarCountIn;
+        case kChaseEvents: return f.chaseEvents;
+        case kSimpleBarDisplay: return f.simpleBarDisplay;
+        case kShowClock: return f.showClock;
+        case kAllowDoubleClicks: return f.allowDoubleClicks;
+        case kRememberPaths: return f.rememberFilePaths;
+        default: return false;
+    }
+}
+
+bool commandAvailable(int id) {
+    if (id >= kFirstZoom && id <= kLastZoom) return true;
+    if (id >= kFirstRecentFileId && id <= kLastRecentFile) return true;
+    if (id >= kMidiClick && id <= kRememberPaths) return id != 3304;
+    switch (id) {
+        case kQuit: case kLoadSong: case kSaveSong: case kLoadMidi: case kSaveMidi:
+        case kLoadPattern: case kSavePattern: case kLoadTrack: case kSaveTrack:
+        case kUsingHelp: case kHelpIndex: case kTutorial: case kAbout: case kClearSong:
+        case kFullVolume: case kNotePad: case kDefaultWindow: case kSyncInternal: case kSyncExternal:
+        case kSoloButton: case kTempoTrackButton: case kSignTrackButton:
+            return true;
+        default: return false;
+    }
+}
+
+void setPreferenceChecks(Window* window) {
+    for (int id : kPreferenceIds) checkMenuItem(window, id, preferenceOn(id));
+    ProgramState& p = program();
+    checkMenuItem(window, kSyncInternal, !p.state->externalSync);
+    checkMenuItem(window, kSyncExternal, p.state->externalSync);
+    for (int id = kFirstZoom; id <= kLastZoom; ++id) checkMenuItem(window, id, id - kFirstZoom == p.zoomLevel);
+}
+
+void greyUnavailableCommands(Window* window) {
+    for (int id = 1; id < 4000; ++id) {
+        if (menuItemExists(window, id) && !commandAvailable(id)) enableMenuItem(window, id, false);
+    }
+}
+
+void greyUnavailableButtons() {
+    ButtonPlace places[kMainButtonCount];
+    mainButtonPlaces(program().panels.units, false, places);
+    for (int i = 0; i < kMainButtonCount; ++i) {
+        if (!commandAvailable(places[i].id)) enableButton(program().buttons[i], false);
+    }
+}
+
+void dispatchCommand(Window* window, int id) {
+    setFocus(window);
+    if (!commandAvailable(id)) return;
+    if (id >= kFirstZoom && id <= kLastZoom) return changeZoom(window, id - kFirstZoom);
+    if (id >= kFirstRecentFileId && id <= kLastRecentFile) return openRecentFile(window, id);
+    if (id >= kMidiClick && id <= kRememberPaths) return togglePreference(window, id);
+    switch (id) {
+        case kHelpIndex: openHelp("index"); return;
+        case kTutorial: openHelp("tutorial"); return;
+        case kUsingHelp: openHelp("using_help"); return;
+        case kSoloButton: toggleSolo(); return;
+        case kTempoTrackButton: toggleTempoTrack(!program().state->tempoTrackOn); invalidate(window); return;
+        case kSignTrackButton: toggleSignatureTrack(); invalidate(window); return;
+        case kQuit: sendMessage(window, Message::Close); return;
+        case kLoadSong: loadSongCommand(window); return;
+        case kSaveSong: saveSongCommand(window); return;
+        case kLoadMidi: loadMidiCommand(window); return;
+        case kSaveMidi: saveMidiCommand(window); return;
+        case kLoadPattern: loadPatternCommand(window); return;
+        case kSavePattern: savePatternCommand(window); return;
+        case kLoadTrack: loadTrackCommand(window); return;
+        case kSaveTrack: saveTrackCommand(window); return;
+        case kAbout: showAboutBox(window); return;
+        case kClearSong: clearSongCommand(window); return;
+        case kFullVolume: std::atomic_ref<uint8_t>(program().state->fullVolumeRequest).store(1); return;
+        case kNotePad: showNotePad(window); return;
+        case kDefaultWindow: applyDefaultWindowSize(window); return;
+        case kSyncInternal: setSynchronisation(window, false); return;
+        case kSyncExternal: setSynchronisation(window, true); return;
+        default: return;
+    }
+}

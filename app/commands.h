@@ -1,0 +1,10 @@
+#pragma once
+
+struct Window;
+
+// Menu items, keys and push buttons of the main window, by command id.
+void dispatchCommand(Window* window, int id);
+// Whether this build carries the command out; the others are greyed and do nothing.
+bool commandAvailable(int id);
+// The flag behind a preference menu item (3301 to 3312).
+bool preferenceOn(int id);

@@ -1,0 +1,68 @@
+#include "app/file_choice.h"
+
+#include <filesystem>
+
+#include "app/program_state.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+struct KindDescription {
+    const char* description;
+    const char* pattern;
+    const char* extension;
+};
+
+constexpr KindDescription kKinds[] = {
+    {"Song Files (*.SNG)", "*.sng", "sng"},
+    {"MIDI Files (*.MID)", "*.mid", "mid"},
+    {"Pattern Files (*.PAT)", "*.pat", "pat"},
+    {"Track Files (*.TRK)", "*.trk", "trk"},
+};
+
+constexpr size_t kFileTitleChars = 13;
+
+FileDialogRequest request;
+
+std::string withoutFolder(const std::string& name) {
+    return std::filesystem::path(name).filename().string();
+}
+
+bool choose(Window* owner, bool save, const std::string* folder, std::string& fileName, std::string& fileTitle) {
+    request.save = save;
+    request.initialFolder = folder && program().preferences.rememberFilePaths ? *folder : std::string();
+    request.proposedName = save ? fileName : std::string();
+    std::string chosen;
+    if (!chooseFile(owner, request, chosen)) return false;
+    fileName = chosen;
+    fileTitle = withoutFolder(chosen).substr(0, kFileTitleChars);
+    return true;
+}
+
+}  // namespace
+
+void setFileKind(int kind) {
+    const KindDescription& chosen = kKinds[kind >= 0 && kind <= 2 ? kind : 3];
+    request.filters = {{chosen.description, chosen.pattern}, {"All Files (*.*)", "*.*"}};
+    request.defaultExtension = chosen.extension;
+}
+
+bool chooseOpenFile(Window* owner, const std::string* folder, std::string& fileName, std::string& fileTitle) {
+    return choose(owner, false, folder, fileName, fileTitle);
+}
+
+bool chooseSaveFile(Window* owner, const std::string* folder, std::string& fileName, std::string& fileTitle) {
+    return choose(owner, true, folder, fileName, fileTitle);
+}
+
+void rememberFolder(std::string& folder, const std::string& fullName) {
+    folder = std::filesystem::path(fullName).parent_path().string();
+    if (folder.size() >= kFolderBytes) folder.resize(kFolderBytes - 1);
+}
+
+std::string titleText(const std::string& fileName) {
+    return std::string(kProgramTitle) + " - " + withoutFolder(fileName).substr(0, kFileTitleChars);
+}
+
+void setTitle(Window* window, const std::string& fileName) { setWindowTitle(window, titleText(fileName)); }

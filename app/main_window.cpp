@@ -1,0 +1,192 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+
+#include "app/about_box.h"
+#include "app/commands.h"
+#include "app/lower_panel_clicks.h"
+#include "app/program_state.h"
+#include "app/recent_files.h"
+#include "app/shutdown.h"
+#include "app/song_commands.h"
+#include "app/window_size.h"
+#include "editors/main_panels.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
+#include "song/name_tables.h"
+
+namespace {
+
+constexpr const char* kMidiSetupHint = "Choose MIDI Setup from the Options menu to set up your MIDI interface!";
+constexpr int kVisibleTracks = 16;
+constexpr int kLastFirstVisibleTrack = kTracksPerPattern - kVisibleTracks;
+
+void createMainButtons(Window* window) {
+    ProgramState& p = program();
+    ButtonPlace places[kMainButtonCount];
+    mainButtonPlaces(p.panels.units, p.preferences.showClock, places);
+    for (int i = 0; i < kMainButtonCount; ++i) {
+        p.buttons[i] = createPushButton(window, places[i].id, places[i].text, places[i].x, places[i].y,
+                                        places[i].width, places[i].height);
+    }
+}
+
+void handleCreate(Window* window) {
+    ProgramState& p = program();
+    p.window = window;
+    // The library keeps only a marker that the window exists; it posts through the program.
+    p.state->mainWindow = 1;
+    p.state->instance = 1;
+    for (int i = kRecentFileMax - 1; i >= 0; --i) {
+        if (!p.recentStaging[i].empty()) addRecentFile(window, p.recentStaging[i]);
+    }
+    layoutWindow(window);
+    p.quantMenu = loadPopupMenu("QUANT_MENU");
+    p.gmMenu = loadPopupMenu("GM_MENU");
+    for (int program = 0; program < 128; ++program) {
+        const char* name = generalMidiProgramName(program);
+        if (name && p.gmMenu) setPopupItemText(p.gmMenu, 101 + program, name);
+    }
+    setScrollRange(window, 0, kLastFirstVisibleTrack);
+    setScrollPosition(window, 0);
+    setPreferenceChecks(window);
+    greyUnavailableCommands(window);
+    loadStartupSong(window, p.fileToOpen);
+}
+
+void handlePaint(Window* window) {
+    Canvas* canvas = beginPaint(window);
+    paintMainPanels(canvas, program().panels);
+    endPaint(window, canvas);
+}
+
+void handleVerticalScroll(Window* window, ScrollRequest request, int thumb) {
+    ProgramState& p = program();
+    if (p.view != View::home) return;
+    int target = p.firstVisibleTrack;
+    switch (request) {
+        case ScrollRequest::LineUp: target -= 1; break;
+        case ScrollRequest::LineDown: target += 1; break;
+        case ScrollRequest::PageUp: target -= 8; break;
+        case ScrollRequest::PageDown: target += 8; break;
+        case ScrollRequest::Top: target = 0; break;
+        case ScrollRequest::Bottom: target = kLastFirstVisibleTrack; break;
+        case ScrollRequest::ThumbPosition:
+        case ScrollRequest::ThumbTrack: target = thumb; break;
+        case ScrollRequest::EndScroll: return;
+    }
+    target = std::clamp(target, 0, kLastFirstVisibleTrack);
+    int shown = scrollPosition(window);
+    if (target == shown) return;
+    p.firstVisibleTrack += target - shown;
+    SequencerState& state = *p.state;
+    state.currentTrack = static_cast<int16_t>(
+        std::clamp<int>(state.currentTrack, p.firstVisibleTrack, p.firstVisibleTrack + kVisibleTracks - 1));
+    silenceEngine(state);
+    setScrollPosition(window, target);
+    copyTrackToThru(state);
+    invalidate(window);
+}
+
+void handleTimer(Window* window) {
+    ProgramState& p = program();
+    if (p.firstTick) {
+        p.firstTick = false;
+        showAboutBox(window);
+        if (p.state->deviceMissing) {
+            messageBox(window, kMidiSetupHint, kProgramTitle, kMbOk | kMbIconExclamation);
+        }
+    }
+    if (p.timerBusy) return;
+    p.timerBusy = true;
+    Point pointer = cursorPosition(window);
+    bool delay = p.preferences.allowDoubleClicks && p.view == View::home && isTypedEntryField(pointer);
+    int code = clickDue(p.click, systemMs(), delay);
+    if (code != 0) clickAtPoint(window, pointer, code);
+    if (!modalOpen() && p.view == View::home) {
+        Canvas* canvas = windowCanvas(window);
+        refreshLiveDisplays(canvas, p.panels);
+        releaseCanvas(canvas);
+    }
+    p.timerBusy = false;
+}
+
+
+}  // namespace
+
+void layoutWindow(Window* window) {
+    ProgramState& p = program();
+    p.zoomLevel = chooseZoomLevel(p.zoomLevel, p.screen);
+    p.panels.state = p.state;
+    p.panels.timebase = &p.timebase;
+    p.panels.showClock = p.preferences.showClock;
+    setMainPanels(&p.panels);
+    layoutMainPanels(p.panels, layoutUnits(windowFontMetrics(), p.zoomLevel));
+    Rect placed = keepOnScreen(p.windowRectangle, p.screen, minimumWindowSize());
+    p.windowRectangle = placed;
+    moveWindow(window, placed.left, placed.top, placed.right, placed.bottom);
+    createMainButtons(window);
+    setButtonHighlight(p.buttons[7], p.state->tempoTrackOn);
+    setButtonHighlight(p.buttons[8], p.state->signatureTrackOn);
+    setButtonHighlight(p.buttons[4], p.state->cycleOn);
+    setButtonHighlight(p.buttons[5], p.state->punchEnabled);
+    setButtonHighlight(p.buttons[6], p.soloOn);
+    greyUnavailableButtons();
+}
+
+void applyDefaultWindowSize(Window* window) {
+    ProgramState& p = program();
+    Rect placed = defaultWindowRect(p.zoomLevel, p.screen);
+    p.windowRectangle = placed;
+    moveWindow(window, placed.left, placed.top, placed.right, placed.bottom);
+}
+
+void destroyMainButtons(Window*) {
+    for (PushButton*& button : program().buttons) {
+        if (button && !destroyPushButton(button)) {
+            messageBox(nullptr, "ERROR! Could not destroy child window", kProgramTitle, kMbOk | kMbIconExclamation);
+        }
+        button = nullptr;
+    }
+}
+
+void redrawAll(Window* window) { invalidate(window); }
+
+intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lParam) {
+    ProgramState& p = program();
+    switch (message) {
+        case Message::Create: handleCreate(window); return 0;
+        case Message::Destroy: destroyProgramWindow(window); return 0;
+        case Message::Close: closeRequest(window); return 0;
+        case Message::Paint: handlePaint(window); return 0;
+        case Message::SystemColorChange: invalidate(window); return 0;
+        case Message::FrameMouseMove:
+            releaseButton(p.click, kLeftButton);
+            releaseButton(p.click, kRightButton);
+            return 0;
+        case Message::KeyDown: return 0;
+        case Message::Command: dispatchCommand(window, static_cast<int>(wParam)); return 0;
+        case Message::Timer:
+            if (wParam == kMainTimerId) handleTimer(window);
+            return 0;
+        case Message::VerticalScroll:
+            handleVerticalScroll(window, static_cast<ScrollRequest>(wParam), static_cast<int>(lParam));
+            return 0;
+        case Message::MenuSelect: return 0;
+        case Message::MouseMove: return 0;
+        case Message::LeftButtonDown: pressButton(p.click, kLeftButton, systemMs()); return 0;
+        case Message::LeftButtonUp: releaseButton(p.click, kLeftButton); return 0;
+        case Message::LeftDoubleClick:
+            p.click = ClickState{};
+            doubleClickAtPoint(window, unpackPoint(lParam));
+            return 0;
+        case Message::RightButtonDown: pressButton(p.click, kRightButton, systemMs()); return 0;
+        case Message::RightButtonUp: releaseButton(p.click, kRightButton); return 0;
+        case Message::InputBufferDone: return 0;
+        case Message::LocateRequest: return 0;
+    }
+    return 0;
+}

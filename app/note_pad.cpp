@@ -1,0 +1,39 @@
+#include "app/note_pad.h"
+
+#include <cstring>
+
+#include "app/program_state.h"
+#include "editors/drawing_helpers.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
+#include "resources/dialog_templates.h"
+
+intptr_t NOTEPADDLGPROC(Dialog* dialog, DialogMessage message, uintptr_t wParam, intptr_t) {
+    char* notePad = program().values.notePad;
+    switch (message) {
+        case DialogMessage::Init:
+            limitItemText(dialog, kNotePadEdit, kNotePadBytes);
+            setItemFocus(dialog, kNotePadEdit);
+            setItemText(dialog, kNotePadEdit, std::string(notePad, strnlen(notePad, kNotePadBytes)));
+            centreDialog(dialog, windowRect(program().window));
+            return 0;
+        case DialogMessage::Command:
+            if (wParam == 1) {
+                std::string text = itemText(dialog, kNotePadEdit);
+                size_t length = std::min(text.size(), size_t(kNotePadBytes - 1));
+                std::memcpy(notePad, text.data(), length);
+                notePad[length] = 0;
+                endDialog(dialog, 1);
+            } else if (wParam == 2) {
+                endDialog(dialog, 2);
+            }
+            return 1;
+        default: return 0;
+    }
+}
+
+void showNotePad(Window* window) {
+    DialogTemplate patched{};
+    if (!loadDialogTemplate("NOTE_PAD_BOX", program().zoomLevel, patched)) return;
+    runDialog(window, patched, NOTEPADDLGPROC, nullptr);
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "dialogs/click_rule.h"
+#include "driver/sequencer_state.h"
+#include "editors/main_panels.h"
+#include "files/song_values.h"
+#include "platform/ui/geometry.h"
+#include "song/timebase.h"
+
+struct Window;
+struct PushButton;
+struct PopupMenu;
+
+constexpr const char* kProgramTitle = "Tavelo";
+constexpr int kRecentFileMax = 8;
+constexpr int kFolderBytes = 160;
+constexpr int kRecentNameBytes = 90;
+constexpr int kFileBufferBytes = 8202;
+
+enum class View { home, editor, mixer };
+
+// The remembered folders, in settings-file order.
+enum FolderIndex { kSongLoadFolder = 0, kMidiLoadFolder = 1, kSongSaveFolder = 2, kMidiSaveFolder = 3 };
+
+// Preference flags kept by the program (the others live in SequencerState).
+struct Preferences {
+    bool simpleBarDisplay = false;
+    bool actualPosition = false;
+    bool twoBarCountIn = false;
+    bool chaseEvents = false;
+    bool resetOnStop = false;
+    bool showClock = false;
+    bool allowDoubleClicks = true;
+    bool rememberFilePaths = true;
+};
+
+// Everything the main window keeps between messages.
+struct ProgramState {
+    SequencerState* state = nullptr;
+    Window* window = nullptr;
+    std::string fileToOpen;
+    std::string songName = "UNTITLED.SNG";
+    std::string settingsPath;
+    std::string helpPath;
+    std::array<std::string, 4> folders;
+    std::array<std::string, kRecentFileMax> recentStaging;
+    bool stagingAllocated = false;
+    std::string fileBuffer;
+    Size screen{640, 480};
+    Rect windowRectangle{0, 0, 640, 480};  // left, top, width, height
+    int zoomLevel = -1;                    // not chosen yet
+    Preferences preferences;
+    View view = View::home;
+    int firstVisibleTrack = 0;
+    int quantizeMenuTrack = 0;
+    ClickState click{};
+    bool timerBusy = false;
+    bool firstTick = true;
+    bool aboutSelfClosing = true;
+    bool engineStarted = false;
+    bool soloOn = false;
+    int recentCount = 0;
+    TimebaseSettings timebase;
+    SongProgramValues values;
+    MainPanels panels;
+    PushButton* buttons[9] = {};
+    PopupMenu* quantMenu = nullptr;
+    PopupMenu* gmMenu = nullptr;
+};
+
+ProgramState& program();
+// Back to the values at program start (tests run the program more than once).
+void resetProgramState();

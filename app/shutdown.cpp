@@ -1,0 +1,50 @@
+#include "app/shutdown.h"
+
+#include <atomic>
+
+#include "app/main_window.h"
+#include "app/program_state.h"
+#include "app/song_commands.h"
+#include "app/startup.h"
+#include "driver/engine_lock.h"
+#include "editors/screen_fonts.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
+#include "platform/ui/window.h"
+
+void closeRequest(Window* window) {
+    ProgramState& p = program();
+    int answer = messageBox(window, kCloseQuestion, kProgramTitle, kMbYesNoCancel | kMbIconQuestion);
+    if (answer == kIdCancel) return;
+    if (answer == kIdYes && !saveSongCommand(window)) return;
+    lockEngine(*p.state);
+    std::atomic_ref<int16_t>(p.state->stopped).store(1);
+    unlockEngine(*p.state);
+    destroyWindow(window);
+}
+
+void shutdownRelease() {
+    ProgramState& p = program();
+    if (p.engineStarted) {
+        stopEngine();
+        p.engineStarted = false;
+    }
+    for (std::string& folder : p.folders) folder.clear();
+}
+
+void destroyProgramWindow(Window* window) {
+    ProgramState& p = program();
+    closeHelp();
+    destroyMainButtons(window);
+    destroyScreenFonts(p.panels.fonts);
+    destroyPopupMenu(p.quantMenu);
+    destroyPopupMenu(p.gmMenu);
+    p.quantMenu = p.gmMenu = nullptr;
+    p.fileBuffer.clear();
+    p.fileBuffer.shrink_to_fit();
+    shutdownRelease();
+    killTimer(window, kMainTimerId);
+    p.window = nullptr;
+    postQuitMessage(0);
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "driver/sequencer_state.h"
+
+struct Window;
+
+constexpr const char* kEraseAllQuestion = "Erase all data in TAVELO?";
+constexpr const char* kFileNotFoundMessage = "File not found!";
+constexpr const char* kEraseBeforeMidiQuestion = "Erase old song before loading MIDI file?";
+constexpr const char* kNewConductorQuestion = "Do you want to load new tempo and signature data?";
+constexpr const char* kKeepConductorQuestion = "Do you want to keep old tempo and signature info?";
+constexpr const char* kLoadingErasesQuestion = "Loading will erase old song!";
+
+// Asks the engine to silence every sounding note and waits for it.
+void silenceEngine(SequencerState& state);
+// The current track's transpose, port, channel, velocity and compression for MIDI thru.
+void copyTrackToThru(SequencerState& state);
+
+// The song of the command line, or DEFAULT.SNG when it is empty (window creation).
+void loadStartupSong(Window* window, const std::string& commandLine);
+
+void loadSongCommand(Window* window);
+// False when the save was abandoned or failed.
+bool saveSongCommand(Window* window);
+void loadMidiCommand(Window* window);
+void saveMidiCommand(Window* window);
+void loadPatternCommand(Window* window);
+void savePatternCommand(Window* window);
+void loadTrackCommand(Window* window);
+void saveTrackCommand(Window* window);
+void clearSongCommand(Window* window);
+void openRecentFile(Window* window, int id);

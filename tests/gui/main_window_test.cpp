@@ -1,0 +1,478 @@
+// The main window run for real on the offscreen platform: start-up, closing, the click
+// timing of the value fields, zoom, scrolling, preferences, recent files and screenshots.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSysInfo>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/program.h"
+#include "app/program_state.h"
+#include "app/recent_files.h"
+#include "app/shutdown.h"
+#include "editors/main_layout.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/modal_script.h"
+#include "platform/ui/window.h"
+#include "resources/dialog_templates.h"
+#include "song/song_structure.h"
+
+namespace {
+
+struct Asked {
+    ModalKind kind;
+    std::string text;
+    unsigned flags;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        QDir(folder.path()).mkdir("run");
+        QFile::setPermissions(folder.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").toLocal8Bit().constData(), 1);
+        previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        resetProgramState();
+        setModalScript([this](const ModalRequest& request) { return answer(request); });
+    }
+
+    void TearDown() override {
+        if (program().window) {
+            closeAnswer = kIdNo;
+            sendMessage(program().window, Message::Close);
+            settle(20);
+        }
+        setModalScript({});
+        QDir::setCurrent(previous);
+    }
+
+    ModalAnswer answer(const ModalRequest& request) {
+        asked.push_back({request.kind, request.text, request.flags});
+        switch (request.kind) {
+            case ModalKind::MessageBox:
+                if (request.text == kCloseQuestion) return {closeAnswer, {}};
+                if ((request.flags & 0xF) == kMbOkCancel) return {okCancelAnswer, {}};
+                return {kIdOk, {}};
+            case ModalKind::FileDialog: return {0, chosenFile};
+            case ModalKind::Dialog:
+                if (request.text == "ABOUTBOX") aboutFreeEvents = itemText(request.dialog, kAboutFreeEvents);
+                return {1, {}};
+            case ModalKind::PopupMenu: return {0, {}};
+        }
+        return {0, {}};
+    }
+
+    static void settle(int ms) { QTest::qWait(ms); }
+
+    // Starts the program and lets the first timer tick show the about box and the hint.
+    Window* start(const std::string& commandLine = "") {
+        Window* window = startProgram(commandLine);
+        if (window) settle(60);
+        return window;
+    }
+
+    int count(const std::string& text) const {
+        int n = 0;
+        for (const Asked& a : asked) n += a.text == text;
+        return n;
+    }
+
+    static QWidget* client() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* frame = qobject_cast<QMainWindow*>(top);
+            if (!frame || !frame->isVisible()) continue;
+            for (QWidget* child : frame->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!qobject_cast<QScrollBar*>(child)) return child;
+            }
+        }
+        return nullptr;
+    }
+
+    static QPoint inside(int number, int dx = 2) {
+        Rect rect{};
+        findFieldRect(program().panels.tree.root(), number, rect);
+        return {rect.left + dx, (rect.top + rect.bottom) / 2};
+    }
+
+    QTemporaryDir folder;
+    QString previous;
+    std::vector<Asked> asked;
+    int closeAnswer = kIdNo;
+    int okCancelAnswer = kIdCancel;
+    std::string chosenFile;
+    std::string aboutFreeEvents;
+};
+
+TEST_F(MainWindowTest, StartsWithAboutBoxSetupHintAndDefaultChecks) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(windowTitle(window), "Tavelo - UNTITLED.SNG");
+    EXPECT_EQ(program().songName, "UNTITLED.SNG");
+    EXPECT_EQ(count("ABOUTBOX"), 1);
+    EXPECT_EQ(aboutFreeEvents, std::to_string(program().state->freeBlocks * 32));
+    EXPECT_EQ(count("Choose MIDI Setup from the Options menu to set up your MIDI interface!"), 1);
+    struct { int id; bool checked; } checks[] = {
+        {3301, true}, {3302, false}, {3303, false}, {3305, false}, {3306, false}, {3307, false},
+        {3308, false}, {3309, false}, {3310, false}, {3311, true}, {3312, true}, {3211, true}, {3212, false},
+    };
+    for (const auto& check : checks) EXPECT_EQ(menuItemChecked(window, check.id), check.checked) << check.id;
+    // The about box from the menu opens again and the hint is not repeated.
+    sendMessage(window, Message::Command, 1120);
+    EXPECT_EQ(count("ABOUTBOX"), 2);
+    EXPECT_FALSE(program().aboutSelfClosing);
+}
+
+TEST_F(MainWindowTest, SecondCopyIsRefusedOnce) {
+    // Another copy holds the claim: its lock names a live process that is not this one.
+    QProcess other;
+    other.start("sleep", {"30"});
+    ASSERT_TRUE(other.waitForStarted());
+    {
+        QFile lock(folder.path() + "/run/tavelo.lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(other.processId()) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    EXPECT_EQ(startProgram(""), nullptr);
+    EXPECT_EQ(count(kAlreadyRunningMessage), 1);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(program().state, nullptr) << "the library is not touched";
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(MainWindowTest, CloseQuestionAnswers) {
+    struct Case {
+        int answer;
+        std::string saveAs;
+        bool closed;
+        bool songWritten;
+    } cases[] = {
+        {kIdCancel, "", false, false},
+        {kIdYes, "", false, false},  // the save dialog is cancelled
+        {kIdNo, "", true, false},
+        {kIdYes, "KEPT.SNG", true, true},
+    };
+    for (const Case& c : cases) {
+        resetProgramState();
+        Window* window = start();
+        ASSERT_NE(window, nullptr);
+        closeAnswer = c.answer;
+        chosenFile = c.saveAs.empty() ? "" : (folder.path() + "/" + QString::fromStdString(c.saveAs)).toStdString();
+        sendMessage(window, Message::Command, 1);
+        settle(20);
+        EXPECT_EQ(program().window == nullptr, c.closed) << c.answer;
+        if (!c.saveAs.empty()) EXPECT_EQ(QFile::exists(QString::fromStdString(chosenFile)), c.songWritten);
+        if (program().window) {
+            closeAnswer = kIdNo;
+            sendMessage(window, Message::Close);
+            settle(20);
+        }
+        ASSERT_EQ(program().window, nullptr);
+    }
+}
+
+TEST_F(MainWindowTest, CommandLineDecidesSongAndTitle) {
+    // A format 0 file with one note.
+    const unsigned char midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 192,
+                                  'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 60, 100, 96, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+    std::ofstream(folder.path().toStdString() + "/song.mid", std::ios::binary).write(reinterpret_cast<const char*>(midi), sizeof midi);
+    std::ofstream(folder.path().toStdString() + "/notes.txt") << "not a song";
+    struct Case {
+        std::string commandLine;
+        std::string title;
+        std::string songName;
+    } cases[] = {
+        {"", "Tavelo - UNTITLED.SNG", "UNTITLED.SNG"},
+        {"song.mid", "Tavelo - SONG.MID", "SONG.SNG"},
+        {"notes.txt", "Tavelo - UNTITLED.SNG", "UNTITLED.SNG"},
+        {"missing.sng", "Tavelo - UNTITLED.SNG", "UNTITLED.SNG"},
+    };
+    for (const Case& c : cases) {
+        resetProgramState();
+        Window* window = start(c.commandLine);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(windowTitle(window), c.title) << c.commandLine;
+        EXPECT_EQ(program().songName, c.songName) << c.commandLine;
+        if (c.commandLine == "song.mid") {
+            EXPECT_TRUE(trackSlot(*program().state, 0, 0).hasData);
+        }
+        sendMessage(window, Message::Close);
+        settle(20);
+    }
+}
+
+TEST_F(MainWindowTest, SavedSongLoadsAtStartUp) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    program().timebase.tempoHundredths = 13350;
+    chosenFile = folder.path().toStdString() + "/DEFAULT.SNG";
+    sendMessage(window, Message::Command, 1102);
+    EXPECT_EQ(windowTitle(window), "Tavelo - DEFAULT.SNG");
+    EXPECT_EQ(recentFileName(window, kFirstRecentFileId), chosenFile);
+    sendMessage(window, Message::Close);
+    settle(20);
+
+    resetProgramState();
+    window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(windowTitle(window), "Tavelo - DEFAULT.SNG");
+    EXPECT_EQ(program().songName, "DEFAULT.SNG");
+    EXPECT_EQ(program().timebase.tempoHundredths, 13350);
+}
+
+class ClickTimingTest : public MainWindowTest {
+protected:
+    int tempo() const { return program().timebase.tempoHundredths; }
+};
+
+TEST_F(ClickTimingTest, SingleClickActsAfterTheDoubleClickDelay) {
+    ASSERT_NE(start(), nullptr);
+    QWidget* area = client();
+    ASSERT_NE(area, nullptr);
+    QPoint whole = inside(kTempoField);
+    QTest::mouseMove(area, whole);
+    QTest::mousePress(area, Qt::LeftButton, {}, whole);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, whole);
+    settle(150);
+    EXPECT_EQ(tempo(), 12000) << "a single click waits for a possible second one";
+    settle(250);
+    EXPECT_EQ(tempo(), 12100);
+}
+
+TEST_F(ClickTimingTest, DoubleClickOpensValueBoxAndChangesNothing) {
+    ASSERT_NE(start(), nullptr);
+    QWidget* area = client();
+    QPoint whole = inside(kTempoField);
+    QTest::mouseMove(area, whole);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, whole);
+    settle(400);
+    EXPECT_EQ(tempo(), 12000);
+    EXPECT_EQ(count("DOUBLECLICKBOX"), 1);
+}
+
+TEST_F(ClickTimingTest, HoldingRepeatsAfter150Ms) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    sendMessage(window, Message::Command, 3311);  // double clicks off
+    ASSERT_FALSE(menuItemChecked(window, 3311));
+    QWidget* area = client();
+    QPoint whole = inside(kTempoField);
+    QTest::mouseMove(area, whole);
+    QTest::mousePress(area, Qt::LeftButton, {}, whole);
+    settle(80);
+    EXPECT_EQ(tempo(), 12100) << "at once, then nothing until 150 ms have passed";
+    settle(250);
+    EXPECT_GE(tempo(), 12500);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, whole);
+    int released = tempo();
+    settle(100);
+    EXPECT_EQ(tempo(), released);
+}
+
+TEST_F(ClickTimingTest, BothButtonsMoveTenStepsInTheLastDirection) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    sendMessage(window, Message::Command, 3311);
+    QWidget* area = client();
+    QPoint whole = inside(kTempoField);
+    QTest::mouseMove(area, whole);
+    QTest::mousePress(area, Qt::RightButton, {}, whole);
+    settle(40);
+    QTest::mouseRelease(area, Qt::RightButton, {}, whole);
+    settle(30);
+    ASSERT_EQ(tempo(), 11900);
+    QTest::mousePress(area, Qt::LeftButton, {}, whole);
+    QTest::mousePress(area, Qt::RightButton, {}, whole);
+    settle(60);
+    EXPECT_EQ(tempo(), 10900);
+    QTest::mouseRelease(area, Qt::RightButton, {}, whole);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, whole);
+}
+
+TEST_F(MainWindowTest, LayoutFollowsTheFontAtEveryZoomLevel) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    for (int level = 0; level < kZoomLevels; ++level) {
+        sendMessage(window, Message::Command, 3228 + level);
+        const LayoutUnits units = layoutUnits(windowFontMetrics(), level);
+        const int H = units.H, V = units.V;
+        EXPECT_EQ(program().panels.units.H, H);
+        struct { int number; Rect expected; } fields[] = {
+            {kLowerPanel, {3 * H - 1, 20 * V + V / 4 - 1, 75 * H + 1, 27 * V + 1}},
+            {kSongPositionField, {51 * H - 1, 21 * V + V / 4 - 1, 64 * H + 1, 22 * V + V / 4 + 1}},
+            {kUpperFrame, {2 * H - V / 4 - 2, 2 * V - V / 4 - 2, 76 * H + V / 4 + 2, 19 * V + V / 4 + 2}},
+            {kPlayButton, {41 * H, 23 * V - V / 4, 45 * H, 25 * V - V / 4}},
+        };
+        for (const auto& field : fields) {
+            Rect rect{};
+            ASSERT_TRUE(findFieldRect(program().panels.tree.root(), field.number, rect));
+            EXPECT_EQ(rect.left, field.expected.left) << level << " field " << field.number;
+            EXPECT_EQ(rect.top, field.expected.top) << level << " field " << field.number;
+            EXPECT_EQ(rect.right, field.expected.right) << level << " field " << field.number;
+            EXPECT_EQ(rect.bottom, field.expected.bottom) << level << " field " << field.number;
+        }
+        Rect undo = buttonRect(program().buttons[0]);
+        EXPECT_EQ(undo.left, 8 * H);
+        EXPECT_EQ(undo.top, 21 * V + V / 4 - 2);
+        EXPECT_EQ(width(undo), 9 * H + 1);
+        const ZoomRow& row = kZoomRows[level];
+        Rect outer = windowRect(window);
+        EXPECT_EQ(width(outer), row.screenWidth);
+        EXPECT_EQ(height(outer), row.screenHeight);
+        EXPECT_TRUE(menuItemChecked(window, 3228 + level));
+    }
+}
+
+TEST_F(MainWindowTest, ClockPreferenceShowsFieldAndMovesButtons) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    const int H = program().panels.units.H;
+    int undoBefore = buttonRect(program().buttons[0]).left;
+    ASSERT_TRUE(findField(program().panels.tree.array(), kClockField).hidden);
+    sendMessage(window, Message::Command, 3310);
+    EXPECT_TRUE(menuItemChecked(window, 3310));
+    EXPECT_FALSE(findField(program().panels.tree.array(), kClockField).hidden);
+    EXPECT_EQ(buttonRect(program().buttons[0]).left, undoBefore - 4 * H);
+    EXPECT_EQ(buttonRect(program().buttons[1]).left, undoBefore - 4 * H);
+    sendMessage(window, Message::Command, 3310);
+    EXPECT_EQ(buttonRect(program().buttons[0]).left, undoBefore);
+}
+
+TEST_F(MainWindowTest, ScrollPagesThroughTheTracks) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    struct { ScrollRequest request; int expected; } steps[] = {
+        {ScrollRequest::PageDown, 8}, {ScrollRequest::PageDown, 8}, {ScrollRequest::LineUp, 7},
+        {ScrollRequest::Top, 0}, {ScrollRequest::LineUp, 0}, {ScrollRequest::Bottom, 8},
+        {ScrollRequest::EndScroll, 8}, {ScrollRequest::PageUp, 0},
+    };
+    for (const auto& step : steps) {
+        sendMessage(window, Message::VerticalScroll, static_cast<uintptr_t>(step.request), 0);
+        EXPECT_EQ(program().firstVisibleTrack, step.expected);
+        EXPECT_EQ(scrollPosition(window), step.expected);
+        EXPECT_GE(program().state->currentTrack, program().firstVisibleTrack);
+        EXPECT_LT(program().state->currentTrack, program().firstVisibleTrack + 16);
+    }
+}
+
+TEST_F(MainWindowTest, RecentFilesKeepEightNewestFirst) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    addRecentFile(window, "/songs/A.SNG");
+    addRecentFile(window, "/songs/B.SNG");
+    addRecentFile(window, "/songs/A.SNG");  // already there: no change
+    EXPECT_EQ(recentFileCount(), 2);
+    EXPECT_EQ(menuItemText(window, 3801), "&1  /songs/B.SNG");
+    EXPECT_EQ(menuItemText(window, 3802), "&2  /songs/A.SNG");
+    addRecentFile(window, "/songs/a.SNG");  // another case is another name
+    EXPECT_EQ(recentFileCount(), 3);
+    for (char c = 'C'; c <= 'H'; ++c) addRecentFile(window, std::string("/songs/") + c + ".SNG");
+    EXPECT_EQ(recentFileCount(), 8);
+    EXPECT_EQ(menuItemText(window, 3801), "&1  /songs/H.SNG");
+    EXPECT_EQ(menuItemText(window, 3808), "&8  /songs/B.SNG");
+    EXPECT_FALSE(menuItemExists(window, 3809));
+}
+
+TEST_F(MainWindowTest, RecentSongThatVanishedIsReported) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    addRecentFile(window, folder.path().toStdString() + "/GONE.SNG");
+    okCancelAnswer = kIdOk;
+    sendMessage(window, Message::Command, 3801);
+    EXPECT_EQ(count("Loading will erase old song!"), 1);
+    EXPECT_EQ(count("File not found!"), 1);
+    EXPECT_EQ(windowTitle(window), "Tavelo - UNTITLED.SNG");
+}
+
+TEST_F(MainWindowTest, GreyedCommandsAndTheirKeysDoNothing) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    QWidget* area = client();
+    // Modify Track is greyed: its key M does nothing; Ctrl+Q asks the close question.
+    EXPECT_FALSE(menuItemEnabled(window, 2101));
+    EXPECT_TRUE(menuItemEnabled(window, 1102));
+    QTest::keyClick(area, Qt::Key_M);
+    size_t before = asked.size();
+    closeAnswer = kIdCancel;
+    QTest::keyClick(area, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(asked.size(), before + 1);
+    EXPECT_EQ(asked.back().text, kCloseQuestion);
+    EXPECT_NE(program().window, nullptr);
+}
+
+TEST_F(MainWindowTest, ClearSongAsksAndEmptiesTheSong) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    program().timebase.tempoHundredths = 9000;
+    okCancelAnswer = kIdCancel;
+    sendMessage(window, Message::Command, 1201);
+    EXPECT_EQ(program().timebase.tempoHundredths, 9000);
+    okCancelAnswer = kIdOk;
+    sendMessage(window, Message::Command, 1201);
+    EXPECT_EQ(count("Erase all data in TAVELO?"), 2);
+    EXPECT_EQ(program().timebase.tempoHundredths, 12000);
+    EXPECT_EQ(windowTitle(window), "Tavelo - UNTITLED.SNG");
+}
+
+TEST_F(MainWindowTest, NotePadKeepsTextOnlyOnOk) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    struct { int button; const char* typed; const char* kept; } cases[] = {
+        {2, "thrown away", ""},
+        {1, "verse twice, then bridge", "verse twice, then bridge"},
+    };
+    for (const auto& c : cases) {
+        setModalScript([&](const ModalRequest& request) {
+            if (request.kind == ModalKind::Dialog && request.text == "NOTE_PAD_BOX") {
+                setItemText(request.dialog, kNotePadEdit, c.typed);
+                pressDialogButton(request.dialog, c.button);
+            }
+            return ModalAnswer{0, {}};
+        });
+        sendMessage(window, Message::Command, 3207);
+        EXPECT_STREQ(program().values.notePad, c.kept);
+    }
+    setModalScript([this](const ModalRequest& request) { return answer(request); });
+}
+
+TEST_F(MainWindowTest, Screenshots) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
+    struct { int command; const char* file; } shots[] = {
+        {3230, TAVELO_BINARY_DIR "/screenshots/home_1024x768.png"},
+        {3228, TAVELO_BINARY_DIR "/screenshots/home_640x480.png"},
+    };
+    for (const auto& shot : shots) {
+        sendMessage(window, Message::Command, shot.command);
+        settle(50);
+        QWidget* frame = client()->window();
+        QImage image = frame->grab().toImage();
+        EXPECT_TRUE(image.save(shot.file));
+        // The play picture is drawn in its button: some pixel there is not button grey.
+        QImage area = client()->grab().toImage();
+        QPoint play = inside(kPlayButton, (program().panels.units.H * 4) / 2);
+        bool drawn = false;
+        for (int dy = -6; dy <= 6; ++dy) drawn |= QColor(area.pixel(play.x(), play.y() + dy)) != QColor(192, 192, 192);
+        EXPECT_TRUE(drawn);
+    }
+}
+
+}  // namespace
