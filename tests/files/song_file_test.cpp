@@ -364,7 +364,9 @@ TEST_F(SongFileTest, EveryTruncationLeavesAConsistentSong) {
         ASSERT_EQ(r.done, atSectionEnd) << "length " << length;
         if (!r.done) {
             ASSERT_FALSE(r.message.empty()) << "length " << length;
-            if (length >= 4) ASSERT_TRUE(loaded.songIsEmpty()) << "length " << length;
+            if (length >= 4) {
+                ASSERT_TRUE(loaded.songIsEmpty()) << "length " << length;
+            }
         }
     }
 }
