@@ -1,0 +1,140 @@
+#include "tests/engine/engine_fixture.h"
+
+#include "driver/engine_lock.h"
+#include "driver/library_buffers.h"
+#include "driver/output.h"
+#include "platform/midi/devices.h"
+#include "platform/midi/timer.h"
+#include "song/conductor_chains.h"
+#include "song/song_structure.h"
+
+uint32_t EngineTest::clockMs = 0;
+
+namespace {
+
+uint32_t testClock() { return EngineTest::clockMs; }
+
+void capturePost(uint16_t, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    EngineTest::posted().push_back({message, wParam, lParam});
+}
+
+int16_t choiceOf(int count, bool (*caps)(int, MidiDeviceCaps&), const std::string& name) {
+    if (name.empty()) return 0;
+    for (int i = 0; i < count; ++i) {
+        MidiDeviceCaps entry{};
+        if (caps(i, entry) && name == entry.productName) return int16_t(i + 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<EngineTest::Posted>& EngineTest::posted() {
+    static std::vector<Posted> messages;
+    return messages;
+}
+
+void EngineTest::SetUp() {
+    midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"});
+    midi::setTimerMode(midi::TimerMode::manual);
+    midi::setClockSource(testClock);
+    clockMs = 1000;
+    posted().clear();
+    state = GET_POINTER_TO_DLL_DATA();
+    *state = SequencerState{};
+}
+
+void EngineTest::startLibrary() {
+    state->segmentsRequested = 2;
+    state->timerDelayMs = 6;
+    state->faderController = 7;
+    state->clickOn = 1;
+    state->portAChoice = choiceOf(midi::outputCount(), midi::outputCaps, portA);
+    state->portBChoice = choiceOf(midi::outputCount(), midi::outputCaps, portB);
+    state->inputChoice = choiceOf(midi::inputCount(), midi::inputCaps, input);
+    for (auto& player : state->trackEnabled)
+        for (uint8_t& enabled : player) enabled = 1;
+    state->beatsPerBar = 4;
+    ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
+    ASSERT_TRUE(makeConductorChains(*state));
+    makeEmptySong(*state);
+    state->playEntry[0] = &arrangementEntry(*state, 0);
+    state->playEntry[1] = &arrangementEntry(*state, kParallelEntry);
+    state->playEntry[2] = &arrangementEntry(*state, kTakeEntry);
+    state->postMessage = capturePost;
+    midi::loopback::clearSent();
+}
+
+void EngineTest::TearDown() {
+    if (state->timerId || state->patternTable) CLEANUP_FUNC_IN_DLL();
+    midi::setTimerMode(midi::TimerMode::thread);
+    midi::setClockSource(nullptr);
+    midi::loopback::setDevices({}, {});
+}
+
+EventRecord* EngineTest::writeTrack(int pattern, int track, const Events& records) {
+    EngineHalt halt(*state);
+    EventRecord* w = beginChain(*state);
+    for (const EventRecord& r : records) w = appendRecord(*state, w, r);
+    if (!endChain(*state, w)) {
+        ADD_FAILURE() << "pool too small for the chain";
+        return nullptr;
+    }
+    storeChain(*state, pattern, track, detachChain(*state));
+    return trackSlot(*state, pattern, track).firstEvent;
+}
+
+void EngineTest::startAt(uint32_t t) {
+    {
+        EngineHalt halt(*state);
+        ArrangementEntry& entry = arrangementEntry(*state, 0);
+        entry.pattern = &state->patternTable[state->currentPattern];
+        state->playEntry[0] = &entry;
+        for (int i = 0; i < kTracksPerPattern; ++i) {
+            TrackSlot& slot = entry.pattern->track[i];
+            int32_t position = int32_t(t) - slot.delay;
+            if (position < 0) position = 0;
+            if (slot.hasData) slot.playEvent = findPlayPosition(*state, slot.firstEvent, position, slot.loopEnd);
+            state->trackPosition[0][i] = uint32_t(position);
+        }
+        state->position = state->targetPosition = t;
+        state->positionAccumulator = t * 4096;
+        state->ticksPerBeat = 192;
+        state->beatsPerBar = 4;
+        state->tickInBeat = int16_t((t + 192 * 64 - 3072) % 192);
+        state->beatInBar = int16_t(((t + 192 * 64 - 3072) / 192) % 4);
+        state->nextDueTime = clockMs;
+        startMs = clockMs;
+    }
+    state->stopped = 0;
+}
+
+void EngineTest::tick(uint32_t periodMs) {
+    clockMs += periodMs;
+    TIMEFUNC(state->timerId, 0, 0, 0, 0);
+}
+
+void EngineTest::runFor(uint32_t ms, uint32_t periodMs) {
+    for (uint32_t passed = 0; passed < ms; passed += periodMs) tick(periodMs);
+}
+
+std::vector<midi::loopback::SentMessage> EngineTest::sentTo(const std::string& device) {
+    std::vector<midi::loopback::SentMessage> result;
+    for (auto& message : midi::loopback::sentMessages())
+        if (message.device == device) result.push_back(message);
+    return result;
+}
+
+std::vector<midi::loopback::SentMessage> EngineTest::sentWithStatus(const std::string& device, uint8_t status,
+                                                                   uint8_t mask) {
+    std::vector<midi::loopback::SentMessage> result;
+    for (auto& message : sentTo(device))
+        if (!message.bytes.empty() && (message.bytes[0] & mask) == (status & mask)) result.push_back(message);
+    return result;
+}
+
+uint32_t EngineTest::gridTime(uint32_t startMs, uint32_t startTick, uint32_t t, uint32_t increment) {
+    // The accumulator stands at startTick × 4096 at startMs and gains `increment` per 2 ms.
+    const double ms = double(t - startTick) * 4096.0 * 2.0 / increment;
+    return startMs + uint32_t(ms + 0.5) + kOutputLatencyMs;
+}

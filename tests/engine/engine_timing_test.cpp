@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "driver/engine_fields.h"
+#include "driver/output.h"
+#include "song/song_structure.h"
+#include "tests/engine/engine_fixture.h"
+
+using midi::loopback::SentMessage;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct EngineTiming : EngineTest {
+    void SetUp() override {
+        EngineTest::SetUp();
+        startLibrary();
+    }
+};
+
+TEST_F(EngineTiming, At120BpmPlays383Point9TicksPerSecondAbout2Point3PerCallback) {
+    startAt(3072);
+    tick();  // the first callback plays the start tick
+    std::vector<uint32_t> perCallback;
+    for (int i = 0; i < 100; ++i) {
+        const uint32_t before = state->position;
+        tick();
+        perCallback.push_back(state->position - before);
+    }
+    for (uint32_t ticks : perCallback) EXPECT_TRUE(ticks == 2 || ticks == 3) << ticks;
+    double average = 0;
+    for (uint32_t ticks : perCallback) average += ticks;
+    EXPECT_NEAR(average / perCallback.size(), 2.3, 0.05);
+
+    runFor(10000 - 606);
+    // 5000 steps of 3145/4096 ticks: 3839.1 ticks in ten seconds.
+    EXPECT_NEAR(double(state->position - 3072), 3839.0, 1.0);
+}
+
+TEST_F(EngineTiming, NothingMovesWhileStopped) {
+    startAt(3072);
+    state->stopped = 1;
+    runFor(600);
+    EXPECT_EQ(state->position, 3072u);
+    EXPECT_EQ(state->positionAccumulator, 3072u * 4096);
+    EXPECT_EQ(state->nextDueTime, clockMs) << "the step time keeps up with the clock";
+    EXPECT_TRUE(sentTo("Loop A").empty());
+}
+
+// Every note is stamped with its tick's ideal time plus the output latency, whatever the
+// timer period and however late a callback runs.
+TEST_F(EngineTiming, StampsFollowTheTempoGridAtAnyCallbackPattern) {
+    Events notes;
+    for (uint32_t t = 3072; t < 3072 + 1920; t += 48) notes.push_back(noteOn(t, 60, 100));
+    writeTrack(0, 0, notes);
+
+    const std::vector<std::vector<uint32_t>> patterns = {{6}, {1}, {20}, {3, 17, 1, 9, 30, 2}};
+    for (const auto& periods : patterns) {
+        midi::loopback::clearSent();
+        startAt(3072);
+        for (size_t i = 0; clockMs - startMs < 2600; ++i) tick(periods[i % periods.size()]);
+        const auto sent = sentWithStatus("Loop A", 0x90);
+        ASSERT_GE(sent.size(), 20u);
+        for (size_t k = 0; k < sent.size(); ++k)
+            EXPECT_EQ(sent[k].stampMs, gridTime(startMs, 3072, 3072 + 48 * uint32_t(k))) << "note " << k;
+    }
+}
+
+TEST_F(EngineTiming, SmallSongGivesItsBytesAndStampsOnBothPorts) {
+    writeTrack(0, 0, {makeRecord(0xC0, 3072, 5), controller(3072, 7, 90), noteOn(3072, 60, 100), noteOff(3264, 60),
+                      noteOn(3264, 64, 80), noteOff(3456, 64)});
+    writeTrack(0, 1, {noteOn(3168, 36, 127, 9), noteOff(3200, 36, 9)});
+    trackSlot(*state, 0, 1).port = 1;
+    trackSlot(*state, 0, 1).channel = 16;
+    trackSlot(*state, 0, 0).channel = 2;
+    startAt(3072);
+    runFor(1200);
+
+    struct Expected {
+        const char* device;
+        Bytes bytes;
+        uint32_t tick;
+    };
+    const Expected expected[] = {
+        {"Loop A", {0xC2, 5}, 3072},         {"Loop A", {0xB2, 7, 90}, 3072},    {"Loop A", {0x92, 60, 100}, 3072},
+        {"Loop B", {0x99, 36, 127}, 3168},   {"Loop B", {0x89, 36, 64}, 3200},   {"Loop A", {0x82, 60, 64}, 3264},
+        {"Loop A", {0x92, 64, 80}, 3264},    {"Loop A", {0x82, 64, 64}, 3456},
+    };
+    const auto sent = midi::loopback::sentMessages();
+    ASSERT_EQ(sent.size(), std::size(expected));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].device, expected[i].device) << i;
+        EXPECT_EQ(sent[i].bytes, expected[i].bytes) << i;
+        EXPECT_EQ(sent[i].stampMs, gridTime(startMs, 3072, expected[i].tick)) << i;
+    }
+    EXPECT_EQ(state->channelMeter[0].noteSeen[2], 1);
+    EXPECT_EQ(state->channelMeter[1].noteSeen[9], 1);
+    EXPECT_EQ(state->mixerPort[0].sentVolume[2], 90);
+    EXPECT_EQ(state->mixerPort[0].sentProgram[2], 5);
+}
+
+TEST_F(EngineTiming, ReachingTheLastTickStopsTheTransport) {
+    startAt(0xFF000 - 10);
+    runFor(60);
+    EXPECT_EQ(state->endReached, 1);
+    EXPECT_EQ(state->stopped, 1);
+    EXPECT_LE(state->position, 0xFF001u);
+}
+
+TEST_F(EngineTiming, TempoRecordsChangeTheIncrementAndTheNoteSpacing) {
+    // The tempo chain's block: 120 at tick 0, then 60 at 3264.
+    EventRecord* first = state->tempoTrack.firstEvent;
+    first[1] = makeRecord(kStatusTempo, 3264, 60);
+    first[2] = makeRecord(kStatusEndOfTrack, 0);
+    state->tempoTrack.playEvent = &first[1];
+    state->tempoTrackOn = 1;
+    writeTrack(0, 0, {noteOn(3168, 60), noteOn(3264, 62), noteOn(3360, 64)});
+    startAt(3072);
+    runFor(1500);
+
+    EXPECT_EQ(state->currentTempo, 60);
+    EXPECT_EQ(state->tempoIncrement, (60u * 26843) >> 10);
+    const auto sent = sentWithStatus("Loop A", 0x90);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NEAR(double(sent[1].stampMs - sent[0].stampMs), 250.0, 1.0);
+    EXPECT_NEAR(double(sent[2].stampMs - sent[1].stampMs), 96 * 4096 * 2.0 / 1572, 2.0);
+}
+
+}  // namespace
