@@ -45,6 +45,8 @@ int32_t valueStep(ClickState& click, int32_t value, int buttonCode) {
     return value;
 }
 
+int clickSteps(ClickState& click, int buttonCode) { return valueStep(click, 0, buttonCode); }
+
 bool repeatDue(ClickState& click, int buttonCode, uint32_t nowMs) {
     if (buttonCode == 0) {
         click.repeatCount = 0;

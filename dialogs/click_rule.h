@@ -36,6 +36,8 @@ int heldButtonCode(const ClickState& click);
 // One step with the increase button, one back with the other, ten in the direction of the
 // last single button when both are down. No limits.
 int32_t valueStep(ClickState& click, int32_t value, int buttonCode);
+// The steps a click takes (1, -1, 10, -10 or 0), for fields whose step is not one unit.
+int clickSteps(ClickState& click, int buttonCode);
 
 // Whether a timer tick with this button code takes a step: the first tick of a hold, then
 // every tick once more than 150 ms have passed since it.

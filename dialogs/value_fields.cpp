@@ -34,9 +34,6 @@ PositionPart positionPartAt(int x, int fieldRight, int cellWidth, bool simpleBar
 
 namespace {
 
-// The number of steps a click takes: 1, -1, 10 or -10.
-int clickSteps(ClickState& click, int buttonCode) { return valueStep(click, 0, buttonCode); }
-
 // Steps an absolute position; the field clamps the result, so only 0 limits it here.
 int64_t stepFrom(const SequencerState& state, const TimebaseSettings& settings, int64_t at, PositionPart part,
                  int steps) {

@@ -139,3 +139,17 @@ TEST_F(ClickRuleTest, LeavingOverTheFrameReleasesBothButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClickSteps, StepsOfOneClick) {
+    ClickState click{};
+    EXPECT_EQ(clickSteps(click, kBothButtons), 0);
+    EXPECT_EQ(clickSteps(click, kRightButton), -1);
+    EXPECT_EQ(clickSteps(click, kBothButtons), -10);
+    EXPECT_EQ(clickSteps(click, kLeftButton), 1);
+    EXPECT_EQ(clickSteps(click, kBothButtons), 10);
+    EXPECT_EQ(clickSteps(click, 0), 0);
+}
+
+}  // namespace
