@@ -58,10 +58,10 @@ void buildRichSong(SongState& s) {
 
     SequencerState& st = s.state;
     st.songEntry = 3, st.songMode = 1, st.thruOffChannel = 0xFF, st.clickChannel = 9, st.clickVelocity = 120;
-    st.clickNote = 37, st.noSongTranspose[0][9] = 1, st.noSongTranspose[1][0] = 1, st.filterNotes = 1;
-    st.filterController1 = 64, st.filterPitchWheel = 1, st.filterPolyPressure = 1, st.filterChannelPressure = 1;
-    st.filterProgram = 1, st.remapOn = 1, st.remapFrom = 2, st.remapTo = 5, st.filterController2 = 1;
-    st.leftLocator = kBarOne + kBar, st.rightLocator = kBarOne + 9 * kBar, st.cycleOn = 1, st.filterSysex = 1;
+    st.clickNote = 37, st.noSongTranspose[0][9] = 1, st.noSongTranspose[1][0] = 1, st.filterNotes = 11;
+    st.filterController1 = 64, st.filterPitchWheel = 12, st.filterPolyPressure = 13, st.filterChannelPressure = 14;
+    st.filterProgram = 15, st.remapOn = 1, st.remapFrom = 2, st.remapTo = 5, st.filterController2 = 16;
+    st.leftLocator = kBarOne + kBar, st.rightLocator = kBarOne + 9 * kBar, st.cycleOn = 1, st.filterSysex = 17;
     st.tempoTrackOn = 1, st.clickPort = 1;
 
     s.timebase.grooveStep = 32;
@@ -227,6 +227,61 @@ TEST_F(SongFileTest, EmptySongLayout) {
     }
     // Section 2 of a song without tracks 17 to 24: 50 reserved bytes and 17 x 8 flags, all 0.
     for (size_t i = 2868; i < 3054; ++i) ASSERT_EQ(bytes[i], 0) << i;
+}
+
+TEST_F(SongFileTest, HeaderAndArrangementLayout) {
+    SongState s;
+    buildRichSong(s);
+    ASSERT_TRUE(saveSongFile(s.state, s.timebase, s.values, path.c_str()).done);
+    std::vector<uint8_t> bytes = readBytes(path);
+    const std::vector<uint8_t> expected = {
+        3, 0, 3,                   // pattern of entry 3, entry 3
+        3, 0, 8, 0,                // song signature 3/8
+        32, 0, 0xEE, 0x34,         // groove step, 135.50
+        1, 0, 0, 0, 0,             // song mode, reserved
+        0xFF, 9, 120, 37,          // thru off channel, click channel, velocity, note
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0,  // port A channel 10 not transposed
+        11, 64, 12, 13, 14, 15, 1, 2, 5, 16,             // filters and remap
+        0x00, 0x0F, 0, 0, 0x00, 0x27, 0, 0,              // locators
+        1, 17, 1, 1,                                     // cycle, sysex filter, tempo track, click port
+        1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // port B channel 1 not transposed
+        1, 0, 0, 0,                                      // snap, reserved
+        0x00, 0x12, 0, 0, 5, 1, 0xF9, 0, 0, 96, 0, 1, 0, 0, 0x80,  // entry 0
+    };
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 19, bytes.begin() + 19 + long(expected.size())), expected);
+}
+
+// The program values of the variable part and the sections, at their places in a song
+// without tracks.
+TEST_F(SongFileTest, ProgramValuesLayout) {
+    SongState s;
+    SongProgramValues& v = s.values;
+    v.increaseButton = 2, v.decreaseButton = 1, v.storedPositions[0] = 0x01020304, v.storedPositions[14] = -2;
+    std::strcpy(v.notePad, "N");
+    v.quantizeStrength = 55, v.swingFactor = -2, v.mixerSnapshots[0][0] = 0xAB, v.mixerSnapshots[3][321] = 0xCD;
+    v.grid = {1, 2, 3, 4, 5};
+    s.state.signatureTrackOn = 1;
+    ASSERT_TRUE(saveSongFile(s.state, s.timebase, s.values, path.c_str()).done);
+    std::vector<uint8_t> bytes = readBytes(path);
+    ASSERT_EQ(bytes.size(), 5064u);
+    const struct {
+        size_t offset;
+        std::vector<uint8_t> expected;
+    } cases[] = {
+        {1005, {2, 0, 1, 0}},
+        {1035, {4, 3, 2, 1}},
+        {1035 + 56, {0xFE, 0xFF, 0xFF, 0xFF, 0}},
+        {1171, {1, 0}},
+        {1559, {0, 'N', 0}},
+        {1760, {55, 0, 0xFE, 0xFF, 0}},
+        {3058, {0xAB}},
+        {3058 + 4 * 322 - 1, {0xCD, 0}},
+        {4850, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> actual(bytes.begin() + long(c.offset), bytes.begin() + long(c.offset + c.expected.size()));
+        EXPECT_EQ(actual, c.expected) << "offset " << c.offset;
+    }
 }
 
 TEST_F(SongFileTest, TrackRecordLayout) {
