@@ -6,7 +6,7 @@
 // Empties the song before a load, for "&Clear Song..." and the MIDI import: initial tempo
 // and signature chains, switches off, every track freed, the empty song, the song-wide
 // values of a new song. The caller resets the mixer, discards the undo copy and updates
-// the buttons and displays.
+// the buttons and displays. Called under an EngineHalt.
 void clearSong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values);
 
 // The tempo chain of one 120 beats-per-minute event at tick 0 and the song signature and

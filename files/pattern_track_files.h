@@ -24,7 +24,7 @@ FileResult savePatternFile(const SequencerState& state, int pattern, const char*
 FileResult saveTrackFile(const SequencerState& state, int pattern, int track, const char* path);
 
 // The destination must be empty. On any fault the pattern or track is left as it was and
-// the pool's accounting is exact. The caller brings the engine's play positions up to date
-// for the loaded tracks when the pattern is playing.
+// the pool's accounting is exact. Called under an EngineHalt; the caller then brings the
+// engine's play positions up to date for the loaded tracks when the pattern is playing.
 FileResult loadPatternFile(SequencerState& state, int pattern, const char* path);
 FileResult loadTrackFile(SequencerState& state, int pattern, int track, const char* path);

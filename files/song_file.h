@@ -15,6 +15,7 @@ FileResult saveSongFile(const SequencerState& state, const TimebaseSettings& tim
 // Loads the song in path. A file that cannot be opened: not done, no message, song
 // unchanged. A foreign file: kNoTaveloFileMessage, song unchanged. Any later fault (too big,
 // ends early, values out of range) leaves the song cleared, its pool accounting exact, and
-// gives the message. The caller updates the buttons and displays from the state.
+// gives the message. The caller has stopped the transport and holds an EngineHalt; it
+// updates the buttons and displays from the state afterwards.
 FileResult loadSongFile(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values,
                         const char* path);
