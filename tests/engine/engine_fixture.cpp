@@ -81,6 +81,8 @@ EventRecord* EngineTest::writeTrack(int pattern, int track, const Events& record
         return nullptr;
     }
     storeChain(*state, pattern, track, detachChain(*state));
+    // Nothing plays before startAt: the release that replacing a chain asks for has nothing to do.
+    state->releaseTrackRequest = 0;
     return trackSlot(*state, pattern, track).firstEvent;
 }
 

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "driver/output.h"
+#include "song/song_structure.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct EngineTracks : EngineTest {
+    void SetUp() override {
+        EngineTest::SetUp();
+        startLibrary();
+    }
+    TrackSlot& slot(int track, int pattern = 0) { return trackSlot(*state, pattern, track); }
+    static std::vector<Bytes> bytesOf(const std::vector<midi::loopback::SentMessage>& sent) {
+        std::vector<Bytes> result;
+        for (const auto& message : sent) result.push_back(message.bytes);
+        return result;
+    }
+};
+
+TEST_F(EngineTracks, TrackSettingsTransformTheMessage) {
+    struct Case {
+        uint8_t channel;
+        int8_t transpose;
+        int8_t velocity;
+        uint8_t compress;
+        uint8_t key;
+        uint8_t inVelocity;
+        Bytes expected;
+    } cases[] = {
+        {16, 0, 0, 0, 60, 100, {0x93, 60, 100}},    // 16 keeps the recorded channel
+        {5, 0, 0, 0, 60, 100, {0x95, 60, 100}},
+        {16, 12, 0, 0, 60, 100, {0x93, 72, 100}},
+        {16, -70, 0, 0, 60, 100, {0x93, 0, 100}},    // clamped at 0
+        {16, 100, 0, 0, 60, 100, {0x93, 127, 100}},  // clamped at 127
+        {16, 0, 40, 0, 60, 100, {0x93, 60, 127}},
+        {16, 0, -120, 0, 60, 100, {0x93, 60, 1}},    // a note-on never becomes a note-off
+        {16, 0, 0, 1, 60, 100, {0x93, 60, 82}},      // (100 - 64) / 2 + 64
+        {16, 0, 0, 2, 60, 20, {0x93, 60, 53}},       // (20 - 64) >> 2 = -11
+        {16, 0, 10, 1, 60, 0, {0x93, 60, 0}},        // velocity 0 stays 0
+    };
+    for (const Case& c : cases) {
+        writeTrack(0, 0, {noteOn(3072, c.key, c.inVelocity, 3)});
+        slot(0).channel = c.channel;
+        slot(0).transpose = c.transpose;
+        slot(0).velocity = c.velocity;
+        slot(0).compress = c.compress;
+        midi::loopback::clearSent();
+        startAt(3072);
+        runFor(12);
+        const auto sent = sentWithStatus("Loop A", 0x90, 0xF0);
+        ASSERT_EQ(sent.size(), 1u) << int(c.channel) << " " << int(c.transpose);
+        EXPECT_EQ(sent[0].bytes, c.expected) << int(c.channel) << " " << int(c.transpose) << " " << int(c.velocity);
+    }
+}
+
+TEST_F(EngineTracks, MutedDisabledOrMaskedTracksStaySilent) {
+    struct Case {
+        const char* what;
+        void (*silence)(SequencerState&);
+    } cases[] = {
+        {"mute flag", [](SequencerState& s) { trackSlot(s, 0, 4).mute = 1; }},
+        {"enable flag", [](SequencerState& s) { s.trackEnabled[0][4] = 0; }},
+        {"entry mask", [](SequencerState& s) { arrangementEntry(s, 0).muteMask = 1u << 4; }},
+        {"mixer mute", [](SequencerState& s) { s.mixerPort[0].mute[4] = 1; }},
+    };
+    for (const Case& c : cases) {
+        writeTrack(0, 4, {noteOn(3072, 60), noteOff(3100, 60)});
+        slot(4).mute = 0;
+        state->trackEnabled[0][4] = 1;
+        arrangementEntry(*state, 0).muteMask = 0;
+        state->mixerPort[0].mute[4] = 0;
+        c.silence(*state);
+        midi::loopback::clearSent();
+        startAt(3072);
+        runFor(200);
+        EXPECT_TRUE(sentTo("Loop A").empty()) << c.what;
+        EXPECT_EQ(slot(4).playEvent->status(), kStatusEndOfTrack) << c.what << ": the play record moves on all the same";
+    }
+}
+
+TEST_F(EngineTracks, DelayShiftsTheTrack) {
+    writeTrack(0, 0, {noteOn(3072, 60)});
+    slot(0).delay = 10;
+    startAt(3072);
+    runFor(100);
+    const auto sent = sentTo("Loop A");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].stampMs, gridTime(startMs, 3072, 3082));
+}
+
+TEST_F(EngineTracks, LoopOfOneBarRepeatsTheBarIncludingItsLastTick) {
+    writeTrack(0, 0, {noteOn(3072, 60), noteOff(3100, 60), noteOn(3839, 61), noteOn(3900, 62)});
+    slot(0).loopEnd = 3071 + 768;
+    startAt(3072);
+    runFor(4100);  // a little over two bars
+
+    struct Expected {
+        Bytes bytes;
+        uint32_t songTick;
+    } expected[] = {
+        {{0x90, 60, 100}, 3072}, {{0x80, 60, 64}, 3100}, {{0x90, 61, 100}, 3839},
+        {{0x80, 61, 64}, 3839},  // sounding notes end when the loop turns
+        {{0x90, 60, 100}, 3840}, {{0x80, 60, 64}, 3868}, {{0x90, 61, 100}, 4607},
+        {{0x80, 61, 64}, 4607},  {{0x90, 60, 100}, 4608},
+    };
+    const auto sent = sentTo("Loop A");
+    ASSERT_GE(sent.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(sent[i].bytes, expected[i].bytes) << i;
+        EXPECT_EQ(sent[i].stampMs, gridTime(startMs, 3072, expected[i].songTick)) << i;
+    }
+    for (const auto& message : sent) EXPECT_NE(message.bytes[1], 62) << "the event past the loop never plays";
+}
+
+TEST_F(EngineTracks, SoloActsPerPort) {
+    writeTrack(0, 0, {noteOn(3072, 60, 100, 1)});
+    writeTrack(0, 1, {noteOn(3072, 61, 100, 2)});
+    writeTrack(0, 2, {noteOn(3072, 62, 100, 2)});
+    for (int t = 0; t < 3; ++t) slot(t).channel = 16;
+    slot(2).port = 1;
+    state->mixerPort[0].anySolo = 1;
+    state->mixerPort[0].solo[1] = 1;
+    startAt(3072);
+    runFor(20);
+    EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0x91, 60, 100}}));
+    EXPECT_EQ(bytesOf(sentTo("Loop B")), (std::vector<Bytes>{{0x92, 62, 100}}));
+    EXPECT_EQ(state->trackActivity[1], 1) << "activity shows even for a soloed-out track";
+}
+
+TEST_F(EngineTracks, SongTransposeSparesFlaggedChannelsAndTheParallelPattern) {
+    writeTrack(0, 0, {noteOn(3072, 60, 100, 0)});
+    writeTrack(0, 1, {noteOn(3072, 36, 100, 9)});
+    writeTrack(kParallelPattern, 0, {noteOn(3072, 50, 100, 0)});
+    for (int t = 0; t < 2; ++t) slot(t).channel = 16;
+    slot(0, kParallelPattern).channel = 16;
+    state->noSongTranspose[0][9] = 1;
+    arrangementEntry(*state, 0).transpose = 5;
+    state->songMode = 1;
+    startAt(3072);
+    TrackSlot& parallel = slot(0, kParallelPattern);
+    parallel.playEvent = parallel.firstEvent;
+    for (uint32_t& p : state->trackPosition[1]) p = 3072;
+    runFor(20);
+    EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0x90, 65, 100}, {0x99, 36, 100}, {0x90, 50, 100}}));
+}
+
+TEST_F(EngineTracks, SongAdvancesWithUpbeatAndStopsAtTheEndOfSong) {
+    ArrangementEntry& first = arrangementEntry(*state, 0);
+    ArrangementEntry& second = arrangementEntry(*state, 1);
+    ArrangementEntry& last = arrangementEntry(*state, 2);
+    first.end = 3072 + 768;
+    second.pattern = &state->patternTable[1];
+    second.patternNumber = 1;
+    second.upbeat = 96;
+    second.end = 3072 + 2 * 768;
+    last.stop = 1;
+    last.patternNumber = 7;
+    writeTrack(1, 0, {noteOn(2976, 40), noteOn(3072, 41), noteOn(3900, 42)});
+    state->songMode = 1;
+    startAt(3072);
+    runFor(4200);
+
+    const auto sent = sentWithStatus("Loop A", 0x90);
+    ASSERT_EQ(sent.size(), 2u) << "the second entry ends before its note at 3900";
+    EXPECT_EQ(sent[0].bytes[1], 40);
+    EXPECT_EQ(sent[0].stampMs, gridTime(startMs, 3072, 3840 - 96)) << "the upbeat starts early";
+    EXPECT_EQ(sent[1].bytes[1], 41);
+    EXPECT_EQ(sent[1].stampMs, gridTime(startMs, 3072, 3840));
+    EXPECT_EQ(state->songEnded, 1);
+    EXPECT_EQ(state->stopped, 1);
+    EXPECT_EQ(state->songEntry, 2);
+    EXPECT_EQ(state->songPattern, 7);
+    EXPECT_EQ(state->position, 3072u + 2 * 768) << "the song stops at the end of the second entry";
+}
+
+TEST_F(EngineTracks, ReleaseAllEndsSoundingNotesAndSustain) {
+    writeTrack(0, 0, {controller(3072, 64, 127, 0), noteOn(3072, 60), noteOn(3073, 64)});
+    writeTrack(0, 1, {noteOn(3072, 70, 100, 1)});
+    slot(0).channel = 16;
+    slot(1).channel = 16;
+    slot(1).port = 1;
+    startAt(3072);
+    runFor(30);
+    midi::loopback::clearSent();
+    state->releaseAllRequest = 1;
+    runFor(30);
+    EXPECT_EQ(state->releaseAllRequest, 0);
+    EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0x80, 60, 64}, {0x80, 64, 64}, {0xB0, 64, 0}}));
+    EXPECT_EQ(bytesOf(sentTo("Loop B")), (std::vector<Bytes>{{0x81, 70, 64}}));
+    midi::loopback::clearSent();
+    state->releaseAllRequest = 1;
+    runFor(30);
+    EXPECT_TRUE(midi::loopback::sentMessages().empty()) << "nothing sounds any more";
+}
+
+TEST_F(EngineTracks, CycleJumpsOnlyWhenLongEnoughOrReversed) {
+    struct Case {
+        uint32_t left, right;
+        bool jumps;
+    } cases[] = {
+        {3072, 3072 + 191, true},
+        {3072, 3072 + 190, false},
+        {3500, 3200, true},  // right before left: passing the right locator jumps
+    };
+    for (const Case& c : cases) {
+        state->leftLocator = c.left;
+        state->rightLocator = c.right;
+        state->cycleOn = 1;
+        state->cycleJumped = 0;
+        state->cycleEntry[0] = &arrangementEntry(*state, 0);
+        startAt(3072);
+        runFor(700);
+        EXPECT_EQ(state->cycleJumped, c.jumps ? 1 : 0) << c.left << ".." << c.right;
+        if (!c.jumps) EXPECT_GT(state->position, c.right);
+    }
+}
+
+TEST_F(EngineTracks, CycleReplaysFromTheLeftLocatorOnTheGrid) {
+    writeTrack(0, 0, {noteOn(3072, 60), noteOff(3300, 60), noteOn(3400, 61)});
+    state->leftLocator = 3072;
+    state->rightLocator = 3456;
+    state->cycleOn = 1;
+    state->cycleEntry[0] = &arrangementEntry(*state, 0);
+    state->cycleTrackEvent[0] = slot(0).firstEvent;
+    for (uint32_t& p : state->cycleTrackPosition) p = 3072;
+    state->activeSignature.cycleTicksPerBeat = 192;
+    state->activeSignature.cycleBeatsPerBar = 4;
+    state->activeSignature.cycleEvent = state->activeSignature.playEvent;
+    startAt(3072);
+    runFor(1300);
+
+    const auto sent = sentTo("Loop A");
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(sent[3].bytes, (Bytes{0x80, 61, 64})) << "the jump ends what sounds";
+    EXPECT_EQ(sent[3].stampMs, gridTime(startMs, 3072, 3456));
+    EXPECT_EQ(sent[4].bytes, (Bytes{0x90, 60, 100}));
+    EXPECT_EQ(sent[4].stampMs, gridTime(startMs, 3072, 3456)) << "the left locator plays in the right locator's place";
+    EXPECT_EQ(state->cycleJumped, 1);
+}
+
+}  // namespace
