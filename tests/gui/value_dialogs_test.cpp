@@ -25,7 +25,12 @@
 
 namespace {
 
-intptr_t ownerProc(Window*, Message, uintptr_t, intptr_t) { return 0; }
+int ownerCloseRequests = 0;
+
+intptr_t ownerProc(Window*, Message message, uintptr_t, intptr_t) {
+    if (message == Message::Close) ++ownerCloseRequests;
+    return 0;
+}
 
 // Runs `drive` once the modal dialog is up, while the dialog's own loop runs.
 void whenDialogOpen(std::function<void(QWidget* dialog)> drive) {
@@ -301,6 +306,18 @@ TEST_F(ValueBox, OutsideClickAcceptsOnlyAfterAReleaseInside) {
 }  // namespace
 
 namespace {
+
+TEST_F(ValueBox, TheRestOfTheProgramWaitsWhileItIsOpen) {
+    ownerCloseRequests = 0;
+    whenBoxOpen([](QLineEdit* box) {
+        QTest::keyClicks(box, "7");
+        box->parentWidget()->close();
+        QTest::keyClick(box->parentWidget(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 12, "", nullptr}), "7");
+    EXPECT_EQ(ownerCloseRequests, 0);
+}
 
 TEST_F(ValueBox, ATestScriptAnswersInsteadOfThePerson) {
     std::string asked;

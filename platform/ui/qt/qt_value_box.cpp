@@ -36,6 +36,7 @@ protected:
             case QEvent::ShortcutOverride:
             case QEvent::Shortcut:
             case QEvent::Wheel:
+            case QEvent::Close:
                 return !inBox;
             default: return false;
         }
