@@ -16,7 +16,9 @@
 
 namespace {
 
-std::unique_ptr<QApplication> application;
+// Lives until the process ends: destroying it among the static destructors would run after
+// Qt's own globals are gone.
+QApplication* application = nullptr;
 
 const QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::User + 1);
 
@@ -157,7 +159,9 @@ private:
 
 void initWindowSystem(int& argc, char** argv) {
     if (application) return;
-    application = std::make_unique<QApplication>(argc, argv);
+    // The application keeps a reference to the count for its whole life, past main's end.
+    static int count = argc;
+    application = new QApplication(count, argv);
     QApplication::setFont(baseWindowFont());
 }
 
