@@ -132,8 +132,9 @@ FileResult saveFailed() {
 FileResult exportMidiFile(const SequencerState& state, const TimebaseSettings& timebase, int pattern,
                           const char* path) {
     std::vector<const TrackSlot*> tracks;
-    for (const TrackSlot& slot : state.patternTable[pattern].track)
-        if (exported(slot)) tracks.push_back(&slot);
+    if (pattern >= 0 && pattern < kPatternCount)
+        for (const TrackSlot& slot : state.patternTable[pattern].track)
+            if (exported(slot)) tracks.push_back(&slot);
     if (tracks.empty()) return fileRefused(kNoDataInPatternMessage);
     if (!createFile(path)) return saveFailed();
 

@@ -84,9 +84,31 @@ EventRecord* signatureStart(SequencerState& state, ConductorImport& conductor) {
     return nextSlot(state, last);
 }
 
-void activateSignatureTrack(SequencerState& state) {
-    state.activeSignature = state.signatureTrack;
-    state.signatureTrackOn = 1;
+void placeSignature(SequencerState& state, ConductorImport& conductor, const ChunkWriter& writer,
+                    Signature signature, uint32_t tick) {
+    ConductorHeader& chain = state.signatureTrack;
+    bool first = !conductor.firstSignatureSeen;
+    conductor.firstSignatureSeen = true;
+    if (first && !conductor.keepOld) {
+        // The file's first signature holds from bar 1, whatever its own position.
+        if (!renewChain(state, conductor, writer, chain, signatureRecord(kBarOne, signature))) return;
+        if (EventRecord* song = state.defaultSignature.firstEvent) {
+            song->bytes[0] = uint8_t(signature.numerator);
+            song->bytes[1] = uint8_t(signature.denominator);
+        }
+        conductor.signatureInsert = nextSlot(state, chain.firstEvent);
+        return;
+    }
+    if (first) {
+        if (!chain.firstEvent && !renewChain(state, conductor, writer, chain, signatureRecord(kBarOne, kDefaultSignature)))
+            return;
+        conductor.signatureInsert = signatureStart(state, conductor);
+        deleteToEnd(state, chain, conductor.signatureInsert);
+    }
+    uint32_t at = tick + conductor.signatureOffset;
+    if (!conductor.signatureInsert || at > kLastTick) return;
+    if (insertConductorEvent(state, conductor, writer, chain, conductor.signatureInsert, signatureRecord(at, signature)))
+        state.signatureTrackOn = 1;
 }
 
 }  // namespace
@@ -104,6 +126,8 @@ ConductorImport startConductorImport(SequencerState& state, TimebaseSettings& ti
 void startChunkConductor(ConductorImport& conductor) {
     conductor.firstTempoSeen = false;
     conductor.firstSignatureSeen = false;
+    conductor.tempoInsert = nullptr;
+    conductor.signatureInsert = nullptr;
 }
 
 void importTempo(SequencerState& state, ConductorImport& conductor, const ChunkWriter& writer,
@@ -137,28 +161,7 @@ void importTempo(SequencerState& state, ConductorImport& conductor, const ChunkW
 void importSignature(SequencerState& state, ConductorImport& conductor, const ChunkWriter& writer,
                      uint8_t numerator, uint8_t exponent, uint32_t tick) {
     Signature signature{clampNumerator(numerator), 1 << std::min<int>(exponent, kMaxDenominatorExponent)};
-    ConductorHeader& chain = state.signatureTrack;
-    bool first = !conductor.firstSignatureSeen;
-    conductor.firstSignatureSeen = true;
-    if (first && !conductor.keepOld) {
-        // The file's first signature holds from bar 1, whatever its own position.
-        if (!renewChain(state, conductor, writer, chain, signatureRecord(kBarOne, signature))) return;
-        if (EventRecord* song = state.defaultSignature.firstEvent) {
-            song->bytes[0] = uint8_t(signature.numerator);
-            song->bytes[1] = uint8_t(signature.denominator);
-        }
-        if (state.signatureTrackOn) state.activeSignature = chain;
-        conductor.signatureInsert = nextSlot(state, chain.firstEvent);
-        return;
-    }
-    if (first) {
-        if (!chain.firstEvent && !renewChain(state, conductor, writer, chain, signatureRecord(kBarOne, kDefaultSignature)))
-            return;
-        conductor.signatureInsert = signatureStart(state, conductor);
-        deleteToEnd(state, chain, conductor.signatureInsert);
-    }
-    uint32_t at = tick + conductor.signatureOffset;
-    if (!conductor.signatureInsert || at > kLastTick) return;
-    if (insertConductorEvent(state, conductor, writer, chain, conductor.signatureInsert, signatureRecord(at, signature)))
-        activateSignatureTrack(state);
+    placeSignature(state, conductor, writer, signature, tick);
+    // Every bar computation reads the active copy of the header.
+    if (state.signatureTrackOn) state.activeSignature = state.signatureTrack;
 }
