@@ -31,6 +31,7 @@ void createMainButtons(Window* window) {
     for (int i = 0; i < kMainButtonCount; ++i) {
         p.buttons[i] = createPushButton(window, places[i].id, places[i].text, places[i].x, places[i].y,
                                         places[i].width, places[i].height);
+        setButtonFont(p.buttons[i], p.panels.fonts.font[kSmallFont]);
     }
 }
 

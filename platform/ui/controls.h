@@ -20,5 +20,7 @@ bool buttonEnabled(const PushButton* button);
 std::string buttonText(const PushButton* button);
 // Presses the button as a click would (tests).
 void clickButton(PushButton* button);
+struct Font;
+void setButtonFont(PushButton* button, const Font* font);
 void moveButton(PushButton* button, int x, int y, int width, int height);
 Rect buttonRect(const PushButton* button);

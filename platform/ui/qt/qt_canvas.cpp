@@ -40,7 +40,8 @@ QColor toQColor(Color color) { return QColor(color.red, color.green, color.blue)
 QFont baseWindowFont() {
     QFont font("DejaVu Sans");
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(12);
+    // 14 pixels: an average width of 7 and a cell of 16, the layout's units at 640*480.
+    font.setPixelSize(14);
     return font;
 }
 

@@ -52,3 +52,5 @@ void enableButton(PushButton* button, bool enabled) { button->button->setEnabled
 bool buttonEnabled(const PushButton* button) { return button->button->isEnabled(); }
 std::string buttonText(const PushButton* button) { return button->button->text().toStdString(); }
 void clickButton(PushButton* button) { button->button->click(); }
+
+void setButtonFont(PushButton* button, const Font* font) { button->button->setFont(font->font); }

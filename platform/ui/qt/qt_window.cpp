@@ -162,7 +162,6 @@ void initWindowSystem(int& argc, char** argv) {
     // The application keeps a reference to the count for its whole life, past main's end.
     static int count = argc;
     application = new QApplication(count, argv);
-    QApplication::setFont(baseWindowFont());
 }
 
 bool displayAvailable() {
