@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "app/file_choice.h"
+#include "app/window_size.h"
+
+namespace {
+
+TEST(WindowSize, ZoomLevelFollowsTheScreenWidthUnlessChosen) {
+    struct { int chosen; Size screen; int level; } cases[] = {
+        {-1, {640, 480}, 0}, {-1, {800, 600}, 1}, {-1, {1024, 768}, 2}, {-1, {1152, 864}, 3},
+        {-1, {1280, 1024}, 4}, {-1, {1600, 1200}, 5}, {-1, {1920, 1080}, 0}, {3, {1024, 768}, 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(chooseZoomLevel(c.chosen, c.screen), c.level) << c.screen.width;
+}
+
+TEST(WindowSize, WindowIsPulledBackOntoTheScreen) {
+    const Size minimum{112, 27};
+    struct { Rect window; Rect expected; } cases[] = {
+        {{500, 100, 1024, 768}, {500, 100, 1024, 768}},
+        {{790, 590, 1024, 768}, {688, 573, 1024, 768}},  // at most screen size - minimum
+        {{-50, -20, 50, 10}, {-4, -4, 112, 27}},         // at least -4, at least the minimum size
+    };
+    for (const auto& c : cases) {
+        Rect placed = keepOnScreen(c.window, {800, 600}, minimum);
+        EXPECT_EQ(placed.left, c.expected.left);
+        EXPECT_EQ(placed.top, c.expected.top);
+        EXPECT_EQ(placed.right, c.expected.right);
+        EXPECT_EQ(placed.bottom, c.expected.bottom);
+    }
+}
+
+TEST(WindowSize, DefaultSizeIsTheZoomScreenCentred) {
+    struct { int level; Size screen; Rect expected; } cases[] = {
+        {0, {1024, 768}, {192, 144, 640, 480}},
+        {2, {1024, 768}, {0, 0, 1024, 768}},
+        {2, {800, 600}, {-4, -4, 1024, 768}},
+    };
+    for (const auto& c : cases) {
+        Rect r = defaultWindowRect(c.level, c.screen);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
+}
+
+TEST(FileChoice, TitleShowsTheNameWithoutFolderInThirteenCharacters) {
+    struct { const char* file; const char* title; } cases[] = {
+        {"/home/me/songs/SONG.MID", "Tavelo - SONG.MID"},
+        {"UNTITLED.SNG", "Tavelo - UNTITLED.SNG"},
+        {"/x/A_VERY_LONG_NAME.SNG", "Tavelo - A_VERY_LONG_N"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(titleText(c.file), c.title);
+}
+
+TEST(FileChoice, RememberedFolderIsTheFolderOfTheFile) {
+    std::string folder = "/old";
+    rememberFolder(folder, "/home/me/songs/SONG.SNG");
+    EXPECT_EQ(folder, "/home/me/songs");
+}
+
+}  // namespace
