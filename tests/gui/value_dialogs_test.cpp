@@ -330,3 +330,91 @@ TEST_F(ValueBox, ATestScriptAnswersInsteadOfThePerson) {
 }
 
 }  // namespace
+
+#include "dialogs/screen_value_fields.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/qt/qt_internal.h"
+
+namespace {
+
+// numberField and positionField on a window's own field array: the value they return, and
+// drawing that stays inside the field.
+struct WindowFields : ValueDialogs {
+    ScreenField records[2]{};
+    ClickState click{};
+
+    ValueFieldWindow window(Canvas* canvas) {
+        initialiseField(records[0], 7);
+        setFieldRect(records[0], 20, 20, 80, 20 + units.V + 2);
+        records[0].background = kWhiteBackground;
+        initialiseField(records[1], 8);
+        setFieldRect(records[1], 20, 80, 20 + 13 * units.H, 80 + units.V + 2);
+        records[1].background = kWhiteBackground;
+        return ValueFieldWindow{canvas, FieldArray{records, 2}, &click, units.V, 0, units.H, &state, &timebase};
+    }
+    QImage shot() {
+        QTest::qWait(20);
+        return owner->client->grab().toImage();
+    }
+    // How many pixels differ inside the rectangle and outside it.
+    struct Changes {
+        int inside = 0;
+        int outside = 0;
+    };
+    static Changes changes(const QImage& before, const QImage& after, const Rect& r) {
+        Changes counted;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) != after.pixel(x, y)) ++(contains(r, x, y) ? counted.inside : counted.outside);
+            }
+        }
+        return counted;
+    }
+};
+
+TEST_F(WindowFields, NumberFieldStepsClampsAndRedrawsInPlace) {
+    const struct {
+        int code;
+        int32_t value;
+        int32_t expected;
+    } cases[] = {{kLeftButton, 22, 23}, {kLeftButton, 23, 23}, {kRightButton, 0, 0}, {kBothButtons, 20, 10}};
+    int32_t previous = -1;
+    for (const auto& c : cases) {
+        const QImage before = shot();
+        Canvas* canvas = windowCanvas(owner);
+        const int32_t value = numberField(window(canvas), c.code, 7, c.value, 0, 23, true);
+        releaseCanvas(canvas);
+        EXPECT_EQ(value, c.expected);
+        // Redrawn in place: a new value changes the field and nothing around it.
+        const Changes changed = changes(before, shot(), fieldRect(records[0]));
+        EXPECT_EQ(changed.outside, 0) << c.value;
+        EXPECT_EQ(changed.inside > 0, value != previous) << c.value;
+        previous = value;
+    }
+}
+
+TEST_F(WindowFields, PositionFieldStepsThePartUnderThePointer) {
+    // No signature chain: 4/4 throughout.
+    Canvas* canvas = windowCanvas(owner);
+    const ValueFieldWindow fields = window(canvas);
+    const int right = records[1].right;
+    const struct {
+        int x;
+        int code;
+        int32_t value;
+        int32_t expected;
+    } cases[] = {
+        {records[1].left + 1, kLeftButton, 3072, 3840},            // bar
+        {right - 8 * units.H, kLeftButton, 3072, 3264},            // beat
+        {right - 5 * units.H, kRightButton, 3072, 3024},           // unit
+        {right - 1, kLeftButton, 3072, 3073},                      // tick
+        {records[1].left + 1, kRightButton, 3072, 3000},           // kept at the low limit
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(positionField(fields, c.code, {c.x, 90}, 8, c.value, 0, 3000, int32_t(kLastLocator)), c.expected)
+            << c.x;
+    }
+    releaseCanvas(canvas);
+}
+
+}  // namespace
