@@ -51,7 +51,7 @@ const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
 const Bytes kTempo120 = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
 const Bytes kFourFour = {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08};
 
-struct Export : ::testing::Test {
+struct MidiExport : ::testing::Test {
     SongState song;
     ScratchFolder folder;
     std::string path = folder.file("out.mid");
@@ -64,7 +64,7 @@ struct Export : ::testing::Test {
     }
 };
 
-TEST_F(Export, OneTrackGivesFormatZeroWithEverythingInOneChunk) {
+TEST_F(MidiExport, OneTrackGivesFormatZeroWithEverythingInOneChunk) {
     song.giveTrack(0, 3, {record(0xB3, 3072, 7, 100), record(0x93, 3072 + 192, 60, 90), record(0x83, 3072 + 384, 60, 0)});
     song.slot(0, 3).channel = 3;
     setName(0, 3, "bass      ");
@@ -78,7 +78,7 @@ TEST_F(Export, OneTrackGivesFormatZeroWithEverythingInOneChunk) {
                                     Bytes{0x00, 0xB3, 7, 100, 0x81, 0x40, 0x93, 60, 90, 0x81, 0x40, 0x83, 60, 0} + kEnd));
 }
 
-TEST_F(Export, SeveralTracksGiveFormatOneWithAConductorChunk) {
+TEST_F(MidiExport, SeveralTracksGiveFormatOneWithAConductorChunk) {
     song.giveTrack(0, 1, {record(0x90, 3072, 60, 1)});
     song.giveTrack(0, 4, {record(0xC1, 3072, 5, 0)});
     song.slot(0, 1).channel = 16;
@@ -96,7 +96,7 @@ TEST_F(Export, SeveralTracksGiveFormatOneWithAConductorChunk) {
     EXPECT_EQ(file.chunks[2].body, (nameMeta("five      ") + Bytes{0x00, 0xC1, 5} + kEnd));
 }
 
-TEST_F(Export, TempoSources) {
+TEST_F(MidiExport, TempoSources) {
     struct Case {
         const char* what;
         bool tempoTrackOn;
@@ -145,7 +145,7 @@ TEST_F(Export, TempoSources) {
     }
 }
 
-TEST_F(Export, EventBytesAndDeltas) {
+TEST_F(MidiExport, EventBytesAndDeltas) {
     EventRecord noteOn = record(0x92, 3072 + 192, 64, 100);
     noteOn.setMarkA(true);  // quantize memory must not reach the file
     noteOn.setMarkB(true);
@@ -176,7 +176,7 @@ TEST_F(Export, EventBytesAndDeltas) {
     EXPECT_EQ(file.chunks[0].body, expected);
 }
 
-TEST_F(Export, SignatureFromTheActiveChain) {
+TEST_F(MidiExport, SignatureFromTheActiveChain) {
     struct Case {
         uint8_t numerator, denominator;
         Bytes bytes;
@@ -197,7 +197,7 @@ TEST_F(Export, SignatureFromTheActiveChain) {
     }
 }
 
-TEST_F(Export, NothingToExportAndUnwritableFiles) {
+TEST_F(MidiExport, NothingToExportAndUnwritableFiles) {
     FileResult empty = exportMidiFile(song.state, song.timebase, 0, path.c_str());
     EXPECT_FALSE(empty.done);
     EXPECT_EQ(empty.message, kNoDataInPatternMessage);
@@ -212,7 +212,7 @@ TEST_F(Export, NothingToExportAndUnwritableFiles) {
     EXPECT_EQ(failed.icon, MessageIcon::error);
 }
 
-TEST_F(Export, ExportThenImportGivesTheSameTracksAndConductor) {
+TEST_F(MidiExport, ExportThenImportGivesTheSameTracksAndConductor) {
     std::vector<EventRecord> first = {record(0xC0, 3072, 5, 0), record(0x90, 3072, 60, 100),
                                       record(0x91, 3072 + 5, 64, 90), record(0xB1, 3072 + 6, 7, 127),
                                       record(0x80, 3072 + 400, 60, 0), record(0x91, 3072 + 500, 64, 0),

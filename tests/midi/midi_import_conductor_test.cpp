@@ -4,7 +4,7 @@
 
 namespace {
 
-using Conductor = MidiImportFixture;
+using MidiConductor = MidiImportFixture;
 
 Bytes tempoEvent(uint32_t microseconds, uint8_t delta = 0) {
     return {delta, 0xFF, 0x51, 0x03, uint8_t(microseconds >> 16), uint8_t(microseconds >> 8), uint8_t(microseconds)};
@@ -24,7 +24,7 @@ void setChain(SongState& song, ConductorHeader& header, const std::vector<EventR
     header.blockCount = chain.blockCount;
 }
 
-TEST_F(Conductor, FirstTempoBecomesTheSongTempoWithinOneTo250) {
+TEST_F(MidiConductor, FirstTempoBecomesTheSongTempoWithinOneTo250) {
     struct Case {
         uint32_t microseconds;
         int tempo;
@@ -45,14 +45,14 @@ TEST_F(Conductor, FirstTempoBecomesTheSongTempoWithinOneTo250) {
     }
 }
 
-TEST_F(Conductor, TempoOfZeroMicrosecondsIsIgnored) {
+TEST_F(MidiConductor, TempoOfZeroMicrosecondsIsIgnored) {
     std::vector<Ev> before = eventsOf(song.state, song.state.tempoTrack.firstEvent);
     ASSERT_EQ(import(smf(0, 96, {tempoEvent(0) + Bytes{0x00, 0x90, 60, 1}})).result, 1);
     EXPECT_EQ(eventsOf(song.state, song.state.tempoTrack.firstEvent), before);
     EXPECT_EQ(song.timebase.tempoHundredths, kDefaultTempoHundredths);
 }
 
-TEST_F(Conductor, FurtherTempoEventsFollowAndSwitchTheTempoTrackOn) {
+TEST_F(MidiConductor, FurtherTempoEventsFollowAndSwitchTheTempoTrackOn) {
     ASSERT_EQ(import(smf(1, 96, {tempoEvent(500000) + tempoEvent(1000000, 96) + tempoEvent(400000, 96)})).result, 1);
     EXPECT_EQ(eventsOf(song.state, song.state.tempoTrack.firstEvent),
               (std::vector<Ev>{{kStatusTempo, 0, 120, 0},
@@ -63,7 +63,7 @@ TEST_F(Conductor, FurtherTempoEventsFollowAndSwitchTheTempoTrackOn) {
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
-TEST_F(Conductor, SignatureNumeratorAndDenominatorAreBounded) {
+TEST_F(MidiConductor, SignatureNumeratorAndDenominatorAreBounded) {
     struct Case {
         uint8_t numerator, exponent;
         int n, d;
@@ -85,7 +85,7 @@ TEST_F(Conductor, SignatureNumeratorAndDenominatorAreBounded) {
     }
 }
 
-TEST_F(Conductor, FurtherSignaturesGoIntoTheSignatureTrackAndActivateIt) {
+TEST_F(MidiConductor, FurtherSignaturesGoIntoTheSignatureTrackAndActivateIt) {
     ASSERT_EQ(import(smf(1, 192, {signatureEvent(4, 2) + signatureEvent(3, 2, 0) + Bytes{0x86, 0x00, 0xFF, 0x01, 0x00} +
                                   signatureEvent(7, 3, 0)}))
                   .result,
@@ -99,7 +99,7 @@ TEST_F(Conductor, FurtherSignaturesGoIntoTheSignatureTrackAndActivateIt) {
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
-TEST_F(Conductor, WithoutLoadConductorAndOutsideTheConductorChunkNothingChanges) {
+TEST_F(MidiConductor, WithoutLoadConductorAndOutsideTheConductorChunkNothingChanges) {
     std::vector<Ev> tempo = eventsOf(song.state, song.state.tempoTrack.firstEvent);
     std::vector<Ev> signature = eventsOf(song.state, song.state.signatureTrack.firstEvent);
     ASSERT_EQ(import(smf(1, 96, {tempoEvent(300000) + signatureEvent(3, 2)}), false, false).result, 1);
@@ -110,7 +110,7 @@ TEST_F(Conductor, WithoutLoadConductorAndOutsideTheConductorChunkNothingChanges)
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
-TEST_F(Conductor, KeepOldReplacesFromTheCurrentEntryShiftedByItsStart) {
+TEST_F(MidiConductor, KeepOldReplacesFromTheCurrentEntryShiftedByItsStart) {
     // Entry 1 starts at 9216, so the file's events land 6144 ticks later.
     song.state.songEntry = 1;
     setChain(song, song.state.tempoTrack,
@@ -134,7 +134,7 @@ TEST_F(Conductor, KeepOldReplacesFromTheCurrentEntryShiftedByItsStart) {
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
-TEST_F(Conductor, KeepOldMovesSignaturesToTheNextBarLine) {
+TEST_F(MidiConductor, KeepOldMovesSignaturesToTheNextBarLine) {
     // 3/4 bars of 576 ticks from 3072 put a bar line at 9408, not at the entry's 9216.
     song.state.songEntry = 1;
     setChain(song, song.state.signatureTrack, {record(kStatusSignature, 3072, 3, 4)});
@@ -150,7 +150,7 @@ TEST_F(Conductor, KeepOldMovesSignaturesToTheNextBarLine) {
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
-TEST_F(Conductor, ManyTempoEventsGrowTheChainAcrossBlocks) {
+TEST_F(MidiConductor, ManyTempoEventsGrowTheChainAcrossBlocks) {
     Bytes events;
     for (int i = 0; i < 100; ++i) {
         Bytes t = tempoEvent(uint32_t(300000 + i * 1000), 10);

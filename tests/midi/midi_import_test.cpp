@@ -4,9 +4,9 @@
 
 namespace {
 
-using Import = MidiImportFixture;
+using MidiImport = MidiImportFixture;
 
-TEST_F(Import, FormatZeroConvertsTicksAndTakesTheSingleChannel) {
+TEST_F(MidiImport, FormatZeroConvertsTicksAndTakesTheSingleChannel) {
     // division 96: delta total 96 is one quarter note, 192 ticks.
     auto result = import(smf(0, 96, {{0x00, 0x93, 60, 100, 0x60, 0x83, 60, 0}}));
     ASSERT_EQ(result.result, 1);
@@ -19,7 +19,7 @@ TEST_F(Import, FormatZeroConvertsTicksAndTakesTheSingleChannel) {
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
-TEST_F(Import, TicksComeFromTheRunningTotalSoRoundingNeverAccumulates) {
+TEST_F(MidiImport, TicksComeFromTheRunningTotalSoRoundingNeverAccumulates) {
     struct Case {
         uint16_t division;
         std::vector<uint8_t> deltas;
@@ -44,7 +44,7 @@ TEST_F(Import, TicksComeFromTheRunningTotalSoRoundingNeverAccumulates) {
     }
 }
 
-TEST_F(Import, TrackNamesFromNameAndTextEvents) {
+TEST_F(MidiImport, TrackNamesFromNameAndTextEvents) {
     std::string fourteen = "Fourteen chars";
     struct Case {
         const char* what;
@@ -76,7 +76,7 @@ TEST_F(Import, TrackNamesFromNameAndTextEvents) {
     }
 }
 
-TEST_F(Import, RunningStatusAfterProgramChangeAndNoteOns) {
+TEST_F(MidiImport, RunningStatusAfterProgramChangeAndNoteOns) {
     auto result = import(smf(0, 192, {{0x00, 0xC5, 0x10, 0x00, 0x11, 0x00, 0x95, 60, 90, 0x10, 62, 91}}));
     ASSERT_EQ(result.result, 1);
     EXPECT_EQ(track(0, 0), (std::vector<Ev>{{0xC5, 3072, 0x10, 0},
@@ -85,7 +85,7 @@ TEST_F(Import, RunningStatusAfterProgramChangeAndNoteOns) {
                                             {0x95, 3088, 62, 91}}));
 }
 
-TEST_F(Import, TextAndSysexBecomeMultiRecordEvents) {
+TEST_F(MidiImport, TextAndSysexBecomeMultiRecordEvents) {
     Bytes text = meta(0x05, std::string("L\xE4la la", 7), 5);
     Bytes sysex = {0x00, 0xF0, 0x05, 0x43, 0x10, 0x4C, 0x00, 0xF7};
     auto result = import(smf(0, 192, {meta(0x03, "x") + text + sysex}));
@@ -100,7 +100,7 @@ TEST_F(Import, TextAndSysexBecomeMultiRecordEvents) {
     EXPECT_TRUE(isChainEnd(nextEvent(song.state, ex)));
 }
 
-TEST_F(Import, DamagedSysexIsClosedWithinItsLength) {
+TEST_F(MidiImport, DamagedSysexIsClosedWithinItsLength) {
     struct Case {
         Bytes events;
         std::vector<uint8_t> body;
@@ -124,7 +124,7 @@ TEST_F(Import, DamagedSysexIsClosedWithinItsLength) {
     }
 }
 
-TEST_F(Import, FormatOneConductorChunkRightsAndItsOwnNotes) {
+TEST_F(MidiImport, FormatOneConductorChunkRightsAndItsOwnNotes) {
     // Chunk 0 carries tempo, signature, a text and notes; chunk 1 carries a text and a
     // tempo of its own that must be ignored.
     Bytes conductor = meta(0x51, "\x07\xA1\x20") + meta(0x58, std::string("\x03\x02\x18\x08", 4)) +
@@ -147,14 +147,14 @@ TEST_F(Import, FormatOneConductorChunkRightsAndItsOwnNotes) {
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
-TEST_F(Import, OneChunkFormatOneFileKeepsItsNotes) {
+TEST_F(MidiImport, OneChunkFormatOneFileKeepsItsNotes) {
     auto result = import(smf(1, 96, {meta(0x03, "Lead") + Bytes{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}}));
     ASSERT_EQ(result.result, 1);
     EXPECT_EQ(track(0, 0).size(), 2u);
     EXPECT_EQ(nameOf(song.slot(0, 0)), "Lead      ");
 }
 
-TEST_F(Import, ChannelPrefixAndChannelsUsed) {
+TEST_F(MidiImport, ChannelPrefixAndChannelsUsed) {
     struct Case {
         Bytes events;
         uint8_t channel;
@@ -173,7 +173,7 @@ TEST_F(Import, ChannelPrefixAndChannelsUsed) {
     }
 }
 
-TEST_F(Import, TicksBeyondTheLastPositionAreDroppedNotWrapped) {
+TEST_F(MidiImport, TicksBeyondTheLastPositionAreDroppedNotWrapped) {
     // division 1: every delta of 1 is 192 ticks; 5500 quarters lie past 0xFF000, and
     // wrapped into 20 bits they would land at tick 10496.
     Bytes events = {0x00, 0x90, 60, 1};
@@ -185,7 +185,7 @@ TEST_F(Import, TicksBeyondTheLastPositionAreDroppedNotWrapped) {
     EXPECT_EQ(eventsOf(song.state, song.state.tempoTrack.firstEvent).size(), 1u);
 }
 
-TEST_F(Import, ChunkLengthBoundsEveryChunk) {
+TEST_F(MidiImport, ChunkLengthBoundsEveryChunk) {
     // Bytes after end-of-track inside the chunk are skipped; a chunk without one ends at
     // its length; chunks of another kind are skipped without taking a track index.
     Bytes afterEnd = smfChunk(Bytes{0x00, 0x90, 60, 1, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0x90, 99, 1}, false);
@@ -200,7 +200,7 @@ TEST_F(Import, ChunkLengthBoundsEveryChunk) {
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
-TEST_F(Import, HeaderSearchAndRiffWrapper) {
+TEST_F(MidiImport, HeaderSearchAndRiffWrapper) {
     Bytes body = smf(0, 96, {{0x00, 0x90, 60, 1}});
     Bytes riff = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0, 0, 'R', 'M', 'I', 'D', 'L', 'I', 'S', 'T', 3, 0, 0, 0, 1, 2, 3, 0,
                   'd', 'a', 't', 'a'};
@@ -228,7 +228,7 @@ TEST_F(Import, HeaderSearchAndRiffWrapper) {
     }
 }
 
-TEST_F(Import, RefusalsAndInterruptionsLeaveAConsistentSong) {
+TEST_F(MidiImport, RefusalsAndInterruptionsLeaveAConsistentSong) {
     Bytes good = smfChunk({0x00, 0x90, 60, 1});
     struct Case {
         const char* what;
@@ -269,13 +269,13 @@ TEST_F(Import, RefusalsAndInterruptionsLeaveAConsistentSong) {
     }
 }
 
-TEST_F(Import, MissingFileIsZeroWithoutMessage) {
+TEST_F(MidiImport, MissingFileIsZeroWithoutMessage) {
     auto result = importMidiFile(song.state, song.timebase, folder.file("absent.mid").c_str(), false, true);
     EXPECT_EQ(result.result, 0);
     EXPECT_TRUE(result.messages.empty());
 }
 
-TEST_F(Import, TracksFillFreeSlotsAndSpillIntoFollowingPatterns) {
+TEST_F(MidiImport, TracksFillFreeSlotsAndSpillIntoFollowingPatterns) {
     song.state.currentPattern = 3;
     for (int t = 0; t < kTracksPerPattern; ++t)
         if (t != 5) song.giveTrack(3, t, {record(0x90, 3072, 1, 1)});
@@ -288,7 +288,7 @@ TEST_F(Import, TracksFillFreeSlotsAndSpillIntoFollowingPatterns) {
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
-TEST_F(Import, OutOfTracksAfterTheParallelPattern) {
+TEST_F(MidiImport, OutOfTracksAfterTheParallelPattern) {
     SongState big(4);
     big.state.currentPattern = 16;
     for (int t = 0; t < kTracksPerPattern - 1; ++t) big.giveTrack(16, t, {record(0x90, 3072, 1, 1)});
@@ -301,7 +301,7 @@ TEST_F(Import, OutOfTracksAfterTheParallelPattern) {
     EXPECT_TRUE(poolConsistent(big.state));
 }
 
-TEST_F(Import, SeventyChunksReadUpToSixtySix) {
+TEST_F(MidiImport, SeventyChunksReadUpToSixtySix) {
     SongState big(4);
     Bytes bytes = smfHeader(1, 70, 96) + smfChunk({});
     for (int k = 1; k < 70; ++k) bytes = bytes + smfChunk({0x00, 0x90, uint8_t(k), 1});
@@ -318,7 +318,7 @@ TEST_F(Import, SeventyChunksReadUpToSixtySix) {
     EXPECT_TRUE(poolConsistent(big.state));
 }
 
-TEST_F(Import, ChunkTooBigForMemoryIsSkippedAndLaterChunksRead) {
+TEST_F(MidiImport, ChunkTooBigForMemoryIsSkippedAndLaterChunksRead) {
     // One segment holds 320 blocks of 32 records; 12000 notes need 375 blocks.
     Bytes big;
     for (int i = 0; i < 12000; ++i) big.insert(big.end(), {0x00, 0x90, 60, 1});
@@ -329,7 +329,7 @@ TEST_F(Import, ChunkTooBigForMemoryIsSkippedAndLaterChunksRead) {
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
-TEST_F(Import, ChunkThatPassesTheEstimateButNotTheMemoryIsDropped) {
+TEST_F(MidiImport, ChunkThatPassesTheEstimateButNotTheMemoryIsDropped) {
     // Running status with program changes packs 32 records into 64 bytes, below the estimate
     // of 96 bytes a block, so the writer's own limit has to stop the chunk.
     uint32_t free = song.state.freeBlocks;
