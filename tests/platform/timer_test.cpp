@@ -22,16 +22,16 @@ std::atomic<int64_t> firstCallNs, lastCallNs;
 std::atomic<uintptr_t> seenUser;
 std::atomic<uint32_t> seenId;
 
-// Works for about 1 ms per tick, so a timer that sleeps a period after each callback
-// instead of keeping its deadlines falls behind by half.
+// Takes at least 1 ms per tick (sleeping, so that a loaded machine does not starve it), so a
+// timer that sleeps a period after each callback instead of keeping its deadlines falls
+// behind by half.
 void busyCallback(uint32_t id, uint32_t, uintptr_t user, uintptr_t, uintptr_t) {
     int64_t now = monotonicNs();
     if (calls.fetch_add(1) == 0) firstCallNs = now;
     lastCallNs = now;
     seenUser = user;
     seenId = id;
-    while (monotonicNs() - now < 1000000) {
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 struct TimerTest : ::testing::Test {
