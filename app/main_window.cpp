@@ -62,6 +62,7 @@ void handlePaint(Window* window) {
     Canvas* canvas = beginPaint(window);
     paintMainPanels(canvas, program().panels);
     endPaint(window, canvas);
+    ++program().paintCount;
 }
 
 void handleVerticalScroll(Window* window, ScrollRequest request, int thumb) {

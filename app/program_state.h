@@ -62,6 +62,7 @@ struct ProgramState {
     bool engineStarted = false;
     bool soloOn = false;
     int recentCount = 0;
+    int paintCount = 0;  // paint messages handled, for the start-up measurement
     TimebaseSettings timebase;
     SongProgramValues values;
     MainPanels panels;

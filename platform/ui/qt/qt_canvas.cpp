@@ -268,10 +268,24 @@ Size pictureSize(std::string_view name) {
 }
 
 void drawPicture(Canvas* canvas, std::string_view name, int x, int y) {
-    QSvgRenderer* renderer = pictureRenderer(name);
-    if (!renderer) return;
-    QSize size = renderer->defaultSize();
-    renderer->render(canvas->painter, QRectF(x, y, size.width(), size.height()));
+    // Rendered once per picture and pixel ratio; painting copies the pixels.
+    static QHash<QString, QImage> rendered;
+    qreal ratio = canvas->surface->image.devicePixelRatio();
+    QString key = toQString(name) + "@" + QString::number(ratio);
+    auto found = rendered.find(key);
+    if (found == rendered.end()) {
+        QSvgRenderer* renderer = pictureRenderer(name);
+        if (!renderer) return;
+        QSize size = renderer->defaultSize();
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer->render(&painter);
+        painter.end();
+        image.setDevicePixelRatio(ratio);
+        found = rendered.insert(key, image);
+    }
+    canvas->painter->drawImage(QPoint(x, y), found.value());
 }
 
 Color systemWindowColor() {

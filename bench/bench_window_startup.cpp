@@ -1,0 +1,77 @@
+// Start-up of the desktop program to its first painted window, and painting the home view.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/program.h"
+#include "app/program_state.h"
+#include "editors/main_panels.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/modal_script.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+ModalAnswer answerAtOnce(const ModalRequest& request) {
+    return {request.kind == ModalKind::MessageBox ? 7 : 1, {}, {}};  // No to the close question
+}
+
+void closeProgram() {
+    if (program().window) sendMessage(program().window, Message::Close);
+    processPendingMessages();
+}
+
+void BM_StartupToFirstPaint(benchmark::State& state) {
+    setModalScript(answerAtOnce);
+    for (auto _ : state) {
+        resetProgramState();
+        Window* window = startProgram("");
+        if (!window) {
+            state.SkipWithError("start-up refused");
+            break;
+        }
+        while (program().paintCount == 0) processPendingMessages();
+        state.PauseTiming();
+        closeProgram();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_PaintHomeView(benchmark::State& state) {
+    setModalScript(answerAtOnce);
+    resetProgramState();
+    Window* window = startProgram("");
+    if (!window) {
+        state.SkipWithError("start-up refused");
+        return;
+    }
+    sendMessage(window, Message::Command, 3228 + state.range(0));
+    processPendingMessages();
+    for (auto _ : state) {
+        Canvas* canvas = windowCanvas(window);
+        paintMainPanels(canvas, program().panels);
+        releaseCanvas(canvas);
+    }
+    closeProgram();
+}
+BENCHMARK(BM_PaintHomeView)->Arg(0)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char folder[] = "/tmp/bench_window_XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    std::filesystem::current_path(folder);
+    initWindowSystem(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}
