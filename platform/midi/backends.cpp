@@ -1,4 +1,5 @@
 #include "platform/midi/backend.h"
+#include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/loopback/loopback.h"
 
 namespace midi {
@@ -6,7 +7,7 @@ namespace midi {
 // The device lists follow this order: built-in synthesizer, JACK, ALSA, then the loopback
 // device, which has no devices outside tests.
 std::span<MidiBackend* const> midiBackends() {
-    static MidiBackend* const list[] = {&loopback::backend()};
+    static MidiBackend* const list[] = {&jack::backend(), &loopback::backend()};
     return list;
 }
 

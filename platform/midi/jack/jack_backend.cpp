@@ -1,0 +1,313 @@
+#include "platform/midi/jack/jack_backend.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "platform/midi/jack/jack_frames.h"
+
+namespace midi::jack {
+namespace {
+
+constexpr char kClientName[] = "tavelo";
+constexpr const char* kOutputPortNames[] = {"port_a", "port_b"};
+constexpr int kOutputPorts = 2;
+constexpr char kInputPortName[] = "input";
+constexpr size_t kRingBytes = 1 << 16;
+
+// One message in a sender's ring; its bytes follow.
+struct RingRecord {
+    int64_t eventUs;      // JACK time
+    uint32_t generation;  // the connection that sent it
+    uint32_t size;
+};
+
+struct OutputSlot {
+    jack_port_t* port = nullptr;
+    jack_ringbuffer_t* ring = nullptr;
+    std::atomic<uint32_t> generation{0};
+    bool inUse = false;
+};
+
+void quiet(const char*) {}
+
+int64_t monotonicUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+class Session {
+public:
+    ~Session() { closeClient(); }
+
+    // The client, opened when a server answers; nullptr without one. Caller holds mutex.
+    jack_client_t* client() {
+        if (client_ && !alive_.load()) {
+            bool busy = input_.inUse;
+            for (OutputSlot& slot : outputs_) busy = busy || slot.inUse;
+            if (!busy) closeClient();  // a new server may be up: reopen once nothing uses the old one
+        }
+        if (!client_) openClient();
+        return alive_.load() ? client_ : nullptr;
+    }
+
+    std::mutex mutex;
+
+    std::vector<std::string> ports(unsigned long flags) {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> names;
+        jack_client_t* c = client();
+        if (!c) return names;
+        const char** found = jack_get_ports(c, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+        for (const char** p = found; p && *p; ++p) names.push_back(*p);
+        if (found) jack_free(found);
+        return foreignPorts(names, jack_get_client_name(c));
+    }
+
+    // Index of the claimed output slot, -1 when none is free or the connection fails.
+    int claimOutput(const std::string& device, uint32_t& generation) {
+        std::lock_guard lock(mutex);
+        jack_client_t* c = client();
+        if (!c) return -1;
+        for (int i = 0; i < kOutputPorts; ++i) {
+            OutputSlot& slot = outputs_[i];
+            if (slot.inUse) continue;
+            if (jack_connect(c, jack_port_name(slot.port), device.c_str()) != 0) return -1;
+            slot.inUse = true;
+            generation = slot.generation.fetch_add(1) + 1;
+            return i;
+        }
+        return -1;
+    }
+
+    void releaseOutput(int index, const std::string& device) {
+        std::lock_guard lock(mutex);
+        OutputSlot& slot = outputs_[index];
+        slot.generation.fetch_add(1);  // the process thread drops what is left of it
+        if (client_ && alive_.load()) jack_disconnect(client_, jack_port_name(slot.port), device.c_str());
+        slot.inUse = false;
+    }
+
+    // Called by the sender only (the device front serialises sends).
+    void send(int index, uint32_t generation, const uint8_t* bytes, size_t count, uint32_t stampMs) {
+        jack_ringbuffer_t* ring = outputs_[index].ring;
+        RingRecord record{jackTimeOfStamp(stampMs, clockOffsetUs_.load()), generation, uint32_t(count)};
+        if (!ring || jack_ringbuffer_write_space(ring) < sizeof record + count) return;  // full: dropped
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&record), sizeof record);
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(bytes), count);
+    }
+
+    bool claimInput(const std::string& device, InputSink& sink) {
+        std::lock_guard lock(mutex);
+        jack_client_t* c = client();
+        if (!c || input_.inUse) return false;
+        if (jack_connect(c, device.c_str(), jack_port_name(input_.port)) != 0) return false;
+        input_.inUse = true;
+        std::lock_guard sinkLock(sinkMutex_);
+        sink_ = &sink;
+        return true;
+    }
+
+    void releaseInput(const std::string& device) {
+        std::lock_guard lock(mutex);
+        if (client_ && alive_.load()) jack_disconnect(client_, device.c_str(), jack_port_name(input_.port));
+        {
+            std::lock_guard sinkLock(sinkMutex_);
+            sink_ = nullptr;
+        }
+        input_.inUse = false;
+    }
+
+private:
+    struct InputSlot {
+        jack_port_t* port = nullptr;
+        bool inUse = false;
+    };
+
+    void openClient() {
+        jack_set_error_function(quiet);
+        jack_set_info_function(quiet);
+        jack_status_t status{};
+        client_ = jack_client_open(kClientName, JackNoStartServer, &status);
+        if (!client_) return;
+        for (int i = 0; i < kOutputPorts; ++i) {
+            outputs_[i].port =
+                jack_port_register(client_, kOutputPortNames[i], JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+            outputs_[i].ring = jack_ringbuffer_create(kRingBytes);
+        }
+        input_.port = jack_port_register(client_, kInputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        measureClockOffset();
+        jack_set_process_callback(client_, process, this);
+        jack_on_shutdown(client_, shutdown, this);
+        alive_.store(true);
+        if (jack_activate(client_) != 0) closeClient();
+    }
+
+    void closeClient() {
+        if (!client_) return;
+        const bool wasAlive = alive_.exchange(false);
+        if (wasAlive) jack_deactivate(client_);
+        jack_client_close(client_);
+        client_ = nullptr;
+        for (OutputSlot& slot : outputs_) {
+            if (slot.ring) jack_ringbuffer_free(slot.ring);
+            slot.ring = nullptr;
+            slot.port = nullptr;
+        }
+        input_.port = nullptr;
+    }
+
+    // JACK time and the monotonic clock may differ by a constant; take the closest reading.
+    void measureClockOffset() {
+        int64_t best = 0, bestSpan = INT64_MAX;
+        for (int i = 0; i < 5; ++i) {
+            const int64_t before = monotonicUs();
+            const int64_t jackNow = int64_t(jack_get_time());
+            const int64_t after = monotonicUs();
+            if (after - before < bestSpan) {
+                bestSpan = after - before;
+                best = jackNow - (before + after) / 2;
+            }
+        }
+        clockOffsetUs_.store(best);
+    }
+
+    static void shutdown(void* arg) { static_cast<Session*>(arg)->alive_.store(false); }
+
+    static int process(jack_nframes_t nframes, void* arg) {
+        auto* session = static_cast<Session*>(arg);
+        jack_client_t* c = session->client_;
+        jack_nframes_t cycleFrames = 0;
+        jack_time_t cycleUs = 0, nextUs = 0;
+        float periodUs = 0;
+        if (jack_get_cycle_times(c, &cycleFrames, &cycleUs, &nextUs, &periodUs) != 0) {
+            cycleFrames = jack_last_frame_time(c);
+            cycleUs = jack_frames_to_time(c, cycleFrames);
+            periodUs = float(nframes) * 1e6f / float(jack_get_sample_rate(c));
+        }
+        for (OutputSlot& slot : session->outputs_) session->writeDue(slot, nframes, cycleUs, periodUs);
+        session->readInput(nframes, cycleUs, periodUs);
+        return 0;
+    }
+
+    void writeDue(OutputSlot& slot, jack_nframes_t nframes, jack_time_t cycleUs, float periodUs) {
+        void* buffer = jack_port_get_buffer(slot.port, nframes);
+        jack_midi_clear_buffer(buffer);
+        const uint32_t generation = slot.generation.load();
+        jack_nframes_t last = 0;
+        while (true) {
+            RingRecord record{};
+            const size_t available = jack_ringbuffer_read_space(slot.ring);
+            if (available < sizeof record) break;
+            jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&record), sizeof record);
+            if (available < sizeof record + record.size) break;
+            if (record.generation != generation) {
+                jack_ringbuffer_read_advance(slot.ring, sizeof record + record.size);
+                continue;
+            }
+            const int64_t offset = frameOffset(record.eventUs, cycleUs, periodUs, nframes);
+            if (offset >= int64_t(nframes)) break;  // due in a later cycle
+            // Events must not go backwards inside a buffer: a slightly earlier stamp behind a
+            // later one goes out with it.
+            const jack_nframes_t frame = std::max(last, jack_nframes_t(offset));
+            jack_ringbuffer_read_advance(slot.ring, sizeof record);
+            jack_midi_data_t* target = jack_midi_event_reserve(buffer, frame, record.size);
+            if (target)
+                jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(target), record.size);
+            else
+                jack_ringbuffer_read_advance(slot.ring, record.size);
+            last = frame;
+        }
+    }
+
+    void readInput(jack_nframes_t nframes, jack_time_t cycleUs, float periodUs) {
+        void* buffer = jack_port_get_buffer(input_.port, nframes);
+        const uint32_t count = jack_midi_get_event_count(buffer);
+        if (count == 0) return;
+        std::lock_guard lock(sinkMutex_);
+        if (!sink_) return;
+        for (uint32_t i = 0; i < count; ++i) {
+            jack_midi_event_t event{};
+            if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+            const uint64_t arrival = cycleUs + uint64_t(double(event.time) * periodUs / nframes);
+            sink_->received(event.buffer, event.size, stampOfJackTime(arrival, clockOffsetUs_.load()));
+        }
+    }
+
+    jack_client_t* client_ = nullptr;
+    std::atomic<bool> alive_{false};
+    std::atomic<int64_t> clockOffsetUs_{0};
+    OutputSlot outputs_[kOutputPorts];
+    InputSlot input_;
+    std::mutex sinkMutex_;
+    InputSink* sink_ = nullptr;
+};
+
+Session& session() {
+    static Session instance;
+    return instance;
+}
+
+class JackOutput final : public OutputConnection {
+public:
+    JackOutput(int slot, uint32_t generation, std::string device)
+        : slot_(slot), generation_(generation), device_(std::move(device)) {}
+    ~JackOutput() override { session().releaseOutput(slot_, device_); }
+    void send(const uint8_t* bytes, size_t count, uint32_t stampMs) override {
+        session().send(slot_, generation_, bytes, count, stampMs);
+    }
+
+private:
+    int slot_;
+    uint32_t generation_;
+    std::string device_;
+};
+
+class JackInput final : public InputConnection {
+public:
+    explicit JackInput(std::string device) : device_(std::move(device)) {}
+    ~JackInput() override { session().releaseInput(device_); }
+
+private:
+    std::string device_;
+};
+
+class JackBackend final : public MidiBackend {
+public:
+    std::vector<std::string> outputNames() override { return session().ports(JackPortIsInput); }
+    std::vector<std::string> inputNames() override { return session().ports(JackPortIsOutput); }
+    std::unique_ptr<OutputConnection> openOutput(const std::string& name) override {
+        uint32_t generation = 0;
+        const int slot = session().claimOutput(name, generation);
+        if (slot < 0) return nullptr;
+        return std::make_unique<JackOutput>(slot, generation, name);
+    }
+    std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) override {
+        if (!session().claimInput(name, sink)) return nullptr;
+        return std::make_unique<JackInput>(name);
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> foreignPorts(const std::vector<std::string>& ports, const std::string& ownClient) {
+    const std::string prefix = ownClient + ":";
+    std::vector<std::string> result;
+    for (const std::string& port : ports)
+        if (port.compare(0, prefix.size(), prefix) != 0) result.push_back(port);
+    return result;
+}
+
+MidiBackend& backend() {
+    static JackBackend instance;
+    return instance;
+}
+
+}  // namespace midi::jack

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/midi/backend.h"
+
+// JACK MIDI: one client "tavelo" with ports port_a and port_b (out) and input (in).
+// A device is another client's MIDI port, named "client:port" as JACK names it: the output
+// devices are the ports we can write to (a synthesizer's input), the input devices the ports
+// we can read from. Opening an output connects the first free one of port_a, port_b to the
+// device; opening the input connects the device to our input. Messages go out at the frame
+// that matches their stamp. Without a reachable server (JACK_DEFAULT_SERVER is honoured,
+// none is started) the lists are empty.
+
+namespace midi::jack {
+
+// Other clients' ports, without our own client's ("client:" prefix).
+std::vector<std::string> foreignPorts(const std::vector<std::string>& ports, const std::string& ownClient);
+
+MidiBackend& backend();
+
+}  // namespace midi::jack

@@ -1,0 +1,19 @@
+#include "platform/midi/jack/jack_frames.h"
+
+#include <cmath>
+
+namespace midi::jack {
+
+int64_t jackTimeOfStamp(uint32_t stampMs, int64_t clockOffsetUs) { return int64_t(stampMs) * 1000 + clockOffsetUs; }
+
+uint32_t stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs) {
+    return uint32_t((int64_t(jackUs) - clockOffsetUs) / 1000);
+}
+
+int64_t frameOffset(int64_t eventUs, uint64_t cycleStartUs, float periodUs, uint32_t nframes) {
+    const int64_t sinceStart = eventUs - int64_t(cycleStartUs);
+    if (sinceStart <= 0 || periodUs <= 0) return 0;
+    return int64_t(std::llround(double(sinceStart) * nframes / periodUs));
+}
+
+}  // namespace midi::jack

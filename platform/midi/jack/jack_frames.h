@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+// Where a time-stamped message lands inside a JACK period. Pure arithmetic, so it is tested
+// without a server.
+
+namespace midi::jack {
+
+// JACK time (microseconds) of an msClock stamp, given JACK time minus monotonic time.
+int64_t jackTimeOfStamp(uint32_t stampMs, int64_t clockOffsetUs);
+// msClock time of a JACK time.
+uint32_t stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs);
+
+// Frame offset inside the cycle that starts at cycleStartUs and lasts periodUs for
+// nframes: 0 for a message already due, nframes or more for one due in a later cycle.
+int64_t frameOffset(int64_t eventUs, uint64_t cycleStartUs, float periodUs, uint32_t nframes);
+
+}  // namespace midi::jack

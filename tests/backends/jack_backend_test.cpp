@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/midi/devices.h"
+#include "platform/midi/jack/jack_backend.h"
+#include "platform/midi/jack/jack_frames.h"
+#include "platform/midi/timer.h"
+#include "tests/backends/jack_test_client.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Device number of a device in a fresh list; -1 when absent. JACK names longer than the
+// caps field are compared as far as it holds them.
+int deviceNumber(bool outputs, const std::string& name) {
+    const int count = outputs ? midi::outputCount() : midi::inputCount();
+    for (int i = 0; i < count; ++i) {
+        MidiDeviceCaps caps{};
+        if ((outputs ? midi::outputCaps(i, caps) : midi::inputCaps(i, caps)) &&
+            name.substr(0, kProductNameLength - 1) == caps.productName)
+            return i;
+    }
+    return -1;
+}
+
+std::vector<std::string> deviceNames(bool outputs) {
+    std::vector<std::string> names;
+    const int count = outputs ? midi::outputCount() : midi::inputCount();
+    for (int i = 0; i < count; ++i) {
+        MidiDeviceCaps caps{};
+        if (outputs ? midi::outputCaps(i, caps) : midi::inputCaps(i, caps)) names.push_back(caps.productName);
+    }
+    return names;
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct Arrival {
+    uint32_t message;
+    uintptr_t param1;
+    uint32_t stampMs;
+};
+std::vector<Arrival> arrivals;
+
+void recordInput(uint32_t, uint32_t message, uintptr_t, uintptr_t param1, uintptr_t param2) {
+    arrivals.push_back({message, param1, uint32_t(param2)});
+}
+
+struct JackBackend : ::testing::Test {
+    JackTestClient peer;
+    void SetUp() override {
+        if (!peer.ready()) GTEST_SKIP() << "no JACK server reachable";
+        arrivals.clear();
+    }
+    // Waits until the peer has recorded `count` events or a second has passed.
+    std::vector<JackTestClient::Received> waitFor(size_t count) {
+        for (int i = 0; i < 100 && peer.received().size() < count; ++i) sleepMs(10);
+        return peer.received();
+    }
+};
+
+TEST_F(JackBackend, ListsOtherClientsPortsButNotOurOwn) {
+    const std::vector<std::string> outputs = deviceNames(true);
+    const std::vector<std::string> inputs = deviceNames(false);
+    EXPECT_NE(std::find(outputs.begin(), outputs.end(), peer.inPortName()), outputs.end());
+    EXPECT_NE(std::find(inputs.begin(), inputs.end(), peer.outPortName()), inputs.end());
+    for (const auto* list : {&outputs, &inputs})
+        for (const std::string& name : *list) EXPECT_NE(name.rfind("tavelo:", 0), 0u) << name;
+    EXPECT_EQ(std::find(outputs.begin(), outputs.end(), peer.outPortName()), outputs.end())
+        << "a port we cannot write to is no output";
+}
+
+// Messages come out at the frame of their stamp: the spacing of the stamps, and the
+// absolute time on JACK's clock within a frame or two. A shared machine may hold up the
+// server or this thread for tens of milliseconds, so a schedule gets three tries.
+TEST_F(JackBackend, OutputLandsAtTheFrameOfItsStamp) {
+    const int device = deviceNumber(true, peer.inPortName());
+    ASSERT_GE(device, 0);
+    MidiHandle handle = midi::openOutput(device, nullptr, 0);
+    ASSERT_NE(handle, 0);
+    const char** connections =
+        jack_port_get_all_connections(peer.client(), jack_port_by_name(peer.client(), peer.inPortName().c_str()));
+    ASSERT_NE(connections, nullptr);
+    EXPECT_NE(std::string(connections[0]).find(":port_a"), std::string::npos) << connections[0];
+    jack_free(connections);
+
+    // Spacings that fall on, between and across period boundaries (256 frames = 5.3 ms).
+    const std::vector<uint32_t> gaps = {0, 1, 3, 7, 10, 13, 2, 25, 5, 6, 11, 40, 1, 1};
+    const double usPerFrame = 1e6 / peer.sampleRate();
+    std::vector<std::string> faults;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const size_t before = peer.received().size();
+        std::vector<uint32_t> stamps;
+        uint32_t stamp = midi::msClock() + 100;
+        for (size_t i = 0; i < gaps.size(); ++i) {
+            stamp += gaps[i];
+            stamps.push_back(stamp);
+            ASSERT_TRUE(midi::sendShort(handle, 0x90, uint8_t(60 + i), uint8_t(100 - i), stamp));
+        }
+        auto got = waitFor(before + stamps.size());
+        got.erase(got.begin(), got.begin() + long(before));
+        ASSERT_EQ(got.size(), stamps.size());
+        const int64_t offsetUs = jackClockOffsetUs();
+        faults.clear();
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].bytes, (Bytes{0x90, uint8_t(60 + i), uint8_t(100 - i)})) << "message " << i;
+            const double errorUs = double(got[i].timeUs - (int64_t(stamps[i]) * 1000 + offsetUs));
+            if (std::abs(errorUs) > 2 * usPerFrame + 50)
+                faults.push_back("message " + std::to_string(i) + " off by " + std::to_string(errorUs) + " us");
+            if (i == 0) continue;
+            const double apartUs = double(got[i].timeUs - got[i - 1].timeUs);
+            if (std::abs(apartUs - (stamps[i] - stamps[i - 1]) * 1000.0) > 1.5 * usPerFrame)
+                faults.push_back("message " + std::to_string(i) + " " + std::to_string(apartUs) + " us after the one before");
+        }
+        if (faults.empty()) break;
+    }
+    midi::closeOutput(handle);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+TEST_F(JackBackend, LateMessageGoesOutAtOnceAndLongMessageWhole) {
+    const int device = deviceNumber(true, peer.inPortName());
+    ASSERT_GE(device, 0);
+    MidiHandle handle = midi::openOutput(device, nullptr, 0);
+    ASSERT_NE(handle, 0);
+    Bytes sysex(1000, 0x11);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    MidiHeader header{sysex.data(), uint32_t(sysex.size()), 0, 0, 0};
+    midi::prepareHeader(header);
+    ASSERT_TRUE(midi::sendShort(handle, 0xB3, 7, 90, midi::msClock() - 500));
+    ASSERT_TRUE(midi::sendLong(handle, header, midi::msClock() + 5));
+    const auto got = waitFor(2);
+    midi::closeOutput(handle);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].bytes, (Bytes{0xB3, 7, 90}));
+    EXPECT_EQ(got[1].bytes, sysex);
+}
+
+TEST_F(JackBackend, BothPortsOpenAndAThirdOutputIsRefused) {
+    const int device = deviceNumber(true, peer.inPortName());
+    ASSERT_GE(device, 0);
+    MidiHandle a = midi::openOutput(device, nullptr, 0);
+    MidiHandle b = midi::openOutput(device, nullptr, 0);
+    EXPECT_NE(a, 0);
+    EXPECT_NE(b, 0);
+    EXPECT_EQ(midi::openOutput(device, nullptr, 0), 0);
+    const uint32_t now = midi::msClock();
+    midi::sendShort(a, 0x91, 1, 1, now + 20);
+    midi::sendShort(b, 0x92, 2, 2, now + 20);
+    const auto got = waitFor(2);
+    ASSERT_EQ(got.size(), 2u);
+    std::vector<Bytes> bytes = {got[0].bytes, got[1].bytes};
+    std::sort(bytes.begin(), bytes.end());
+    EXPECT_EQ(bytes, (std::vector<Bytes>{{0x91, 1, 1}, {0x92, 2, 2}}));
+    midi::closeOutput(a);
+    // The freed port is taken again, and nothing sent before the close comes back.
+    MidiHandle again = midi::openOutput(device, nullptr, 0);
+    EXPECT_NE(again, 0);
+    midi::closeOutput(again);
+    midi::closeOutput(b);
+}
+
+TEST_F(JackBackend, InputArrivesCompleteWithItsArrivalTime) {
+    const int device = deviceNumber(false, peer.outPortName());
+    ASSERT_GE(device, 0);
+    MidiHandle handle = midi::openInput(device, recordInput, 0);
+    ASSERT_NE(handle, 0);
+    ASSERT_TRUE(midi::startInput(handle));
+    const uint32_t before = midi::msClock();
+    peer.play({0x94, 64, 33});
+    for (int i = 0; i < 100 && arrivals.empty(); ++i) sleepMs(10);
+    const uint32_t after = midi::msClock();
+    midi::closeInput(handle);
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_EQ(arrivals[0].message, kInputShortData);
+    EXPECT_EQ(arrivals[0].param1, 0x94u | 64u << 8 | 33u << 16);
+    // Arrival is the time of the cycle it was played in, on the msClock: between the request
+    // and the answer, with room for a server whose clock wanders on a busy machine.
+    EXPECT_GE(int32_t(arrivals[0].stampMs - before), -100);
+    EXPECT_LE(int32_t(arrivals[0].stampMs - after), 100);
+}
+
+// Pure arithmetic of the frame placement, checked without a server.
+TEST(JackFrames, OffsetsInsideAPeriod) {
+    const struct {
+        int64_t eventUs;
+        int64_t expected;
+    } cases[] = {
+        {1000000, 0},           // at the cycle start
+        {999000, 0},            // late: at once
+        {1000000 + 2667, 128},  // half of a 5333-us period of 256 frames
+        {1000000 + 5333, 256},  // the next cycle's first frame
+        {1000000 + 21, 1},      // one frame at 48 kHz
+        {1000000 + 100000, 4800},
+    };
+    for (const auto& c : cases) EXPECT_EQ(midi::jack::frameOffset(c.eventUs, 1000000, 5333.33f, 256), c.expected) << c.eventUs;
+}
+
+TEST(JackFrames, StampsAndJackTimeMeetThroughTheOffset) {
+    for (int64_t offset : {int64_t(0), int64_t(-123456789), int64_t(987654)}) {
+        EXPECT_EQ(midi::jack::jackTimeOfStamp(5000, offset), 5000000 + offset);
+        EXPECT_EQ(midi::jack::stampOfJackTime(uint64_t(5000999 + offset), offset), 5000u);
+    }
+}
+
+TEST(JackPorts, OwnClientsPortsLeftOut) {
+    const std::vector<std::string> ports = {"tavelo:port_a", "synth:midi_in", "tavelo-01:input", "tavelox:in", "tavelo:input"};
+    EXPECT_EQ(midi::jack::foreignPorts(ports, "tavelo"),
+              (std::vector<std::string>{"synth:midi_in", "tavelo-01:input", "tavelox:in"}));
+}
+
+}  // namespace
