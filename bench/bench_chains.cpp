@@ -110,13 +110,16 @@ void moveAcrossLargestChain(benchmark::State& bench) {
 }
 BENCHMARK(moveAcrossLargestChain)->Unit(benchmark::kMillisecond);
 
-// Two chains of 200 000 records merged into a new one, then given back.
+// Two chains of 120 000 records merged into a new one, then given back.
 void mergeLargeChains(benchmark::State& bench) {
     ChainFixture f(kLargestPool);
-    EventRecord* a = f.writeTrack(0, 0, ascending(200000));
-    EventRecord* b = f.writeTrack(0, 1, ascending(200000));
+    EventRecord* a = f.writeTrack(0, 0, ascending(120000));
+    EventRecord* b = f.writeTrack(0, 1, ascending(120000));
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(mergeChains(f.state, a, b));
+        if (!mergeChains(f.state, a, b)) {
+            bench.SkipWithError("pool too small");
+            break;
+        }
         bench.PauseTiming();
         storeChain(f.state, 0, 2, detachChain(f.state));
         clearTrack(f.state, 0, 2);
