@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "driver/engine_fields.h"
+#include "driver/engine_lock.h"
+#include "driver/exports.h"
+#include "platform/midi/devices.h"
+#include "platform/midi/loopback/loopback.h"
+#include "platform/midi/timer.h"
+#include "song/conductor_chains.h"
+#include "song/song_structure.h"
+#include "tests/support/chain_fixture.h"
+#include "tests/support/pool_checker.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kRunTime = 1500ms;
+std::atomic<int> postedMessages{0};
+
+void countPost(uint16_t, uint32_t, uintptr_t, intptr_t) { ++postedMessages; }
+
+int16_t choiceOf(int count, bool (*caps)(int, MidiDeviceCaps&), const std::string& name) {
+    for (int i = 0; i < count; ++i) {
+        MidiDeviceCaps entry{};
+        if (caps(i, entry) && name == entry.productName) return int16_t(i + 1);
+    }
+    return 0;
+}
+
+Events denseTrack(int track) {
+    Events events;
+    for (uint32_t t = 3072; t < 3072 + 768 * 8; t += 24) {
+        events.push_back(noteOn(t, uint8_t(40 + track), 100, uint8_t(track)));
+        events.push_back(noteOff(t + 12, uint8_t(40 + track), uint8_t(track)));
+    }
+    return events;
+}
+
+// Program side: replaces a chain with the engine halted, as a track function does.
+void rewriteTrack(SequencerState& state, int track, const Events& events) {
+    EngineHalt halt(state);
+    EventRecord* w = beginChain(state);
+    for (const EventRecord& r : events) w = appendRecord(state, w, r);
+    ASSERT_TRUE(endChain(state, w));
+    storeChain(state, 0, track, detachChain(state));
+    TrackSlot& slot = trackSlot(state, 0, track);
+    int32_t t = int32_t(state.trackPosition[0][track]);
+    slot.playEvent = findPlayPosition(state, slot.firstEvent, t, slot.loopEnd);
+}
+
+// Sets a request and waits until the engine has served it.
+bool request(uint8_t& flag) {
+    writeShared(flag, uint8_t(1));
+    const auto giveUp = std::chrono::steady_clock::now() + 2s;
+    while (readShared(flag) != 0)
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        else std::this_thread::sleep_for(1ms);
+    return true;
+}
+
+struct EngineStress : ::testing::Test {
+    SequencerState* state = nullptr;
+
+    void SetUp() override {
+        midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"});
+        midi::setTimerMode(midi::TimerMode::thread);
+        state = GET_POINTER_TO_DLL_DATA();
+        *state = SequencerState{};
+        state->segmentsRequested = 4;
+        state->timerDelayMs = 1;
+        state->faderController = 7;
+        state->portAChoice = choiceOf(midi::outputCount(), midi::outputCaps, "Loop A");
+        state->portBChoice = choiceOf(midi::outputCount(), midi::outputCaps, "Loop B");
+        state->inputChoice = choiceOf(midi::inputCount(), midi::inputCaps, "Loop In");
+        for (auto& player : state->trackEnabled)
+            for (uint8_t& enabled : player) enabled = 1;
+        state->postMessage = countPost;
+        ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
+        EngineHalt halt(*state);
+        ASSERT_TRUE(makeConductorChains(*state));
+        makeEmptySong(*state);
+        state->playEntry[0] = &arrangementEntry(*state, 0);
+        state->playEntry[1] = &arrangementEntry(*state, kParallelEntry);
+        state->playEntry[2] = &arrangementEntry(*state, kTakeEntry);
+    }
+
+    void TearDown() override {
+        CLEANUP_FUNC_IN_DLL();
+        midi::loopback::setDevices({}, {});
+    }
+
+    void startPlayback() {
+        lockEngine(*state);
+        for (int i = 0; i < kTracksPerPattern; ++i) {
+            TrackSlot& slot = trackSlot(*state, 0, i);
+            if (slot.hasData) slot.playEvent = slot.firstEvent;
+            state->trackPosition[0][i] = 3072;
+        }
+        state->position = state->targetPosition = 3072;
+        state->positionAccumulator = 3072 * 4096;
+        state->tempoIncrement = 3145 * 8;  // fast, to pass many events
+        state->ticksPerBeat = 192;
+        state->beatsPerBar = 4;
+        state->cycleOn = 1;
+        state->leftLocator = 3072;
+        state->rightLocator = 3072 + 768 * 4;
+        state->cycleEntry[0] = state->playEntry[0];
+        for (uint32_t& p : state->cycleTrackPosition) p = 3072;
+        for (int i = 0; i < kTracksPerPattern; ++i) state->cycleTrackEvent[i] = trackSlot(*state, 0, i).firstEvent;
+        state->activeSignature.cycleTicksPerBeat = 192;
+        state->activeSignature.cycleBeatsPerBar = 4;
+        state->clockOut = 1;
+        state->playClick = 1;
+        writeShared(state->stopped, int16_t(0));
+        unlockEngine(*state);
+    }
+};
+
+// Playback runs on the timer's thread while the program halts it and rewrites chains, sets
+// requests and reads the displays, and input arrives on another thread.
+TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
+    for (int t = 0; t < 8; ++t) rewriteTrack(*state, t, denseTrack(t));
+    startPlayback();
+    std::atomic<bool> stop{false};
+    std::atomic<int> edits{0}, served{0}, refused{0};
+
+    std::thread editor([&] {
+        std::mt19937 random(7);
+        while (!stop) {
+            const int track = int(random() % 8);
+            Events events = denseTrack(track);
+            events.resize(random() % events.size());
+            rewriteTrack(*state, track, events);
+            ++edits;
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    std::thread requester([&] {
+        while (!stop) {
+            uint8_t* flags[] = {&state->releaseAllRequest, &state->allNotesOffRequest, &state->releaseThruRequest,
+                                &state->fullVolumeRequest};
+            for (uint8_t* flag : flags) (request(*flag) ? served : refused)++;
+            {
+                state->previewStatus = 0x90;
+                state->previewNote = 60;
+                state->previewVelocity = 80;
+                (request(state->previewRequest) ? served : refused)++;
+            }
+            writeShared(state->mixerPort[0].pendingVolume[3], int16_t(100));
+            writeShared(state->pendingMixerPort, int16_t(0));
+            state->releaseTrackSet = 0;
+            state->releaseTrackIndex = 2;
+            (request(state->releaseTrackRequest) ? served : refused)++;
+        }
+    });
+    std::thread player([&] {
+        uint8_t velocity = 1;
+        while (!stop) {
+            midi::loopback::inject("Loop In", {0x90, 60, velocity, 0x80, 60, 0, 0xF8}, midi::msClock());
+            midi::loopback::inject("Loop In", {0xF0, 1, 2, 3, 0xF7}, midi::msClock());
+            velocity = uint8_t(velocity % 127 + 1);
+            std::this_thread::sleep_for(200us);
+        }
+    });
+    uint32_t lastPosition = 0;
+    int activity = 0;
+    const auto end = std::chrono::steady_clock::now() + kRunTime;
+    while (std::chrono::steady_clock::now() < end) {
+        lastPosition = readShared(state->position);
+        activity += readShared(state->trackActivity[0]);
+        writeShared(state->trackActivity[0], uint8_t(0));
+        std::this_thread::sleep_for(1ms);
+    }
+    stop = true;
+    editor.join();
+    requester.join();
+    player.join();
+
+    EXPECT_GT(edits.load(), 10);
+    EXPECT_GT(served.load(), 10);
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_GT(activity, 0);
+    EXPECT_GE(lastPosition, 3072u);
+    EXPECT_GT(postedMessages.load(), 0) << "input buffers came back";
+    EngineHalt halt(*state);
+    EXPECT_EQ(readShared(state->cycleJumped), 1);
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+}  // namespace
