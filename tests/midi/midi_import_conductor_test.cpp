@@ -165,3 +165,26 @@ TEST_F(MidiConductor, ManyTempoEventsGrowTheChainAcrossBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MidiConductor, ConductorEventsThatFindNoMemoryAreReported) {
+    // Leave the pool four blocks: the conductor chunk passes the size estimate (452 bytes),
+    // but its 65 tempo events need three blocks where the reserve leaves one to take.
+    std::vector<EventRecord> filler(size_t(song.state.freeBlocks - 5) * 32, record(0x90, 3072, 60, 1));
+    song.giveTrack(1, 0, filler);
+    ASSERT_EQ(song.state.freeBlocks, 4u);
+    Bytes events;
+    for (int i = 0; i < 64; ++i) events = events + tempoEvent(uint32_t(400000 + i), 1);
+    auto result = import(smf(1, 96, {events, {0x00, 0x90, 60, 1}}));
+    EXPECT_EQ(result.result, 1);
+    EXPECT_EQ(messageTexts(result), std::vector<std::string>{kMidiFileTooBigMessage});
+    std::vector<Ev> chain = eventsOf(song.state, song.state.tempoTrack.firstEvent);
+    EXPECT_GT(chain.size(), 2u);
+    EXPECT_LT(chain.size(), 65u);
+    for (size_t i = 1; i < chain.size(); ++i) EXPECT_LE(chain[i - 1].tick, chain[i].tick);
+    EXPECT_EQ(song.timebase.tempoHundredths, 15000);
+    EXPECT_TRUE(poolConsistent(song.state));
+}
+
+}  // namespace
