@@ -32,6 +32,9 @@ struct FuzzSong {
         makeInitialConductorChains(state);
         makeEmptySong(state);
     }
+    ~FuzzSong() { releaseEventPool(state); }
+    FuzzSong(const FuzzSong&) = delete;
+    FuzzSong& operator=(const FuzzSong&) = delete;
 
     void giveTrack(int pattern, int track, const std::vector<EventRecord>& records) {
         EventRecord* w = beginChain(state);
