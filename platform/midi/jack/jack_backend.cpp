@@ -60,6 +60,12 @@ public:
 
     std::mutex mutex;
 
+    uint32_t sampleRate() {
+        std::lock_guard lock(mutex);
+        jack_client_t* c = client();
+        return c ? jack_get_sample_rate(c) : 0;
+    }
+
     std::vector<std::string> ports(unsigned long flags) {
         std::lock_guard lock(mutex);
         std::vector<std::string> names;
@@ -304,6 +310,8 @@ std::vector<std::string> foreignPorts(const std::vector<std::string>& ports, con
         if (port.compare(0, prefix.size(), prefix) != 0) result.push_back(port);
     return result;
 }
+
+uint32_t serverSampleRate() { return session().sampleRate(); }
 
 MidiBackend& backend() {
     static JackBackend instance;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace midi::jack {
 
 // Other clients' ports, without our own client's ("client:" prefix).
 std::vector<std::string> foreignPorts(const std::vector<std::string>& ports, const std::string& ownClient);
+
+// The server's sample rate; 0 when no server answers.
+uint32_t serverSampleRate();
 
 MidiBackend& backend();
 
