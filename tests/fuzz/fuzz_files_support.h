@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -84,13 +85,20 @@ struct FuzzFile {
     }
 };
 
-// A scratch folder for files written by the targets.
+// A scratch folder for files written by the targets, in memory where the system offers it
+// (every save ends with a sync).
 inline std::string fuzzFolder() {
-    static std::string folder = [] {
-        char name[] = "/tmp/tavelo-fuzz-XXXXXX";
-        return std::string(mkdtemp(name));
+    struct Folder {
+        std::string path;
+        ~Folder() { std::filesystem::remove_all(path); }
+    };
+    static Folder folder = [] {
+        char inMemory[] = "/dev/shm/tavelo-fuzz-XXXXXX";
+        char onDisk[] = "/tmp/tavelo-fuzz-XXXXXX";
+        const char* made = mkdtemp(inMemory);
+        return Folder{made ? made : mkdtemp(onDisk)};
     }();
-    return folder;
+    return folder.path;
 }
 
 inline std::vector<uint8_t> readWhole(const std::string& path) {
