@@ -85,6 +85,7 @@ struct DetachedChain {
     EventRecord* first;
     uint16_t blockCount;
 };
+// Only after endChain succeeded: cuts the written blocks off the pool and counts them.
 DetachedChain detachChain(SequencerState& state);
 // Replaces the chain of a track with a detached chain, keeping the track's name.
 void storeChain(SequencerState& state, int pattern, int track, DetachedChain chain);
