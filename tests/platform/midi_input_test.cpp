@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/midi/devices.h"
@@ -163,6 +166,39 @@ TEST_F(InputTest, UnpreparedBufferRefusedAndClosedInputDeliversNothing) {
     EXPECT_FALSE(midi::loopback::isOpen("Loop In"));
     EXPECT_TRUE(arrivals.empty());
     handle = 0;
+}
+
+std::atomic<bool> inputClosed;
+std::atomic<int> callsAfterClose;
+std::atomic<int> callsSeen;
+
+void countingCallback(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
+    callsSeen.fetch_add(1);
+    if (inputClosed.load()) callsAfterClose.fetch_add(1);
+}
+
+TEST(InputCloseTest, NoCallbackOnceCloseReturns) {
+    midi::loopback::setDevices({}, {"Loop In"});
+    inputClosed = false;
+    callsAfterClose = 0;
+    callsSeen = 0;
+    MidiHandle handle = midi::openInput(inputNumber("Loop In"), countingCallback, 0);
+    ASSERT_NE(handle, 0);
+    midi::startInput(handle);
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        while (!stop.load()) midi::loopback::inject("Loop In", {0xF8}, 0);
+    });
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (callsSeen.load() < 100 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    midi::closeInput(handle);
+    inputClosed = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop = true;
+    sender.join();
+    EXPECT_GE(callsSeen.load(), 100);
+    EXPECT_EQ(callsAfterClose.load(), 0);
+    midi::loopback::setDevices({}, {});
 }
 
 }  // namespace
