@@ -1,4 +1,5 @@
 #include "platform/midi/backend.h"
+#include "platform/midi/alsa/alsa_backend.h"
 #include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/synth/synth_backend.h"
@@ -8,7 +9,7 @@ namespace midi {
 // The device lists follow this order: built-in synthesizer, JACK, ALSA, then the loopback
 // device, which has no devices outside tests.
 std::span<MidiBackend* const> midiBackends() {
-    static MidiBackend* const list[] = {&synth::backend(), &jack::backend(), &loopback::backend()};
+    static MidiBackend* const list[] = {&synth::backend(), &jack::backend(), &alsa::backend(), &loopback::backend()};
     return list;
 }
 

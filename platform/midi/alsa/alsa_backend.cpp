@@ -1,0 +1,245 @@
+#include "platform/midi/alsa/alsa_backend.h"
+
+#include <alsa/asoundlib.h>
+#include <poll.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/midi/alsa/alsa_events.h"
+#include "platform/midi/alsa/alsa_ports.h"
+#include "platform/midi/timer.h"
+
+namespace midi::alsa {
+namespace {
+
+constexpr char kClientName[] = "Tavelo";
+constexpr const char* kOutputPortNames[] = {"Port A", "Port B"};
+constexpr int kOutputPorts = 2;
+constexpr char kInputPortName[] = "Input";
+constexpr int kPollMs = 50;
+
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
+struct Address {
+    int client;
+    int port;
+};
+
+class Session {
+public:
+    ~Session() { closeSequencer(); }
+
+    std::mutex mutex;
+
+    std::vector<std::string> names(bool outputs) {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> result;
+        if (!sequencer()) return result;
+        forEachPort([&](const SeqPort& port) {
+            if (outputs ? offeredAsOutput(port, ownClient_) : offeredAsInput(port, ownClient_))
+                result.push_back(deviceName(port));
+        });
+        return result;
+    }
+
+    int claimOutput(const std::string& device, Address& target) {
+        std::lock_guard lock(mutex);
+        if (!sequencer() || !find(device, true, target)) return -1;
+        for (int i = 0; i < kOutputPorts; ++i) {
+            if (outputUsed_[i]) continue;
+            if (snd_seq_connect_to(seq_, outputPorts_[i], target.client, target.port) < 0) return -1;
+            outputUsed_[i] = true;
+            return i;
+        }
+        return -1;
+    }
+
+    void releaseOutput(int index, Address target) {
+        std::lock_guard lock(mutex);
+        if (seq_) snd_seq_disconnect_to(seq_, outputPorts_[index], target.client, target.port);
+        outputUsed_[index] = false;
+    }
+
+    // The device front serialises sends.
+    void send(int index, const uint8_t* bytes, size_t count, uint32_t stampMs) {
+        if (!seq_ || !encoder_) return;
+        snd_seq_event_t event;
+        if (!encodeMessage(encoder_.get(), bytes, count, event)) return;
+        snd_seq_ev_set_source(&event, outputPorts_[index]);
+        snd_seq_ev_set_subs(&event);
+        const QueueTime due = queueTimeOfStamp(stampMs, queueStartMs_);
+        snd_seq_real_time_t time{due.seconds, due.nanoseconds};
+        snd_seq_ev_schedule_real(&event, queue_, 0, &time);
+        snd_seq_event_output_direct(seq_, &event);
+    }
+
+    bool claimInput(const std::string& device, InputSink& sink, Address& source) {
+        std::lock_guard lock(mutex);
+        if (!sequencer() || inputThread_.joinable() || !find(device, false, source)) return false;
+        if (snd_seq_connect_from(seq_, inputPort_, source.client, source.port) < 0) return false;
+        stopInput_.store(false);
+        inputThread_ = std::thread([this, &sink] { readInput(sink); });
+        return true;
+    }
+
+    void releaseInput(Address source) {
+        std::lock_guard lock(mutex);
+        stopInput_.store(true);
+        if (inputThread_.joinable()) inputThread_.join();
+        if (seq_) snd_seq_disconnect_from(seq_, inputPort_, source.client, source.port);
+    }
+
+private:
+    snd_seq_t* sequencer() {
+        if (!seq_) openSequencer();  // a sequencer loaded later is found at the next listing
+        return seq_;
+    }
+
+    void openSequencer() {
+        snd_lib_error_set_handler(quiet);
+        if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) {
+            seq_ = nullptr;
+            return;
+        }
+        snd_seq_set_client_name(seq_, kClientName);
+        ownClient_ = snd_seq_client_id(seq_);
+        const unsigned type = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION;
+        for (int i = 0; i < kOutputPorts; ++i)
+            outputPorts_[i] = snd_seq_create_simple_port(seq_, kOutputPortNames[i],
+                                                         SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, type);
+        inputPort_ = snd_seq_create_simple_port(seq_, kInputPortName,
+                                                SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE, type);
+        queue_ = snd_seq_alloc_named_queue(seq_, kClientName);
+        encoder_ = makeParser();
+        if (queue_ < 0 || !encoder_) {
+            closeSequencer();
+            return;
+        }
+        snd_seq_start_queue(seq_, queue_, nullptr);
+        snd_seq_drain_output(seq_);
+        queueStartMs_ = msClock();
+    }
+
+    void closeSequencer() {
+        if (!seq_) return;
+        if (queue_ >= 0) snd_seq_free_queue(seq_, queue_);
+        snd_seq_close(seq_);
+        seq_ = nullptr;
+        queue_ = -1;
+    }
+
+    void forEachPort(const std::function<void(const SeqPort&)>& visit) {
+        snd_seq_client_info_t* client = nullptr;
+        snd_seq_port_info_t* port = nullptr;
+        snd_seq_client_info_alloca(&client);
+        snd_seq_port_info_alloca(&port);
+        snd_seq_client_info_set_client(client, -1);
+        while (snd_seq_query_next_client(seq_, client) >= 0) {
+            snd_seq_port_info_set_client(port, snd_seq_client_info_get_client(client));
+            snd_seq_port_info_set_port(port, -1);
+            while (snd_seq_query_next_port(seq_, port) >= 0)
+                visit(SeqPort{snd_seq_port_info_get_client(port), snd_seq_port_info_get_port(port),
+                              snd_seq_client_info_get_name(client), snd_seq_port_info_get_name(port),
+                              snd_seq_port_info_get_capability(port), snd_seq_port_info_get_type(port)});
+        }
+    }
+
+    bool find(const std::string& device, bool output, Address& address) {
+        bool found = false;
+        forEachPort([&](const SeqPort& port) {
+            const bool offered = output ? offeredAsOutput(port, ownClient_) : offeredAsInput(port, ownClient_);
+            if (!found && offered && deviceName(port) == device) {
+                address = {port.client, port.port};
+                found = true;
+            }
+        });
+        return found;
+    }
+
+    // The input thread: events for our Input port, stamped on arrival.
+    void readInput(InputSink& sink) {
+        MidiEventParser decoder = makeParser();
+        std::vector<pollfd> fds(size_t(snd_seq_poll_descriptors_count(seq_, POLLIN)));
+        snd_seq_poll_descriptors(seq_, fds.data(), unsigned(fds.size()), POLLIN);
+        uint8_t bytes[kLongestEvent];
+        while (!stopInput_.load()) {
+            if (poll(fds.data(), fds.size(), kPollMs) <= 0) continue;
+            snd_seq_event_t* event = nullptr;
+            while (snd_seq_event_input(seq_, &event) >= 0 && event) {
+                const uint32_t arrival = msClock();
+                if (event->dest.port != inputPort_ || !decoder) continue;
+                const size_t count = decodeEvent(decoder.get(), *event, bytes, sizeof bytes);
+                if (count) sink.received(bytes, count, arrival);
+                if (snd_seq_event_input_pending(seq_, 0) == 0) break;
+            }
+        }
+    }
+
+    snd_seq_t* seq_ = nullptr;
+    int ownClient_ = -1;
+    int outputPorts_[kOutputPorts] = {-1, -1};
+    bool outputUsed_[kOutputPorts] = {false, false};
+    int inputPort_ = -1;
+    int queue_ = -1;
+    uint32_t queueStartMs_ = 0;
+    MidiEventParser encoder_;
+    std::thread inputThread_;
+    std::atomic<bool> stopInput_{false};
+};
+
+Session& session() {
+    static Session instance;
+    return instance;
+}
+
+class AlsaOutput final : public OutputConnection {
+public:
+    AlsaOutput(int index, Address target) : index_(index), target_(target) {}
+    ~AlsaOutput() override { session().releaseOutput(index_, target_); }
+    void send(const uint8_t* bytes, size_t count, uint32_t stampMs) override {
+        session().send(index_, bytes, count, stampMs);
+    }
+
+private:
+    int index_;
+    Address target_;
+};
+
+class AlsaInput final : public InputConnection {
+public:
+    explicit AlsaInput(Address source) : source_(source) {}
+    ~AlsaInput() override { session().releaseInput(source_); }
+
+private:
+    Address source_;
+};
+
+class AlsaBackend final : public MidiBackend {
+public:
+    std::vector<std::string> outputNames() override { return session().names(true); }
+    std::vector<std::string> inputNames() override { return session().names(false); }
+    std::unique_ptr<OutputConnection> openOutput(const std::string& name) override {
+        Address target{};
+        const int index = session().claimOutput(name, target);
+        if (index < 0) return nullptr;
+        return std::make_unique<AlsaOutput>(index, target);
+    }
+    std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) override {
+        Address source{};
+        if (!session().claimInput(name, sink, source)) return nullptr;
+        return std::make_unique<AlsaInput>(source);
+    }
+};
+
+}  // namespace
+
+MidiBackend& backend() {
+    static AlsaBackend instance;
+    return instance;
+}
+
+}  // namespace midi::alsa

@@ -1,0 +1,31 @@
+#include "platform/midi/alsa/alsa_events.h"
+
+namespace midi::alsa {
+
+MidiEventParser makeParser() {
+    snd_midi_event_t* parser = nullptr;
+    if (snd_midi_event_new(kLongestEvent, &parser) != 0) return nullptr;
+    snd_midi_event_no_status(parser, 1);  // every message keeps its status byte
+    return MidiEventParser(parser);
+}
+
+bool encodeMessage(snd_midi_event_t* parser, const uint8_t* bytes, size_t count, snd_seq_event_t& event) {
+    snd_seq_ev_clear(&event);
+    if (count == 0) return false;
+    // System exclusive goes as it is, also a chunk of a longer message without 0xF0 or 0xF7.
+    if (bytes[0] == 0xF0 || bytes[0] < 0x80) {
+        snd_seq_ev_set_sysex(&event, unsigned(count), const_cast<uint8_t*>(bytes));
+        return true;
+    }
+    snd_midi_event_reset_encode(parser);
+    const long used = snd_midi_event_encode(parser, bytes, long(count), &event);
+    return used == long(count) && event.type != SND_SEQ_EVENT_NONE;
+}
+
+size_t decodeEvent(snd_midi_event_t* parser, const snd_seq_event_t& event, uint8_t* bytes, size_t room) {
+    snd_midi_event_reset_decode(parser);
+    const long count = snd_midi_event_decode(parser, bytes, long(room), &event);
+    return count > 0 ? size_t(count) : 0;
+}
+
+}  // namespace midi::alsa

@@ -1,0 +1,37 @@
+#include "platform/midi/alsa/alsa_ports.h"
+
+#include <alsa/asoundlib.h>
+
+namespace midi::alsa {
+namespace {
+
+constexpr int kSystemClient = SND_SEQ_CLIENT_SYSTEM;
+constexpr unsigned kMidiTypes = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_APPLICATION |
+                                SND_SEQ_PORT_TYPE_HARDWARE | SND_SEQ_PORT_TYPE_SOFTWARE;
+
+bool offered(const SeqPort& port, int ownClient, unsigned needed) {
+    if (port.client == ownClient || port.client == kSystemClient) return false;
+    if (port.capability & SND_SEQ_PORT_CAP_NO_EXPORT) return false;
+    if (!(port.type & kMidiTypes)) return false;
+    return (port.capability & needed) == needed;
+}
+
+}  // namespace
+
+bool offeredAsOutput(const SeqPort& port, int ownClient) {
+    return offered(port, ownClient, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
+}
+
+bool offeredAsInput(const SeqPort& port, int ownClient) {
+    return offered(port, ownClient, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ);
+}
+
+std::string deviceName(const SeqPort& port) { return port.clientName + ":" + port.portName; }
+
+QueueTime queueTimeOfStamp(uint32_t stampMs, uint32_t queueStartMs) {
+    const int32_t sinceStart = int32_t(stampMs - queueStartMs);
+    if (sinceStart <= 0) return {0, 0};
+    return {uint32_t(sinceStart / 1000), uint32_t(sinceStart % 1000) * 1000000};
+}
+
+}  // namespace midi::alsa

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/midi/alsa/alsa_backend.h"
+#include "platform/midi/alsa/alsa_events.h"
+#include "platform/midi/alsa/alsa_ports.h"
+
+namespace {
+
+using midi::alsa::SeqPort;
+using Bytes = std::vector<uint8_t>;
+
+constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+constexpr unsigned kReadable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+constexpr unsigned kMidi = SND_SEQ_PORT_TYPE_MIDI_GENERIC;
+
+TEST(AlsaPorts, WhichPortsAreOffered) {
+    const int own = 129;
+    const struct {
+        SeqPort port;
+        bool output;
+        bool input;
+    } cases[] = {
+        {{128, 0, "FLUID Synth", "Synth input port", kWritable, kMidi | SND_SEQ_PORT_TYPE_SYNTH}, true, false},
+        {{20, 0, "USB Keys", "USB Keys MIDI 1", kWritable | kReadable, kMidi | SND_SEQ_PORT_TYPE_HARDWARE}, true, true},
+        {{14, 0, "Midi Through", "Midi Through Port-0", kWritable | kReadable, kMidi}, true, true},
+        {{own, 0, "Tavelo", "Port A", kReadable, kMidi}, false, false},
+        {{own, 2, "Tavelo", "Input", kWritable, kMidi}, false, false},
+        {{0, 1, "System", "Announce", kReadable, 0}, false, false},
+        {{130, 0, "Hidden", "out", kReadable | SND_SEQ_PORT_CAP_NO_EXPORT, kMidi}, false, false},
+        {{131, 0, "Half", "no subscription", SND_SEQ_PORT_CAP_WRITE, kMidi}, false, false},
+        {{132, 0, "Audio", "pcm", kWritable, 0}, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(midi::alsa::offeredAsOutput(c.port, own), c.output) << c.port.clientName << " " << c.port.portName;
+        EXPECT_EQ(midi::alsa::offeredAsInput(c.port, own), c.input) << c.port.clientName << " " << c.port.portName;
+    }
+    EXPECT_EQ(midi::alsa::deviceName(cases[0].port), "FLUID Synth:Synth input port");
+}
+
+TEST(AlsaQueue, StampsBecomeRealTimeOnTheQueue) {
+    const struct {
+        uint32_t stamp;
+        uint32_t start;
+        uint32_t seconds;
+        uint32_t nanoseconds;
+    } cases[] = {
+        {1000, 1000, 0, 0},
+        {1001, 1000, 0, 1000000},
+        {4750, 1000, 3, 750000000},
+        {900, 1000, 0, 0},                  // already past: at once
+        {5, 0xFFFFFFF0u, 0, 21000000},      // across the clock's wrap
+        {0xFFFFFFF0u, 5, 0, 0},             // far behind, not far ahead
+    };
+    for (const auto& c : cases) {
+        const midi::alsa::QueueTime time = midi::alsa::queueTimeOfStamp(c.stamp, c.start);
+        EXPECT_EQ(time.seconds, c.seconds) << c.stamp;
+        EXPECT_EQ(time.nanoseconds, c.nanoseconds) << c.stamp;
+    }
+}
+
+TEST(AlsaEvents, MessagesEncodeAndDecodeToTheSameBytes) {
+    auto parser = midi::alsa::makeParser();
+    ASSERT_TRUE(parser);
+    const struct {
+        Bytes bytes;
+        int type;
+    } cases[] = {
+        {{0x93, 60, 100}, SND_SEQ_EVENT_NOTEON},  {{0x80, 60, 64}, SND_SEQ_EVENT_NOTEOFF},
+        {{0xB0, 7, 90}, SND_SEQ_EVENT_CONTROLLER}, {{0xC5, 12}, SND_SEQ_EVENT_PGMCHANGE},
+        {{0xE0, 0, 64}, SND_SEQ_EVENT_PITCHBEND},  {{0xD2, 33}, SND_SEQ_EVENT_CHANPRESS},
+        {{0xF8}, SND_SEQ_EVENT_CLOCK},             {{0xFA}, SND_SEQ_EVENT_START},
+        {{0xF2, 8, 0}, SND_SEQ_EVENT_SONGPOS},     {{0xF0, 0x7E, 0x7F, 9, 1, 0xF7}, SND_SEQ_EVENT_SYSEX},
+    };
+    for (const auto& c : cases) {
+        snd_seq_event_t event;
+        ASSERT_TRUE(midi::alsa::encodeMessage(parser.get(), c.bytes.data(), c.bytes.size(), event)) << int(c.bytes[0]);
+        EXPECT_EQ(event.type, c.type) << int(c.bytes[0]);
+        uint8_t back[64] = {};
+        const size_t count = midi::alsa::decodeEvent(parser.get(), event, back, sizeof back);
+        EXPECT_EQ(Bytes(back, back + count), c.bytes) << int(c.bytes[0]);
+    }
+}
+
+TEST(AlsaEvents, SysexChunksGoAsTheyAreAndBrokenMessagesAreRefused) {
+    auto parser = midi::alsa::makeParser();
+    ASSERT_TRUE(parser);
+    Bytes middle(1000, 0x22);  // a chunk from the middle of a long message: no 0xF0, no 0xF7
+    snd_seq_event_t event;
+    ASSERT_TRUE(midi::alsa::encodeMessage(parser.get(), middle.data(), middle.size(), event));
+    EXPECT_EQ(event.type, SND_SEQ_EVENT_SYSEX);
+    EXPECT_EQ(event.data.ext.len, 1000u);
+    EXPECT_EQ(event.data.ext.ptr, middle.data());
+
+    for (const Bytes& broken : {Bytes{}, Bytes{0x90, 60}, Bytes{0xC0}}) {
+        EXPECT_FALSE(midi::alsa::encodeMessage(parser.get(), broken.data(), broken.size(), event)) << broken.size();
+    }
+}
+
+// This machine may have no sequencer device: then the backend lists nothing and refuses
+// to open, quietly.
+TEST(AlsaBackend, WithoutASequencerListsNothing) {
+    if (access("/dev/snd/seq", R_OK | W_OK) == 0) GTEST_SKIP() << "a sequencer is present";
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(midi::alsa::backend().outputNames().empty());
+    EXPECT_TRUE(midi::alsa::backend().inputNames().empty());
+    EXPECT_EQ(midi::alsa::backend().openOutput("Midi Through:Midi Through Port-0"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
