@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/program_state.h"
+#include "app/settings_binding.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "platform/ui/menu.h"
@@ -43,7 +44,7 @@ Window* startProgram(const std::string& commandLine) {
     p.windowRectangle = {0, 0, p.screen.width, p.screen.height};
     for (std::string& folder : p.folders) folder = here;
 
-    EngineStart start = startEngine({});
+    EngineStart start = startEngine(loadSettings);
     p.state = start.state;
     p.engineStarted = true;
     if (start.error != 0) {

@@ -5,6 +5,7 @@
 #include "dialogs/click_rule.h"
 #include "driver/sequencer_state.h"
 #include "editors/main_panels.h"
+#include "files/settings_file.h"
 #include "files/song_values.h"
 #include "platform/ui/geometry.h"
 #include "song/timebase.h"
@@ -14,15 +15,10 @@ struct PushButton;
 struct PopupMenu;
 
 constexpr const char* kProgramTitle = "Tavelo";
-constexpr int kRecentFileMax = 8;
-constexpr int kFolderBytes = 160;
-constexpr int kRecentNameBytes = 90;
+constexpr int kRecentFileMax = kRecentFileCount;
 constexpr int kFileBufferBytes = 8202;
 
 enum class View { home, editor, mixer };
-
-// The remembered folders, in settings-file order.
-enum FolderIndex { kSongLoadFolder = 0, kMidiLoadFolder = 1, kSongSaveFolder = 2, kMidiSaveFolder = 3 };
 
 // Preference flags kept by the program (the others live in SequencerState).
 struct Preferences {
@@ -44,7 +40,8 @@ struct ProgramState {
     std::string songName = "UNTITLED.SNG";
     std::string settingsPath;
     std::string helpPath;
-    std::array<std::string, 4> folders;
+    std::array<std::string, kFolderCount> folders;  // indexed by RememberedFolder
+    Settings settings{};                             // as read; the channel lists live here
     std::array<std::string, kRecentFileMax> recentStaging;
     bool stagingAllocated = false;
     std::string fileBuffer;

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/program_state.h"
+#include "app/settings_binding.h"
 #include "app/song_commands.h"
 #include "app/startup.h"
 #include "driver/engine_lock.h"
@@ -21,6 +22,7 @@ void closeRequest(Window* window) {
     lockEngine(*p.state);
     std::atomic_ref<int16_t>(p.state->stopped).store(1);
     unlockEngine(*p.state);
+    saveSettings(window);
     destroyWindow(window);
 }
 

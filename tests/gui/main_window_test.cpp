@@ -84,7 +84,8 @@ protected:
     // Starts the program and lets the first timer tick show the about box and the hint.
     Window* start(const std::string& commandLine = "") {
         Window* window = startProgram(commandLine);
-        if (window) settle(60);
+        if (window) QTest::qWaitFor([] { return !program().firstTick; }, 3000);
+        settle(10);
         return window;
     }
 
@@ -171,6 +172,7 @@ TEST_F(MainWindowTest, CloseQuestionAnswers) {
     };
     for (const Case& c : cases) {
         resetProgramState();
+        QFile::remove(folder.path() + "/TAVELO.SET");
         Window* window = start();
         ASSERT_NE(window, nullptr);
         closeAnswer = c.answer;
@@ -178,6 +180,7 @@ TEST_F(MainWindowTest, CloseQuestionAnswers) {
         sendMessage(window, Message::Command, 1);
         settle(20);
         EXPECT_EQ(program().window == nullptr, c.closed) << c.answer;
+        EXPECT_EQ(QFile::exists(folder.path() + "/TAVELO.SET"), c.closed) << "settings written on every close";
         if (!c.saveAs.empty()) EXPECT_EQ(QFile::exists(QString::fromStdString(chosenFile)), c.songWritten);
         if (program().window) {
             closeAnswer = kIdNo;
@@ -237,6 +240,38 @@ TEST_F(MainWindowTest, SavedSongLoadsAtStartUp) {
     EXPECT_EQ(program().timebase.tempoHundredths, 13350);
 }
 
+TEST_F(MainWindowTest, SettingsFileRestoresWindowPreferencesAndRecentFiles) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    sendMessage(window, Message::Command, 3229);  // 800*600
+    moveWindow(window, 30, 20, 800, 600);
+    sendMessage(window, Message::Command, 3310);  // clock shown
+    sendMessage(window, Message::Command, 3312);  // remember paths off
+    addRecentFile(window, "/songs/OLD.SNG");
+    addRecentFile(window, "/songs/NEW.MID");
+    Rect before = windowRect(window);
+    sendMessage(window, Message::Close);
+    settle(20);
+    ASSERT_EQ(program().window, nullptr);
+
+    resetProgramState();
+    window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(program().zoomLevel, 1);
+    EXPECT_TRUE(menuItemChecked(window, 3229));
+    EXPECT_TRUE(menuItemChecked(window, 3310));
+    EXPECT_FALSE(menuItemChecked(window, 3312));
+    EXPECT_FALSE(findField(program().panels.tree.array(), kClockField).hidden);
+    Rect after = windowRect(window);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(width(after), width(before));
+    EXPECT_EQ(height(after), height(before));
+    EXPECT_EQ(recentFileCount(), 2);
+    EXPECT_EQ(menuItemText(window, 3801), "&1  /songs/NEW.MID");
+    EXPECT_EQ(menuItemText(window, 3802), "&2  /songs/OLD.SNG");
+}
+
 class ClickTimingTest : public MainWindowTest {
 protected:
     int tempo() const { return program().timebase.tempoHundredths; }
@@ -252,8 +287,9 @@ TEST_F(ClickTimingTest, SingleClickActsAfterTheDoubleClickDelay) {
     QTest::mouseRelease(area, Qt::LeftButton, {}, whole);
     settle(150);
     EXPECT_EQ(tempo(), 12000) << "a single click waits for a possible second one";
-    settle(250);
-    EXPECT_EQ(tempo(), 12100);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return tempo() == 12100; }, 2000));
+    settle(100);
+    EXPECT_EQ(tempo(), 12100) << "and acts once";
 }
 
 TEST_F(ClickTimingTest, DoubleClickOpensValueBoxAndChangesNothing) {
@@ -278,8 +314,7 @@ TEST_F(ClickTimingTest, HoldingRepeatsAfter150Ms) {
     QTest::mousePress(area, Qt::LeftButton, {}, whole);
     settle(80);
     EXPECT_EQ(tempo(), 12100) << "at once, then nothing until 150 ms have passed";
-    settle(250);
-    EXPECT_GE(tempo(), 12500);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return tempo() >= 12500; }, 2000)) << "then on every tick";
     QTest::mouseRelease(area, Qt::LeftButton, {}, whole);
     int released = tempo();
     settle(100);

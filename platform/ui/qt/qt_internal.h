@@ -59,6 +59,7 @@ struct Window {
     const AcceleratorTable* accelerators = nullptr;
     bool destroyed = false;
     QPoint lastPointer;  // client position of the last mouse event
+    QRect requestedOuter;  // the outer rectangle last asked for, applied again once framed
 };
 
 struct PopupMenu {

@@ -79,12 +79,13 @@ bool claimSingleInstance(const std::string& name) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
     // Held until the process ends; a second claim by the same copy succeeds.
-    static std::map<std::string, std::unique_ptr<QLockFile>> held;
-    if (held.count(name)) return true;
-    auto lock = std::make_unique<QLockFile>(folder + "/" + QString::fromStdString(name) + ".lock");
+    static std::map<QString, std::unique_ptr<QLockFile>> held;
+    QString path = folder + "/" + QString::fromStdString(name) + ".lock";
+    if (held.count(path)) return true;
+    auto lock = std::make_unique<QLockFile>(path);
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) return false;
-    held[name] = std::move(lock);
+    held[path] = std::move(lock);
     return true;
 }
 

@@ -219,8 +219,24 @@ Window* createMainWindow(const WindowClass& windowClass) {
     return window;
 }
 
+namespace {
+
+// The frame's margins are known only once it is shown; the outer size is what counts.
+void applyOuterRect(Window* window) {
+    const QRect& outer = window->requestedOuter;
+    QRect frame = window->frame->frameGeometry();
+    QRect inner = window->frame->geometry();
+    int extraWidth = frame.width() - inner.width();
+    int extraHeight = frame.height() - inner.height();
+    window->frame->move(outer.left(), outer.top());
+    window->frame->resize(std::max(1, outer.width() - extraWidth), std::max(1, outer.height() - extraHeight));
+}
+
+}  // namespace
+
 void showWindow(Window* window) {
     window->frame->show();
+    if (window->requestedOuter.isValid()) applyOuterRect(window);
     window->client->setFocus();
 }
 
@@ -265,12 +281,8 @@ Rect windowRect(const Window* window) {
 }
 
 void moveWindow(Window* window, int left, int top, int width, int height) {
-    QRect outer = window->frame->frameGeometry();
-    QRect inner = window->frame->geometry();
-    int extraWidth = outer.width() - inner.width();
-    int extraHeight = outer.height() - inner.height();
-    window->frame->move(left, top);
-    window->frame->resize(std::max(1, width - extraWidth), std::max(1, height - extraHeight));
+    window->requestedOuter = QRect(left, top, width, height);
+    applyOuterRect(window);
 }
 
 Size clientSize(const Window* window) {

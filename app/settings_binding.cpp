@@ -1,0 +1,82 @@
+#include "app/settings_binding.h"
+
+#include <cstring>
+
+#include "app/program_state.h"
+#include "app/recent_files.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+void copyName(char* destination, const std::string& name, int bytes) {
+    std::strncpy(destination, name.c_str(), bytes - 1);
+    destination[bytes - 1] = 0;
+}
+
+}  // namespace
+
+void loadSettings(SequencerState& state) {
+    ProgramState& p = program();
+    Settings s = defaultSettings(p.screen.width, p.screen.height, p.folders[0].c_str());
+    readSettings(p.settingsPath.c_str(), s);
+    p.settings = s;
+    state.portAChoice = s.portAChoice;
+    state.portBChoice = s.portBChoice;
+    state.inputChoice = s.inputChoice;
+    state.segmentsRequested = s.segmentsRequested;
+    state.timerDelayMs = uint16_t(s.timerDelayMs);
+    state.faderController = s.faderController;
+    state.clickOn = s.midiClick;
+    state.playClick = s.clickAlways;
+    state.clockOut = s.clockOut;
+    p.windowRectangle = {s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight};
+    Preferences& f = p.preferences;
+    f.simpleBarDisplay = s.simpleBarDisplay;
+    p.timebase.simpleBarDisplay = s.simpleBarDisplay;
+    f.actualPosition = s.actualPosition;
+    f.twoBarCountIn = s.twoBarCountIn;
+    f.chaseEvents = s.chaseEvents;
+    f.resetOnStop = s.resetOnStop;
+    f.showClock = s.showRealTimeClock;
+    f.allowDoubleClicks = s.allowDoubleClicks;
+    f.rememberFilePaths = s.rememberFilePaths;
+    p.zoomLevel = s.zoomLevel;
+    for (int i = 0; i < kRecentFileCount; ++i) p.recentStaging[i] = s.recentFiles[i];
+    for (int i = 0; i < kFolderCount; ++i) p.folders[i] = s.folders[i];
+}
+
+void saveSettings(Window* window) {
+    ProgramState& p = program();
+    const SequencerState& state = *p.state;
+    Settings s = p.settings;
+    s.portAChoice = state.portAChoice;
+    s.portBChoice = state.portBChoice;
+    s.inputChoice = state.inputChoice;
+    s.segmentsRequested = state.segmentsRequested;
+    s.timerDelayMs = int16_t(state.timerDelayMs);
+    Rect outer = windowRect(window);
+    s.windowLeft = int16_t(outer.left);
+    s.windowTop = int16_t(outer.top);
+    s.windowWidth = int16_t(outer.right - outer.left);
+    s.windowHeight = int16_t(outer.bottom - outer.top);
+    const Preferences& f = p.preferences;
+    s.simpleBarDisplay = f.simpleBarDisplay;
+    s.clickAlways = state.playClick;
+    s.midiClick = state.clickOn;
+    s.clockOut = state.clockOut;
+    s.actualPosition = f.actualPosition;
+    s.twoBarCountIn = f.twoBarCountIn;
+    s.chaseEvents = f.chaseEvents;
+    s.resetOnStop = f.resetOnStop;
+    s.faderController = state.faderController;
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        copyName(s.recentFiles[i], i < recentFileCount() ? recentFileName(window, kFirstRecentFileId + i) : "",
+                 kRecentNameBytes);
+    }
+    s.zoomLevel = int16_t(p.zoomLevel);
+    s.showRealTimeClock = f.showClock;
+    s.allowDoubleClicks = f.allowDoubleClicks;
+    s.rememberFilePaths = f.rememberFilePaths;
+    for (int i = 0; i < kFolderCount; ++i) copyName(s.folders[i], p.folders[i], kFolderBytes);
+    writeSettings(p.settingsPath.c_str(), s);
+}
