@@ -11,12 +11,7 @@ namespace {
 constexpr int kLargestPool = 50;
 constexpr int kLargestChain = 500000;  // records: the most a 50-segment pool holds in one chain, near enough
 
-Events ascending(int count) {
-    Events events;
-    events.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) events.push_back(controller(uint32_t(i) * 2, 7, uint8_t(i & 0x7F)));
-    return events;
-}
+Events ascending(int count) { return controllers(count, 0, 2); }
 
 void sortShuffled(benchmark::State& bench) {
     ChainFixture f(kLargestPool);

@@ -9,12 +9,6 @@
 
 namespace {
 
-Events controllers(int count, uint32_t firstTick = 0, uint32_t step = 10) {
-    Events events;
-    for (int i = 0; i < count; ++i) events.push_back(controller(firstTick + uint32_t(i) * step, 7, uint8_t(i % 128)));
-    return events;
-}
-
 struct ChainEdit : ::testing::Test, ChainFixture {
     TrackSlot& track = slot(0, 0);
 

@@ -14,12 +14,6 @@
 
 namespace {
 
-Events controllers(int count, uint32_t firstTick = 0, uint32_t step = 10) {
-    Events events;
-    for (int i = 0; i < count; ++i) events.push_back(controller(firstTick + uint32_t(i) * step, 7, uint8_t(i % 128)));
-    return events;
-}
-
 struct ChainRebuild : ::testing::Test, ChainFixture {
     void name(int pattern, int track, const char* text) { std::memcpy(slot(pattern, track).name, text, kNameLength + 1); }
     std::string nameOf(int pattern, int track) { return slot(pattern, track).name; }

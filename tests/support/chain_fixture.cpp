@@ -27,6 +27,12 @@ EventRecord controller(uint32_t tick, uint8_t number, uint8_t value, uint8_t cha
     return makeRecord(uint8_t(0xB0 | channel), tick, number, value);
 }
 
+Events controllers(int count, uint32_t firstTick, uint32_t step) {
+    Events events;
+    for (int i = 0; i < count; ++i) events.push_back(controller(firstTick + uint32_t(i) * step, 7, uint8_t(i % 128)));
+    return events;
+}
+
 Events joined(std::initializer_list<Events> parts) {
     Events all;
     for (const Events& part : parts) all.insert(all.end(), part.begin(), part.end());

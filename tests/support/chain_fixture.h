@@ -14,6 +14,8 @@ EventRecord makeRecord(uint8_t status, uint32_t tick, uint8_t byte0 = 0, uint8_t
 EventRecord noteOn(uint32_t tick, uint8_t key, uint8_t velocity = 100, uint8_t channel = 0);
 EventRecord noteOff(uint32_t tick, uint8_t key, uint8_t channel = 0);
 EventRecord controller(uint32_t tick, uint8_t number, uint8_t value, uint8_t channel = 0);
+// count volume controllers from firstTick on, step ticks apart, told apart by their values.
+Events controllers(int count, uint32_t firstTick = 0, uint32_t step = 10);
 // Lists joined in order, for mixing single records with sysexRecords/textRecords.
 Events joined(std::initializer_list<Events> parts);
 
