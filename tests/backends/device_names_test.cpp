@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/device_names.h"
+#include "platform/midi/devices.h"
+#include "platform/midi/loopback/loopback.h"
+
+namespace {
+
+struct DeviceNamesTest : ::testing::Test {
+    std::string folder;
+    void SetUp() override {
+        char pattern[] = "/tmp/tavelo-devnames-XXXXXX";
+        folder = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        midi::loopback::setDevices({}, {});
+        std::remove((folder + "/TAVELO.DEV").c_str());
+        std::remove(folder.c_str());
+    }
+};
+
+TEST_F(DeviceNamesTest, CompanionBesideTheSettingsFile) {
+    EXPECT_EQ(deviceNamesPath("/home/u/songs/TAVELO.SET"), "/home/u/songs/TAVELO.DEV");
+    EXPECT_EQ(deviceNamesPath("TAVELO.SET"), "TAVELO.DEV");
+}
+
+TEST_F(DeviceNamesTest, WrittenNamesReadBackAndDamageIsHarmless) {
+    const std::string path = folder + "/TAVELO.DEV";
+    const DeviceNames written{"Built-in synthesizer", "", "USB Keys:USB Keys MIDI 1"};
+    ASSERT_TRUE(writeDeviceNames(path, written));
+    DeviceNames read{"x", "y", "z"};
+    ASSERT_TRUE(readDeviceNames(path, read));
+    EXPECT_EQ(read.portA, written.portA);
+    EXPECT_EQ(read.portB, "");
+    EXPECT_EQ(read.input, written.input);
+
+    std::ofstream(path) << "garbage\nport_b=" << std::string(200, 'n') << "\r\ninput\n\xff\xfe";
+    ASSERT_TRUE(readDeviceNames(path, read));
+    EXPECT_EQ(read.portA, "");
+    EXPECT_EQ(read.portB, std::string(31, 'n')) << "cut to the caps field";
+    EXPECT_EQ(read.input, "");
+    EXPECT_FALSE(readDeviceNames(folder + "/none", read));
+    EXPECT_FALSE(writeDeviceNames(folder + "/no/such/folder/TAVELO.DEV", written));
+}
+
+// The choice index of the settings file follows its device to a new place in the list.
+TEST_F(DeviceNamesTest, ChoicesFollowTheirDeviceNames) {
+    midi::loopback::setDevices({"Loop B", "Loop C"}, {"Loop In 2"});
+    const int16_t b = outputChoiceByName("Loop B");
+    const int16_t c = outputChoiceByName("Loop C");
+    const int16_t in = inputChoiceByName("Loop In 2");
+    ASSERT_GT(b, 0);
+    ASSERT_GT(in, 0);
+    const struct {
+        int16_t storedA;
+        const char* nameA;
+        int16_t expectedA;
+    } cases[] = {
+        {c, "Loop B", b},       // moved: found by name
+        {b, "Loop B", b},       // in place
+        {b, "Gone away", b},    // name not present: the index is kept
+        {0, "Loop B", 0},       // "No device" stays
+        {99, "Loop C", c},      // past the list's end
+        {c, "", c},             // no name remembered
+    };
+    for (const auto& k : cases) {
+        SequencerState state{};
+        state.portAChoice = k.storedA;
+        state.portBChoice = c;
+        state.inputChoice = 1;
+        resolveDeviceChoices(state, DeviceNames{k.nameA, "Loop C", "Loop In 2"});
+        EXPECT_EQ(state.portAChoice, k.expectedA) << k.nameA << " at " << k.storedA;
+        EXPECT_EQ(state.portBChoice, c);
+        EXPECT_EQ(state.inputChoice, in);
+    }
+}
+
+TEST_F(DeviceNamesTest, ChoiceNamesComeFromTheStateLists) {
+    MidiDeviceCaps outputs[3] = {{"No device"}, {"Built-in synthesizer"}, {"synth:midi_in"}};
+    MidiDeviceCaps inputs[2] = {{"No device"}, {"keys:out"}};
+    SequencerState state{};
+    state.outputDeviceList = outputs;
+    state.outputDeviceCount = 3;
+    state.inputDeviceList = inputs;
+    state.inputDeviceCount = 2;
+    state.portAChoice = 2;
+    state.portBChoice = 3;  // past the end
+    state.inputChoice = 1;
+    const DeviceNames names = choiceNames(state);
+    EXPECT_EQ(names.portA, "synth:midi_in");
+    EXPECT_EQ(names.portB, "");
+    EXPECT_EQ(names.input, "keys:out");
+}
+
+}  // namespace
