@@ -67,6 +67,7 @@ using DialogProc = intptr_t (*)(Dialog* dialog, DialogMessage message, uintptr_t
 int runDialog(Window* owner, const DialogTemplate& dialogTemplate, DialogProc procedure,
               void* userData);
 void endDialog(Dialog* dialog, int result);
+bool dialogEnded(const Dialog* dialog);
 void* dialogUserData(const Dialog* dialog);
 const char* dialogTemplateName(const Dialog* dialog);
 // Sends DialogMessage::Command as if the control had been clicked.

@@ -30,6 +30,7 @@
 #include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"
 #include "resources/dialog_templates.h"
+#include "song/name_tables.h"
 #include "song/song_structure.h"
 
 namespace {
@@ -270,6 +271,83 @@ TEST_F(MainWindowTest, SettingsFileRestoresWindowPreferencesAndRecentFiles) {
     EXPECT_EQ(recentFileCount(), 2);
     EXPECT_EQ(menuItemText(window, 3801), "&1  /songs/NEW.MID");
     EXPECT_EQ(menuItemText(window, 3802), "&2  /songs/OLD.SNG");
+}
+
+TEST_F(MainWindowTest, OnlyTheFirstAboutBoxClosesItself) {
+    std::vector<bool> closedItself;
+    setModalScript([&](const ModalRequest& request) {
+        if (request.kind == ModalKind::Dialog && request.text == "ABOUTBOX") {
+            QTest::qWaitFor([&] { return dialogEnded(request.dialog); }, 5600);
+            closedItself.push_back(dialogEnded(request.dialog));
+        }
+        return ModalAnswer{kIdOk, {}, {}};
+    });
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    sendMessage(window, Message::Command, 1120);
+    ASSERT_EQ(closedItself.size(), 2u);
+    EXPECT_TRUE(closedItself[0]) << "the start-up box presses OK after 5000 ms";
+    EXPECT_FALSE(closedItself[1]) << "a box from the menu stays";
+    setModalScript([this](const ModalRequest& request) { return answer(request); });
+}
+
+TEST_F(MainWindowTest, GeneralMidiPopUpNamedAtCreation) {
+    ASSERT_NE(start(), nullptr);
+    ASSERT_NE(program().gmMenu, nullptr);
+    for (int programNumber : {0, 40, 127}) {
+        EXPECT_EQ(popupItemText(program().gmMenu, 101 + programNumber), generalMidiProgramName(programNumber));
+    }
+    EXPECT_EQ(popupItemText(program().quantMenu, 4000), "NO");
+}
+
+TEST_F(MainWindowTest, LiveDisplaysFollowTheEngine) {
+    ASSERT_NE(start(), nullptr);
+    SequencerState& state = *program().state;
+    uint32_t moved = state.position + 768;
+    state.position = moved;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program().panels.shownPosition == moved; }, 1000));
+    state.tempoTrackOn = 0;
+    program().timebase.tempoHundredths = 9950;
+    EXPECT_TRUE(QTest::qWaitFor([] { return program().panels.shownTempo == 9950; }, 1000));
+}
+
+TEST_F(MainWindowTest, TrackButtonsToggleWithTheirPressedLook) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    SequencerState& state = *program().state;
+    struct { int id; int slot; } buttons[] = {{kTempoTrackButton, 7}, {kSignTrackButton, 8}, {kSoloButton, 6}};
+    for (const auto& b : buttons) {
+        clickButton(program().buttons[b.slot]);
+        EXPECT_TRUE(buttonHighlighted(program().buttons[b.slot])) << b.id;
+    }
+    EXPECT_TRUE(state.tempoTrackOn);
+    EXPECT_TRUE(state.signatureTrackOn);
+    EXPECT_EQ(state.activeSignature.firstEvent, state.signatureTrack.firstEvent);
+    for (int track = 0; track < kTracksPerPattern; ++track) {
+        EXPECT_EQ(state.trackEnabled[0][track], track == state.currentTrack) << track;
+    }
+    for (const auto& b : buttons) {
+        clickButton(program().buttons[b.slot]);
+        EXPECT_FALSE(buttonHighlighted(program().buttons[b.slot])) << b.id;
+    }
+    EXPECT_EQ(state.activeSignature.firstEvent, state.defaultSignature.firstEvent);
+    for (int track = 0; track < kTracksPerPattern; ++track) EXPECT_EQ(state.trackEnabled[0][track], 1);
+    // Greyed buttons send nothing.
+    EXPECT_FALSE(buttonEnabled(program().buttons[4]));
+}
+
+TEST_F(MainWindowTest, DefaultWindowSizeCentresTheZoomSize) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    sendMessage(window, Message::Command, 3228);
+    moveWindow(window, 5, 5, 300, 200);
+    sendMessage(window, Message::Command, 3210);
+    Size screen = program().screen;
+    Rect outer = windowRect(window);
+    EXPECT_EQ(outer.left, std::max(-4, (screen.width - 640) / 2));
+    EXPECT_EQ(outer.top, std::max(-4, (screen.height - 480) / 2));
+    EXPECT_EQ(width(outer), 640);
+    EXPECT_EQ(height(outer), 480);
 }
 
 class ClickTimingTest : public MainWindowTest {

@@ -196,6 +196,8 @@ void endDialog(Dialog* dialog, int result) {
     if (dialog->widget->isVisible()) dialog->widget->done(result);
 }
 
+bool dialogEnded(const Dialog* dialog) { return dialog->ended; }
+
 void* dialogUserData(const Dialog* dialog) { return dialog->userData; }
 const char* dialogTemplateName(const Dialog* dialog) { return dialog->dialogTemplate->name; }
 
