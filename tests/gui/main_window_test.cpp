@@ -572,6 +572,10 @@ TEST_F(MainWindowTest, Screenshots) {
     struct { int command; const char* file; } shots[] = {
         {3230, TAVELO_BINARY_DIR "/screenshots/home_1024x768.png"},
         {3228, TAVELO_BINARY_DIR "/screenshots/home_640x480.png"},
+        {3229, TAVELO_BINARY_DIR "/screenshots/home_800x600.png"},
+        {3231, TAVELO_BINARY_DIR "/screenshots/home_1152x864.png"},
+        {3232, TAVELO_BINARY_DIR "/screenshots/home_1280x1024.png"},
+        {3233, TAVELO_BINARY_DIR "/screenshots/home_1600x1200.png"},
     };
     for (const auto& shot : shots) {
         sendMessage(window, Message::Command, shot.command);
