@@ -29,18 +29,20 @@ int heldButtonCode(const ClickState& click) {
 }
 
 int32_t valueStep(ClickState& click, int32_t value, int buttonCode) {
-    const int decreaseButton = increaseButton == kLeftButton ? kRightButton : kLeftButton;
-    if (buttonCode == increaseButton) {
-        click.lastSingleButton = increaseButton;
+    // Anything but the right button (a damaged song file, say) leaves the left one increasing.
+    const int increase = increaseButton == kRightButton ? kRightButton : kLeftButton;
+    const int decrease = increase == kLeftButton ? kRightButton : kLeftButton;
+    if (buttonCode == increase) {
+        click.lastSingleButton = increase;
         return value + 1;
     }
-    if (buttonCode == decreaseButton) {
-        click.lastSingleButton = decreaseButton;
+    if (buttonCode == decrease) {
+        click.lastSingleButton = decrease;
         return value - 1;
     }
     if (buttonCode == kBothButtons) {
-        if (click.lastSingleButton == increaseButton) return value + 10;
-        if (click.lastSingleButton == decreaseButton) return value - 10;
+        if (click.lastSingleButton == increase) return value + 10;
+        if (click.lastSingleButton == decrease) return value - 10;
     }
     return value;
 }

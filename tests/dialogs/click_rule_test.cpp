@@ -21,6 +21,8 @@ TEST_F(ClickRuleTest, SingleButtonsStepByOneAndBothFollowTheLastSingleButton) {
         {kRightButton, {kLeftButton, kBothButtons, kRightButton, kBothButtons}, {49, 39, 40, 50}},
         // No single button yet: both buttons change nothing; code 0 never does.
         {kLeftButton, {kBothButtons, 0, kLeftButton, 0}, {50, 50, 51, 51}},
+        // A setting that names no button (from a damaged file) keeps the left one increasing.
+        {7, {kLeftButton, kBothButtons, kRightButton, kBothButtons}, {51, 61, 60, 50}},
     };
     for (const auto& c : cases) {
         increaseButton = c.increase;
