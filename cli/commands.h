@@ -4,3 +4,5 @@
 // 1 failed (the message has been printed), 2 wrong arguments.
 int convertCommand(int argc, char** argv);
 int dumpCommand(int argc, char** argv);
+int renderCommand(int argc, char** argv);
+int playCommand(int argc, char** argv);

@@ -1,0 +1,115 @@
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/song_playback.h"
+#include "cli/wav_file.h"
+#include "driver/device_names.h"
+#include "driver/exports.h"
+#include "driver/output.h"
+#include "platform/midi/loopback/loopback.h"
+#include "platform/midi/synth/offline_synth.h"
+#include "platform/midi/synth/synth_backend.h"
+#include "platform/midi/timer.h"
+
+// `render SONG OUT.wav`: the engine runs on a simulated clock as fast as it can; what it
+// sends to ports A and B goes, with its stamps, into the built-in synthesizer's offline
+// renderer.
+
+namespace {
+
+constexpr uint32_t kSampleRate = 44100;
+constexpr uint32_t kCallbackMs = 6;
+constexpr uint32_t kTailMs = 2000;  // notes ring out after the last event
+constexpr uint32_t kLongestSongMs = 4 * 3600 * 1000;
+constexpr char kRenderA[] = "Render A";
+constexpr char kRenderB[] = "Render B";
+
+uint32_t simulatedMs = 1000;
+uint32_t simulatedClock() { return simulatedMs; }
+
+struct Renderer {
+    midi::synth::OfflineSynth synth;
+    WavFile& wav;
+    uint32_t startMs;
+    std::vector<float> left, right;
+
+    uint64_t sampleOf(uint32_t stampMs) const {
+        const int32_t since = int32_t(stampMs - startMs);
+        return since <= 0 ? 0 : uint64_t(since) * kSampleRate / 1000;
+    }
+
+    // Hands what the engine sent to the synthesizer and renders up to the present: every
+    // message still to come is stamped later than now.
+    void advance() {
+        for (const midi::loopback::SentMessage& message : midi::loopback::sentMessages())
+            synth.play(sampleOf(message.stampMs), message.device == kRenderB ? 1 : 0, message.bytes.data(),
+                       message.bytes.size());
+        midi::loopback::clearSent();
+        const uint64_t upTo = sampleOf(simulatedMs);
+        if (upTo <= synth.renderedFrames()) return;
+        const uint32_t frames = uint32_t(upTo - synth.renderedFrames());
+        left.resize(frames);
+        right.resize(frames);
+        synth.render(left.data(), right.data(), frames);
+        wav.write(left.data(), right.data(), frames);
+    }
+
+    void runFor(SequencerState& state, uint32_t ms) {
+        for (uint32_t passed = 0; passed < ms; passed += kCallbackMs) step(state);
+    }
+
+    void step(SequencerState& state) {
+        simulatedMs += kCallbackMs;
+        TIMEFUNC(state.timerId, 0, 0, 0, 0);
+        advance();
+    }
+};
+
+}  // namespace
+
+int renderCommand(int argc, char** argv) {
+    if (argc != 2) return 2;
+    midi::synth::OfflineSynth probe;
+    if (!probe.open(midi::synth::soundFont(), kSampleRate)) {
+        std::fprintf(stderr, "Can't load the SoundFont %s\n", midi::synth::soundFont().c_str());
+        return 1;
+    }
+    WavFile wav(argv[1], kSampleRate);
+    if (!wav.ok()) {
+        std::fprintf(stderr, "Can't create %s\n", argv[1]);
+        return 1;
+    }
+    midi::loopback::setDevices({kRenderA, kRenderB}, {});
+    midi::setTimerMode(midi::TimerMode::manual);
+    midi::setClockSource(simulatedClock);
+    const int16_t portA = outputChoiceByName(kRenderA);
+    const int16_t portB = outputChoiceByName(kRenderB);
+    if (!startLibraryFor(portA, portB)) return 1;
+    if (!loadLibrarySong(argv[0])) {
+        stopLibrary();
+        return 1;
+    }
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    SequencerState& state = *GET_POINTER_TO_DLL_DATA();
+    Renderer renderer{{}, wav, simulatedMs, {}, {}};
+    renderer.synth.open(midi::synth::soundFont(), kSampleRate);
+    const uint32_t lastTick = playFromStart();
+    renderer.startMs = state.nextDueTime;
+    while (!playbackOver(state, lastTick) && simulatedMs - renderer.startMs < kLongestSongMs) renderer.step(state);
+    state.releaseAllRequest = 1;
+    renderer.runFor(state, kTailMs + kOutputLatencyMs);
+    stopLibrary();
+    midi::loopback::setDevices({}, {});
+
+    const double seconds = double(renderer.synth.renderedFrames()) / kSampleRate;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!wav.finish()) {
+        std::fprintf(stderr, "Can't write %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("rendered %.1f s in %.2f s (%.0fx real time)\n", seconds, wall, wall > 0 ? seconds / wall : 0.0);
+    return 0;
+}

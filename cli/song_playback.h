@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "driver/sequencer_state.h"
+
+// The library started as the program starts it, a song loaded into its state, and the
+// song played from its start: the current pattern in pattern mode, the arrangement in song
+// mode. Shared by `render`, `play` and the timing harness.
+
+// Starts the library on the two output choices (0 = no device) and no input. False after
+// printing the library's error.
+bool startLibraryFor(int16_t portAChoice, int16_t portBChoice);
+void stopLibrary();
+
+// Loads a song file or imports a MIDI file into the library's song. False after printing
+// the message.
+bool loadLibrarySong(const char* path);
+
+// Positions every player at the start and starts playback. Returns the tick after which
+// nothing more sounds (pattern mode: the last event of the pattern; song mode: the end of
+// the range, the arrangement stops itself).
+uint32_t playFromStart();
+// True once playback stopped or went past the last tick.
+bool playbackOver(const SequencerState& state, uint32_t lastTick);

@@ -1,0 +1,63 @@
+#include "cli/wav_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kHeaderBytes = 44;
+constexpr uint16_t kChannels = 2;
+constexpr uint16_t kBytesPerSample = 2;
+
+void put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+void put32(uint8_t* p, uint32_t v) { put16(p, v), put16(p + 2, v >> 16); }
+
+int16_t toSample(float value) {
+    const float scaled = std::round(value * 32767.0f);
+    return int16_t(scaled > 32767.0f ? 32767 : scaled < -32768.0f ? -32768 : scaled);
+}
+
+}  // namespace
+
+WavFile::WavFile(const char* path, uint32_t sampleRate) : file_(std::fopen(path, "wb")), sampleRate_(sampleRate) {
+    const uint8_t blank[kHeaderBytes] = {};
+    if (file_ && std::fwrite(blank, 1, kHeaderBytes, file_) != kHeaderBytes) failed_ = true;
+}
+
+WavFile::~WavFile() {
+    if (file_) std::fclose(file_);
+}
+
+void WavFile::write(const float* left, const float* right, uint32_t frames) {
+    if (!ok()) return;
+    std::vector<uint8_t> bytes(size_t(frames) * kChannels * kBytesPerSample);
+    for (uint32_t i = 0; i < frames; ++i) {
+        put16(&bytes[i * 4], uint16_t(toSample(left[i])));
+        put16(&bytes[i * 4 + 2], uint16_t(toSample(right[i])));
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    frames_ += frames;
+}
+
+bool WavFile::finish() {
+    if (!file_) return false;
+    const uint32_t dataBytes = uint32_t(frames_ * kChannels * kBytesPerSample);
+    uint8_t h[kHeaderBytes];
+    std::copy_n("RIFF", 4, h);
+    put32(h + 4, 36 + dataBytes);
+    std::copy_n("WAVEfmt ", 8, h + 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1);  // PCM
+    put16(h + 22, kChannels);
+    put32(h + 24, sampleRate_);
+    put32(h + 28, sampleRate_ * kChannels * kBytesPerSample);
+    put16(h + 32, kChannels * kBytesPerSample);
+    put16(h + 34, 16);
+    std::copy_n("data", 4, h + 36);
+    put32(h + 40, dataBytes);
+    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, kHeaderBytes, file_) != kHeaderBytes) failed_ = true;
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+}
