@@ -20,7 +20,7 @@ void applyTempoRecords(SequencerState& state) {
     while (dueAt(tempo.playEvent, state.position)) {
         const int16_t bpm = tempo.playEvent->bytes[0];
         writeShared(state.currentTempo, bpm);
-        state.tempoIncrement = incrementOfTempo(bpm);
+        writeShared(state.tempoIncrement, incrementOfTempo(bpm));
         tempo.playEvent = nextSlot(state, tempo.playEvent);
     }
 }

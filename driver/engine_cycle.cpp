@@ -87,7 +87,7 @@ void punchIn(SequencerState& state) {
     state.releaseTrackSet = uint8_t(state.editParallel);
     state.releaseTrackIndex = uint8_t(state.currentTrack);
     writeShared(state.releaseTrackRequest, uint8_t(1));
-    state.sysexBytesReceived = 0;
+    writeShared(state.sysexBytesReceived, uint32_t(0));
     state.sysexMessagesRecorded = 0;
     state.sysexOpen = 0;
     writeShared(state.recordEnabled, uint8_t(1));
@@ -123,7 +123,7 @@ bool cycleCheck(SequencerState& state) {
     if (state.tempoTrackOn) {
         state.tempoTrack.playEvent = state.tempoTrack.cycleEvent;
         writeShared(state.currentTempo, state.tempoTrack.cycleTempo);
-        state.tempoIncrement = incrementOfTempo(state.currentTempo);
+        writeShared(state.tempoIncrement, incrementOfTempo(state.currentTempo));
     }
 
     restorePlayer(state, 0, state.cycleEntry[0], state.cycleTrackEvent, state.cycleTrackPosition);

@@ -58,7 +58,7 @@ void clockTick(SequencerState& state, uint32_t nowMs) {
     externalClock.correction += state.syncTickCredit > 0 ? kCorrectionStep : -kCorrectionStep;
     tempo += externalClock.correction;
     if (tempo < 1) tempo = 1;
-    state.tempoIncrement = uint32_t(tempo) * kSyncIncrementFactor;
+    writeShared(state.tempoIncrement, uint32_t(tempo) * kSyncIncrementFactor);
     if (externalClock.justStarted) {
         writeShared(state.stopped, int16_t(0));
         if (state.recording) writeShared(state.recordEnabled, uint8_t(1));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "driver/engine_fields.h"
 #include "driver/midi_input.h"
 #include "platform/midi/devices.h"
 
@@ -46,22 +47,22 @@ void trackSent(SequencerState& state, uint8_t port, uint8_t status, uint8_t data
                 for (int16_t& overflow : mixer.groupOverflow) overflow = 0;
                 mixer.groupOverflowValid = 1;
             }
-            mixer.sentVolume[n] = data2;
+            writeShared(mixer.sentVolume[n], int16_t(data2));
         } else if (data1 == state.panController) {
-            mixer.sentPan[n] = data2;
+            writeShared(mixer.sentPan[n], int16_t(data2));
         } else if (data1 == state.chorusController) {
-            mixer.sentChorus[n] = data2;
+            writeShared(mixer.sentChorus[n], int16_t(data2));
         } else if (data1 == state.reverbController) {
-            mixer.sentReverb[n] = data2;
+            writeShared(mixer.sentReverb[n], int16_t(data2));
         } else if (data1 == state.bankMsbController) {
-            mixer.sentBank[n] = atMost16383(data2 * 128);
+            writeShared(mixer.sentBank[n], atMost16383(data2 * 128));
         } else if (data1 == state.bankLsbController) {
-            mixer.sentBank[n] = atMost16383(mixer.sentBank[n] + data2);
+            writeShared(mixer.sentBank[n], atMost16383(mixer.sentBank[n] + data2));
         } else {
             return;
         }
     } else if (status >= 0xC0 && status <= 0xCF) {
-        mixer.sentProgram[n] = data1;
+        writeShared(mixer.sentProgram[n], int16_t(data1));
     } else {
         return;
     }

@@ -25,7 +25,7 @@ void step(SequencerState& state) {
         runHousekeeping(state, state.nextDueTime);
     }
     const bool moves = !state.stopped && (!state.externalSync || state.syncTickCredit > 0);
-    const uint32_t increment = moves ? state.tempoIncrement : 0;
+    const uint32_t increment = moves ? readShared(state.tempoIncrement) : 0;
     state.positionAccumulator += increment;
     setLastIncrement(increment);
     state.targetPosition = state.positionAccumulator >> kAccumulatorShift;

@@ -130,7 +130,8 @@ TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
     std::atomic<bool> stop{false};
     std::atomic<int> edits{0}, served{0}, refused{0};
 
-    std::thread editor([&] {
+    // The program's one window thread: edits with the engine halted, then requests.
+    std::thread program([&] {
         std::mt19937 random(7);
         while (!stop) {
             const int track = int(random() % 8);
@@ -138,20 +139,13 @@ TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
             events.resize(random() % events.size());
             rewriteTrack(*state, track, events);
             ++edits;
-            std::this_thread::sleep_for(2ms);
-        }
-    });
-    std::thread requester([&] {
-        while (!stop) {
             uint8_t* flags[] = {&state->releaseAllRequest, &state->allNotesOffRequest, &state->releaseThruRequest,
                                 &state->fullVolumeRequest};
             for (uint8_t* flag : flags) (request(*flag) ? served : refused)++;
-            {
-                state->previewStatus = 0x90;
-                state->previewNote = 60;
-                state->previewVelocity = 80;
-                (request(state->previewRequest) ? served : refused)++;
-            }
+            state->previewStatus = 0x90;
+            state->previewNote = 60;
+            state->previewVelocity = 80;
+            (request(state->previewRequest) ? served : refused)++;
             writeShared(state->mixerPort[0].pendingVolume[3], int16_t(100));
             writeShared(state->pendingMixerPort, int16_t(0));
             state->releaseTrackSet = 0;
@@ -178,8 +172,7 @@ TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
         std::this_thread::sleep_for(1ms);
     }
     stop = true;
-    editor.join();
-    requester.join();
+    program.join();
     player.join();
 
     EXPECT_GT(edits.load(), 10);
