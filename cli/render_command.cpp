@@ -96,8 +96,7 @@ int renderCommand(int argc, char** argv) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     Renderer renderer{{}, wav, simulatedMs, {}, {}};
     renderer.synth.open(midi::synth::soundFont(), kSampleRate);
-    const uint32_t lastTick = playFromStart();
-    renderer.startMs = state.nextDueTime;
+    const uint32_t lastTick = playFromStart(&renderer.startMs);
     while (!playbackOver(state, lastTick) && simulatedMs - renderer.startMs < kLongestSongMs) renderer.step(state);
     state.releaseAllRequest = 1;
     renderer.runFor(state, kTailMs + kOutputLatencyMs);

@@ -107,7 +107,7 @@ bool loadLibrarySong(const char* path) {
     return false;
 }
 
-uint32_t playFromStart() {
+uint32_t playFromStart(uint32_t* startMs) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     uint32_t lastTick = kLastTick;
     lockEngine(state);
@@ -132,6 +132,7 @@ uint32_t playFromStart() {
         state.position = state.targetPosition = start;
         state.positionAccumulator = start << 12;
         state.nextDueTime = midi::msClock();
+        if (startMs) *startMs = state.nextDueTime;
         state.songEnded = 0;
         state.endReached = 0;
         std::atomic_ref<int16_t>(state.stopped).store(0);
@@ -140,7 +141,10 @@ uint32_t playFromStart() {
     return lastTick;
 }
 
-bool playbackOver(const SequencerState& state, uint32_t lastTick) {
-    return std::atomic_ref<const int16_t>(state.stopped).load() != 0 ||
-           std::atomic_ref<const uint32_t>(state.position).load() > lastTick;
+bool playbackOver(SequencerState& state, uint32_t lastTick) {
+    // Under the lock: an editor halting the engine sets `stopped` for a moment too.
+    lockEngine(state);
+    const bool over = state.stopped != 0 || state.position > lastTick;
+    unlockEngine(state);
+    return over;
 }

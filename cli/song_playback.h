@@ -19,7 +19,8 @@ bool loadLibrarySong(const char* path);
 
 // Positions every player at the start and starts playback. Returns the tick after which
 // nothing more sounds (pattern mode: the last event of the pattern; song mode: the end of
-// the range, the arrangement stops itself).
-uint32_t playFromStart();
+// the range, the arrangement stops itself). startMs, when given, receives the msClock time
+// at which the start tick is due.
+uint32_t playFromStart(uint32_t* startMs = nullptr);
 // True once playback stopped or went past the last tick.
-bool playbackOver(const SequencerState& state, uint32_t lastTick);
+bool playbackOver(SequencerState& state, uint32_t lastTick);

@@ -1,0 +1,164 @@
+// tavelo-timing: plays a dense song through the JACK backend into a receiving client while
+// another thread edits chains, and reports how far every message lands from the engine's
+// ideal tempo grid. Starts a JACK server with the dummy driver when none answers.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/timing/dense_song.h"
+#include "cli/song_playback.h"
+#include "driver/device_names.h"
+#include "driver/exports.h"
+#include "driver/output.h"
+#include "platform/midi/timer.h"
+#include "tests/backends/jack_test_client.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double kTicksPerSecondAt120 = 500.0 * 3145 / 4096;
+
+// A private JACK server for the run; stopped when this goes.
+class DummyServer {
+public:
+    bool start() {
+        const std::string name = "tavelo-timing-" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        const char* argv[] = {"jackd", "-n", name.c_str(), "-S", "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int failed = posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed) pid_ = 0;
+        return pid_ != 0;
+    }
+    ~DummyServer() {
+        if (!pid_) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+std::unique_ptr<JackTestClient> connectReceiver(DummyServer& server) {
+    auto receiver = std::make_unique<JackTestClient>();
+    if (receiver->ready()) return receiver;
+    if (!server.start()) return nullptr;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        receiver = std::make_unique<JackTestClient>();
+        if (receiver->ready()) return receiver;
+    }
+    return nullptr;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(std::min(double(values.size() - 1), std::ceil(p * double(values.size())) - 1))];
+}
+
+void printLine(const char* what, const std::vector<double>& errorsUs) {
+    std::printf("%s: p50=%.3f p99=%.3f max=%.3f ms (%zu messages)\n", what, percentile(errorsUs, 0.5) / 1000,
+                percentile(errorsUs, 0.99) / 1000, percentile(errorsUs, 1.0) / 1000, errorsUs.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 60;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+            seconds = std::atof(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: tavelo-timing [--seconds N]\n");
+            return 2;
+        }
+    }
+    DummyServer server;
+    std::unique_ptr<JackTestClient> receiver = connectReceiver(server);
+    if (!receiver) {
+        std::fprintf(stderr, "tavelo-timing: no JACK server and none could be started\n");
+        return 1;
+    }
+    const int16_t portA = outputChoiceByName(receiver->inPortName());
+    if (portA < 1 || !startLibraryFor(portA, 0)) {
+        std::fprintf(stderr, "tavelo-timing: %s is not among the output devices\n", receiver->inPortName().c_str());
+        return 1;
+    }
+    SequencerState& state = *GET_POINTER_TO_DLL_DATA();
+    const uint32_t notes = uint32_t(seconds * kTicksPerSecondAt120 / kSixteenth);
+    if (!state.midiOutA || !writeDenseSong(state, notes)) {
+        std::fprintf(stderr, "tavelo-timing: the song could not be set up\n");
+        stopLibrary();
+        return 1;
+    }
+
+    std::atomic<bool> playing{true};
+    std::atomic<uint32_t> edits{0};
+    std::thread editor([&] {
+        for (uint32_t seed = 0; playing.load(); ++seed) {
+            if (editUnplayedTrack(state, seed)) edits.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    uint32_t startMs = 0;
+    const uint32_t lastTick = playFromStart(&startMs);
+    const uint32_t increment = state.tempoIncrement;
+    while (!playbackOver(state, lastTick)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kOutputLatencyMs + 100));
+    playing.store(false);
+    editor.join();
+    stopLibrary();
+
+    // Each message against the nearest point of its grid: note-ons on the 16ths from bar 1,
+    // note-offs half a 16th later. Messages far from any (notes released by the engine)
+    // are counted apart.
+    const int64_t offsetUs = jackClockOffsetUs();
+    const double sixteenthMs = double(kSixteenth) * 4096.0 * 2.0 / increment;
+    const double noteMs = double(kNoteLength) * 4096.0 * 2.0 / increment;
+    std::vector<double> gridErrors, stampErrors;
+    size_t offGrid = 0;
+    for (const JackTestClient::Received& message : receiver->received()) {
+        if (message.bytes.size() != 3 || (message.bytes[0] & 0xE0) != 0x80) continue;
+        const bool on = (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0;
+        const double heardMs = double(message.timeUs - offsetUs) / 1000.0;
+        const double firstMs = double(startMs) + kOutputLatencyMs + (on ? 0.0 : noteMs);
+        const double n = std::max(0.0, std::round((heardMs - firstMs) / sixteenthMs));
+        const double gridMs = n * sixteenthMs + (on ? 0.0 : noteMs);
+        const double idealMs = double(startMs) + kOutputLatencyMs + gridMs;
+        const double stampMs = double(startMs) + kOutputLatencyMs + std::round(gridMs);
+        if (std::fabs(heardMs - idealMs) > sixteenthMs / 4) {
+            ++offGrid;
+            continue;
+        }
+        gridErrors.push_back(std::fabs(heardMs - idealMs) * 1000.0);
+        stampErrors.push_back(std::fabs(heardMs - stampMs) * 1000.0);
+    }
+    const size_t expected = size_t(kDenseTracks) * 2 * notes;
+    std::printf("%zu of %zu messages on the grid, %zu off it; %u chain edits meanwhile\n", gridErrors.size(), expected,
+                offGrid, edits.load());
+    printLine("against the stamps", stampErrors);
+    printLine("timing", gridErrors);
+    return gridErrors.size() == expected ? 0 : 1;
+}
