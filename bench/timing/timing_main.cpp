@@ -72,6 +72,8 @@ std::unique_ptr<JackTestClient> connectReceiver(DummyServer& server) {
     return nullptr;
 }
 
+void quiet(const char*) {}
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -95,6 +97,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    jack_set_error_function(quiet);
+    jack_set_info_function(quiet);
     DummyServer server;
     std::unique_ptr<JackTestClient> receiver = connectReceiver(server);
     if (!receiver) {
@@ -131,33 +135,31 @@ int main(int argc, char** argv) {
     editor.join();
     stopLibrary();
 
-    // Each message against the nearest point of its grid: note-ons on the 16ths from bar 1,
-    // note-offs half a 16th later. Messages far from any (notes released by the engine)
-    // are counted apart.
+    // The n-th note-on of a key is due n 16ths after bar 1, its note-off half a 16th later.
+    // A note-off with no note of its key sounding is a release by the engine, counted apart.
     const int64_t offsetUs = jackClockOffsetUs();
-    const double sixteenthMs = double(kSixteenth) * 4096.0 * 2.0 / increment;
-    const double noteMs = double(kNoteLength) * 4096.0 * 2.0 / increment;
+    std::vector<uint32_t> ons(128), offs(128);
     std::vector<double> gridErrors, stampErrors;
-    size_t offGrid = 0;
+    size_t releases = 0;
     for (const JackTestClient::Received& message : receiver->received()) {
         if (message.bytes.size() != 3 || (message.bytes[0] & 0xE0) != 0x80) continue;
         const bool on = (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0;
-        const double heardMs = double(message.timeUs - offsetUs) / 1000.0;
-        const double firstMs = double(startMs) + kOutputLatencyMs + (on ? 0.0 : noteMs);
-        const double n = std::max(0.0, std::round((heardMs - firstMs) / sixteenthMs));
-        const double gridMs = n * sixteenthMs + (on ? 0.0 : noteMs);
-        const double idealMs = double(startMs) + kOutputLatencyMs + gridMs;
-        const double stampMs = double(startMs) + kOutputLatencyMs + std::round(gridMs);
-        if (std::fabs(heardMs - idealMs) > sixteenthMs / 4) {
-            ++offGrid;
+        const int key = message.bytes[1] & 0x7F;
+        if (!on && offs[key] >= ons[key]) {
+            ++releases;
             continue;
         }
+        const uint32_t n = on ? ons[key]++ : offs[key]++;
+        const double gridMs = double(n * kSixteenth + (on ? 0 : kNoteLength)) * 4096.0 * 2.0 / increment;
+        const double heardMs = double(message.timeUs - offsetUs) / 1000.0;
+        const double idealMs = double(startMs) + kOutputLatencyMs + gridMs;
+        const double stampMs = double(startMs) + kOutputLatencyMs + std::round(gridMs);
         gridErrors.push_back(std::fabs(heardMs - idealMs) * 1000.0);
         stampErrors.push_back(std::fabs(heardMs - stampMs) * 1000.0);
     }
     const size_t expected = size_t(kDenseTracks) * 2 * notes;
-    std::printf("%zu of %zu messages on the grid, %zu off it; %u chain edits meanwhile\n", gridErrors.size(), expected,
-                offGrid, edits.load());
+    std::printf("%zu of %zu messages arrived, %zu releases besides; %u chain edits meanwhile\n", gridErrors.size(),
+                expected, releases, edits.load());
     printLine("against the stamps", stampErrors);
     printLine("timing", gridErrors);
     return gridErrors.size() == expected ? 0 : 1;
