@@ -587,7 +587,10 @@ TEST_F(MainWindowTest, Screenshots) {
         QImage area = client()->grab().toImage();
         QPoint play = inside(kPlayButton, (program().panels.units.H * 4) / 2);
         bool drawn = false;
-        for (int dy = -6; dy <= 6; ++dy) drawn |= QColor(area.pixel(play.x(), play.y() + dy)) != QColor(192, 192, 192);
+        const qreal ratio = area.devicePixelRatio();
+        for (int dy = -6; dy <= 6; ++dy) {
+            drawn |= QColor(area.pixel(int(play.x() * ratio), int((play.y() + dy) * ratio))) != QColor(192, 192, 192);
+        }
         EXPECT_TRUE(drawn);
     }
 }
