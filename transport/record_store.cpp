@@ -1,0 +1,397 @@
+#include "transport/record_store.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "driver/engine_fields.h"
+#include "driver/engine_lock.h"
+#include "song/arrangement.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
+#include "song/timebase.h"
+
+namespace {
+
+constexpr int kScratchTrack = 23;
+constexpr uint32_t kSnapWindow = 24;  // ticks before the start that still count as on it
+constexpr uint32_t kTakeMergeReserve = 10;
+constexpr uint32_t kNoteOffReserve = 3;
+
+TrackSlot& slotOf(SequencerState& state, int pattern, int track) {
+    return trackSlot(state, pattern, track % kTracksPerPattern);
+}
+
+bool mixerPortDiffers(Transport& transport) {
+    SequencerState& state = *transport.state;
+    if (!transport.mixerOpen) return false;
+    if (slotOf(state, state.currentPattern, state.currentTrack).port == transport.mixerPort) return false;
+    showMessage(transport, kMixerPortMessage, MessageIcon::error);
+    return true;
+}
+
+void prepareTakePattern(SequencerState& state) {
+    const TrackSlot& source = slotOf(state, state.recordPattern, state.currentTrack);
+    for (TrackSlot& take : state.patternTable[kTakePattern].track) {
+        take.velocity = source.velocity;
+        take.channel = source.channel;
+        take.quantize = source.quantize;
+        take.transpose = source.transpose;
+        take.compress = source.compress;
+        take.port = source.port;
+        take.hasData = 0;
+        take.mute = 0;
+    }
+}
+
+void startTakes(SequencerState& state) {
+    state.takeIndex = 0;
+    writeShared(state.takesRecorded, uint16_t(0));
+    prepareTakePattern(state);
+    state.takesMode = 1;
+}
+
+void startWriting(SequencerState& state) {
+    EngineHalt engine(state);
+    state.recordWrite = state.poolFirstSlot;
+    state.writeBlock = state.poolHead;
+    state.recordClick = 1;
+    writeShared(state.sysexBytesReceived, uint32_t(0));
+    state.sysexMessagesRecorded = 0;
+    state.sysexOpen = 0;
+    writeShared(state.recording, int16_t(1));
+}
+
+// Removes the channel events (other than note-offs) of the track in start..end-1.
+void eraseRange(SequencerState& state, TrackSlot& slot, uint32_t start, uint32_t end) {
+    if (!slot.hasData || !slot.firstEvent) return;
+    EventRecord* p = findFirstAtOrAfter(state, slot.firstEvent, start);
+    while (!isChainEnd(p) && p->tick() < end) {
+        if (p->status() >= 0x90 && p->status() <= 0xEF)
+            slot.blockCount = uint16_t(slot.blockCount - deleteGroup(state, p));
+        else
+            p = nextEvent(state, p);
+    }
+}
+
+// Gives every note still held at the end of the range a note-off just before it.
+void closeHeldNotes(SequencerState& state, TrackSlot& slot, uint32_t end) {
+    std::vector<EventRecord> offs;
+    for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p))
+        if (isNoteOn(p) && !findNoteOff(state, p).found) {
+            EventRecord off{};
+            off.setStatus(uint8_t(0x80 | (p->status() & 0x0F)));
+            off.setData1(p->data1());
+            off.setData2(64);
+            off.setTick(end > 0 ? end - 1 : 0);
+            offs.push_back(off);
+        }
+    for (const EventRecord& off : offs) {
+        if (state.freeBlocks <= kNoteOffReserve) break;
+        const int taken = insertRecords(state, findChainEnd(state, slot.firstEvent), {&off, 1});
+        if (taken < 0) break;
+        slot.blockCount = uint16_t(slot.blockCount + taken);
+    }
+}
+
+// Events played just before the start land on it; a note keeps its length.
+void snapEarlyEvents(SequencerState& state, TrackSlot& slot, uint32_t start) {
+    struct Move {
+        EventRecord* event;
+        uint32_t tick;
+    };
+    std::vector<Move> moves;
+    std::vector<EventRecord*> partners;
+    for (EventRecord* p = slot.firstEvent; !isChainEnd(p) && p->tick() < start; p = nextEvent(state, p)) {
+        if (p->tick() + kSnapWindow <= start) continue;
+        if (std::find(partners.begin(), partners.end(), p) != partners.end()) continue;
+        const uint32_t delta = start - p->tick();
+        moves.push_back({p, start});
+        if (isNoteOn(p))
+            if (const NoteOffSearch off = findNoteOff(state, p); off.found) {
+                moves.push_back({off.position, std::min(off.position->tick() + delta, kLastTick)});
+                partners.push_back(off.position);
+            }
+    }
+    for (const Move& move : moves) move.event->setTick(move.tick);
+}
+
+void setChannel(SequencerState& state, EventRecord* first, uint8_t channel) {
+    for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state, p))
+        if (p->status() >= 0x80 && p->status() <= 0xEF) p->setStatus(uint8_t((p->status() & 0xF0) | channel));
+}
+
+// Takes and the overdub scratch track merged into the record track, when memory allows.
+void mergeTakes(SequencerState& state, int pattern, int track) {
+    Pattern& takes = state.patternTable[kTakePattern];
+    const TrackSlot& record = slotOf(state, pattern, track);
+    uint32_t blocks = 0;
+    for (int i = 0; i < kTracksPerPattern; ++i) {
+        TrackSlot& take = takes.track[i];
+        if (!take.hasData) continue;
+        if (i < kScratchTrack && record.channel != 16) setChannel(state, take.firstEvent, record.channel);
+        blocks += take.blockCount;
+    }
+    if (blocks + kTakeMergeReserve >= state.freeBlocks) return;
+    for (int i = 0; i < kTracksPerPattern; ++i) {
+        TrackSlot& take = takes.track[i];
+        if (!take.hasData || take.mute) continue;
+        TrackSlot& target = slotOf(state, pattern, track);
+        if (!target.hasData) {
+            storeChain(state, pattern, track, {take.firstEvent, take.blockCount});
+            take.hasData = 0;
+            take.blockCount = 0;
+            continue;
+        }
+        if (!mergeChains(state, target.firstEvent, take.firstEvent)) return;
+        storeChain(state, pattern, track % kTracksPerPattern, detachChain(state));
+        clearTrack(state, kTakePattern, i);
+    }
+}
+
+// The engine's raw run of records becomes the track's chain, or the scratch track's when
+// the track holds data, to be merged with it. False when there was no room to end it.
+bool keepRecording(SequencerState& state, int pattern, int track, uint32_t from, uint32_t to, bool mixerOpen) {
+    if (!endChain(state, state.recordWrite)) return false;
+    const DetachedChain chain = detachChain(state);
+    TrackSlot& record = slotOf(state, pattern, track);
+    const bool overdub = record.hasData;
+    const int targetPattern = overdub ? kTakePattern : pattern;
+    const int targetTrack = overdub ? kScratchTrack : track;
+    storeChain(state, targetPattern, targetTrack, chain);
+    TrackSlot& target = slotOf(state, targetPattern, targetTrack);
+    if (state.punchEnabled || state.recordStartValid) {
+        if (overdub) eraseRange(state, record, from, to);
+        closeHeldNotes(state, target, to);
+    }
+    if (!state.takesMode) snapEarlyEvents(state, target, state.punchEnabled ? from : kBarOne);
+    sortChain(state, target.firstEvent);
+    if (!overdub) storeName(record.name, paddedName(mixerOpen ? kMixerDataName : kRecordedName));
+    mergeTakes(state, pattern, track);
+    return true;
+}
+
+void clearTakePattern(SequencerState& state) {
+    for (int i = 0; i < kTracksPerPattern; ++i)
+        if (state.patternTable[kTakePattern].track[i].hasData) clearTrack(state, kTakePattern, i);
+}
+
+void finishRecording(SequencerState& state) {
+    EngineHalt engine(state);
+    clearTakePattern(state);
+    state.takesMode = 0;
+    writeShared(state.recording, int16_t(0));
+    state.punchedIn = 0;
+    state.recordStartValid = 0;
+    writeShared(state.recordedSomething, uint8_t(0));
+}
+
+}  // namespace
+
+void recordToggle(Transport& transport, bool shiftHeld) {
+    SequencerState& state = *transport.state;
+    if (readShared(state.recording) || readShared(state.recordArmed)) {
+        endRecording(transport);
+        return;
+    }
+    if (mixerPortDiffers(transport)) return;
+    TrackSlot& track = slotOf(state, state.currentPattern, state.currentTrack);
+    if (!track.hasData) {
+        track.channel = 16;
+        state.thruChannel = 16;
+    }
+    writeShared(state.punchEnabled, uint8_t(0));
+    if (state.internalRecordSource) {
+        state.thruOn = 0;
+        transport.resetOnStop = false;
+        state.clickOn = 0;
+    }
+    state.recordPattern = state.currentPattern;
+    if (state.cycleOn) startTakes(state);
+    state.recordOffset = 0;
+    if (state.songMode && !state.editParallel) {
+        const int entry = state.recordFollowsSong ? state.songEntry : state.songEditEntry;
+        state.recordOffset = int32_t(entryStart(state, entry)) - int32_t(kBarOne);
+    }
+    startWriting(state);
+    if (shiftHeld) {
+        state.recordStartPosition = readShared(state.position);
+        state.recordStartValid = 1;
+        state.punchTrack = state.currentTrack;
+        state.punchSavedMute = track.mute;
+        track.mute = 1;
+        requestTrackRelease(state, state.currentPattern, state.currentTrack % kTracksPerPattern);
+    }
+    if (readShared(state.stopped))
+        writeShared(state.recordArmed, uint8_t(1));
+    else
+        writeShared(state.recordEnabled, uint8_t(1));
+}
+
+void recordFromStart(Transport& transport, RecordMode mode) {
+    SequencerState& state = *transport.state;
+    stopTransport(transport, 0);
+    if (mixerPortDiffers(transport)) return;
+    writeShared(state.punchEnabled, uint8_t(0));
+    if (state.internalRecordSource) {
+        if (transport.ask && transport.ask(kInternalRecordingQuestion, false) == Answer::no) {
+            state.internalRecordSource = 0;
+        } else {
+            state.thruOn = 0;
+            transport.resetOnStop = false;
+            state.clickOn = 0;
+        }
+    }
+    const int entry = state.songEntry;
+    if (state.songMode)
+        state.recordPattern = state.editParallel ? kParallelPattern : arrangementEntry(state, entry).patternNumber;
+    else
+        state.recordPattern = state.currentPattern;
+    uint32_t start = kBarOne;
+    if (state.cycleOn) {
+        start = state.leftLocator;
+        startTakes(state);
+    }
+    state.recordOffset = 0;
+    const uint32_t entryBegin = state.songMode ? entryStart(state, entry) : kBarOne;
+    const uint32_t bar = uint32_t(barLength(signatureAt(state, entryBegin > 0 ? entryBegin - 1 : 0)));
+    const uint32_t upbeat = state.songMode ? arrangementEntry(state, entry).upbeat : 0;
+    const uint32_t pickup = (upbeat + bar - 1) / bar * bar;
+    if (state.songMode && !state.cycleOn) start = entryBegin > pickup ? entryBegin - pickup : 0;
+    if (state.songMode && !state.editParallel) {
+        state.recordOffset = int32_t(entryBegin) - int32_t(kBarOne);
+        const bool outside = state.leftLocator < uint32_t(state.recordOffset) ||
+                             arrangementEntry(state, entry).end < state.rightLocator;
+        if (state.cycleOn && outside && transport.ask &&
+            transport.ask(kLocatorsOutsideQuestion, false) != Answer::yes) {
+            state.takesMode = 0;
+            return;
+        }
+    }
+    const uint32_t countIn = std::min<uint32_t>(transport.twoBarCountIn ? 2 * bar : bar, kBarOne);
+    if (!(state.songMode && upbeat % bar != 0 && !state.cycleOn)) start = start > countIn ? start - countIn : 0;
+    if (mode == RecordMode::replace && slotOf(state, state.recordPattern, state.currentTrack).hasData) {
+        EngineHalt engine(state);
+        clearTrack(state, state.recordPattern, state.currentTrack % kTracksPerPattern);
+    }
+    startWriting(state);
+    writeShared(state.recording, int16_t(0));
+    locate(transport, start);
+    if (state.clockOut) {
+        if (state.position == kBarOne) {
+            sendSystemMessage(transport, 0xFA, 0, 0);
+            waitMs(transport, 100);
+            writeShared(state.countInTicks, uint32_t(0));
+        } else {
+            sendSongPosition(transport, state.position);
+            waitMs(transport, 100);
+            sendSystemMessage(transport, 0xFB, 0, 0);
+        }
+    }
+    state.recordClick = 1;
+    writeShared(state.recording, int16_t(1));
+    if (state.externalSync) {
+        writeShared(state.syncLocated, int16_t(1));
+        return;
+    }
+    writeShared(state.recordEnabled, uint8_t(1));
+    writeShared(state.stopped, int16_t(0));
+}
+
+void endRecording(Transport& transport) {
+    SequencerState& state = *transport.state;
+    writeShared(state.recordEnabled, uint8_t(0));
+    writeShared(state.recordArmed, uint8_t(0));
+    state.recordClick = 0;
+    storeRecording(transport, state.recordPattern, state.currentTrack);
+}
+
+void storeRecording(Transport& transport, int pattern, int track) {
+    SequencerState& state = *transport.state;
+    track %= kTracksPerPattern;
+    const uint32_t now = readShared(state.position);
+    const bool punched = state.punchedIn || state.recordStartValid;
+    int64_t start = kBarOne, end = kLastTick;
+    if (state.punchedIn) {
+        start = state.leftLocator;
+        const bool inside = now >= state.leftLocator && now <= state.rightLocator;
+        end = inside || state.leftLocator > state.rightLocator ? now : state.rightLocator;
+    }
+    if (state.recordStartValid) {
+        start = state.recordStartPosition;
+        end = now;
+    }
+    if (punched) {
+        start -= state.recordOffset;
+        end -= state.recordOffset;
+    }
+    if (state.punchEnabled || state.recordStartValid) {
+        slotOf(state, pattern, state.punchTrack).mute = state.punchSavedMute;
+        if (end < start) {
+            finishRecording(state);
+            return;
+        }
+    }
+    const uint32_t from = uint32_t(std::max<int64_t>(start, 0));
+    const uint32_t to = uint32_t(std::max<int64_t>(end, 0));
+    if (!readShared(state.recordedSomething)) {
+        if (punched) {
+            EngineHalt engine(state);
+            eraseRange(state, slotOf(state, pattern, track), from, to);
+        }
+        finishRecording(state);
+        return;
+    }
+
+    state.currentPattern = int16_t(pattern);
+    state.songPattern = uint8_t(pattern);
+    if (state.sysexOpen) {
+        showMessage(transport, kSysexIncompleteMessage, MessageIcon::error);
+        finishRecording(state);
+        return;
+    }
+    bool stored;
+    {
+        EngineHalt engine(state);
+        stored = keepRecording(state, pattern, track, from, to, transport.mixerOpen);
+    }
+    if (!stored) showMessage(transport, kNoMemoryLeftMessage, MessageIcon::error);
+    const uint32_t sysexBytes = readShared(state.sysexBytesReceived);
+    const uint16_t sysexChunks = state.sysexMessagesRecorded;
+    finishRecording(state);
+    if (stored && sysexBytes >= 1) {
+        const std::string report = "SYSEX recorded!\n" + std::to_string(sysexBytes) + " bytes in " +
+                                   std::to_string(sysexChunks) + " chunks";
+        showMessage(transport, report.c_str(), MessageIcon::information);
+    }
+}
+
+void dropLastTake(Transport& transport) {
+    SequencerState& state = *transport.state;
+    if (!state.takesMode) return;
+    for (int i = int(state.takeIndex) - 1; i >= 0; --i) {
+        TrackSlot& take = state.patternTable[kTakePattern].track[i];
+        if (!take.hasData || take.mute) continue;
+        take.mute = 1;
+        requestTrackRelease(state, kTakePattern, i);
+        return;
+    }
+}
+
+void setInternalRecording(Transport& transport, bool on, uint8_t source, InternalRecordSaved& saved) {
+    SequencerState& state = *transport.state;
+    if (on) {
+        if (!state.internalRecordSource) saved = {state.thruOn, transport.resetOnStop, state.clickOn};
+        state.thruOn = 0;
+        transport.resetOnStop = false;
+        state.clickOn = 0;
+        state.internalRecordSource = source;
+        return;
+    }
+    if (state.internalRecordSource) {
+        state.thruOn = saved.thruOn;
+        transport.resetOnStop = saved.resetOnStop;
+        state.clickOn = saved.clickOn;
+    }
+    state.internalRecordSource = 0;
+}

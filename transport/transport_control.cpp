@@ -1,0 +1,375 @@
+#include "transport/transport_control.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "driver/engine_fields.h"
+#include "driver/engine_lock.h"
+#include "song/arrangement.h"
+#include "song/song_structure.h"
+#include "song/timebase.h"
+#include "transport/chase.h"
+#include "transport/record_store.h"
+
+namespace {
+
+constexpr uint32_t kNoSppPosition = 0xFFFFFFFF;
+// The engine serves requests every 22 ms; a timer that stopped answering is given up on.
+constexpr int kRequestWaitLimitMs = 1000;
+
+bool running(Transport& transport) { return readShared(transport.state->stopped) == 0; }
+
+void request(Transport& transport, uint8_t& flag) {
+    writeShared(flag, uint8_t(1));
+    if (transport.state->timerId == 0) return;
+    for (int waited = 0; readShared(flag) != 0 && waited < kRequestWaitLimitMs; ++waited) waitMs(transport, 1);
+}
+
+void sendClockMessage(Transport& transport, uint8_t status, uint32_t waitAfterMs) {
+    sendSystemMessage(transport, status, 0, 0);
+    waitMs(transport, waitAfterMs);
+}
+
+// Playing on from the song position, with the clock slave told where.
+void startClockFrom(Transport& transport) {
+    SequencerState& state = *transport.state;
+    if (!state.clockOut) return;
+    if (state.position == kBarOne) {
+        sendClockMessage(transport, 0xFA, 100);
+        state.countInTicks = 0;
+    } else {
+        sendSongPosition(transport, state.position);
+        waitMs(transport, 100);
+        sendClockMessage(transport, 0xFB, 0);
+    }
+}
+
+void sendStopClock(Transport& transport) {
+    sendClockMessage(transport, 0xFC, 20);
+    writeShared(transport.state->lastSppPosition, kNoSppPosition);
+}
+
+// The position the transport is heading to: the pending one while playing.
+uint32_t headingPosition(Transport& transport) {
+    if (running(transport) && transport.locatePending) return transport.pendingPosition;
+    return readShared(transport.state->position);
+}
+
+}  // namespace
+
+void waitMs(Transport& transport, uint32_t ms) {
+    if (ms == 0) return;
+    if (transport.wait)
+        transport.wait(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void showMessage(Transport& transport, const char* text, MessageIcon icon) {
+    if (transport.show) transport.show(text, icon);
+}
+
+int halt(Transport& transport) {
+    std::atomic_ref<int16_t> stopped(transport.state->stopped);
+    int16_t expected = 0;
+    return stopped.compare_exchange_strong(expected, 1) ? 1 : 0;
+}
+
+void releaseAll(Transport& transport) { request(transport, transport.state->releaseAllRequest); }
+void allNotesOff(Transport& transport) { request(transport, transport.state->allNotesOffRequest); }
+void resetControllers(Transport& transport) { request(transport, transport.state->resetControllersRequest); }
+
+void sendSystemMessage(Transport& transport, uint8_t status, uint8_t data1, uint8_t data2) {
+    SequencerState& state = *transport.state;
+    // A message still waiting to go out is let through first.
+    for (int waited = 0; readShared(state.previewRequest) != 0 && state.timerId && waited < kRequestWaitLimitMs;
+         ++waited)
+        waitMs(transport, 1);
+    state.previewStatus = status;
+    state.previewNote = data1;
+    state.previewVelocity = data2;
+    state.previewPort = 0;
+    writeShared(state.previewRequest, uint8_t(1));
+}
+
+void sendSongPosition(Transport& transport, uint32_t t) {
+    SequencerState& state = *transport.state;
+    const int beats = state.tempoTrackOn ? tempoAt(state, t) : transport.fixedTempoHundredths / 100;
+    uint32_t sixteenths = 0;
+    if (t > kBarOne) {
+        const uint32_t a = t - kBarOne;
+        sixteenths = uint32_t(beats / 50) + a / 48 + 4;
+        writeShared(state.countInTicks, uint32_t(beats / 50) * 48 - a % 48 + 192);
+    } else {
+        writeShared(state.countInTicks, kBarOne - t);
+    }
+    sendSystemMessage(transport, 0xF2, uint8_t(sixteenths % 128), uint8_t((sixteenths / 128) % 128));
+}
+
+void locate(Transport& transport, uint32_t t) {
+    SequencerState& state = *transport.state;
+    const int wasRunning = halt(transport);
+    const bool wasRecording = readShared(state.recordEnabled) != 0;
+    if (wasRecording) writeShared(state.recordEnabled, uint8_t(0));
+    releaseAll(transport);
+    {
+        EngineHalt engine(state);
+        t = locateSong(state, t);
+        if (transport.chaseEvents) {
+            const int entry = state.songEntry;
+            computeChase(state, t, entry, state.playEntry[0]->pattern);
+        }
+    }
+    if (state.cycleOn) saveCycleStart(transport);
+    if (wasRecording) writeShared(state.recordEnabled, uint8_t(1));
+    if (wasRunning) writeShared(state.stopped, int16_t(0));
+}
+
+void saveCycleStart(Transport& transport) {
+    SequencerState& state = *transport.state;
+    EngineHalt engine(state);
+    const uint32_t left = std::min<uint32_t>(state.leftLocator, kNoLoop);
+    int entry = state.songEntry;
+    uint32_t local = left;
+    Pattern* pattern = &state.patternTable[state.currentPattern];
+    if (state.songMode) {
+        entry = entryAt(state, left);
+        local = patternTime(state, left, entry);
+        pattern = arrangementEntry(state, entry).pattern;
+        ArrangementEntry& parallel = arrangementEntry(state, kParallelEntry);
+        positionTracks(state, *parallel.pattern, left, state.cycleParallelPosition, state.cycleParallelEvent);
+        state.cycleEntry[1] = &parallel;
+    } else if (state.playEntry[0]) {
+        entry = state.playEntry[0]->slotIndex;
+        pattern = state.playEntry[0]->pattern ? state.playEntry[0]->pattern : pattern;
+    }
+    positionTracks(state, *pattern, local, state.cycleTrackPosition, state.cycleTrackEvent);
+    state.cycleEntry[0] = &arrangementEntry(state, entry);
+
+    const ConductorPosition at = conductorAt(state, left);
+    ConductorHeader& signature = state.activeSignature;
+    signature.cycleEvent = at.signatureEvent;
+    signature.cycleTicksPerBeat = at.ticksPerBeat;
+    signature.cycleBeatsPerBar = at.beatsPerBar;
+    signature.cycleBeatInBar = at.beatInBar;
+    signature.cycleTickInBeat = at.tickInBeat;
+    if (state.tempoTrackOn) {
+        state.tempoTrack.cycleEvent = at.tempoEvent;
+        state.tempoTrack.cycleTempo = at.tempo;
+    }
+}
+
+void continuePlay(Transport& transport) {
+    SequencerState& state = *transport.state;
+    if (!state.externalSync) locate(transport, readShared(state.position));
+    if (state.clockOut) sendClockMessage(transport, 0xFB, 50);
+    writeShared(state.stopped, int16_t(0));
+}
+
+void playFromStart(Transport& transport) {
+    SequencerState& state = *transport.state;
+    stopTransport(transport, 0);
+    returnToStart(transport, 0);
+    startClockFrom(transport);
+    writeShared(state.stopped, int16_t(0));
+    writeShared(state.recordArmed, uint8_t(0));
+}
+
+void pauseContinue(Transport& transport) {
+    SequencerState& state = *transport.state;
+    if (running(transport)) {
+        writeShared(state.stopped, int16_t(1));
+        if (readShared(state.recordEnabled)) {
+            writeShared(state.recordArmed, uint8_t(1));
+            writeShared(state.recordEnabled, uint8_t(0));
+        }
+        if (state.clockOut) sendStopClock(transport);
+        releaseAll(transport);
+        return;
+    }
+    const bool armed = readShared(state.recordArmed) != 0;
+    continuePlay(transport);
+    if (armed) {
+        writeShared(state.recordArmed, uint8_t(0));
+        writeShared(state.recordEnabled, uint8_t(1));
+    }
+}
+
+void stopTransport(Transport& transport, int mode) {
+    SequencerState& state = *transport.state;
+    const bool wasRunning = running(transport);
+    writeShared(state.stopped, int16_t(1));
+    writeShared(state.recordEnabled, uint8_t(0));
+    writeShared(state.recordArmed, uint8_t(0));
+    state.recordClick = 0;
+    if (state.clockOut && (mode == 1 || wasRunning)) {
+        sendStopClock(transport);
+        if (wasRunning) writeShared(state.countInTicks, uint32_t(0));
+    }
+    releaseAll(transport);
+    if (mode == 1 && transport.resetOnStop) resetControllers(transport);
+    if (readShared(state.recording)) storeRecording(transport, state.recordPattern, state.currentTrack);
+}
+
+void stopButton(Transport& transport) {
+    const bool wasStopped = !running(transport);
+    stopTransport(transport, 1);
+    if (wasStopped) returnToStart(transport, 1);
+}
+
+void returnToStart(Transport& transport, int mode) {
+    SequencerState& state = *transport.state;
+    uint32_t start = kBarOne;
+    if (state.songMode) {
+        int entry = state.songEditEntry;
+        if (transport.homeView) entry = mode == 1 ? 0 : state.songEntry;
+        state.songEditEntry = uint8_t(entry);
+        start = songStart(state, entry);
+    }
+    if (state.cycleOn && mode == 0) start = state.leftLocator;
+    locate(transport, start);
+}
+
+void stepBars(Transport& transport, int direction, bool tenBars) {
+    SequencerState& state = *transport.state;
+    const uint32_t from = headingPosition(transport);
+    const Signature signature = signatureAt(state, from);
+    const int32_t bar = barLength(signature);
+    const BarsBeatsTicks at = positionOf(state, from);
+    const int32_t intoBar = (at.beats - 1) * beatLength(signature) + at.ticks;
+    int64_t to = from;
+    if (intoBar != 0)
+        to += direction < 0 ? -intoBar : bar - intoBar;
+    else
+        to += int64_t(direction) * bar * (tenBars ? 10 : 1);
+    to = std::clamp<int64_t>(to, 0, kNoLoop);
+    if (running(transport)) {
+        transport.pendingPosition = uint32_t(to);
+        transport.locatePending = true;
+    } else {
+        locate(transport, uint32_t(to));
+    }
+}
+
+void storePositionMemory(Transport& transport, int index) {
+    transport.positionMemory[index & 3] = readShared(transport.state->position);
+}
+
+void recallPositionMemory(Transport& transport, int index) { locate(transport, transport.positionMemory[index & 3]); }
+
+void storeLocatorMemory(Transport& transport, int index) {
+    transport.locatorMemory[index & 3][0] = transport.state->leftLocator;
+    transport.locatorMemory[index & 3][1] = transport.state->rightLocator;
+}
+
+void recallLocatorMemory(Transport& transport, int index) {
+    SequencerState& state = *transport.state;
+    {
+        EngineHalt engine(state);
+        state.leftLocator = transport.locatorMemory[index & 3][0];
+        state.rightLocator = transport.locatorMemory[index & 3][1];
+    }
+    if (state.cycleOn && running(transport)) locate(transport, state.leftLocator);
+}
+
+void releaseAndReset(Transport& transport) {
+    releaseAll(transport);
+    resetControllers(transport);
+}
+
+namespace {
+
+bool switchRefused(Transport& transport) {
+    SequencerState& state = *transport.state;
+    if (readShared(state.recording)) {
+        showMessage(transport, kCantWhileRecordingMessage, MessageIcon::error);
+        return true;
+    }
+    if (state.internalRecordSource != 0) {
+        showMessage(transport, kInternalRecordActiveMessage, MessageIcon::error);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool toggleCycle(Transport& transport) {
+    SequencerState& state = *transport.state;
+    if (switchRefused(transport)) return false;
+    writeShared(state.cycleOn, uint8_t(!state.cycleOn));
+    if (state.cycleOn) {
+        writeShared(state.punchEnabled, uint8_t(0));
+        if (!running(transport)) saveCycleStart(transport);
+    }
+    return true;
+}
+
+bool togglePunch(Transport& transport) {
+    SequencerState& state = *transport.state;
+    if (switchRefused(transport)) return false;
+    writeShared(state.punchEnabled, uint8_t(!state.punchEnabled));
+    if (state.punchEnabled) writeShared(state.cycleOn, uint8_t(0));
+    return true;
+}
+
+TransportShown periodicUpdate(Transport& transport) {
+    SequencerState& state = *transport.state;
+    TransportShown shown = TransportShown::unchanged;
+    if (transport.locatePending) {
+        transport.locatePending = false;
+        if (running(transport)) locate(transport, transport.pendingPosition);
+    }
+    if (state.clockOut && !running(transport) && readShared(state.lastSppPosition) == kNoSppPosition) {
+        const uint32_t position = readShared(state.position);
+        sendSongPosition(transport, position);
+        writeShared(state.lastSppPosition, position);
+    }
+    if (state.externalSync) {
+        if (readShared(state.syncStartReceived) || readShared(state.syncContinueReceived)) {
+            if (state.clockOut) sendClockMessage(transport, 0xFB, 3);
+            writeShared(state.syncStartReceived, uint8_t(0));
+            writeShared(state.syncContinueReceived, uint8_t(0));
+            shown = TransportShown::playing;
+        }
+        if (readShared(state.syncStopReceived)) {
+            stopButton(transport);
+            writeShared(state.syncStopReceived, uint8_t(0));
+            shown = TransportShown::stopped;
+        }
+    }
+    const int16_t punch = readShared(state.punchState);
+    if (punch == 1) shown = TransportShown::recording;
+    if (punch == 2) endRecording(transport);
+    if (punch != 0) writeShared(state.punchState, int16_t(0));
+    if (readShared(state.memoryAvailable) == 0 || readShared(state.takesFull)) {
+        stopButton(transport);
+        writeShared(state.memoryAvailable, uint8_t(1));
+        writeShared(state.takesFull, uint8_t(0));
+        shown = TransportShown::stopped;
+    }
+    if (readShared(state.endReached)) {
+        stopButton(transport);
+        showMessage(transport, kMaxBarLengthMessage, MessageIcon::exclamation);
+        writeShared(state.endReached, uint8_t(0));
+        shown = TransportShown::stopped;
+    }
+    if (state.externalSync && running(transport)) {
+        transport.tempoSum += readShared(state.displayTempo);
+        if (++transport.tempoSamples == 10) {
+            transport.shownTempo = std::clamp(transport.tempoSum / 10, 1, 325);
+            transport.tempoSum = transport.tempoSamples = 0;
+        }
+    }
+    if (readShared(state.songEnded)) {
+        stopTransport(transport, 0);
+        writeShared(state.songEnded, uint8_t(0));
+        shown = TransportShown::stopped;
+    }
+    if (const int16_t tempo = readShared(state.currentTempo); tempo != 0) {
+        transport.shownTempo = tempo;
+        writeShared(state.currentTempo, int16_t(0));
+    }
+    return shown;
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+
+#include "driver/sequencer_state.h"
+
+constexpr const char* kInternalRecordActiveMessage = "Can't do this while\nInternal Record is actived!";
+
+enum class MessageIcon { error, exclamation, information, question };
+enum class Answer { yes, no, cancel };
+
+// The program's side of the transport: what the main window keeps between commands, and
+// how it talks to the user and lets time pass.
+struct Transport {
+    SequencerState* state = nullptr;
+
+    // Options menu.
+    bool twoBarCountIn = false;
+    bool resetOnStop = false;
+    bool chaseEvents = true;
+    int fixedTempoHundredths = 12000;  // the tempo field, when the tempo track is off
+
+    // Keys F1..F4 and F5..F8.
+    uint32_t positionMemory[4] = {kBarOneTick, kBarOneTick, kBarOneTick, kBarOneTick};
+    uint32_t locatorMemory[4][2] = {};
+
+    // A locate asked for while playing, performed by the next periodic update.
+    bool locatePending = false;
+    uint32_t pendingPosition = 0;
+
+    int tempoSum = 0;
+    int tempoSamples = 0;
+    int shownTempo = 0;  // last tempo the periodic update reported, beats per minute
+
+    // Window state the transport reads.
+    bool homeView = true;
+    bool mixerOpen = false;
+    uint8_t mixerPort = 0;
+
+    // Real time passing; tests run the engine instead.
+    void (*wait)(uint32_t ms) = nullptr;
+    void (*show)(const char* text, MessageIcon icon) = nullptr;
+    Answer (*ask)(const char* text, bool withCancel) = nullptr;
+
+    static constexpr uint32_t kBarOneTick = 3072;
+};
+
+void waitMs(Transport& transport, uint32_t ms);
+void showMessage(Transport& transport, const char* text, MessageIcon icon);
+
+// 1 when it stopped a running engine, 0 when it was stopped already.
+int halt(Transport& transport);
+// Requests the engine performs and clears; these wait for it.
+void releaseAll(Transport& transport);
+void allNotesOff(Transport& transport);
+void resetControllers(Transport& transport);
+// A message on port A through the preview fields.
+void sendSystemMessage(Transport& transport, uint8_t status, uint8_t data1, uint8_t data2);
+void sendSongPosition(Transport& transport, uint32_t t);
+
+void locate(Transport& transport, uint32_t t);
+void saveCycleStart(Transport& transport);
+void playFromStart(Transport& transport);
+void continuePlay(Transport& transport);
+void pauseContinue(Transport& transport);
+void stopButton(Transport& transport);
+void stopTransport(Transport& transport, int mode);
+void returnToStart(Transport& transport, int mode);
+// direction -1 or +1; tenBars with the decrease mouse button.
+void stepBars(Transport& transport, int direction, bool tenBars);
+
+void storePositionMemory(Transport& transport, int index);
+void recallPositionMemory(Transport& transport, int index);
+void storeLocatorMemory(Transport& transport, int index);
+void recallLocatorMemory(Transport& transport, int index);
+// F12.
+void releaseAndReset(Transport& transport);
+
+// False (with the message shown) when refused.
+bool toggleCycle(Transport& transport);
+bool togglePunch(Transport& transport);
+
+// What the main window shows after a periodic update.
+enum class TransportShown { unchanged, playing, recording, stopped };
+// Every 10 ms from the main window's timer: pending locate, song position output, the
+// engine's reports.
+TransportShown periodicUpdate(Transport& transport);
