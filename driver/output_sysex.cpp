@@ -29,21 +29,22 @@ struct SysexSender {
         if (++echoed % kParseEveryBytes == 0) parseInput(state);
     }
 
+    std::atomic_ref<uint8_t> done() { return std::atomic_ref<uint8_t>(state.longMessageDone); }
+
     bool waitForDriver() {
-        std::atomic_ref<uint8_t> done(state.longMessageDone);
         const auto giveUp = std::chrono::steady_clock::now() + kLongMessageWait;
-        while (done.load(std::memory_order_acquire) != 1) {
+        while (done().load(std::memory_order_acquire) != 1) {
             if (std::chrono::steady_clock::now() > giveUp) return false;
             std::this_thread::yield();
         }
-        done.store(0, std::memory_order_release);
+        done().store(0, std::memory_order_release);
         return true;
     }
 
     void flush() {
         if (handle && header && header->data && (header->flags & kHeaderPrepared) && waitForDriver()) {
             header->bufferLength = filled;
-            if (!midi::sendLong(handle, *header, outputStamp())) state.longMessageDone = 1;
+            if (!midi::sendLong(handle, *header, outputStamp())) done().store(1, std::memory_order_release);
         }
         filled = 0;
     }

@@ -257,3 +257,33 @@ TEST_F(MissingDevice, PortThatFailsToOpenStaysSilentAndTheEngineRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Recording what port A plays: the parser runs every 100 echoed bytes, so a long message
+// reaches the recording whole through the 512-byte queue.
+TEST_F(Output, InternalRecordingTakesALongSysexWhole) {
+    std::vector<uint8_t> body(1500);
+    for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t((i * 7) % 128);
+    body.push_back(0xF7);
+    writeTrack(0, 0, joined({sysexRecords(3072, body), {noteOn(3072, 60)}}));
+    state->internalRecordSource = 1;
+    state->recordEnabled = 1;
+    state->thruOn = 0;
+    state->recordWrite = state->poolFirstSlot;
+    state->writeBlock = state->poolHead;
+    EventRecord* first = state->recordWrite;
+    startAt(3072);
+    runFor(12);
+    ASSERT_TRUE(endChain(*state, state->recordWrite));
+    storeChain(*state, 0, 5, detachChain(*state));
+    EventRecord* recorded = trackSlot(*state, 0, 5).firstEvent;
+    ASSERT_EQ(recorded, first);
+    EXPECT_EQ(recorded->status(), 0xF0);
+    EXPECT_EQ(readSysex(*state, recorded), body);
+    EventRecord* note = nextEvent(*state, recorded);
+    EXPECT_EQ(note->status(), 0x90);
+    EXPECT_EQ(note->data1(), 60);
+}
+
+}  // namespace
