@@ -224,7 +224,9 @@ TEST_F(MidiImport, HeaderSearchAndRiffWrapper) {
         auto result = importMidiFile(fresh.state, fresh.timebase, scratch.file("t.mid").c_str(), false, true);
         EXPECT_EQ(result.result, c.result) << c.what;
         EXPECT_EQ(fresh.slot(0, 0).hasData, c.result) << c.what;
-        if (c.result == 0) EXPECT_EQ(messageTexts(result), std::vector<std::string>{kLacksHeaderMessage}) << c.what;
+        if (c.result == 0) {
+            EXPECT_EQ(messageTexts(result), std::vector<std::string>{kLacksHeaderMessage}) << c.what;
+        }
     }
 }
 
