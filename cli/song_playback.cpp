@@ -133,6 +133,10 @@ uint32_t playFromStart(uint32_t* startMs) {
         state.positionAccumulator = start << 12;
         state.nextDueTime = midi::msClock();
         if (startMs) *startMs = state.nextDueTime;
+        // Loading asked for tracks to be released; nothing sounds yet, and a release
+        // performed after the start would cut the first notes.
+        state.releaseTrackRequest = 0;
+        state.releaseAllRequest = 0;
         state.songEnded = 0;
         state.endReached = 0;
         std::atomic_ref<int16_t>(state.stopped).store(0);
