@@ -275,6 +275,7 @@ TEST_F(Output, InternalRecordingTakesALongSysexWhole) {
     EventRecord* first = state->recordWrite;
     startAt(3072);
     runFor(12);
+    state->stopped = 1;
     ASSERT_TRUE(endChain(*state, state->recordWrite));
     storeChain(*state, 0, 5, detachChain(*state));
     EventRecord* recorded = trackSlot(*state, 0, 5).firstEvent;
