@@ -43,7 +43,7 @@ ExportedFile parse(const Bytes& bytes) {
 
 Bytes nameMeta(const char* name) {
     Bytes out = {0x00, 0xFF, 0x03, 0x0A};
-    out.insert(out.end(), name, name + 10);
+    for (int i = 0; i < 10; ++i) out.push_back(uint8_t(name[i]));
     return out;
 }
 

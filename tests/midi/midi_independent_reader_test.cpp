@@ -151,8 +151,12 @@ TEST(IndependentReaders, MidicsvAndMidoSeeWhatWeExport) {
         std::string path = folder.file("export.mid");
         ASSERT_TRUE(exportMidiFile(song.state, song.timebase, 0, path.c_str()).done) << c.what;
         Seen expected = expectedFromSong(song, 0, c.tempoHundredths / 100, c.numerator, c.exponent);
-        if (midicsv) EXPECT_EQ(seenByMidicsv(path), expected) << c.what;
-        if (mido) EXPECT_EQ(seenByMido(path, script), expected) << c.what;
+        if (midicsv) {
+            EXPECT_EQ(seenByMidicsv(path), expected) << c.what;
+        }
+        if (mido) {
+            EXPECT_EQ(seenByMido(path, script), expected) << c.what;
+        }
     }
 }
 

@@ -49,7 +49,7 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
 // A meta event with delta 0.
 inline Bytes meta(uint8_t type, const std::string& data, uint8_t delta = 0) {
     Bytes out = {delta, 0xFF, type, uint8_t(data.size())};
-    out.insert(out.end(), data.begin(), data.end());
+    for (char c : data) out.push_back(uint8_t(c));
     return out;
 }
 
