@@ -7,7 +7,9 @@
 
 #include "driver/device_names.h"
 #include "platform/midi/devices.h"
+#include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/loopback/loopback.h"
+#include "platform/midi/synth/synth_backend.h"
 
 namespace {
 
@@ -95,6 +97,21 @@ TEST_F(DeviceNamesTest, ChoiceNamesComeFromTheStateLists) {
     EXPECT_EQ(names.portA, "synth:midi_in");
     EXPECT_EQ(names.portB, "");
     EXPECT_EQ(names.input, "keys:out");
+}
+
+}  // namespace
+
+namespace {
+
+// A fresh install plays through the built-in synthesizer when it can make sound.
+TEST(DefaultPortA, BuiltInSynthesizerWhenItOpens) {
+    midi::synth::setSoundFont("/nonexistent/none.sf2");
+    EXPECT_EQ(defaultPortAChoice(), 0) << "not listed without its SoundFont";
+    midi::synth::setSoundFont("");
+    if (midi::jack::serverSampleRate() == 0) GTEST_SKIP() << "no audio output to open it on";
+    const int16_t choice = defaultPortAChoice();
+    EXPECT_EQ(choice, outputChoiceByName(midi::synth::kSynthDeviceName));
+    EXPECT_GT(choice, 0);
 }
 
 }  // namespace
