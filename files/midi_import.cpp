@@ -195,7 +195,7 @@ bool readMetaEvent(Import& im, ChunkReading& chunk, uint32_t tick, bool inRange)
             break;
         case 0x20: {
             uint8_t channel = kNoChannel;
-            ok = length >= 1 && readByte(chunk.reader, channel) && skipBytes(chunk.reader, length - 1);
+            if (length > 0) ok = readByte(chunk.reader, channel) && skipBytes(chunk.reader, length - 1);
             if (ok && channel < kNoChannel) chunk.channel = channel;
             break;
         }

@@ -162,6 +162,7 @@ TEST_F(MidiImport, ChannelPrefixAndChannelsUsed) {
         {{0x00, 0x90, 60, 1, 0x00, 0x91, 60, 1}, 16},                       // two channels: each its own
         {meta(0x20, "\x05") + Bytes{0x00, 0x90, 60, 1, 0x00, 0x91, 60, 1}, 5},  // the prefix decides
         {meta(0x20, "\x30") + Bytes{0x00, 0x92, 60, 1}, 2},                  // a prefix out of range is ignored
+        {meta(0x20, "") + Bytes{0x00, 0x92, 60, 1}, 2},                      // so is an empty one
         {meta(0x01, "only text"), 16},                                       // no channel message at all
     };
     for (const Case& c : cases) {
