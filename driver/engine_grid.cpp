@@ -26,6 +26,9 @@ uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs) {
     const uint32_t rate = sinceDue > 0 ? state.tempoIncrement : lastIncrement;
     const int64_t accumulator = int64_t(state.positionAccumulator) + sinceDue * rate / int64_t(kStepMs);
     if (accumulator < 0) return 0;
-    const int64_t tick = accumulator >> kAccumulatorShift;
+    int64_t tick = accumulator >> kAccumulatorShift;
+    // A byte that arrived just before a cycle jump but is parsed after it belongs to the
+    // start of the new pass, not before the left locator.
+    if (state.cycleOn && tick < state.leftLocator && state.position >= state.leftLocator) tick = state.leftLocator;
     return uint32_t(tick > kLastTick ? kLastTick : tick);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "driver/engine.h"
 #include "driver/midi_input.h"
 #include "driver/output.h"
 #include "song/song_structure.h"
@@ -353,6 +354,42 @@ TEST_F(MidiInput, RunningOutOfMemoryStopsRecordingAndKeepsWhatCanBeStored) {
     storeChain(*state, 0, 0, detachChain(*state));
     EXPECT_TRUE(poolConsistent(*state));
     EXPECT_EQ(chainTicks(*state, trackSlot(*state, 0, 0).firstEvent).size(), kept);
+}
+
+}  // namespace
+
+namespace {
+
+// The song position heard at an arrival time, from the engine's time grid.
+TEST(PositionAtArrival, FollowsTheGridAndKeepsToTheCyclePass) {
+    SequencerState state{};
+    state.stopped = 0;
+    state.nextDueTime = 5000;
+    state.positionAccumulator = 3080u * 4096;
+    state.tempoIncrement = 3145;
+    state.position = 3081;
+    state.leftLocator = 3072;
+    setLastIncrement(3145);
+    struct Case {
+        int32_t msFromDue;  // arrival - output latency - nextDueTime
+        uint8_t cycleOn;
+        uint32_t expected;
+    } cases[] = {
+        {0, 0, 3080},
+        {2, 0, 3080},    // 0.77 tick later
+        {6, 0, 3082},    // 2.3 ticks later
+        {-6, 0, 3077},   // 2.3 ticks earlier
+        {-30, 0, 3068},  // before the left locator
+        {-30, 1, 3072},  // after a cycle jump: the new pass, not before it
+    };
+    for (const Case& c : cases) {
+        state.cycleOn = c.cycleOn;
+        EXPECT_EQ(positionAtArrival(state, uint32_t(5000 + c.msFromDue) + kOutputLatencyMs), c.expected)
+            << c.msFromDue << " " << int(c.cycleOn);
+    }
+    state.stopped = 1;
+    EXPECT_EQ(positionAtArrival(state, 4000), 3081u) << "stopped: the position itself";
+    setLastIncrement(0);
 }
 
 }  // namespace
