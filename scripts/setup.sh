@@ -10,6 +10,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont
   clang-14 libclang-rt-14-dev
   midicsv python3-mido valgrind xvfb
+  planetblupi-music-midi
 )
 
 missing=()
