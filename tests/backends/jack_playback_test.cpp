@@ -117,7 +117,9 @@ TEST_F(JackPlayback, PatternArrivesWithItsBytesAndSpacing) {
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].bytes[0], expected[i][0]) << "message " << i;
             EXPECT_EQ(got[i].bytes[1], expected[i][1]) << "message " << i;
-            if ((expected[i][0] & 0xF0) == 0x90) EXPECT_EQ(got[i].bytes[2], expected[i][2]) << "message " << i;
+            if ((expected[i][0] & 0xF0) == 0x90) {
+                EXPECT_EQ(got[i].bytes[2], expected[i][2]) << "message " << i;
+            }
             // The stamp: the tick's time on the engine's grid in whole milliseconds (rounded
             // either way), plus the output latency.
             const uint32_t tick = uint32_t(i / 2 * 48 + (i % 2) * 24);
