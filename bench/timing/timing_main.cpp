@@ -85,6 +85,12 @@ void printLine(const char* what, const std::vector<double>& errorsUs) {
                 percentile(errorsUs, 0.99) / 1000, percentile(errorsUs, 1.0) / 1000, errorsUs.size());
 }
 
+// How much of the run a stalled machine spoiled: the share within 1 ms.
+void printShare(const std::vector<double>& errorsUs) {
+    const auto within = std::count_if(errorsUs.begin(), errorsUs.end(), [](double e) { return e <= 1000; });
+    std::printf("within 1 ms: %.1f %%\n", errorsUs.empty() ? 0.0 : 100.0 * double(within) / double(errorsUs.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +166,7 @@ int main(int argc, char** argv) {
     const size_t expected = size_t(kDenseTracks) * 2 * notes;
     std::printf("%zu of %zu messages arrived, %zu releases besides; %u chain edits meanwhile\n", gridErrors.size(),
                 expected, releases, edits.load());
+    printShare(gridErrors);
     printLine("against the stamps", stampErrors);
     printLine("timing", gridErrors);
     return gridErrors.size() == expected ? 0 : 1;
