@@ -6,8 +6,11 @@
 #include "app/main_window.h"
 #include "app/note_pad.h"
 #include "app/program_state.h"
+#include "app/track_list_clicks.h"
+#include "editors/track_list_columns.h"
 #include "app/recent_files.h"
 #include "app/song_commands.h"
+#include "app/transport_binding.h"
 #include "driver/engine_lock.h"
 #include "editors/main_layout.h"
 #include "files/clear_song.h"
@@ -192,7 +195,7 @@ bool commandAvailable(int id) {
         case kLoadPattern: case kSavePattern: case kLoadTrack: case kSaveTrack:
         case kUsingHelp: case kHelpIndex: case kTutorial: case kAbout: case kClearSong:
         case kFullVolume: case kNotePad: case kDefaultWindow: case kSyncInternal: case kSyncExternal:
-        case kSoloButton: case kTempoTrackButton: case kSignTrackButton:
+        case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
             return true;
         default: return false;
     }
@@ -222,6 +225,7 @@ void greyUnavailableButtons() {
 
 void dispatchCommand(Window* window, int id) {
     setFocus(window);
+    if (isQuantizeCommand(id)) return chooseQuantize(window, id);
     if (!commandAvailable(id)) return;
     if (id >= kFirstZoom && id <= kLastZoom) return changeZoom(window, id - kFirstZoom);
     if (id >= kFirstRecentFileId && id <= kLastRecentFile) return openRecentFile(window, id);
@@ -231,6 +235,18 @@ void dispatchCommand(Window* window, int id) {
         case kTutorial: openHelp("tutorial"); return;
         case kUsingHelp: openHelp("using_help"); return;
         case kSoloButton: toggleSolo(); return;
+        case kCycleButton:
+            if (cycleButton()) {
+                setButtonHighlight(program().buttons[kCycleSlot], program().state->cycleOn);
+                setButtonHighlight(program().buttons[kPunchSlot], program().state->punchEnabled);
+            }
+            return;
+        case kPunchButton:
+            if (punchButton()) {
+                setButtonHighlight(program().buttons[kCycleSlot], program().state->cycleOn);
+                setButtonHighlight(program().buttons[kPunchSlot], program().state->punchEnabled);
+            }
+            return;
         case kTempoTrackButton: toggleTempoTrack(!program().state->tempoTrackOn); invalidate(window); return;
         case kSignTrackButton: toggleSignatureTrack(); invalidate(window); return;
         case kQuit: sendMessage(window, Message::Close); return;

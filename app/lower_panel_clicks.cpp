@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "app/program_state.h"
+#include "app/transport_binding.h"
+#include "app/track_list_clicks.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_fields.h"
 #include "dialogs/value_parsers.h"
@@ -37,14 +39,6 @@ Rect rectOf(int number) {
 
 // Signed number of steps the click takes.
 int clickSteps(int buttonCode) { return stepNumber(program().click, buttonCode, 0, INT_MIN / 2, INT_MAX / 2); }
-
-void waitForRelease() {
-    while (mouseButtonsDown() & kLeftButton) {
-        processPendingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    program().click = ClickState{};
-}
 
 uint32_t* positionOf(SequencerState& state, int number) {
     switch (number) {
@@ -153,9 +147,18 @@ void toggleParallelMute(Window* window) {
 
 }  // namespace
 
+void waitForRelease() {
+    while (mouseButtonsDown() & kLeftButton) {
+        processPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    program().click = ClickState{};
+}
+
 bool isTypedEntryField(Point point) {
     int number = fieldAt(point);
-    return std::find(std::begin(kTypedEntryFields), std::end(kTypedEntryFields), number) != std::end(kTypedEntryFields);
+    return std::find(std::begin(kTypedEntryFields), std::end(kTypedEntryFields), number) != std::end(kTypedEntryFields) ||
+           isTrackListTypedEntry(point);
 }
 
 void clickAtPoint(Window* window, Point point, int buttonCode) {
@@ -169,7 +172,15 @@ void clickAtPoint(Window* window, Point point, int buttonCode) {
         case kTempoField: clickTempo(window, point, buttonCode); return;
         case kMidiThruField: toggleMidiThru(window); return;
         case kParallelMuteButton: toggleParallelMute(window); return;
-        default: return;
+        case kPlayButton:
+        case kStopButton:
+        case kPauseButton:
+            transportButtonClick(window, number, buttonCode);
+            waitForRelease();
+            return;
+        case kForwardButton:
+        case kRewindButton: transportButtonClick(window, number, buttonCode); return;
+        default: clickTrackList(window, point, buttonCode); return;
     }
 }
 
@@ -178,6 +189,7 @@ void doubleClickAtPoint(Window* window, Point point) {
     if (!p.preferences.allowDoubleClicks || p.view != View::home) return;
     int number = fieldAt(point);
     if (!isTypedEntryField(point)) return;
+    if (doubleClickTrackList(window, point)) return;
     if (number == kTempoField && tempoRefused(window)) return;
     if ((number == kNumeratorField || number == kDenominatorField) && refusedBySignatureTrack(window)) return;
     ValueBoxRequest request{window, rectOf(number), 13, "", p.panels.fonts.font[kNormalFont]};

@@ -9,10 +9,14 @@
 #include "app/recent_files.h"
 #include "app/shutdown.h"
 #include "app/song_commands.h"
+#include "app/transport_binding.h"
+#include "app/track_list_clicks.h"
 #include "app/window_size.h"
 #include "editors/main_panels.h"
+#include "editors/track_list.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -21,8 +25,6 @@
 namespace {
 
 constexpr const char* kMidiSetupHint = "Choose MIDI Setup from the Options menu to set up your MIDI interface!";
-constexpr int kVisibleTracks = 16;
-constexpr int kLastFirstVisibleTrack = kTracksPerPattern - kVisibleTracks;
 
 void createMainButtons(Window* window) {
     ProgramState& p = program();
@@ -38,6 +40,7 @@ void createMainButtons(Window* window) {
 void handleCreate(Window* window) {
     ProgramState& p = program();
     p.window = window;
+    bindTransport(p.state);
     // The library keeps only a marker that the window exists; it posts through the program.
     p.state->mainWindow = 1;
     p.state->instance = 1;
@@ -61,6 +64,8 @@ void handleCreate(Window* window) {
 void handlePaint(Window* window) {
     Canvas* canvas = beginPaint(window);
     paintMainPanels(canvas, program().panels);
+    resetTrackListView();
+    drawTrackList(canvas, program().panels, program().firstVisibleTrack);
     endPaint(window, canvas);
     ++program().paintCount;
 }
@@ -81,16 +86,8 @@ void handleVerticalScroll(Window* window, ScrollRequest request, int thumb) {
         case ScrollRequest::EndScroll: return;
     }
     target = std::clamp(target, 0, kLastFirstVisibleTrack);
-    int shown = scrollPosition(window);
-    if (target == shown) return;
-    p.firstVisibleTrack += target - shown;
-    SequencerState& state = *p.state;
-    state.currentTrack = static_cast<int16_t>(
-        std::clamp<int>(state.currentTrack, p.firstVisibleTrack, p.firstVisibleTrack + kVisibleTracks - 1));
-    silenceEngine(state);
-    setScrollPosition(window, target);
-    copyTrackToThru(state);
-    invalidate(window);
+    if (target == scrollPosition(window)) return;
+    scrollTrackList(window, target);
 }
 
 void handleTimer(Window* window) {
@@ -104,6 +101,7 @@ void handleTimer(Window* window) {
     }
     if (p.timerBusy) return;
     p.timerBusy = true;
+    transportTick(window);
     Point pointer = cursorPosition(window);
     bool delay = p.preferences.allowDoubleClicks && p.view == View::home && isTypedEntryField(pointer);
     int code = clickDue(p.click, systemMs(), delay);
@@ -111,6 +109,7 @@ void handleTimer(Window* window) {
     if (!modalOpen() && p.view == View::home) {
         Canvas* canvas = windowCanvas(window);
         refreshLiveDisplays(canvas, p.panels);
+        refreshTrackMeters(canvas, p.panels, p.firstVisibleTrack);
         releaseCanvas(canvas);
     }
     p.timerBusy = false;
@@ -169,7 +168,12 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             releaseButton(p.click, kLeftButton);
             releaseButton(p.click, kRightButton);
             return 0;
-        case Message::KeyDown: return 0;
+        case Message::KeyDown:
+            if (p.view == View::home && !(keyModifiers() & kModShift)) {
+                if (wParam == kKeyDown) nextTrack(window);
+                if (wParam == kKeyUp) previousTrack(window);
+            }
+            return 0;
         case Message::Command: dispatchCommand(window, static_cast<int>(wParam)); return 0;
         case Message::Timer:
             if (wParam == kMainTimerId) handleTimer(window);
@@ -188,7 +192,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
         case Message::RightButtonDown: pressButton(p.click, kRightButton, systemMs()); return 0;
         case Message::RightButtonUp: releaseButton(p.click, kRightButton); return 0;
         case Message::InputBufferDone: return 0;
-        case Message::LocateRequest: return 0;
+        case Message::LocateRequest: locateFromEngine(static_cast<uint32_t>(lParam)); return 0;
     }
     return 0;
 }

@@ -68,6 +68,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         int bit = buttonBit(event->button());
         window_->lastPointer = event->position().toPoint();
+        setKeyModifiers(modifiersOf(event->modifiers()));
         if (!bit) return;
         held_ |= bit;
         noteMouseButtons(held_);
@@ -77,6 +78,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         int bit = buttonBit(event->button());
         window_->lastPointer = event->position().toPoint();
+        setKeyModifiers(modifiersOf(event->modifiers()));
         if (!bit) return;
         held_ &= ~bit;
         noteMouseButtons(held_);

@@ -1,0 +1,473 @@
+#include "app/track_list_clicks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/lower_panel_clicks.h"
+#include "app/program_state.h"
+#include "app/song_commands.h"
+#include "dialogs/value_box.h"
+#include "dialogs/value_parsers.h"
+#include "driver/engine_lock.h"
+#include "editors/track_list.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
+#include "platform/ui/window.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
+
+namespace {
+
+constexpr auto kRequestWait = std::chrono::milliseconds(200);
+constexpr int kLastPattern = kParallelPattern;
+
+SequencerState& song() { return *program().state; }
+
+int fieldAt(Point point) { return fieldNumber(hitTest(program().panels.tree.root(), point.x, point.y)); }
+
+void redrawCell(Window* window, int column, int track) {
+    ProgramState& p = program();
+    Canvas* canvas = windowCanvas(window);
+    drawTrackCell(canvas, p.panels, p.firstVisibleTrack, column, track);
+    releaseCanvas(canvas);
+}
+
+void redrawWholeList(Window* window) {
+    trackListView().shownPattern = -1;
+    invalidate(window);
+}
+
+bool refusedWhileRecording(Window* window, unsigned icon) {
+    if (!song().recording) return false;
+    messageBox(window, kCantWhileRecordingMessage, kProgramTitle, kMbOk | icon);
+    waitForRelease();
+    return true;
+}
+
+// Solo plays only the current track; without it every track plays.
+void applySolo(SequencerState& state) {
+    const bool solo = program().soloOn;
+    if (solo) silenceEngine(state);
+    for (int player = 0; player < 2; ++player) {
+        for (int track = 0; track < kTracksPerPattern; ++track) state.trackEnabled[player][track] = solo ? 0 : 1;
+    }
+    if (solo) state.trackEnabled[state.editParallel ? 1 : 0][state.currentTrack] = 1;
+}
+
+void showPattern(Window* window, int pattern) {
+    SequencerState& state = song();
+    state.currentPattern = int16_t(std::clamp(pattern, 0, kLastPattern));
+    state.editParallel = int16_t(state.songMode && state.currentPattern == kParallelPattern);
+    releaseThruNotes(state);
+    copyTrackToThru(state);
+    redrawWholeList(window);
+}
+
+bool isThruColumn(int column) {
+    return column == kTransposeColumn || column == kChannelColumn || column == kPortColumn;
+}
+
+void storeColumnValue(Window* window, int column, int track, int value) {
+    SequencerState& state = song();
+    const int pattern = state.currentPattern;
+    const int denominator = loopDenominator(state);
+    setColumnValue(trackSlot(state, pattern, track), column, value, denominator);
+    const bool takesFollow = isThruColumn(column) || column == kCompressColumn || column == kVelocityColumn;
+    if (takesFollow && state.recording && state.cycleOn) {
+        for (int take = 0; take < kTracksPerPattern; ++take) {
+            setColumnValue(trackSlot(state, kTakePattern, take), column, value, denominator);
+        }
+    }
+    if (column == kChannelColumn || column == kPortColumn) {
+        // A new recording on this track number in any pattern starts with it.
+        for (int other = 0; other <= kLastPattern; ++other) {
+            TrackSlot& slot = trackSlot(state, other, track);
+            if (!slot.hasData) setColumnValue(slot, column, value, denominator);
+        }
+    }
+    if (track == state.currentTrack) {
+        if (isThruColumn(column)) releaseThruNotes(state);
+        copyTrackToThru(state);
+    }
+    if (isThruColumn(column) || column == kDelayColumn || column == kLoopColumn) {
+        requestTrackRelease(state, pattern, track);
+    }
+    redrawCell(window, column, track);
+}
+
+void clickValueColumn(Window* window, int column, int track, int buttonCode) {
+    ProgramState& p = program();
+    SequencerState& state = song();
+    const int steps = clickSteps(p.click, buttonCode);
+    if (steps == 0) return;
+    const int modifiers = keyModifiers();
+    const int denominator = loopDenominator(state);
+    const int value = columnValue(trackSlot(state, state.currentPattern, track), column, denominator);
+    const int changed = clickedColumnValue(column, value, steps, modifiers & kModShift, modifiers & kModControl, denominator);
+    storeColumnValue(window, column, track, changed);
+}
+
+void toggleMute(Window* window, int track) {
+    SequencerState& state = song();
+    TrackSlot& slot = trackSlot(state, state.currentPattern, track);
+    if (!slot.mute) requestTrackRelease(state, state.currentPattern, track);
+    slot.mute = slot.mute ? 0 : 1;
+    redrawCell(window, kMuteColumn, track);
+    waitForRelease();
+}
+
+void openQuantizeMenu(Window* window, int row, int track) {
+    ProgramState& p = program();
+    p.quantizeMenuTrack = track;
+    Rect cell = trackCellRect(p.panels.units, kQuantizeColumn, row);
+    if (p.quantMenu) trackPopupMenu(p.quantMenu, window, cell.left, cell.top);
+    p.click = ClickState{};
+    redrawCell(window, kQuantizeColumn, track);
+}
+
+bool leftHeld() { return mouseButtonsDown() & kLeftButton; }
+
+void pause(int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        processPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void invertOutline(Window* window, const Rect& rect) {
+    Canvas* canvas = windowCanvas(window);
+    invertRect(canvas, {rect.left, rect.top, rect.right, rect.top + 1});
+    invertRect(canvas, {rect.left, rect.bottom - 1, rect.right, rect.bottom});
+    invertRect(canvas, {rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1});
+    invertRect(canvas, {rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1});
+    releaseCanvas(canvas);
+}
+
+void deleteTrack(Window* window, int track) {
+    SequencerState& state = song();
+    if (!trackSlot(state, state.currentPattern, track).hasData) return;
+    if (refusedWhileRecording(window, kMbIconExclamation)) return;
+    EngineHalt halt(state);
+    clearTrack(state, state.currentPattern, track);
+}
+
+void swapTracks(int source, int target) {
+    SequencerState& state = song();
+    silenceEngine(state);
+    EngineHalt halt(state);
+    std::swap(trackSlot(state, state.currentPattern, source), trackSlot(state, state.currentPattern, target));
+}
+
+// The parameters and name of a slot, without its chain.
+void copyParameters(const TrackSlot& from, TrackSlot& to) {
+    to.loopEnd = from.loopEnd;
+    to.delay = from.delay;
+    to.velocity = from.velocity;
+    to.channel = from.channel;
+    to.quantize = from.quantize;
+    to.mute = from.mute;
+    to.transpose = from.transpose;
+    to.compress = from.compress;
+    to.port = from.port;
+    std::copy(std::begin(from.name), std::end(from.name), std::begin(to.name));
+}
+
+// Copies the whole source track onto the target; onto a track with data, after "Merge
+// tracks?", the two are merged and the source is left empty.
+void copyTrack(Window* window, int source, int target) {
+    SequencerState& state = song();
+    const int pattern = state.currentPattern;
+    TrackSlot& from = trackSlot(state, pattern, source);
+    TrackSlot& to = trackSlot(state, pattern, target);
+    if (!from.hasData) return;
+    if (to.hasData) {
+        if (uint32_t(to.blockCount) + 2u * from.blockCount + 5u >= state.freeBlocks) {
+            messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconError);
+            return;
+        }
+        if (messageBox(window, kMergeTracksQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
+        EngineHalt halt(state);
+        if (!mergeChains(state, to.firstEvent, from.firstEvent)) return;
+        storeChain(state, pattern, target, detachChain(state));
+        clearTrack(state, pattern, source);
+        return;
+    }
+    if (state.freeBlocks < uint32_t(from.blockCount) + 2u) {
+        messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconError);
+        return;
+    }
+    EngineHalt halt(state);
+    EventRecord* write = beginChain(state);
+    for (EventRecord* event = from.firstEvent; !isChainEnd(event); event = nextEvent(state, event)) {
+        write = appendEvent(state, write, event);
+    }
+    if (!endChain(state, write)) return;
+    storeChain(state, pattern, target, detachChain(state));
+    copyParameters(from, to);
+}
+
+void dropTrack(Window* window, int source, int target, int modifiers) {
+    SequencerState& state = song();
+    if (refusedWhileRecording(window, kMbIconExclamation)) return;
+    if (modifiers & kModShift) {
+        swapTracks(source, target);
+    } else {
+        const bool sourceHadData = trackSlot(state, state.currentPattern, source).hasData;
+        copyTrack(window, source, target);
+        if ((modifiers & kModControl) && sourceHadData) {
+            EngineHalt halt(state);
+            clearTrack(state, state.currentPattern, source);
+        }
+    }
+    state.currentTrack = int16_t(target);
+}
+
+// A press on a name selects the track; held on, the row is dragged to another row (copy,
+// Ctrl: move, Shift: swap) or out of the list to the left (delete).
+void pressName(Window* window, int track) {
+    ProgramState& p = program();
+    selectTrack(window, track);
+    pause(50);
+    if (!leftHeld()) return;
+    pause(250);
+    if (!leftHeld()) return;
+    const int V = p.panels.units.V;
+    Rect list{};
+    findFieldRect(p.panels.tree.root(), kTrackList, list);
+    setCursor(CursorKind::Move);
+    Point start = cursorPosition(window);
+    const int rowTop = 3 * V + (track - p.firstVisibleTrack) * V;
+    Rect outline{list.left, rowTop, list.right - 1, rowTop + V};
+    invertOutline(window, outline);
+    auto lastScroll = std::chrono::steady_clock::now();
+    while (leftHeld()) {
+        processPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Point now = cursorPosition(window);
+        auto clock = std::chrono::steady_clock::now();
+        int scroll = now.y < 3 * V ? -1 : now.y >= 19 * V ? 1 : 0;
+        if (scroll && clock - lastScroll > std::chrono::milliseconds(100)) {
+            lastScroll = clock;
+            int first = std::clamp(p.firstVisibleTrack + scroll, 0, kLastFirstVisibleTrack);
+            if (first != p.firstVisibleTrack) {
+                invertOutline(window, outline);
+                scrollTrackList(window, first);
+                pause(20);
+                invertOutline(window, outline);
+            }
+        }
+        Rect moved{list.left + now.x - start.x, rowTop + now.y - start.y, list.right - 1 + now.x - start.x,
+                   rowTop + V + now.y - start.y};
+        if (moved.left != outline.left || moved.top != outline.top) {
+            invertOutline(window, outline);
+            outline = moved;
+            invertOutline(window, outline);
+        }
+    }
+    invertOutline(window, outline);
+    setCursor(CursorKind::Arrow);
+    const int modifiers = keyModifiers();
+    const int middle = (outline.top + outline.bottom) / 2;
+    const int row = middle >= 3 * V ? (middle - 3 * V) / V : -1;
+    if (outline.left < kDragOutEdge) {
+        deleteTrack(window, track);
+    } else if (row >= 0 && row < kVisibleTrackRows && p.firstVisibleTrack + row != track) {
+        dropTrack(window, track, p.firstVisibleTrack + row, modifiers);
+    }
+    p.click = ClickState{};
+    trackListView().shownPattern = -1;
+    selectTrack(window, std::clamp<int>(song().currentTrack, 0, kTracksPerPattern - 1));
+    invalidate(window);
+}
+
+void renameTrack(Window* window, int row, int track) {
+    ProgramState& p = program();
+    SequencerState& state = song();
+    TrackSlot& slot = trackSlot(state, state.currentPattern, track);
+    ValueBoxRequest request{window, trackCellRect(p.panels.units, kNameColumn, row), kNameLength,
+                            nameForEditing(slot.name), p.panels.fonts.font[kNormalFont]};
+    std::string typed = openValueBox(request);
+    if (typed.empty()) return;
+    storeName(slot.name, trackNameFromTyped(typed));
+}
+
+void renamePattern(Window* window) {
+    ProgramState& p = program();
+    SequencerState& state = song();
+    Rect rect{};
+    findFieldRect(p.panels.tree.root(), kPatternNameField, rect);
+    char* name = state.patternTable[state.currentPattern].name;
+    ValueBoxRequest request{window, rect, kNameLength, nameForEditing(name), p.panels.fonts.font[kNormalFont]};
+    std::string typed = openValueBox(request);
+    if (typed.empty()) return;
+    storeName(name, patternNameFromTyped(state.currentPattern, typed));
+}
+
+void typeColumnValue(Window* window, int column, int row, int track) {
+    ProgramState& p = program();
+    SequencerState& state = song();
+    ValueBoxRequest request{window, trackCellRect(p.panels.units, column, row), typedDigits(column), "",
+                            p.panels.fonts.font[kNormalFont]};
+    std::string typed = openValueBox(request);
+    if (typed.empty()) return;
+    int value = 0;
+    if (column == kPortColumn) {
+        if (!typedPortValue(typed, value)) return;
+    } else {
+        auto number = parseInteger(typed);
+        if (!number) return;
+        value = typedNumberValue(column, *number, loopDenominator(state));
+    }
+    storeColumnValue(window, column, track, value);
+}
+
+void typePatternNumber(Window* window) {
+    ProgramState& p = program();
+    Rect rect{};
+    findFieldRect(p.panels.tree.root(), kPatternNumberField, rect);
+    std::string typed = openValueBox({window, rect, 2, "", p.panels.fonts.font[kNormalFont]});
+    if (typed.empty()) return;
+    auto number = parseInteger(typed);
+    if (!number) return;
+    if (refusedWhileRecording(window, kMbIconError)) return;
+    showPattern(window, *number - 1);
+}
+
+}  // namespace
+
+void releaseThruNotes(SequencerState& state) {
+    std::atomic_ref<uint8_t> request(state.releaseThruRequest);
+    request.store(1);
+    // A halted engine or one without a timer would never answer.
+    if (state.timerId == 0) return;
+    auto until = std::chrono::steady_clock::now() + kRequestWait;
+    while (request.load() != 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void selectTrack(Window* window, int track) {
+    ProgramState& p = program();
+    SequencerState& state = song();
+    track = std::clamp(track, 0, kTracksPerPattern - 1);
+    releaseThruNotes(state);
+    int first = p.firstVisibleTrack;
+    if (track < first) first = track;
+    else if (track > first + kVisibleTrackRows - 1) first = track - (kVisibleTrackRows - 1);
+    state.currentTrack = int16_t(track);
+    if (first != p.firstVisibleTrack) {
+        p.firstVisibleTrack = first;
+        setScrollPosition(window, first);
+        redrawWholeList(window);
+    } else {
+        Canvas* canvas = windowCanvas(window);
+        moveCurrentRow(canvas, p.panels, p.firstVisibleTrack);
+        releaseCanvas(canvas);
+    }
+    copyTrackToThru(state);
+    applySolo(state);
+}
+
+void nextTrack(Window* window) { selectTrack(window, song().currentTrack + 1); }
+void previousTrack(Window* window) { selectTrack(window, song().currentTrack - 1); }
+
+void scrollTrackList(Window* window, int firstVisibleTrack) {
+    ProgramState& p = program();
+    SequencerState& state = song();
+    const int first = std::clamp(firstVisibleTrack, 0, kLastFirstVisibleTrack);
+    if (first == scrollPosition(window) && first == p.firstVisibleTrack) return;
+    p.firstVisibleTrack = first;
+    state.currentTrack = int16_t(std::clamp<int>(state.currentTrack, first, first + kVisibleTrackRows - 1));
+    releaseThruNotes(state);
+    setScrollPosition(window, first);
+    redrawWholeList(window);
+    copyTrackToThru(state);
+    applySolo(state);
+}
+
+bool isTrackListTypedEntry(Point point) {
+    const int field = fieldAt(point);
+    if (field == kPatternNumberField || field == kPatternNameField) return true;
+    TrackListHit hit = trackListHit(program().panels.units, point.x, point.y);
+    return hit.column == kNameColumn || isValueColumn(hit.column);
+}
+
+bool clickTrackList(Window* window, Point point, int buttonCode) {
+    ProgramState& p = program();
+    const int field = fieldAt(point);
+    if (field == kPatternNumberField) {
+        const int steps = clickSteps(p.click, buttonCode);
+        if (steps == 0) return true;
+        if (refusedWhileRecording(window, kMbIconError)) return true;
+        showPattern(window, song().currentPattern + (steps > 0 ? 1 : -1));
+        return true;
+    }
+    if (field == kPatternNameField) return true;
+    TrackListHit hit = trackListHit(p.panels.units, point.x, point.y);
+    if (hit.column == 0) return field == kTrackList;
+    const int track = p.firstVisibleTrack + hit.row;
+    switch (hit.column) {
+        case kMuteColumn: toggleMute(window, track); break;
+        case kQuantizeColumn:
+            if (buttonCode == kLeftButton) openQuantizeMenu(window, hit.row, track);
+            break;
+        case kNameColumn:
+            if (buttonCode == kLeftButton) pressName(window, track);
+            break;
+        case kTrackNumberColumn: break;
+        default: clickValueColumn(window, hit.column, track, buttonCode); break;
+    }
+    return true;
+}
+
+bool doubleClickTrackList(Window* window, Point point) {
+    ProgramState& p = program();
+    if (!isTrackListTypedEntry(point)) return false;
+    const int field = fieldAt(point);
+    if (field == kPatternNumberField) {
+        typePatternNumber(window);
+        return true;
+    }
+    if (field == kPatternNameField) {
+        renamePattern(window);
+        redrawWholeList(window);
+        return true;
+    }
+    TrackListHit hit = trackListHit(p.panels.units, point.x, point.y);
+    const int track = p.firstVisibleTrack + hit.row;
+    if (hit.column == kNameColumn) {
+        SequencerState& state = song();
+        if (!trackSlot(state, state.currentPattern, track).hasData) {
+            EditableTrackResult made = makeEditableTrack(state, state.currentPattern, track);
+            if (made == EditableTrackResult::refusedWhileRecording) {
+                messageBox(window, kCantWhileRecordingMessage, kProgramTitle, kMbOk | kMbIconError);
+                return true;
+            }
+            if (made != EditableTrackResult::made) return true;
+        }
+        renameTrack(window, hit.row, track);
+        redrawWholeList(window);
+        return true;
+    }
+    typeColumnValue(window, hit.column, hit.row, track);
+    return true;
+}
+
+void chooseQuantize(Window* window, int id) {
+    ProgramState& p = program();
+    SequencerState& state = song();
+    if (state.recording) {
+        messageBox(window, kCantWhileRecordingMessage, kProgramTitle, kMbOk | kMbIconError);
+        return;
+    }
+    const int track = p.quantizeMenuTrack;
+    TrackSlot& slot = trackSlot(state, state.currentPattern, track);
+    slot.quantize = uint8_t(quantizeFromCommand(id));
+    redrawCell(window, kQuantizeColumn, track);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include "driver/sequencer_state.h"
+#include "platform/ui/geometry.h"
+
+struct Window;
+
+constexpr const char* kMergeTracksQuestion = "Merge tracks?";
+// Left edge in pixels left of which a dragged row counts as thrown out of the list; it does
+// not scale with the zoom.
+constexpr int kDragOutEdge = 100;
+
+// Whether a double click on the point opens a typed entry of the track list.
+bool isTrackListTypedEntry(Point point);
+// A click on the track list, its pattern number or name; false when the point is elsewhere.
+bool clickTrackList(Window* window, Point point, int buttonCode);
+bool doubleClickTrackList(Window* window, Point point);
+// A command of the quantize pop-up, for the track whose row opened it.
+void chooseQuantize(Window* window, int id);
+
+// The current track, scrolled into view; thru, solo and the inverted row follow it.
+void selectTrack(Window* window, int track);
+void nextTrack(Window* window);
+void previousTrack(Window* window);
+// First visible track 0..8 with the scroll bar; the current track stays in view.
+void scrollTrackList(Window* window, int firstVisibleTrack);
+// Silences what MIDI thru plays through the current track's settings, and waits.
+void releaseThruNotes(SequencerState& state);

@@ -1,0 +1,417 @@
+// The track list of the main window run for real on the offscreen platform: column clicks,
+// typed values, paging, dragging tracks and a screenshot of named tracks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "app/program_state.h"
+#include "app/shutdown.h"
+#include "app/track_list_clicks.h"
+#include "editors/track_list_columns.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/modal_script.h"
+#include "platform/ui/window.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
+#include "tests/support/chain_fixture.h"
+#include "tests/support/pool_checker.h"
+
+namespace {
+
+constexpr int kDoubleClicksCommand = 3311;
+
+class TrackListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        QDir(folder.path()).mkdir("run");
+        QFile::setPermissions(folder.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").toLocal8Bit().constData(), 1);
+        previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        resetProgramState();
+        setModalScript([this](const ModalRequest& request) { return answer(request); });
+        window = startProgram("");
+        ASSERT_NE(window, nullptr);
+        QTest::qWaitFor([] { return !program().firstTick; }, 3000);
+        QTest::qWait(10);
+        asked.clear();
+    }
+
+    void TearDown() override {
+        if (program().window) {
+            program().state->recording = 0;
+            sendMessage(program().window, Message::Close);
+            QTest::qWait(20);
+        }
+        setModalScript({});
+        QDir::setCurrent(previous);
+    }
+
+    ModalAnswer answer(const ModalRequest& request) {
+        asked.push_back(request.text);
+        switch (request.kind) {
+            case ModalKind::MessageBox:
+                if (request.text == kCloseQuestion) return {kIdNo, {}};
+                if ((request.flags & 0xF) == kMbOkCancel) return {okCancelAnswer, {}};
+                return {kIdOk, {}};
+            case ModalKind::Dialog:
+                if (request.text == "DOUBLECLICKBOX") return {1, {}, typed};
+                return {1, {}};
+            case ModalKind::PopupMenu: return {popupChoice, {}};
+            default: return {0, {}};
+        }
+    }
+
+    int count(const std::string& text) const {
+        int n = 0;
+        for (const std::string& a : asked) n += a == text;
+        return n;
+    }
+
+    static QWidget* client() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* frame = qobject_cast<QMainWindow*>(top);
+            if (!frame || !frame->isVisible()) continue;
+            for (QWidget* child : frame->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!qobject_cast<QScrollBar*>(child)) return child;
+            }
+        }
+        return nullptr;
+    }
+
+    static QPoint cell(int column, int row) {
+        Rect rect = trackCellRect(program().panels.units, column, row);
+        return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+
+    static SequencerState& state() { return *program().state; }
+    static TrackSlot& slot(int track) { return trackSlot(state(), state().currentPattern, track); }
+
+    void doubleClicksOff() {
+        sendMessage(window, Message::Command, kDoubleClicksCommand);
+        ASSERT_FALSE(program().preferences.allowDoubleClicks);
+    }
+
+    // A click with the buttons (1 left, 2 right, 3 both after a single one) and modifiers.
+    void click(QPoint at, int buttons, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* area = client();
+        QTest::mouseMove(area, at);
+        if (buttons == 3) {
+            QTest::mousePress(area, Qt::LeftButton, modifiers, at);
+            QTest::mousePress(area, Qt::RightButton, modifiers, at);
+            QTest::qWait(40);
+            QTest::mouseRelease(area, Qt::RightButton, modifiers, at);
+            QTest::mouseRelease(area, Qt::LeftButton, modifiers, at);
+        } else {
+            Qt::MouseButton button = buttons == 1 ? Qt::LeftButton : Qt::RightButton;
+            QTest::mousePress(area, button, modifiers, at);
+            QTest::qWait(40);
+            QTest::mouseRelease(area, button, modifiers, at);
+        }
+        QTest::qWait(30);
+    }
+
+    // Presses on the name of one row, drags to the point and lets go with the modifiers.
+    void drag(int row, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* area = client();
+        QPoint from = cell(kNameColumn, row);
+        QTest::mouseMove(area, from);
+        QTest::mousePress(area, Qt::LeftButton, {}, from);
+        bool released = false;
+        QTimer::singleShot(500, [&] {
+            QTest::mouseMove(area, QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+            QTest::qWait(30);
+            QTest::mouseMove(area, to);
+            QTest::qWait(30);
+            QTest::mouseRelease(area, Qt::LeftButton, modifiers, to);
+            released = true;
+        });
+        QTest::qWaitFor([&] { return released; }, 3000);
+        QTest::qWait(100);
+    }
+
+    EventRecord* writeTrack(int track, const Events& records) {
+        SequencerState& s = state();
+        EventRecord* w = beginChain(s);
+        for (const EventRecord& r : records) w = appendRecord(s, w, r);
+        EXPECT_TRUE(endChain(s, w));
+        storeChain(s, s.currentPattern, track, detachChain(s));
+        return slot(track).firstEvent;
+    }
+
+    Events records(int track) { return slot(track).hasData ? chainRecords(state(), slot(track).firstEvent) : Events{}; }
+
+    QTemporaryDir folder;
+    QString previous;
+    Window* window = nullptr;
+    std::vector<std::string> asked;
+    std::string typed;
+    int okCancelAnswer = kIdOk;
+    int popupChoice = 0;
+};
+
+const Events kFirstTrack = {noteOn(3072, 60), noteOff(3264, 60), controller(3300, 7, 100)};
+const Events kSecondTrack = {noteOn(3100, 64, 90, 1), noteOff(3200, 64, 1)};
+
+TEST_F(TrackListTest, ColumnClicksFollowTheClickRuleWithinTheirLimits) {
+    doubleClicksOff();
+    struct {
+        const char* what;
+        int column;
+        int start;
+        int buttons;
+        Qt::KeyboardModifiers modifiers;
+        int expected;
+    } cases[] = {
+        {"transpose left", kTransposeColumn, 0, 1, {}, 1},
+        {"transpose right", kTransposeColumn, 0, 2, {}, -1},
+        {"transpose both after right", kTransposeColumn, 0, 3, {}, -10},
+        {"transpose top", kTransposeColumn, 60, 1, {}, 60},
+        {"transpose bottom", kTransposeColumn, -60, 2, {}, -60},
+        {"transpose Shift", kTransposeColumn, 2, 1, Qt::ShiftModifier, 14},
+        {"transpose Ctrl", kTransposeColumn, 25, 1, Qt::ControlModifier, 0},
+        {"delay left", kDelayColumn, 0, 1, {}, 1},
+        {"delay bottom", kDelayColumn, -99, 2, {}, -99},
+        {"delay top", kDelayColumn, 127, 1, {}, 127},
+        {"delay Ctrl", kDelayColumn, -40, 2, Qt::ControlModifier, 0},
+        {"compress top", kCompressColumn, 4, 1, {}, 4},
+        {"compress right", kCompressColumn, 2, 2, {}, 1},
+        {"velocity both after right", kVelocityColumn, 50, 3, {}, 40},
+        {"velocity top", kVelocityColumn, 127, 1, {}, 127},
+        {"port left", kPortColumn, 0, 1, {}, 1},
+        {"port top", kPortColumn, 1, 1, {}, 1},
+        {"channel right", kChannelColumn, 3, 2, {}, 2},
+        {"channel top keeps the event's", kChannelColumn, 16, 1, {}, 16},
+        {"loop left", kLoopColumn, 0, 1, {}, 1},
+        {"loop Ctrl", kLoopColumn, 8, 1, Qt::ControlModifier, 0},
+    };
+    const int row = 2;
+    for (const auto& c : cases) {
+        const int denominator = 4;
+        setColumnValue(slot(row), c.column, c.start, denominator);
+        if (c.buttons == 3) {
+            // Both buttons move ten steps in the direction of the last single button.
+            click(cell(c.column, row), 2);
+            setColumnValue(slot(row), c.column, c.start, denominator);
+        }
+        click(cell(c.column, row), c.buttons, c.modifiers);
+        EXPECT_EQ(columnValue(slot(row), c.column, denominator), c.expected) << c.what;
+    }
+    EXPECT_EQ(slot(2).loopEnd, kNoLoop) << "a loop of 0 beats is no loop";
+}
+
+TEST_F(TrackListTest, MuteTogglesAndQuantizeComesFromThePopup) {
+    doubleClicksOff();
+    click(cell(kMuteColumn, 4), 2);
+    EXPECT_EQ(slot(4).mute, 1);
+    click(cell(kMuteColumn, 4), 1);
+    EXPECT_EQ(slot(4).mute, 0);
+    popupChoice = 4016;
+    click(cell(kQuantizeColumn, 6), 1);
+    EXPECT_EQ(slot(6).quantize, 16);
+    popupChoice = 4000;
+    click(cell(kQuantizeColumn, 6), 1);
+    EXPECT_EQ(slot(6).quantize, 0);
+    state().recording = 1;
+    popupChoice = 4008;
+    click(cell(kQuantizeColumn, 6), 1);
+    EXPECT_EQ(slot(6).quantize, 0) << "refused while recording";
+    EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
+}
+
+TEST_F(TrackListTest, ChannelAndPortReachEmptyTracksOfEveryPatternAndThru) {
+    doubleClicksOff();
+    writeTrack(3, kFirstTrack);  // track 4 of pattern 1 holds data
+    state().currentPattern = 1;
+    state().currentTrack = 3;
+    click(cell(kChannelColumn, 3), 1);
+    const int channel = slot(3).channel;
+    for (int pattern = 0; pattern <= kParallelPattern; ++pattern) {
+        if (pattern == 0) continue;
+        EXPECT_EQ(trackSlot(state(), pattern, 3).channel, channel) << pattern;
+    }
+    EXPECT_EQ(channel, 4);
+    EXPECT_EQ(trackSlot(state(), 0, 3).channel, 3) << "a track with data keeps its own";
+    EXPECT_EQ(state().thruChannel, channel) << "thru plays through the current track";
+    click(cell(kTransposeColumn, 3), 2);
+    EXPECT_EQ(state().thruTranspose, -1);
+}
+
+TEST_F(TrackListTest, TypedValuesThroughTheValueBox) {
+    struct {
+        int column;
+        const char* text;
+        int expected;
+    } cases[] = {
+        {kTransposeColumn, "-7", -7}, {kTransposeColumn, "99", 60}, {kChannelColumn, "16", 15},
+        {kPortColumn, "b", 1},        {kLoopColumn, "4", 4},        {kVelocityColumn, "x", 0},
+    };
+    for (const auto& c : cases) {
+        typed = c.text;
+        QWidget* area = client();
+        QPoint at = cell(c.column, 1);
+        QTest::mouseMove(area, at);
+        QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+        QTest::qWait(400);
+        EXPECT_EQ(columnValue(slot(1), c.column, 4), c.expected) << c.text;
+    }
+    EXPECT_EQ(slot(1).loopEnd, 3071u + 4u * 192u);
+}
+
+TEST_F(TrackListTest, NamesMakeEditableTracksAndPatternNames) {
+    const uint32_t freeBefore = state().freeBlocks;
+    typed = "bass";
+    QWidget* area = client();
+    QTest::mouseDClick(area, Qt::LeftButton, {}, cell(kNameColumn, 0));
+    QTest::qWait(400);
+    EXPECT_EQ(std::string(slot(0).name), "bass      ");
+    EXPECT_EQ(slot(0).hasData, 1) << "an empty track became editable";
+    EXPECT_EQ(state().freeBlocks, freeBefore - 1);
+    EXPECT_TRUE(poolConsistent(state()));
+    Rect name{};
+    findFieldRect(program().panels.tree.root(), kPatternNameField, name);
+    typed = "VERSE";
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(name.left + 5, (name.top + name.bottom) / 2));
+    QTest::qWait(400);
+    EXPECT_EQ(std::string(state().patternTable[0].name), "VERSE     ");
+}
+
+TEST_F(TrackListTest, PatternNumberClicksStayWithinTheSeventeenPatterns) {
+    doubleClicksOff();
+    Rect number{};
+    findFieldRect(program().panels.tree.root(), kPatternNumberField, number);
+    QPoint at((number.left + number.right) / 2, (number.top + number.bottom) / 2);
+    click(at, 2);
+    EXPECT_EQ(state().currentPattern, 0);
+    click(at, 1);
+    EXPECT_EQ(state().currentPattern, 1);
+    state().currentPattern = kParallelPattern;
+    click(at, 1);
+    EXPECT_EQ(state().currentPattern, kParallelPattern);
+    state().recording = 1;
+    click(at, 2);
+    EXPECT_EQ(state().currentPattern, kParallelPattern) << "refused while recording";
+    EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
+}
+
+TEST_F(TrackListTest, PagingAndSelectingKeepTheCurrentTrackInView) {
+    sendMessage(window, Message::VerticalScroll, static_cast<uintptr_t>(ScrollRequest::PageDown), 0);
+    EXPECT_EQ(program().firstVisibleTrack, 8);
+    EXPECT_GE(state().currentTrack, 8);
+    selectTrack(window, 2);
+    EXPECT_EQ(program().firstVisibleTrack, 2);
+    EXPECT_EQ(scrollPosition(window), 2);
+    sendMessage(window, Message::VerticalScroll, static_cast<uintptr_t>(ScrollRequest::Top), 0);
+    selectTrack(window, 20);
+    EXPECT_EQ(program().firstVisibleTrack, 5) << "tracks 6 to 21 shown";
+    EXPECT_EQ(state().currentTrack, 20);
+    sendMessage(window, Message::KeyDown, kKeyDown);
+    sendMessage(window, Message::KeyDown, kKeyDown);
+    sendMessage(window, Message::KeyDown, kKeyDown);
+    sendMessage(window, Message::KeyDown, kKeyDown);
+    EXPECT_EQ(state().currentTrack, 23) << "clamped at the last track";
+    EXPECT_EQ(program().firstVisibleTrack, 8);
+}
+
+TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
+    doubleClicksOff();
+    writeTrack(0, kFirstTrack);
+    writeTrack(1, kSecondTrack);
+    ASSERT_TRUE(poolConsistent(state()));
+
+    drag(0, cell(kNameColumn, 5));
+    EXPECT_TRUE(sameRecords(records(5), kFirstTrack)) << "copied";
+    EXPECT_TRUE(sameRecords(records(0), kFirstTrack)) << "the source stays";
+    EXPECT_EQ(state().currentTrack, 5);
+    EXPECT_TRUE(poolConsistent(state()));
+
+    drag(5, cell(kNameColumn, 7), Qt::ControlModifier);
+    EXPECT_TRUE(sameRecords(records(7), kFirstTrack)) << "moved";
+    EXPECT_EQ(slot(5).hasData, 0);
+    EXPECT_TRUE(poolConsistent(state()));
+
+    slot(1).transpose = 5;
+    drag(0, cell(kNameColumn, 1), Qt::ShiftModifier);
+    EXPECT_TRUE(sameRecords(records(0), kSecondTrack)) << "swapped";
+    EXPECT_TRUE(sameRecords(records(1), kFirstTrack));
+    EXPECT_EQ(slot(0).transpose, 5) << "the whole slot";
+    EXPECT_EQ(state().currentTrack, 1);
+    EXPECT_TRUE(poolConsistent(state()));
+
+    drag(7, QPoint(40, cell(kNameColumn, 7).y()));
+    EXPECT_EQ(slot(7).hasData, 0) << "dragged out to the left: deleted";
+    EXPECT_TRUE(poolConsistent(state()));
+
+    drag(3, cell(kNameColumn, 3));
+    EXPECT_EQ(slot(3).hasData, 0) << "dropped on its own row: nothing";
+    EXPECT_EQ(state().currentTrack, 3);
+}
+
+TEST_F(TrackListTest, DraggingOntoDataAsksToMergeAndRefusesWhileRecording) {
+    doubleClicksOff();
+    writeTrack(0, kFirstTrack);
+    writeTrack(1, kSecondTrack);
+    okCancelAnswer = kIdCancel;
+    drag(0, cell(kNameColumn, 1));
+    EXPECT_EQ(count(kMergeTracksQuestion), 1);
+    EXPECT_TRUE(sameRecords(records(1), kSecondTrack)) << "cancelled";
+    EXPECT_TRUE(sameRecords(records(0), kFirstTrack));
+
+    okCancelAnswer = kIdOk;
+    drag(0, cell(kNameColumn, 1));
+    EXPECT_EQ(records(1).size(), kFirstTrack.size() + kSecondTrack.size()) << "merged";
+    EXPECT_EQ(slot(0).hasData, 0) << "a merge leaves the source empty";
+    EXPECT_TRUE(poolConsistent(state()));
+
+    state().recording = 1;
+    drag(1, cell(kNameColumn, 4));
+    EXPECT_EQ(slot(4).hasData, 0);
+    EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
+    drag(1, QPoint(40, cell(kNameColumn, 1).y()));
+    EXPECT_EQ(slot(1).hasData, 1) << "no delete while recording";
+    EXPECT_TRUE(poolConsistent(state()));
+}
+
+TEST_F(TrackListTest, ScreenshotOfNamedTracks) {
+    const char* names[] = {" Drums    ", " Bass     ", " Piano    ", " Strings  ", " Lead     "};
+    for (int track = 0; track < 5; ++track) {
+        writeTrack(track, kFirstTrack);
+        std::memcpy(slot(track).name, names[track], kNameLength);
+    }
+    slot(1).transpose = -12;
+    slot(2).mute = 1;
+    slot(3).loopEnd = loopEndFromBeats(8, 4);
+    slot(3).quantize = 16;
+    slot(4).port = 1;
+    slot(4).channel = 16;
+    slot(4).velocity = -20;
+    writeTrack(20, kSecondTrack);  // out of view: the marker shows it
+    storeName(state().patternTable[0].name, patternNameFromTyped(0, " INTRO"));
+    selectTrack(window, 1);
+    invalidate(window);
+    QTest::qWait(100);
+    QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
+    QImage image = client()->grab().toImage();
+    EXPECT_TRUE(image.save(TAVELO_BINARY_DIR "/screenshots/track_list_named.png"));
+    // The current row is inverted: its track number cell has black pixels behind white text.
+    Rect number = trackCellRect(program().panels.units, kTrackNumberColumn, 1);
+    EXPECT_EQ(image.pixelColor(number.left + 2, number.top + 2), QColor(Qt::black));
+    Rect other = trackCellRect(program().panels.units, kTrackNumberColumn, 3);
+    EXPECT_EQ(image.pixelColor(other.left + 2, other.top + 2), QColor(Qt::white));
+}
+
+}  // namespace
