@@ -242,4 +242,33 @@ TEST_F(EngineTracks, CycleReplaysFromTheLeftLocatorOnTheGrid) {
     EXPECT_EQ(state->cycleJumped, 1);
 }
 
+TEST_F(EngineTracks, ReleaseTrackEndsOnlyThatTracksNotes) {
+    writeTrack(0, 3, {noteOn(3072, 60, 100, 3)});
+    writeTrack(0, 4, {noteOn(3072, 62, 100, 4)});
+    startAt(3072);
+    runFor(20);
+    midi::loopback::clearSent();
+    state->releaseTrackSet = 0;
+    state->releaseTrackIndex = 3;
+    state->releaseTrackRequest = 1;
+    runFor(30);
+    EXPECT_EQ(state->releaseTrackRequest, 0);
+    EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0x83, 60, 64}}));
+}
+
+TEST_F(EngineTracks, PlayingNoteListHolds45NotesAndTheLastGivesWay) {
+    Events chord;
+    for (uint8_t key = 20; key < 20 + 46; ++key) chord.push_back(noteOn(3072, key));
+    writeTrack(0, 0, chord);
+    startAt(3072);
+    runFor(20);
+    midi::loopback::clearSent();
+    state->releaseAllRequest = 1;
+    runFor(30);
+    const auto released = bytesOf(sentTo("Loop A"));
+    ASSERT_EQ(released.size(), 45u);
+    EXPECT_EQ(released[43], (Bytes{0x80, 63, 64}));
+    EXPECT_EQ(released[44], (Bytes{0x80, 65, 64})) << "the 46th note took the 45th's place";
+}
+
 }  // namespace
