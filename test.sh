@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds, and runs every test.
+# Sets up a fresh Debian 12 machine, builds, and runs every test: the suites (with a JACK
+# server on the dummy driver for the backend tests), the engine stress test under
+# ThreadSanitizer, and each file reader's fuzzer for a short fixed time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build"
-cd "$root/build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+
+jack_server=$("$root/scripts/jack_server.sh" start) || jack_server=
+trap '"$root/scripts/jack_server.sh" stop' EXIT
+[ -n "$jack_server" ] && export JACK_DEFAULT_SERVER=$jack_server
+
+(cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+
+BUILD_TARGETS=tests_engine_stress "$root/scripts/build.sh" "$root/build-tsan" \
+  -DTAVELO_SANITIZE=thread
+TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/tests_engine_stress"
+
+FUZZ_SECONDS=${FUZZ_SECONDS:-20} "$root/scripts/fuzz.sh" "$root/build-fuzz"
