@@ -144,7 +144,9 @@ TEST(TrackListColumns, HitTestRowsAndColumns) {
     for (auto c : cases) {
         TrackListHit hit = trackListHit(kUnits640, c.x, c.y);
         EXPECT_EQ(hit.column, c.column) << c.x << "," << c.y;
-        if (c.column) EXPECT_EQ(hit.row, c.row) << c.x << "," << c.y;
+        if (c.column) {
+            EXPECT_EQ(hit.row, c.row) << c.x << "," << c.y;
+        }
     }
 }
 

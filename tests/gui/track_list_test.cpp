@@ -46,7 +46,7 @@ protected:
         setModalScript([this](const ModalRequest& request) { return answer(request); });
         window = startProgram("");
         ASSERT_NE(window, nullptr);
-        QTest::qWaitFor([] { return !program().firstTick; }, 3000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !program().firstTick; }, 3000));
         QTest::qWait(10);
         asked.clear();
     }
@@ -65,14 +65,14 @@ protected:
         asked.push_back(request.text);
         switch (request.kind) {
             case ModalKind::MessageBox:
-                if (request.text == kCloseQuestion) return {kIdNo, {}};
-                if ((request.flags & 0xF) == kMbOkCancel) return {okCancelAnswer, {}};
-                return {kIdOk, {}};
+                if (request.text == kCloseQuestion) return {kIdNo, {}, {}};
+                if ((request.flags & 0xF) == kMbOkCancel) return {okCancelAnswer, {}, {}};
+                return {kIdOk, {}, {}};
             case ModalKind::Dialog:
                 if (request.text == "DOUBLECLICKBOX") return {1, {}, typed};
-                return {1, {}};
-            case ModalKind::PopupMenu: return {popupChoice, {}};
-            default: return {0, {}};
+                return {1, {}, {}};
+            case ModalKind::PopupMenu: return {popupChoice, {}, {}};
+            default: return {0, {}, {}};
         }
     }
 
@@ -106,22 +106,20 @@ protected:
         ASSERT_FALSE(program().preferences.allowDoubleClicks);
     }
 
-    // A click with the buttons (1 left, 2 right, 3 both after a single one) and modifiers.
+    // A click with the buttons (1 left, 2 right, 3 both) and modifiers. The buttons are let go
+    // from a timer, as a click may wait for the release inside its handler.
     void click(QPoint at, int buttons, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* area = client();
         QTest::mouseMove(area, at);
-        if (buttons == 3) {
-            QTest::mousePress(area, Qt::LeftButton, modifiers, at);
-            QTest::mousePress(area, Qt::RightButton, modifiers, at);
-            QTest::qWait(40);
-            QTest::mouseRelease(area, Qt::RightButton, modifiers, at);
-            QTest::mouseRelease(area, Qt::LeftButton, modifiers, at);
-        } else {
-            Qt::MouseButton button = buttons == 1 ? Qt::LeftButton : Qt::RightButton;
-            QTest::mousePress(area, button, modifiers, at);
-            QTest::qWait(40);
-            QTest::mouseRelease(area, button, modifiers, at);
-        }
+        if (buttons & 1) QTest::mousePress(area, Qt::LeftButton, modifiers, at);
+        if (buttons & 2) QTest::mousePress(area, Qt::RightButton, modifiers, at);
+        bool released = false;
+        QTimer::singleShot(80, [&] {
+            if (buttons & 2) QTest::mouseRelease(area, Qt::RightButton, modifiers, at);
+            if (buttons & 1) QTest::mouseRelease(area, Qt::LeftButton, modifiers, at);
+            released = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 3000));
         QTest::qWait(30);
     }
 
@@ -140,7 +138,7 @@ protected:
             QTest::mouseRelease(area, Qt::LeftButton, modifiers, to);
             released = true;
         });
-        QTest::qWaitFor([&] { return released; }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 3000));
         QTest::qWait(100);
     }
 
