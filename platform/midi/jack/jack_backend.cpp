@@ -20,6 +20,7 @@ constexpr const char* kOutputPortNames[] = {"port_a", "port_b"};
 constexpr int kOutputPorts = 2;
 constexpr char kInputPortName[] = "input";
 constexpr size_t kRingBytes = 1 << 16;
+constexpr uint32_t kMeasureEveryMs = 1000;
 
 // One message in a sender's ring; its bytes follow.
 struct RingRecord {
@@ -103,6 +104,12 @@ public:
 
     // Called by the sender only (the device front serialises sends).
     void send(int index, uint32_t generation, const uint8_t* bytes, size_t count, uint32_t stampMs) {
+        // JACK keeps the raw monotonic clock, which the millisecond clock drifts from while
+        // the system clock is being slewed: measure again now and then.
+        if (stampMs - lastMeasureMs_ > kMeasureEveryMs) {
+            lastMeasureMs_ = stampMs;
+            measureClockOffset();
+        }
         jack_ringbuffer_t* ring = outputs_[index].ring;
         RingRecord record{jackTimeOfStamp(stampMs, clockOffsetUs_.load()), generation, uint32_t(count)};
         if (!ring || jack_ringbuffer_write_space(ring) < sizeof record + count) return;  // full: dropped
@@ -250,6 +257,7 @@ private:
     jack_client_t* client_ = nullptr;
     std::atomic<bool> alive_{false};
     std::atomic<int64_t> clockOffsetUs_{0};
+    uint32_t lastMeasureMs_ = 0;  // sender only
     OutputSlot outputs_[kOutputPorts];
     InputSlot input_;
     std::mutex sinkMutex_;
