@@ -7,6 +7,7 @@
 #include "app/settings_binding.h"
 #include "app/song_commands.h"
 #include "app/startup.h"
+#include "app/transport_binding.h"
 #include "driver/engine_lock.h"
 #include "editors/screen_fonts.h"
 #include "platform/ui/menu.h"
@@ -19,9 +20,7 @@ void closeRequest(Window* window) {
     int answer = messageBox(window, kCloseQuestion, kProgramTitle, kMbYesNoCancel | kMbIconQuestion);
     if (answer == kIdCancel) return;
     if (answer == kIdYes && !saveSongCommand(window)) return;
-    lockEngine(*p.state);
-    std::atomic_ref<int16_t>(p.state->stopped).store(1);
-    unlockEngine(*p.state);
+    stopForClose();
     saveSettings(window);
     destroyWindow(window);
 }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -333,7 +334,7 @@ TEST_F(MainWindowTest, TrackButtonsToggleWithTheirPressedLook) {
     EXPECT_EQ(state.activeSignature.firstEvent, state.defaultSignature.firstEvent);
     for (int track = 0; track < kTracksPerPattern; ++track) EXPECT_EQ(state.trackEnabled[0][track], 1);
     // Greyed buttons send nothing.
-    EXPECT_FALSE(buttonEnabled(program().buttons[4]));
+    EXPECT_FALSE(buttonEnabled(program().buttons[2]));
 }
 
 TEST_F(MainWindowTest, DefaultWindowSizeCentresTheZoomSize) {
@@ -348,6 +349,35 @@ TEST_F(MainWindowTest, DefaultWindowSizeCentresTheZoomSize) {
     EXPECT_EQ(outer.top, std::max(-4, (screen.height - 480) / 2));
     EXPECT_EQ(width(outer), 640);
     EXPECT_EQ(height(outer), 480);
+}
+
+TEST_F(MainWindowTest, TransportButtonsPlayStopAndCycle) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    SequencerState& state = *program().state;
+    QWidget* area = client();
+    auto clickField = [&](int number) {
+        QPoint at = inside(number, 8);
+        QTest::mouseMove(area, at);
+        // Held over a few ticks: the transport acts on held buttons, then waits for the release.
+        QTimer::singleShot(40, area, [area, at] { QTest::mouseRelease(area, Qt::LeftButton, {}, at); });
+        QTest::mousePress(area, Qt::LeftButton, {}, at);
+        settle(80);
+    };
+    clickField(kPlayButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.stopped == 0; }, 2000));
+    EXPECT_EQ(findField(program().panels.tree.array(), kPlayButton).value, 1);
+    EXPECT_EQ(findField(program().panels.tree.array(), kStopButton).value, 0);
+    clickField(kStopButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.stopped != 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findField(program().panels.tree.array(), kStopButton).value == 1; }, 1000));
+    clickButton(program().buttons[4]);
+    EXPECT_TRUE(state.cycleOn);
+    EXPECT_TRUE(buttonHighlighted(program().buttons[4]));
+    clickButton(program().buttons[5]);
+    EXPECT_TRUE(state.punchEnabled);
+    EXPECT_FALSE(state.cycleOn) << "punch switches cycle off";
+    EXPECT_FALSE(buttonHighlighted(program().buttons[4]));
 }
 
 class ClickTimingTest : public MainWindowTest {

@@ -1,0 +1,105 @@
+#include "app/transport_binding.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/program_state.h"
+#include "dialogs/click_rule.h"
+#include "editors/main_layout.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "transport/transport_control.h"
+
+namespace {
+
+Transport transport;
+
+void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void show(const char* text, MessageIcon icon) {
+    unsigned flags = icon == MessageIcon::error         ? kMbIconError
+                     : icon == MessageIcon::exclamation ? kMbIconExclamation
+                     : icon == MessageIcon::question    ? kMbIconQuestion
+                                                        : kMbIconInformation;
+    messageBox(program().window, text, kProgramTitle, kMbOk | flags);
+}
+
+Answer ask(const char* text, bool withCancel) {
+    int answer = messageBox(program().window, text, kProgramTitle,
+                            (withCancel ? kMbYesNoCancel : kMbYesNo) | kMbIconQuestion);
+    return answer == kIdYes ? Answer::yes : answer == kIdNo ? Answer::no : Answer::cancel;
+}
+
+// The transport reads the program's options and tempo as they are now.
+Transport& current() {
+    ProgramState& p = program();
+    transport.twoBarCountIn = p.preferences.twoBarCountIn;
+    transport.resetOnStop = p.preferences.resetOnStop;
+    transport.chaseEvents = p.preferences.chaseEvents;
+    transport.fixedTempoHundredths = p.timebase.tempoHundredths;
+    transport.homeView = p.view == View::home;
+    transport.mixerOpen = p.view == View::mixer;
+    return transport;
+}
+
+void setButtonValue(int number, int16_t value) {
+    findField(program().panels.tree.array(), number).value = value;
+}
+
+// The pictures follow the engine: playing, stopped, recording.
+bool showTransportState() {
+    const SequencerState& state = *program().state;
+    bool playing = !std::atomic_ref<const int16_t>(state.stopped).load();
+    bool recording = std::atomic_ref<const int16_t>(state.recording).load() != 0;
+    MainTree& tree = program().panels.tree;
+    int16_t before[] = {findField(tree.array(), kPlayButton).value, findField(tree.array(), kStopButton).value,
+                        findField(tree.array(), kRecordButton).value};
+    setButtonValue(kPlayButton, playing);
+    setButtonValue(kStopButton, !playing);
+    setButtonValue(kPauseButton, !playing);
+    setButtonValue(kRecordButton, recording);
+    setButtonValue(kDropButton, recording);
+    return before[0] != playing || before[1] != !playing || before[2] != recording;
+}
+
+}  // namespace
+
+void bindTransport(SequencerState* state) {
+    transport = Transport{};
+    transport.state = state;
+    transport.wait = sleepMs;
+    transport.show = show;
+    transport.ask = ask;
+}
+
+void transportButtonClick(Window* window, int field, int buttonCode) {
+    Transport& t = current();
+    switch (field) {
+        case kPlayButton:
+            if (buttonCode == kLeftButton) continuePlay(t);
+            break;
+        case kStopButton:
+            if (buttonCode == kLeftButton) stopButton(t);
+            break;
+        case kPauseButton:
+            if (buttonCode == kLeftButton) pauseContinue(t);
+            break;
+        case kForwardButton: stepBars(t, 1, buttonCode == 3 - increaseButton); break;
+        case kRewindButton: stepBars(t, -1, buttonCode == 3 - increaseButton); break;
+        default: return;
+    }
+    showTransportState();
+    invalidate(window);
+}
+
+bool cycleButton() { return toggleCycle(current()); }
+bool punchButton() { return togglePunch(current()); }
+
+void transportTick(Window* window) {
+    TransportShown shown = periodicUpdate(current());
+    if (showTransportState() || shown != TransportShown::unchanged) invalidate(window);
+}
+
+void locateFromEngine(uint32_t tick) { locate(current(), tick); }
+
+void stopForClose() { stopTransport(current(), 1); }
