@@ -48,7 +48,9 @@ EngineStart startEngine(const std::function<void(SequencerState&)>& readSettings
     int16_t error = INIT_FUNC_IN_DLL();
     if (error != 0) return {state, error};
 
-    // A fresh pool always has the three blocks the conductor chains take.
+    // A fresh pool always has the three blocks the conductor chains take. The headers may
+    // still name blocks of a pool released earlier in this process; they hold nothing now.
+    state->tempoTrack = state->defaultSignature = state->signatureTrack = state->activeSignature = ConductorHeader{};
     makeConductorChains(*state);
     makeEmptySong(*state);
     for (auto& player : state->trackEnabled)
