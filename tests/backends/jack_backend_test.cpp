@@ -72,8 +72,10 @@ TEST_F(JackBackend, ListsOtherClientsPortsButNotOurOwn) {
     const std::vector<std::string> inputs = deviceNames(false);
     EXPECT_NE(std::find(outputs.begin(), outputs.end(), peer.inPortName()), outputs.end());
     EXPECT_NE(std::find(inputs.begin(), inputs.end(), peer.outPortName()), inputs.end());
+    const std::string own = midi::jack::clientName() + ":";
+    ASSERT_NE(own, ":");
     for (const auto* list : {&outputs, &inputs})
-        for (const std::string& name : *list) EXPECT_NE(name.rfind("tavelo:", 0), 0u) << name;
+        for (const std::string& name : *list) EXPECT_NE(name.rfind(own, 0), 0u) << name;
     EXPECT_EQ(std::find(outputs.begin(), outputs.end(), peer.outPortName()), outputs.end())
         << "a port we cannot write to is no output";
 }
@@ -107,6 +109,10 @@ TEST_F(JackBackend, OutputLandsAtTheFrameOfItsStamp) {
         }
         auto got = waitFor(before + stamps.size());
         got.erase(got.begin(), got.begin() + long(before));
+        // Only ours: other test programs may share the server.
+        std::erase_if(got, [&](const JackTestClient::Received& r) {
+            return r.bytes.size() != 3 || r.bytes[0] != 0x90 || r.bytes[1] < 60 || r.bytes[1] >= 60 + gaps.size();
+        });
         ASSERT_EQ(got.size(), stamps.size());
         const int64_t offsetUs = jackClockOffsetUs();
         faults.clear();

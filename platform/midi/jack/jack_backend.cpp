@@ -61,6 +61,12 @@ public:
 
     std::mutex mutex;
 
+    std::string name() {
+        std::lock_guard lock(mutex);
+        jack_client_t* c = client();
+        return c ? jack_get_client_name(c) : "";
+    }
+
     uint32_t sampleRate() {
         std::lock_guard lock(mutex);
         jack_client_t* c = client();
@@ -319,6 +325,7 @@ std::vector<std::string> foreignPorts(const std::vector<std::string>& ports, con
     return result;
 }
 
+std::string clientName() { return session().name(); }
 uint32_t serverSampleRate() { return session().sampleRate(); }
 
 MidiBackend& backend() {

@@ -18,6 +18,9 @@ namespace midi::jack {
 // Other clients' ports, without our own client's ("client:" prefix).
 std::vector<std::string> foreignPorts(const std::vector<std::string>& ports, const std::string& ownClient);
 
+// Our client's name as the server gave it ("tavelo", or "tavelo-01" beside another copy);
+// "" when no server answers.
+std::string clientName();
 // The server's sample rate; 0 when no server answers.
 uint32_t serverSampleRate();
 
