@@ -18,6 +18,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
+#include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 
@@ -68,6 +69,14 @@ void showPattern(Window* window, int pattern) {
     redrawWholeList(window);
 }
 
+// A running engine goes on from the song position with every track placed afresh, after a
+// change of where a track's events sound.
+void resynchronise(SequencerState& state) {
+    if (std::atomic_ref<int16_t>(state.stopped).load() != 0) return;
+    EngineHalt halt(state);
+    locateSong(state, state.position);
+}
+
 bool isThruColumn(int column) {
     return column == kTransposeColumn || column == kChannelColumn || column == kPortColumn;
 }
@@ -97,6 +106,7 @@ void storeColumnValue(Window* window, int column, int track, int value) {
     if (isThruColumn(column) || column == kDelayColumn || column == kLoopColumn) {
         requestTrackRelease(state, pattern, track);
     }
+    if (column == kDelayColumn || column == kLoopColumn) resynchronise(state);
     redrawCell(window, column, track);
 }
 
@@ -153,15 +163,21 @@ void deleteTrack(Window* window, int track) {
     SequencerState& state = song();
     if (!trackSlot(state, state.currentPattern, track).hasData) return;
     if (refusedWhileRecording(window, kMbIconExclamation)) return;
-    EngineHalt halt(state);
-    clearTrack(state, state.currentPattern, track);
+    {
+        EngineHalt halt(state);
+        clearTrack(state, state.currentPattern, track);
+    }
+    resynchronise(state);
 }
 
 void swapTracks(int source, int target) {
     SequencerState& state = song();
     silenceEngine(state);
-    EngineHalt halt(state);
-    std::swap(trackSlot(state, state.currentPattern, source), trackSlot(state, state.currentPattern, target));
+    {
+        EngineHalt halt(state);
+        std::swap(trackSlot(state, state.currentPattern, source), trackSlot(state, state.currentPattern, target));
+    }
+    resynchronise(state);
 }
 
 // The parameters and name of a slot, without its chain.
@@ -224,6 +240,7 @@ void dropTrack(Window* window, int source, int target, int modifiers) {
             EngineHalt halt(state);
             clearTrack(state, state.currentPattern, source);
         }
+        resynchronise(state);
     }
     state.currentTrack = int16_t(target);
 }

@@ -19,6 +19,8 @@
 #include "app/program_state.h"
 #include "app/shutdown.h"
 #include "app/track_list_clicks.h"
+#include "editors/main_layout.h"
+#include "editors/track_list.h"
 #include "editors/track_list_columns.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
@@ -382,6 +384,36 @@ TEST_F(TrackListTest, DraggingOntoDataAsksToMergeAndRefusesWhileRecording) {
     drag(1, QPoint(40, cell(kNameColumn, 1).y()));
     EXPECT_EQ(slot(1).hasData, 1) << "no delete while recording";
     EXPECT_TRUE(poolConsistent(state()));
+}
+
+TEST_F(TrackListTest, PlayingTracksShowActivityAndTakeChangesWithoutStopping) {
+    Events notes;
+    for (uint32_t beat = 0; beat < 16; ++beat) {
+        notes.push_back(noteOn(3072 + beat * 192, 60, 120));
+        notes.push_back(noteOff(3072 + beat * 192 + 96, 60));
+    }
+    writeTrack(0, notes);
+    writeTrack(1, notes);
+    slot(1).mute = 1;
+    doubleClicksOff();
+    Rect play{};
+    findFieldRect(program().panels.tree.root(), kPlayButton, play);
+    QPoint at(play.left + 8, (play.top + play.bottom) / 2);
+    QWidget* area = client();
+    QTest::mouseMove(area, at);
+    QTimer::singleShot(40, area, [area, at] { QTest::mouseRelease(area, Qt::LeftButton, {}, at); });
+    QTest::mousePress(area, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([] { return program().state->stopped == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return trackListView().barLength[0] > 0; }, 3000)) << "the bar follows the notes played";
+    EXPECT_EQ(trackListView().barLength[1], 0) << "a muted track shows nothing";
+    click(cell(kDelayColumn, 0), 1);
+    EXPECT_EQ(slot(0).delay, 1);
+    click(cell(kTransposeColumn, 0), 1);
+    EXPECT_EQ(slot(0).transpose, 1);
+    EXPECT_EQ(state().thruTranspose, 1);
+    EXPECT_EQ(state().stopped, 0) << "still playing";
+    state().stopped = 1;
+    QTest::qWait(50);
 }
 
 TEST_F(TrackListTest, ScreenshotOfNamedTracks) {
