@@ -416,6 +416,30 @@ TEST_F(TrackListTest, PlayingTracksShowActivityAndTakeChangesWithoutStopping) {
     QTest::qWait(50);
 }
 
+TEST_F(TrackListTest, RowsFollowEveryZoomLevel) {
+    writeTrack(0, kFirstTrack);
+    std::memcpy(slot(0).name, " Melody   ", kNameLength);
+    slot(0).transpose = 7;
+    selectTrack(window, 3);
+    QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
+    for (int level = 0; level < kZoomLevels; ++level) {
+        sendMessage(window, Message::Command, static_cast<uintptr_t>(3228 + level));
+        invalidate(window);
+        QTest::qWait(60);
+        QImage image = client()->grab().toImage();
+        const ZoomRow& zoom = kZoomRows[level];
+        const std::string file = std::string(TAVELO_BINARY_DIR "/screenshots/track_list_") +
+                                 std::to_string(zoom.screenWidth) + "x" + std::to_string(zoom.screenHeight) + ".png";
+        EXPECT_TRUE(image.save(QString::fromStdString(file)));
+        const LayoutUnits& units = program().panels.units;
+        Rect current = trackCellRect(units, kDelayColumn, 3);
+        Rect plain = trackCellRect(units, kDelayColumn, 4);
+        EXPECT_EQ(image.pixelColor(current.left + 1, current.top + 1), QColor(Qt::black)) << level;
+        EXPECT_EQ(image.pixelColor(plain.left + 1, plain.top + 1), QColor(Qt::white)) << level;
+        EXPECT_EQ(trackListHit(units, current.left, current.top).row, 3) << level;
+    }
+}
+
 TEST_F(TrackListTest, ScreenshotOfNamedTracks) {
     const char* names[] = {" Drums    ", " Bass     ", " Piano    ", " Strings  ", " Lead     "};
     for (int track = 0; track < 5; ++track) {
