@@ -308,6 +308,20 @@ TEST_F(TrackListTest, PatternNumberClicksStayWithinTheSeventeenPatterns) {
     EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
 }
 
+TEST_F(TrackListTest, TypedPatternNumberIsClampedToTheSeventeenPatterns) {
+    Rect number{};
+    findFieldRect(program().panels.tree.root(), kPatternNumberField, number);
+    QPoint at((number.left + number.right) / 2, (number.top + number.bottom) / 2);
+    struct { const char* text; int expected; } cases[] = {{"3", 2}, {"20", kParallelPattern}, {"0", 0}, {"x", 0}};
+    for (const auto& c : cases) {
+        typed = c.text;
+        QTest::mouseMove(client(), at);
+        QTest::mouseDClick(client(), Qt::LeftButton, {}, at);
+        QTest::qWait(300);
+        EXPECT_EQ(state().currentPattern, c.expected) << c.text;
+    }
+}
+
 TEST_F(TrackListTest, PagingAndSelectingKeepTheCurrentTrackInView) {
     sendMessage(window, Message::VerticalScroll, static_cast<uintptr_t>(ScrollRequest::PageDown), 0);
     EXPECT_EQ(program().firstVisibleTrack, 8);
