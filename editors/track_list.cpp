@@ -88,9 +88,9 @@ void drawTrackList(Canvas* canvas, MainPanels& panels, int firstVisibleTrack) {
     const int denominator = loopDenominator(state);
     ScreenField& list = findField(panels.tree.array(), kTrackList);
     int previous = selectScreenFont(canvas, panels.fonts, panels.units, kNormalFont);
-    drawField(canvas, list);
     Rect marker{list.left + 1, list.top + 1, list.left + 1 + 3 * H + H / 2, list.top + 1 + V};
     fillRect(canvas, marker, kLightGrey);
+    drawField(canvas, list);
     if (dataOutOfView(state, pattern, firstVisibleTrack)) invertRect(canvas, marker);
     drawPatternFields(canvas, panels, pattern);
     Rect first = trackColumnRect(panels.units, kTrackNumberColumn);
