@@ -56,9 +56,9 @@ bool dataOutOfView(SequencerState& state, int pattern, int firstVisibleTrack) {
     return false;
 }
 
-Rect trackRowRect(const MainPanels& panels, int row) {
+Rect trackRowRect(MainPanels& panels, int row) {
     Rect list{};
-    findFieldRect(const_cast<MainPanels&>(panels).tree.root(), kTrackList, list);
+    findFieldRect(panels.tree.root(), kTrackList, list);
     const int top = 3 * panels.units.V + row * panels.units.V;
     return {list.left + 1, top, list.right - 1, top + panels.units.V};
 }

@@ -34,4 +34,4 @@ void moveCurrentRow(Canvas* canvas, MainPanels& panels, int firstVisibleTrack);
 // The activity bars of the visible tracks, one refresh step.
 void refreshTrackMeters(Canvas* canvas, MainPanels& panels, int firstVisibleTrack);
 // The rectangle of a visible row across the track list.
-Rect trackRowRect(const MainPanels& panels, int row);
+Rect trackRowRect(MainPanels& panels, int row);
