@@ -19,6 +19,9 @@
 #include "app/program_state.h"
 #include "app/shutdown.h"
 #include "app/track_list_clicks.h"
+#include "driver/device_names.h"
+#include "files/settings_file.h"
+#include "platform/midi/loopback/loopback.h"
 #include "editors/main_layout.h"
 #include "editors/track_list.h"
 #include "editors/track_list_columns.h"
@@ -46,6 +49,7 @@ protected:
         QDir::setCurrent(folder.path());
         resetProgramState();
         setModalScript([this](const ModalRequest& request) { return answer(request); });
+        beforeStart();
         window = startProgram("");
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([] { return !program().firstTick; }, 3000));
@@ -62,6 +66,8 @@ protected:
         setModalScript({});
         QDir::setCurrent(previous);
     }
+
+    virtual void beforeStart() {}
 
     ModalAnswer answer(const ModalRequest& request) {
         asked.push_back(request.text);
@@ -452,6 +458,59 @@ TEST_F(TrackListTest, RowsFollowEveryZoomLevel) {
         EXPECT_EQ(image.pixelColor(plain.left + 1, plain.top + 1), QColor(Qt::white)) << level;
         EXPECT_EQ(trackListHit(units, current.left, current.top).row, 3) << level;
     }
+}
+
+// Port A on a loopback device, so that what the engine plays can be read back.
+class TrackListPlayTest : public TrackListTest {
+protected:
+    void beforeStart() override {
+        midi::loopback::setDevices({"Loop A"}, {});
+        Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
+        settings.portAChoice = outputChoiceByName("Loop A");
+        ASSERT_GT(settings.portAChoice, 0);
+        ASSERT_TRUE(writeSettings("TAVELO.SET", settings));
+    }
+    void TearDown() override {
+        TrackListTest::TearDown();
+        midi::loopback::setDevices({}, {});
+    }
+    static std::vector<int> notesPlayed() {
+        std::vector<int> notes;
+        for (const auto& sent : midi::loopback::sentMessages()) {
+            if (sent.device == "Loop A" && sent.bytes.size() == 3 && (sent.bytes[0] & 0xF0) == 0x90 && sent.bytes[2] > 0)
+                notes.push_back(sent.bytes[1]);
+        }
+        return notes;
+    }
+};
+
+TEST_F(TrackListPlayTest, TransposeClickedWhilePlayingReachesTheOutput) {
+    Events notes;
+    for (uint32_t step = 0; step < 64; ++step) {
+        notes.push_back(noteOn(3072 + step * 48, 60, 100));
+        notes.push_back(noteOff(3072 + step * 48 + 24, 60));
+    }
+    writeTrack(0, notes);
+    doubleClicksOff();
+    Rect play{};
+    findFieldRect(program().panels.tree.root(), kPlayButton, play);
+    QPoint at(play.left + 8, (play.top + play.bottom) / 2);
+    QWidget* area = client();
+    QTest::mouseMove(area, at);
+    QTimer::singleShot(40, area, [area, at] { QTest::mouseRelease(area, Qt::LeftButton, {}, at); });
+    QTest::mousePress(area, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([] { return program().state->stopped == 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !notesPlayed().empty(); }, 3000)) << "the track plays on port A";
+    EXPECT_EQ(notesPlayed().front(), 60);
+    for (int i = 0; i < 5; ++i) click(cell(kTransposeColumn, 0), 1);
+    ASSERT_EQ(slot(0).transpose, 5);
+    midi::loopback::clearSent();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !notesPlayed().empty(); }, 3000));
+    const std::vector<int> after = notesPlayed();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.back(), 65) << "the engine plays the transposed note";
+    state().stopped = 1;
+    QTest::qWait(50);
 }
 
 TEST_F(TrackListTest, ScreenshotOfNamedTracks) {
