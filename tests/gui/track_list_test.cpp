@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -114,21 +115,31 @@ protected:
         ASSERT_FALSE(program().preferences.allowDoubleClicks);
     }
 
-    // A click with the buttons (1 left, 2 right, 3 both) and modifiers. The buttons are let go
-    // from a timer, as a click may wait for the release inside its handler.
+    // A click with the buttons (1 left, 2 right, 3 both) and modifiers, held until a timer
+    // tick has taken it (it clears the pressed flags). The buttons are let go from a timer,
+    // as a click may wait for the release inside its handler.
     void click(QPoint at, int buttons, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* area = client();
         QTest::mouseMove(area, at);
         if (buttons & 1) QTest::mousePress(area, Qt::LeftButton, modifiers, at);
         if (buttons & 2) QTest::mousePress(area, Qt::RightButton, modifiers, at);
         bool released = false;
-        QTimer::singleShot(80, [&] {
+        QElapsedTimer held;
+        held.start();
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const ClickState& c = program().click;
+            const bool taken = !c.leftPressed && !c.rightPressed;
+            if (released || (!taken && held.elapsed() < 2000)) return;
             if (buttons & 2) QTest::mouseRelease(area, Qt::RightButton, modifiers, at);
             if (buttons & 1) QTest::mouseRelease(area, Qt::LeftButton, modifiers, at);
             released = true;
         });
+        poll.start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 3000));
-        QTest::qWait(30);
+        poll.stop();
+        QTest::qWait(20);
     }
 
     // Presses on the name of one row, drags to the point and lets go with the modifiers.
