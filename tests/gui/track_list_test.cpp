@@ -339,6 +339,22 @@ TEST_F(TrackListTest, TypedPatternNumberIsClampedToTheSeventeenPatterns) {
     }
 }
 
+TEST_F(TrackListTest, SoloFollowsTheSelectedTrack) {
+    sendMessage(window, Message::Command, kSoloButton);
+    ASSERT_TRUE(program().soloOn);
+    selectTrack(window, 6);
+    for (int track = 0; track < kTracksPerPattern; ++track) {
+        EXPECT_EQ(state().trackEnabled[0][track], track == 6 ? 1 : 0) << track;
+        EXPECT_EQ(state().trackEnabled[1][track], 0) << track;
+    }
+    sendMessage(window, Message::Command, kSoloButton);
+    selectTrack(window, 7);
+    for (int track = 0; track < kTracksPerPattern; ++track) {
+        EXPECT_EQ(state().trackEnabled[0][track], 1) << track;
+        EXPECT_EQ(state().trackEnabled[1][track], 1) << track;
+    }
+}
+
 TEST_F(TrackListTest, PagingAndSelectingKeepTheCurrentTrackInView) {
     sendMessage(window, Message::VerticalScroll, static_cast<uintptr_t>(ScrollRequest::PageDown), 0);
     EXPECT_EQ(program().firstVisibleTrack, 8);
