@@ -220,7 +220,7 @@ void recordToggle(Transport& transport, bool shiftHeld) {
         state.punchTrack = state.currentTrack;
         state.punchSavedMute = track.mute;
         track.mute = 1;
-        requestTrackRelease(state, state.currentPattern, state.currentTrack % kTracksPerPattern);
+        releaseTrack(transport, state.songMode && state.currentPattern == kParallelPattern ? 1 : 0, state.currentTrack);
     }
     if (readShared(state.stopped))
         writeShared(state.recordArmed, uint8_t(1));
@@ -373,7 +373,7 @@ void dropLastTake(Transport& transport) {
         TrackSlot& take = state.patternTable[kTakePattern].track[i];
         if (!take.hasData || take.mute) continue;
         take.mute = 1;
-        requestTrackRelease(state, kTakePattern, i);
+        releaseTrack(transport, 2, i);
         return;
     }
 }

@@ -80,6 +80,12 @@ void releaseAll(Transport& transport) { request(transport, transport.state->rele
 void allNotesOff(Transport& transport) { request(transport, transport.state->allNotesOffRequest); }
 void resetControllers(Transport& transport) { request(transport, transport.state->resetControllersRequest); }
 
+void releaseTrack(Transport& transport, uint8_t player, int track) {
+    transport.state->releaseTrackSet = player;
+    transport.state->releaseTrackIndex = uint8_t(track % kTracksPerPattern);
+    request(transport, transport.state->releaseTrackRequest);
+}
+
 void sendSystemMessage(Transport& transport, uint8_t status, uint8_t data1, uint8_t data2) {
     SequencerState& state = *transport.state;
     // A message still waiting to go out is let through first.

@@ -53,6 +53,8 @@ int halt(Transport& transport);
 void releaseAll(Transport& transport);
 void allNotesOff(Transport& transport);
 void resetControllers(Transport& transport);
+// Silences one track of a player (0 pattern, 1 parallel, 2 takes).
+void releaseTrack(Transport& transport, uint8_t player, int track);
 // A message on port A through the preview fields.
 void sendSystemMessage(Transport& transport, uint8_t status, uint8_t data1, uint8_t data2);
 void sendSongPosition(Transport& transport, uint32_t t);

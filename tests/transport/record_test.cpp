@@ -1,0 +1,232 @@
+#include <algorithm>
+
+#include "song/chain.h"
+#include "song/song_structure.h"
+#include "tests/transport/transport_harness.h"
+#include "transport/record_store.h"
+
+namespace {
+
+struct Played {
+    uint32_t tick;
+    std::vector<uint8_t> bytes;
+};
+
+// (tick, status, data 1) of every event of a track.
+struct Heard {
+    uint32_t tick;
+    uint8_t status;
+    uint8_t key;
+    bool operator==(const Heard&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Heard& h) {
+    return out << "{" << h.tick << ", 0x" << std::hex << int(h.status) << std::dec << ", " << int(h.key) << "}";
+}
+
+struct RecordTest : TransportTest {
+    std::vector<Heard> track(int pattern, int index) {
+        std::vector<Heard> heard;
+        const TrackSlot& slot = trackSlot(*state, pattern, index);
+        if (!slot.hasData) return heard;
+        for (const EventRecord& r : chainRecords(*state, slot.firstEvent)) heard.push_back({r.tick(), r.status(), r.data1()});
+        return heard;
+    }
+    void play(const std::vector<Played>& notes) {
+        for (const Played& p : notes) playInto(p.tick, p.bytes);
+    }
+};
+
+const std::vector<Played> kTwoNotes = {
+    {3300, {0x90, 60, 100}}, {3400, {0x80, 60, 0}}, {3500, {0x90, 62, 90}}, {3600, {0x90, 62, 0}}};
+
+TEST_F(RecordTest, RecordFromStartReplacesOrOverdubsTheCurrentTrack) {
+    struct Case {
+        RecordMode mode;
+        std::vector<Heard> expected;
+    };
+    const Case cases[] = {
+        {RecordMode::replace, {{3300, 0x90, 60}, {3400, 0x80, 60}, {3500, 0x90, 62}, {3600, 0x90, 62}}},
+        {RecordMode::overdub,
+         {{3200, 0x90, 50}, {3300, 0x90, 60}, {3350, 0x80, 50}, {3400, 0x80, 60}, {3500, 0x90, 62}, {3600, 0x90, 62}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        writeTrack(0, 2, {noteOn(3200, 50), noteOff(3350, 50)});
+        state->currentTrack = 2;
+        recordFromStart(transport, c.mode);
+        EXPECT_EQ(state->position, 3072u - 768);
+        play(kTwoNotes);
+        runWindow(300);
+        stopButton(transport);
+        EXPECT_EQ(track(0, 2), c.expected);
+        EXPECT_EQ(state->recording, 0);
+        EXPECT_TRUE(poolConsistent(*state));
+    }
+}
+
+TEST_F(RecordTest, CountInOfOneAndTwoBarsAndEarlyNotesSnapToBarOne) {
+    struct Case {
+        bool twoBars;
+        uint32_t start;
+    };
+    for (const Case c : {Case{false, 3072 - 768}, Case{true, 3072 - 1536}}) {
+        SCOPED_TRACE(c.twoBars);
+        clearTrack(*state, 0, 0);
+        transport.twoBarCountIn = c.twoBars;
+        recordFromStart(transport, RecordMode::replace);
+        EXPECT_EQ(state->position, c.start);
+        EXPECT_EQ(state->recordEnabled, 1);
+        EXPECT_EQ(state->stopped, 0);
+        play({{3072 - 30, {0x90, 40, 100}}, {3072 - 10, {0x90, 41, 100}}, {3072 + 5, {0x80, 41, 0}},
+              {3100, {0x80, 40, 0}}});
+        runWindow(100);
+        stopButton(transport);
+        // The note 10 ticks early lands on bar 1 with its note-off moved as far; 30 early stays.
+        EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3042, 0x90, 40}, {3072, 0x90, 41}, {3087, 0x80, 41},
+                                                   {3100, 0x80, 40}}));
+        EXPECT_TRUE(poolConsistent(*state));
+    }
+}
+
+TEST_F(RecordTest, PunchBetweenTheLocatorsKeepsWhatLiesOutside) {
+    writeTrack(0, 0, {noteOn(3500, 50), noteOff(3600, 50), noteOn(4200, 52), noteOff(4300, 52), noteOn(5500, 54),
+                      noteOff(5600, 54)});
+    state->leftLocator = 4000;
+    state->rightLocator = 5000;
+    ASSERT_TRUE(togglePunch(transport));
+    playFromStart(transport);
+    // Played before the punch-in, inside it, and one held across the punch-out.
+    play({{3700, {0x90, 70, 100}}, {3750, {0x80, 70, 0}}, {4500, {0x90, 60, 100}}, {4600, {0x80, 60, 0}},
+          {4800, {0x90, 61, 100}}});
+    runWindow(1000);
+    EXPECT_EQ(state->recording, 0);
+    // The old note inside the range lost its note-on; the held one ends just before the punch-out.
+    EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3500, 0x90, 50},
+                                               {3600, 0x80, 50},
+                                               {4300, 0x80, 52},
+                                               {4500, 0x90, 60},
+                                               {4600, 0x80, 60},
+                                               {4800, 0x90, 61},
+                                               {4999, 0x80, 61},
+                                               {5500, 0x90, 54},
+                                               {5600, 0x80, 54}}));
+    EXPECT_EQ(trackSlot(*state, 0, 0).mute, 0);
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+TEST_F(RecordTest, PunchWithNothingPlayedStillErasesTheRange) {
+    writeTrack(0, 0, {noteOn(3500, 50), noteOff(3600, 50), noteOn(4200, 52), controller(4300, 7, 10)});
+    state->leftLocator = 4000;
+    state->rightLocator = 5000;
+    ASSERT_TRUE(togglePunch(transport));
+    playFromStart(transport);
+    runWindow(5500);  // past the right locator
+    EXPECT_EQ(state->recording, 0);
+    EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3500, 0x90, 50}, {3600, 0x80, 50}}));
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+TEST_F(RecordTest, TakesOfThreeCyclePassesAreMergedUnlessDropped) {
+    struct Case {
+        bool dropSecond;
+        std::vector<int> keys;
+    };
+    for (const Case& c : {Case{false, {60, 62, 64}}, Case{true, {60, 64}}}) {
+        SCOPED_TRACE(c.dropSecond);
+        clearTrack(*state, 0, 0);
+        state->leftLocator = 3072;
+        state->rightLocator = 3840;
+        if (!state->cycleOn) ASSERT_TRUE(toggleCycle(transport));
+        recordFromStart(transport, RecordMode::replace);
+        EXPECT_EQ(state->takesMode, 1);
+        const std::vector<uint8_t> keys = {60, 62, 64};
+        for (int pass = 0; pass < 3; ++pass) {
+            // On past the jump back to the left locator.
+            for (int ms = 0; state->position > 3500; ++ms) {
+                ASSERT_LT(ms, 1000) << "no jump back in pass " << pass << " stopped " << state->stopped
+                                    << " position " << state->position << " takes " << state->takesRecorded;
+                advance(1);
+            }
+            if (pass == 2 && c.dropSecond) dropLastTake(transport);
+            play({{3200, {0x90, keys[pass], 100}}, {3300, {0x80, keys[pass], 0}}});
+            ASSERT_TRUE(runUntil(3800));
+        }
+        EXPECT_EQ(state->takesRecorded, 0b11);
+        stopButton(transport);
+        std::vector<int> merged;
+        std::vector<uint32_t> ticks;
+        for (const Heard& h : track(0, 0))
+            if (h.status == 0x90) {
+                merged.push_back(h.key);
+                ticks.push_back(h.tick);
+            }
+        std::sort(merged.begin(), merged.end());
+        EXPECT_EQ(merged, c.keys);
+        for (uint32_t t : ticks) EXPECT_EQ(t, 3200u);
+        for (int i = 0; i < kTracksPerPattern; ++i) EXPECT_EQ(trackSlot(*state, kTakePattern, i).hasData, 0) << i;
+        EXPECT_EQ(state->takesMode, 0);
+        EXPECT_TRUE(poolConsistent(*state));
+    }
+}
+
+TEST_F(RecordTest, RecordAtOnceNamesAnEmptyTrackByWhetherTheMixerIsOpen) {
+    struct Case {
+        bool mixerOpen;
+        const char* name;
+    };
+    for (const Case c : {Case{false, " recorded "}, Case{true, "mixer data"}}) {
+        clearTrack(*state, 0, 0);
+        transport.mixerOpen = c.mixerOpen;
+        playFromStart(transport);
+        recordToggle(transport, false);
+        EXPECT_EQ(state->recordEnabled, 1);
+        play({{3300, {0x90, 60, 100}}, {3400, {0x80, 60, 0}}});
+        runWindow(50);
+        recordToggle(transport, false);
+        EXPECT_EQ(state->recording, 0);
+        EXPECT_EQ(std::string(trackSlot(*state, 0, 0).name), c.name);
+        EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3300, 0x90, 60}, {3400, 0x80, 60}}));
+        stopButton(transport);
+        EXPECT_TRUE(poolConsistent(*state));
+    }
+}
+
+TEST_F(RecordTest, RecordAtOnceWhileStoppedArmsUntilContinue) {
+    locate(transport, 3072);
+    recordToggle(transport, false);
+    EXPECT_EQ(state->recordArmed, 1);
+    EXPECT_EQ(state->recordEnabled, 0);
+    pauseContinue(transport);
+    EXPECT_EQ(state->recordEnabled, 1);
+    EXPECT_EQ(state->recordArmed, 0);
+    play({{3300, {0x90, 60, 100}}});
+    runWindow(50);
+    stopButton(transport);
+    EXPECT_EQ(track(0, 0).size(), 1u);
+}
+
+TEST_F(RecordTest, IncompleteSystemExclusiveIsNotStored) {
+    recordFromStart(transport, RecordMode::replace);
+    // More than an input buffer holds, with no end: the buffer comes back with it open.
+    std::vector<uint8_t> open(3000, 0x01);
+    open[0] = 0xF0;
+    play({{3300, {0x90, 60, 100}}, {3400, open}});
+    runWindow(50);
+    stopButton(transport);
+    EXPECT_EQ(trackSlot(*state, 0, 0).hasData, 0);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"SYS EX message incomplete!\nRecording will not be stored!"}));
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+TEST_F(RecordTest, SystemExclusiveIsReported) {
+    recordFromStart(transport, RecordMode::replace);
+    play({{3300, {0xF0, 0x43, 0x10, 0x4C, 0xF7}}});
+    runWindow(50);
+    stopButton(transport);
+    EXPECT_EQ(trackSlot(*state, 0, 0).hasData, 1);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"SYSEX recorded!\n5 bytes in 1 chunks"}));
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+}  // namespace
