@@ -1,0 +1,151 @@
+#include "song/arrangement.h"
+#include "song/song_structure.h"
+#include "tests/transport/transport_harness.h"
+#include "transport/song_mode.h"
+
+namespace {
+
+constexpr uint32_t kEntry = 6144;  // eight 4/4 bars of the fresh arrangement
+
+TEST_F(TransportTest, SongTicksMapToEntriesAndPatternTicks) {
+    struct Case {
+        uint32_t t;
+        uint16_t upbeatOfEntry1;
+        int entry;
+        uint32_t patternTick;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {3072, 0, 0, 3072},
+        {3072 + kEntry - 1, 0, 0, 3072 + kEntry - 1},
+        {9216, 0, 1, 3072},
+        {3072 + kEntry - 100, 192, 1, 3072 - 100},
+        {3072 + kEntry - 193, 192, 0, 3072 + kEntry - 193},
+        {3072 + 2 * kEntry + 5, 0, 2, 3077},
+        {0xFF000, 0, 31, 0xFF000 - (3072 + 31 * kEntry) + 3072},
+    };
+    for (const Case& c : cases) {
+        arrangementEntry(*state, 1).upbeat = c.upbeatOfEntry1;
+        EXPECT_EQ(entryAt(*state, c.t), c.entry) << c.t;
+        EXPECT_EQ(patternTime(*state, c.t, c.entry), c.patternTick) << c.t;
+    }
+}
+
+TEST_F(TransportTest, LocateInSongModePlaysTheEntrysPattern) {
+    writeTrack(1, 0, {noteOn(3072, 60), noteOff(3100, 60), noteOn(3200, 61), noteOff(3300, 61)});
+    ASSERT_TRUE(toggleSongMode(transport));
+    locate(transport, 9216 + 50);
+    EXPECT_EQ(state->songEntry, 1);
+    EXPECT_EQ(state->songPattern, 1);
+    EXPECT_EQ(state->playEntry[0], &arrangementEntry(*state, 1));
+    EXPECT_EQ(state->trackPosition[0][0], 3072u + 50);
+    EXPECT_EQ(trackSlot(*state, 1, 0).playEvent->tick(), 3200u);
+}
+
+TEST_F(TransportTest, SongModePlaysTheFreshArrangementInOrderAndStopsAtStop) {
+    for (int p = 0; p < 8; ++p)
+        writeTrack(p, 0, {noteOn(3072 + 100, uint8_t(60 + p)), noteOff(3072 + 200, uint8_t(60 + p))});
+    storeName(arrangementEntry(*state, 8).name, paddedName("STOP"));
+    arrangementEntry(*state, 8).stop = uint8_t(entryStopFromName("STOP"));
+    ASSERT_TRUE(toggleSongMode(transport));
+    playFromStart(transport);
+    for (int ms = 0; state->stopped == 0; ms += 100) {
+        ASSERT_LT(ms, 9 * 16000) << "still playing at " << state->position;
+        runWindow(100);
+    }
+    EXPECT_EQ(keysPlayed("Loop A", 0), (std::vector<int>{60, 61, 62, 63, 64, 65, 66, 67}));
+    EXPECT_EQ(state->position, 3072 + 8 * kEntry);
+    EXPECT_EQ(state->songEnded, 0);
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+TEST_F(TransportTest, SongModeSwitchIsRefusedWhileRecordingAndNotesParallelEditing) {
+    state->recording = 1;
+    EXPECT_FALSE(toggleSongMode(transport));
+    EXPECT_EQ(state->songMode, 0);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Can't do this while recording!"}));
+    state->recording = 0;
+    state->currentPattern = kParallelPattern;
+    ASSERT_TRUE(toggleSongMode(transport));
+    EXPECT_EQ(state->editParallel, 1);
+    ASSERT_TRUE(toggleSongMode(transport));
+    EXPECT_EQ(state->songMode, 0);
+    EXPECT_EQ(state->editParallel, 0);
+}
+
+TEST_F(TransportTest, InsertAndDeleteEntries) {
+    struct Case {
+        int current;
+        bool insert;
+        // pattern numbers (0-based) and ends of entries 29, 30 and 31 afterwards
+        std::vector<int> patterns;
+        std::vector<uint32_t> ends;
+    };
+    const uint32_t end29 = 3072 + 30 * kEntry;
+    const uint32_t end30 = 3072 + 31 * kEntry;
+    const Case cases[] = {
+        {30, true, {5, 6, 6}, {end29, end30, kPastLastTick}},
+        {29, true, {5, 5, 6}, {end29, end29 + kEntry, kPastLastTick}},
+        {31, false, {5, 6, 7}, {end29, end30, kPastLastTick}},
+        {0, false, {6, 7, 7}, {end29, end30, kPastLastTick}},
+    };
+    for (const Case& c : cases) {
+        makeEmptySong(*state);
+        state->songEditEntry = uint8_t(c.current);
+        ASSERT_TRUE(c.insert ? insertEntry(transport) : deleteEntry(transport));
+        std::vector<int> patterns;
+        std::vector<uint32_t> ends;
+        for (int i = 29; i < 32; ++i) {
+            patterns.push_back(arrangementEntry(*state, i).patternNumber);
+            ends.push_back(arrangementEntry(*state, i).end);
+            EXPECT_EQ(arrangementEntry(*state, i).slotIndex, i);
+        }
+        EXPECT_EQ(patterns, c.patterns) << c.current << c.insert;
+        EXPECT_EQ(ends, c.ends) << c.current << c.insert;
+    }
+    state->recording = 1;
+    EXPECT_FALSE(insertEntry(transport));
+    EXPECT_FALSE(deleteEntry(transport));
+}
+
+TEST_F(TransportTest, EntryLengthMovesLaterEntriesAndCutsTheNextUpbeat) {
+    state->songEditEntry = 2;
+    arrangementEntry(*state, 3).upbeat = 600;
+    setEntryLength(transport, 500);
+    EXPECT_EQ(arrangementEntry(*state, 2).end, 3072 + 2 * kEntry + 500);
+    EXPECT_EQ(arrangementEntry(*state, 3).end, 3072 + 3 * kEntry + 500);
+    EXPECT_EQ(arrangementEntry(*state, 30).end, 3072 + 30 * kEntry + 500);
+    EXPECT_EQ(arrangementEntry(*state, 31).end, kPastLastTick);
+    EXPECT_EQ(arrangementEntry(*state, 3).upbeat, 499);
+}
+
+TEST_F(TransportTest, UpbeatIsKeptWithinThePreviousEntry) {
+    struct Case {
+        int entry;
+        int asked;
+        uint16_t kept;
+    };
+    for (const Case c : {Case{0, 5000, 3072}, Case{1, 5000, 3072}, Case{1, -4, 0}, Case{1, 700, 700}}) {
+        state->songEditEntry = uint8_t(c.entry);
+        setEntryUpbeat(transport, c.asked);
+        EXPECT_EQ(arrangementEntry(*state, c.entry).upbeat, c.kept) << c.entry << " " << c.asked;
+    }
+    arrangementEntry(*state, 0).end = 3072 + 500;
+    state->songEditEntry = 1;
+    setEntryUpbeat(transport, 3000);
+    EXPECT_EQ(arrangementEntry(*state, 1).upbeat, 499);
+}
+
+TEST_F(TransportTest, NextEntryWithTheRightButtonSetsTheLocators) {
+    ASSERT_TRUE(toggleSongMode(transport));
+    ASSERT_TRUE(stepEntry(transport, 1, true));
+    EXPECT_EQ(state->songEditEntry, 1);
+    EXPECT_EQ(state->leftLocator, 3072 + kEntry);
+    EXPECT_EQ(state->rightLocator, 3072 + 2 * kEntry);
+    EXPECT_EQ(state->position, 3072 + kEntry);
+    ASSERT_TRUE(stepEntry(transport, -1, false));
+    ASSERT_TRUE(stepEntry(transport, -1, false));
+    EXPECT_EQ(state->songEditEntry, 0);
+}
+
+}  // namespace
