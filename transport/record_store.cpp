@@ -298,6 +298,17 @@ void recordFromStart(Transport& transport, RecordMode mode) {
     writeShared(state.stopped, int16_t(0));
 }
 
+void recordFromStartAsking(Transport& transport) {
+    SequencerState& state = *transport.state;
+    RecordMode mode = RecordMode::replace;
+    if (transport.mixerOpen && slotOf(state, state.currentPattern, state.currentTrack).hasData && transport.ask) {
+        const Answer answer = transport.ask(kOverdubQuestion, true);
+        if (answer == Answer::cancel) return;
+        if (answer == Answer::yes) mode = RecordMode::overdub;
+    }
+    recordFromStart(transport, mode);
+}
+
 void endRecording(Transport& transport) {
     SequencerState& state = *transport.state;
     writeShared(state.recordEnabled, uint8_t(0));

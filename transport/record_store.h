@@ -22,6 +22,9 @@ enum class RecordMode { replace = 1, overdub = 2 };
 void recordToggle(Transport& transport, bool shiftHeld);
 // Record from the start with a count-in.
 void recordFromStart(Transport& transport, RecordMode mode);
+// The record-from-start key and button: replace, but while the mixer is open and the track
+// holds data, ask whether to overdub instead.
+void recordFromStartAsking(Transport& transport);
 // Clears the recording switches and stores what was recorded.
 void endRecording(Transport& transport);
 // Turns what the engine recorded behind the pool's first free slot into the chain of the

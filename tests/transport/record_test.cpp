@@ -230,3 +230,70 @@ TEST_F(RecordTest, SystemExclusiveIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordTest, ManualPunchWithShiftReplacesFromWhereItStarted) {
+    writeTrack(0, 0, {noteOn(3300, 50), noteOff(3350, 50), noteOn(3700, 52), noteOff(3750, 52)});
+    playFromStart(transport);
+    ASSERT_TRUE(runUntil(3500));
+    const uint32_t punchIn = state->position;
+    recordToggle(transport, true);
+    EXPECT_EQ(trackSlot(*state, 0, 0).mute, 1);  // the old take is silent while punched in
+    play({{3800, {0x90, 60, 100}}, {3850, {0x80, 60, 0}}});
+    ASSERT_TRUE(runUntil(4000));
+    recordToggle(transport, false);
+    const uint32_t punchOut = state->position;
+    EXPECT_EQ(trackSlot(*state, 0, 0).mute, 0);
+    std::vector<Heard> expected = {{3300, 0x90, 50}, {3350, 0x80, 50}, {3750, 0x80, 52},
+                                   {3800, 0x90, 60}, {3850, 0x80, 60}};
+    EXPECT_EQ(track(0, 0), expected) << "punch " << punchIn << ".." << punchOut;
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+TEST_F(RecordTest, RunningOutOfMemoryStopsAndKeepsThePoolWhole) {
+    // Leaves a few free blocks by filling another pattern's track.
+    Events filler;
+    const uint32_t keep = 4;
+    for (uint32_t i = 0; i < (state->freeBlocks - keep) * 32; ++i) filler.push_back(controller(3072 + i % 1000, 7, 1));
+    std::sort(filler.begin(), filler.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
+    writeTrack(5, 0, filler);
+    ASSERT_LE(state->freeBlocks, keep + 1);
+    recordFromStart(transport, RecordMode::replace);
+    for (uint32_t n = 0; n < 600 && state->stopped == 0; ++n) {
+        playInto(3072 + n * 4, {0x90, uint8_t(n % 100), 100});
+        runWindow(10);
+    }
+    runWindow(50);
+    EXPECT_EQ(state->stopped, 1);
+    EXPECT_EQ(state->recording, 0);
+    EXPECT_EQ(state->memoryAvailable, 1);
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+TEST_F(RecordTest, RecordFromStartAsksBeforeReplacingWhileTheMixerIsOpen) {
+    struct Case {
+        Answer answer;
+        bool started;
+        size_t events;  // the old note's two records and the new one's
+    };
+    static Answer answer;
+    transport.ask = [](const char*, bool) { return answer; };
+    transport.mixerOpen = true;
+    for (const Case c : {Case{Answer::yes, true, 3}, Case{Answer::no, true, 1}, Case{Answer::cancel, false, 2}}) {
+        clearTrack(*state, 0, 0);
+        writeTrack(0, 0, {noteOn(3200, 50), noteOff(3350, 50)});
+        answer = c.answer;
+        recordFromStartAsking(transport);
+        EXPECT_EQ(state->recording, c.started ? 1 : 0);
+        if (c.started) {
+            play({{3300, {0x90, 60, 100}}});
+            runWindow(50);
+        }
+        stopButton(transport);
+        EXPECT_EQ(track(0, 0).size(), c.events) << int(c.answer);
+        EXPECT_TRUE(poolConsistent(*state));
+    }
+}
+
+}  // namespace
