@@ -275,7 +275,6 @@ void recordFromStart(Transport& transport, RecordMode mode) {
         clearTrack(state, state.recordPattern, state.currentTrack % kTracksPerPattern);
     }
     startWriting(state);
-    writeShared(state.recording, int16_t(0));
     locate(transport, start);
     if (state.clockOut) {
         if (state.position == kBarOne) {

@@ -307,7 +307,8 @@ bool toggleCycle(Transport& transport) {
     writeShared(state.cycleOn, uint8_t(!state.cycleOn));
     if (state.cycleOn) {
         writeShared(state.punchEnabled, uint8_t(0));
-        if (!running(transport)) saveCycleStart(transport);
+        // Also while playing: the first jump back must not use the values of an older cycle.
+        saveCycleStart(transport);
     }
     return true;
 }

@@ -241,3 +241,19 @@ TEST_F(TransportTest, PauseKeepsThePositionAndContinues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransportTest, CycleSwitchedOnWhilePlayingJumpsBackToTheLeftLocator) {
+    writeTrack(0, 0, {noteOn(3100, 60), noteOff(3150, 60), noteOn(3500, 62), noteOff(3550, 62)});
+    playFromStart(transport);
+    ASSERT_TRUE(runUntil(3300));
+    state->leftLocator = 3072;
+    state->rightLocator = 3840;
+    ASSERT_TRUE(toggleCycle(transport));
+    runWindow(2000);
+    EXPECT_EQ(keysPlayed("Loop A", 0), (std::vector<int>{60, 62, 60}));
+    EXPECT_NE(state->playEntry[0], nullptr);
+}
+
+}  // namespace
