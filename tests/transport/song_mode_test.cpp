@@ -149,3 +149,53 @@ TEST_F(TransportTest, NextEntryWithTheRightButtonSetsTheLocators) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransportTest, StopTwiceInSongModeReturnsToTheEntrysStartBeforeItsUpbeat) {
+    struct Case {
+        bool homeView;
+        uint16_t upbeat;
+        uint32_t start;
+    };
+    // Away from the home view the edited entry is the start; an upbeat moves it back by whole bars.
+    for (const Case c : {Case{true, 0, 3072}, Case{false, 0, 3072 + 2 * kEntry}, Case{false, 100, 3072 + 2 * kEntry - 768},
+                         Case{false, 800, 3072 + 2 * kEntry - 1536}}) {
+        if (!state->songMode) ASSERT_TRUE(toggleSongMode(transport));
+        transport.homeView = c.homeView;
+        state->songEditEntry = 2;
+        arrangementEntry(*state, 2).upbeat = c.upbeat;
+        locate(transport, 3072 + 2 * kEntry + 1000);
+        stopButton(transport);
+        stopButton(transport);
+        EXPECT_EQ(state->position, c.start) << c.homeView << " " << c.upbeat;
+    }
+}
+
+TEST_F(TransportTest, ChaseInSongModeLooksBackThroughEarlierEntries) {
+    writeTrack(0, 0, {makeRecord(0xC0, 3100, 7), controller(3200, 7, 40)});
+    writeTrack(1, 0, {controller(3300, 7, 99)});
+    writeTrack(kParallelPattern, 0, {controller(3100, 10, 11)});
+    trackSlot(*state, kParallelPattern, 0).channel = 5;
+    ASSERT_TRUE(toggleSongMode(transport));
+    struct Case {
+        uint32_t at;
+        std::vector<std::vector<uint8_t>> sent;
+    };
+    const Case cases[] = {
+        // Entry 1 before its controller: entry 0's values.
+        {3072 + kEntry + 100, {{0xC0, 7}, {0xB0, 7, 40}, {0xB5, 10, 11}}},
+        // Entry 1's own volume after it.
+        {3072 + kEntry + 300, {{0xC0, 7}, {0xB0, 7, 99}, {0xB5, 10, 11}}},
+    };
+    for (const Case& c : cases) {
+        midi::loopback::clearSent();
+        locate(transport, c.at);
+        advance(30);
+        std::vector<std::vector<uint8_t>> got;
+        for (const auto& m : sentTo("Loop A")) got.push_back(m.bytes);
+        EXPECT_EQ(got, c.sent) << c.at;
+    }
+}
+
+}  // namespace
