@@ -297,3 +297,45 @@ TEST_F(RecordTest, RecordFromStartAsksBeforeReplacingWhileTheMixerIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordTest, InternalRecordingIsConfirmedOrSwitchedOff) {
+    struct Case {
+        Answer answer;
+        uint8_t sourceAfter;
+        uint8_t clickAfter;
+    };
+    static Answer answer;
+    static std::vector<std::string> asked;
+    transport.ask = [](const char* text, bool) {
+        asked.push_back(text);
+        return answer;
+    };
+    for (const Case c : {Case{Answer::yes, 1, 0}, Case{Answer::no, 0, 1}}) {
+        asked.clear();
+        state->internalRecordSource = 1;
+        state->clickOn = 1;
+        transport.resetOnStop = true;
+        answer = c.answer;
+        recordFromStart(transport, RecordMode::replace);
+        EXPECT_EQ(asked, (std::vector<std::string>{kInternalRecordingQuestion}));
+        EXPECT_EQ(state->internalRecordSource, c.sourceAfter);
+        EXPECT_EQ(state->clickOn, c.clickAfter);
+        EXPECT_EQ(transport.resetOnStop, c.answer == Answer::no);
+        EXPECT_EQ(state->recording, 1);
+        stopButton(transport);
+    }
+}
+
+TEST_F(RecordTest, ExternalStopFromTheInputStopsTheTransport) {
+    state->externalSync = 1;
+    state->syncStopReceived = 1;
+    locate(transport, 4000);
+    state->stopped = 0;
+    runWindow(10);
+    EXPECT_EQ(state->stopped, 1);
+    EXPECT_EQ(state->syncStopReceived, 0);
+}
+
+}  // namespace
