@@ -6,3 +6,4 @@ int convertCommand(int argc, char** argv);
 int dumpCommand(int argc, char** argv);
 int renderCommand(int argc, char** argv);
 int playCommand(int argc, char** argv);
+int recordCommand(int argc, char** argv);

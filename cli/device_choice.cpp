@@ -14,19 +14,17 @@ std::string lowered(std::string text) {
     return text;
 }
 
-void listDevices(const std::vector<std::string>& names) {
-    std::fprintf(stderr, "Output devices:\n");
+void listDevices(const char* kind, const std::vector<std::string>& names) {
+    std::fprintf(stderr, "%s devices:\n", kind);
     for (const std::string& name : names) std::fprintf(stderr, "  %s\n", name.c_str());
 }
 
-}  // namespace
-
-int16_t outputChoiceFromArgument(const std::string& name) {
+int16_t choiceFromArgument(const std::string& name, int count, bool (*caps)(int, MidiDeviceCaps&), const char* kind,
+                           const char* kindLower) {
     std::vector<std::string> names;
-    const int count = midi::outputCount();
     for (int i = 0; i < count; ++i) {
-        MidiDeviceCaps caps{};
-        names.push_back(midi::outputCaps(i, caps) ? caps.productName : "");
+        MidiDeviceCaps entry{};
+        names.push_back(caps(i, entry) ? entry.productName : "");
     }
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name) return int16_t(i + 1);
@@ -34,8 +32,20 @@ int16_t outputChoiceFromArgument(const std::string& name) {
     for (size_t i = 0; i < names.size(); ++i)
         if (!name.empty() && lowered(names[i]).find(lowered(name)) != std::string::npos) fits.push_back(i);
     if (fits.size() == 1) return int16_t(fits[0] + 1);
-    std::fprintf(stderr, fits.empty() ? "No output device \"%s\"\n" : "\"%s\" fits several output devices\n",
-                 name.c_str());
-    listDevices(names);
+    if (fits.empty())
+        std::fprintf(stderr, "No %s device \"%s\"\n", kindLower, name.c_str());
+    else
+        std::fprintf(stderr, "\"%s\" fits several %s devices\n", name.c_str(), kindLower);
+    listDevices(kind, names);
     return 0;
+}
+
+}  // namespace
+
+int16_t outputChoiceFromArgument(const std::string& name) {
+    return choiceFromArgument(name, midi::outputCount(), midi::outputCaps, "Output", "output");
+}
+
+int16_t inputChoiceFromArgument(const std::string& name) {
+    return choiceFromArgument(name, midi::inputCount(), midi::inputCaps, "Input", "input");
 }

@@ -14,6 +14,8 @@ const struct {
     {"dump", dumpCommand, "dump FILE                      every event of a song or MIDI file, one per line"},
     {"render", renderCommand, "render SONG OUT.wav            the song through the built-in synthesizer into a WAVE file"},
     {"play", playCommand, "play SONG [--port-a NAME] [--port-b NAME]   the song in real time to the devices named"},
+    {"record", recordCommand,
+     "record OUT.SNG --input NAME [--seconds N] [--tempo BPM] [--song IN]   from the input into the current track"},
 };
 
 int usage() {

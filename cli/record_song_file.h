@@ -1,0 +1,12 @@
+#pragma once
+
+// The song `record` loads and saves, with the program values it carries, in the library's
+// state. Apart from the transport's code: the file layer has a message type of its own.
+
+// Loads IN; false after printing the message.
+bool loadRecordSong(const char* path);
+// The fixed tempo in hundredths of beats per minute, as loaded or as set.
+int recordSongTempo();
+void setRecordSongTempo(int tempoHundredths);
+// Saves OUT; false after printing the message.
+bool saveRecordSong(const char* path);

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string output;  // stdout and stderr
+};
+
+CliRun runCli(const std::string& arguments) {
+    const std::string command = std::string(TAVELO_BINARY_DIR) + "/tavelo-cli " + arguments + " 2>&1";
+    CliRun run{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(CliRecord, RefusesWrongArgumentsAndUnknownInputsWithoutWritingTheSong) {
+    const std::string cli = std::string(TAVELO_BINARY_DIR) + "/tavelo-cli";
+    if (!std::filesystem::exists(cli)) GTEST_SKIP() << "tavelo-cli not built";
+    const std::string out = (std::filesystem::temp_directory_path() / "tavelo_record_refused.sng").string();
+    std::filesystem::remove(out);
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"record", 2, ""},
+        {"record " + out, 2, ""},
+        {"record " + out + " --input x --seconds abc", 2, ""},
+        {"record " + out + " --input x --tempo 0", 2, ""},
+        {"record " + out + " --input no-such-input-device", 1, "No input device \"no-such-input-device\""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        if (!c.message.empty()) {
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        }
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;
+    }
+}
+
+}  // namespace
