@@ -294,7 +294,7 @@ void recordFromStart(Transport& transport, RecordMode mode) {
         return;
     }
     writeShared(state.recordEnabled, uint8_t(1));
-    writeShared(state.stopped, int16_t(0));
+    startEngine(transport);
 }
 
 void recordFromStartAsking(Transport& transport) {

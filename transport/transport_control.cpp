@@ -76,7 +76,15 @@ int halt(Transport& transport) {
     return stopped.compare_exchange_strong(expected, 1) ? 1 : 0;
 }
 
-void releaseAll(Transport& transport) { request(transport, transport.state->releaseAllRequest); }
+void releaseAll(Transport& transport) {
+    request(transport, transport.state->releaseAllRequest);
+    transport.silent = true;
+}
+
+void startEngine(Transport& transport) {
+    transport.silent = false;
+    writeShared(transport.state->stopped, int16_t(0));
+}
 void allNotesOff(Transport& transport) { request(transport, transport.state->allNotesOffRequest); }
 void resetControllers(Transport& transport) { request(transport, transport.state->resetControllersRequest); }
 
@@ -118,7 +126,8 @@ void locate(Transport& transport, uint32_t t) {
     const int wasRunning = halt(transport);
     const bool wasRecording = readShared(state.recordEnabled) != 0;
     if (wasRecording) writeShared(state.recordEnabled, uint8_t(0));
-    releaseAll(transport);
+    // Each wait for a release costs up to a housekeeping period before playing starts.
+    if (wasRunning || !transport.silent) releaseAll(transport);
     {
         EngineHalt engine(state);
         t = locateSong(state, t);
@@ -129,7 +138,7 @@ void locate(Transport& transport, uint32_t t) {
     }
     if (state.cycleOn) saveCycleStart(transport);
     if (wasRecording) writeShared(state.recordEnabled, uint8_t(1));
-    if (wasRunning) writeShared(state.stopped, int16_t(0));
+    if (wasRunning) startEngine(transport);
 }
 
 void saveCycleStart(Transport& transport) {
@@ -170,7 +179,7 @@ void continuePlay(Transport& transport) {
     SequencerState& state = *transport.state;
     if (!state.externalSync) locate(transport, readShared(state.position));
     if (state.clockOut) sendClockMessage(transport, 0xFB, 50);
-    writeShared(state.stopped, int16_t(0));
+    startEngine(transport);
 }
 
 void playFromStart(Transport& transport) {
@@ -178,7 +187,7 @@ void playFromStart(Transport& transport) {
     stopTransport(transport, 0);
     returnToStart(transport, 0);
     startClockFrom(transport);
-    writeShared(state.stopped, int16_t(0));
+    startEngine(transport);
     writeShared(state.recordArmed, uint8_t(0));
 }
 
@@ -213,7 +222,7 @@ void stopTransport(Transport& transport, int mode) {
         sendStopClock(transport);
         if (wasRunning) writeShared(state.countInTicks, uint32_t(0));
     }
-    releaseAll(transport);
+    if (wasRunning || !transport.silent) releaseAll(transport);
     if (mode == 1 && transport.resetOnStop) resetControllers(transport);
     if (readShared(state.recording)) storeRecording(transport, state.recordPattern, state.currentTrack);
 }
@@ -338,6 +347,7 @@ TransportShown periodicUpdate(Transport& transport) {
             if (state.clockOut) sendClockMessage(transport, 0xFB, 3);
             writeShared(state.syncStartReceived, uint8_t(0));
             writeShared(state.syncContinueReceived, uint8_t(0));
+            transport.silent = false;
             shown = TransportShown::playing;
         }
         if (readShared(state.syncStopReceived)) {

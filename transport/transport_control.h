@@ -27,6 +27,9 @@ struct Transport {
     bool locatePending = false;
     uint32_t pendingPosition = 0;
 
+    // Nothing has played since the last release of all notes: moving needs no new one.
+    bool silent = false;
+
     int tempoSum = 0;
     int tempoSamples = 0;
     int shownTempo = 0;  // last tempo the periodic update reported, beats per minute
@@ -55,6 +58,8 @@ void allNotesOff(Transport& transport);
 void resetControllers(Transport& transport);
 // Silences one track of a player (0 pattern, 1 parallel, 2 takes).
 void releaseTrack(Transport& transport, uint8_t player, int track);
+// Clears `stopped`: the engine plays from the position.
+void startEngine(Transport& transport);
 // A message on port A through the preview fields.
 void sendSystemMessage(Transport& transport, uint8_t status, uint8_t data1, uint8_t data2);
 void sendSongPosition(Transport& transport, uint32_t t);

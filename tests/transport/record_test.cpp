@@ -137,7 +137,9 @@ TEST_F(RecordTest, TakesOfThreeCyclePassesAreMergedUnlessDropped) {
         clearTrack(*state, 0, 0);
         state->leftLocator = 3072;
         state->rightLocator = 3840;
-        if (!state->cycleOn) ASSERT_TRUE(toggleCycle(transport));
+        if (!state->cycleOn) {
+            ASSERT_TRUE(toggleCycle(transport));
+        }
         recordFromStart(transport, RecordMode::replace);
         EXPECT_EQ(state->takesMode, 1);
         const std::vector<uint8_t> keys = {60, 62, 64};

@@ -161,7 +161,9 @@ TEST_F(TransportTest, StopTwiceInSongModeReturnsToTheEntrysStartBeforeItsUpbeat)
     // Away from the home view the edited entry is the start; an upbeat moves it back by whole bars.
     for (const Case c : {Case{true, 0, 3072}, Case{false, 0, 3072 + 2 * kEntry}, Case{false, 100, 3072 + 2 * kEntry - 768},
                          Case{false, 800, 3072 + 2 * kEntry - 1536}}) {
-        if (!state->songMode) ASSERT_TRUE(toggleSongMode(transport));
+        if (!state->songMode) {
+            ASSERT_TRUE(toggleSongMode(transport));
+        }
         transport.homeView = c.homeView;
         state->songEditEntry = 2;
         arrangementEntry(*state, 2).upbeat = c.upbeat;

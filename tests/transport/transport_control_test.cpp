@@ -257,3 +257,19 @@ TEST_F(TransportTest, CycleSwitchedOnWhilePlayingJumpsBackToTheLeftLocator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransportTest, FirstNoteWithinOneTimerPeriodPlusTheOutputLatency) {
+    writeTrack(0, 0, {noteOn(3072, 60), noteOff(3100, 60)});
+    locate(transport, 5000);
+    advance(7);  // the start is pressed between two timer calls
+    const uint32_t pressed = clockMs;
+    playFromStart(transport);
+    runWindow(100);
+    const auto notes = sentWithStatus("Loop A", 0x90);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_LE(notes[0].stampMs - pressed, 6 + kOutputLatencyMs);
+}
+
+}  // namespace
