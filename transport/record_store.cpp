@@ -45,6 +45,7 @@ void prepareTakePattern(SequencerState& state) {
 }
 
 void startTakes(SequencerState& state) {
+    EngineHalt engine(state);
     state.takeIndex = 0;
     writeShared(state.takesRecorded, uint16_t(0));
     prepareTakePattern(state);
@@ -215,11 +216,14 @@ void recordToggle(Transport& transport, bool shiftHeld) {
     }
     startWriting(state);
     if (shiftHeld) {
-        state.recordStartPosition = readShared(state.position);
-        state.recordStartValid = 1;
-        state.punchTrack = state.currentTrack;
-        state.punchSavedMute = track.mute;
-        track.mute = 1;
+        {
+            EngineHalt engine(state);
+            state.recordStartPosition = state.position;
+            state.recordStartValid = 1;
+            state.punchTrack = state.currentTrack;
+            state.punchSavedMute = track.mute;
+            track.mute = 1;
+        }
         releaseTrack(transport, state.songMode && state.currentPattern == kParallelPattern ? 1 : 0, state.currentTrack);
     }
     if (readShared(state.stopped))
@@ -336,7 +340,10 @@ void storeRecording(Transport& transport, int pattern, int track) {
         end -= state.recordOffset;
     }
     if (state.punchEnabled || state.recordStartValid) {
-        slotOf(state, pattern, state.punchTrack).mute = state.punchSavedMute;
+        {
+            EngineHalt engine(state);
+            slotOf(state, pattern, state.punchTrack).mute = state.punchSavedMute;
+        }
         if (end < start) {
             finishRecording(state);
             return;

@@ -121,19 +121,28 @@ void setEntryUpbeat(Transport& transport, int upbeat) {
 }
 
 void setEntryTranspose(Transport& transport, int semitones) {
+    EngineHalt engine(*transport.state);
     entryOf(transport, transport.state->songEditEntry).transpose = int8_t(std::clamp(semitones, -kMaxTranspose, kMaxTranspose));
 }
 
 void toggleEntryTrackMute(Transport& transport, int track) {
     SequencerState& state = *transport.state;
     ArrangementEntry& entry = entryOf(transport, state.songEditEntry);
-    entry.muteMask ^= 1u << (track % kTracksPerPattern);
-    if (entry.muteMask >> (track % kTracksPerPattern) & 1) releaseTrack(transport, 0, track);
+    bool muted;
+    {
+        EngineHalt engine(state);
+        entry.muteMask ^= 1u << (track % kTracksPerPattern);
+        muted = entry.muteMask >> (track % kTracksPerPattern) & 1;
+    }
+    if (muted) releaseTrack(transport, 0, track);
 }
 
 void toggleParallelMute(Transport& transport) {
-    ArrangementEntry& parallel = entryOf(transport, kParallelEntry);
-    parallel.muteMask = parallel.muteMask ? 0 : 0xFFFFFFFF;
+    {
+        EngineHalt engine(*transport.state);
+        ArrangementEntry& parallel = entryOf(transport, kParallelEntry);
+        parallel.muteMask = parallel.muteMask ? 0 : 0xFFFFFFFF;
+    }
     releaseAll(transport);
 }
 
