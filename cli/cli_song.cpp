@@ -3,6 +3,7 @@
 #include "driver/engine_defaults.h"
 #include "driver/event_pool.h"
 #include "files/clear_song.h"
+#include "song/conductor_chains.h"
 #include "song/song_structure.h"
 
 CliSong::CliSong() {
@@ -11,7 +12,7 @@ CliSong::CliSong() {
     if (createEventPool(state) != 0) return;
     state.patternTable = patterns.data();
     state.arrangementTable = entries.data() + 1;
-    makeInitialConductorChains(state);
+    makeConductorChains(state);
     makeEmptySong(state);
 }
 

@@ -1,6 +1,7 @@
 #include "driver/engine.h"
 #include "driver/engine_fields.h"
 #include "song/chain.h"
+#include "song/timebase.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ void punchInSongMode(SequencerState& state) {
         while (e < kUserEntries - 1 && table[e].end <= state.leftLocator) ++e;
         if (e < kUserEntries - 1 && table[e + 1].upbeat > table[e].end - state.leftLocator) ++e;
         state.recordPattern = table[e].patternNumber;
-        state.recordOffset = int32_t(table[e - 1].end) - 3072;
+        state.recordOffset = int32_t(table[e - 1].end) - int32_t(kBarOne);
         return;
     }
-    state.recordOffset = int32_t(table[state.songEditEntry - 1].end) - 3072;
+    state.recordOffset = int32_t(table[state.songEditEntry - 1].end) - int32_t(kBarOne);
     TrackSlot& track = state.patternTable[state.currentPattern].track[state.currentTrack % kTracksPerPattern];
     if (!track.hasData) {
         track.channel = 16;

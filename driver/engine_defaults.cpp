@@ -1,5 +1,7 @@
 #include "driver/engine_defaults.h"
 
+#include "song/timebase.h"
+
 namespace {
 
 constexpr int kThruNoteBytes = 92;  // 45 two-byte entries and the terminator, rounded up
@@ -13,10 +15,10 @@ uint8_t thruNoteArea[kPortByteOffset + kThruNoteBytes];
 void setEngineDefaults(SequencerState& state) {
     state.longMessageDone = 1;
     state.stopped = 1;
-    state.position = 3072;
-    state.leftLocator = 3072;
+    state.position = kBarOne;
+    state.leftLocator = kBarOne;
     state.rightLocator = 6144;
-    state.stepPosition = 3072;
+    state.stepPosition = kBarOne;
     state.displayTempo = 120;
     state.songPattern = 0xFF;
     state.tempoIncrement = 3145;

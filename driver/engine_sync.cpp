@@ -1,6 +1,7 @@
 #include "driver/engine.h"
 #include "driver/engine_fields.h"
 #include "driver/midi_input.h"
+#include "song/timebase.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void externalRealTime(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
     case 0xFA:
         externalClock.running = externalClock.justStarted = true;
         writeShared(state.syncStartReceived, uint8_t(1));
-        if (state.postMessage) state.postMessage(state.mainWindow, kLocateMessage, 0, 3072);
+        if (state.postMessage) state.postMessage(state.mainWindow, kLocateMessage, 0, kBarOne);
         restart(state);
         break;
     case 0xFB:

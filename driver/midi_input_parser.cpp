@@ -3,6 +3,7 @@
 #include "driver/engine.h"
 #include "driver/engine_fields.h"
 #include "driver/midi_input_record.h"
+#include "song/timebase.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void songPositionPointer(SequencerState& state, uint8_t byte) {
         return;
     }
     const uint32_t sixteenths = uint32_t(byte) * 128 + parser.songPositionLsb;
-    const intptr_t position = intptr_t(sixteenths * 16 * 3 + 3072);
+    const intptr_t position = intptr_t(sixteenths * 16 * 3 + kBarOne);
     if (state.postMessage) state.postMessage(state.mainWindow, kLocateMessage, 0, position);
     writeShared(state.syncLocated, int16_t(1));
 }

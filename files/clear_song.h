@@ -9,10 +9,5 @@
 // the buttons and displays. Called under an EngineHalt.
 void clearSong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values);
 
-// The tempo chain of one 120 beats-per-minute event at tick 0 and the song signature and
-// signature track of one 4/4 event at bar 1, each in a block from the pool's tail; any
-// chain the headers hold is freed first. The active signature becomes the song signature.
-void makeInitialConductorChains(SequencerState& state);
-
 // Makes the fixed tempo the one the engine plays.
 void applySongTempo(SequencerState& state, TimebaseSettings& timebase, int tempoHundredths);

@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
+#include "song/message_icon.h"
+
 // What a file command reports: done, or a message for the caller to show (an empty
 // message means nothing is shown).
-enum class MessageIcon { none, error, exclamation };
-
 struct FileResult {
     bool done;
     std::string message;

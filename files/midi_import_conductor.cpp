@@ -4,6 +4,7 @@
 
 #include "files/clear_song.h"
 #include "song/chain.h"
+#include "song/conductor_chains.h"
 #include "song/song_structure.h"
 
 namespace {
@@ -33,14 +34,7 @@ bool renewChain(SequencerState& state, ConductorImport& conductor, const ChunkWr
         conductor.memoryShort = true;
         return false;
     }
-    freeChain(state, header);
-    EventBlock* block = takeBlock(state);
-    block->slot[kFirstRecordSlot] = record;
-    block->slot[kFirstRecordSlot + 1] = EventRecord{};
-    block->slot[kFirstRecordSlot + 1].setStatus(kStatusEndOfTrack);
-    header.firstEvent = header.playEvent = &block->slot[kFirstRecordSlot];
-    header.blockCount = 1;
-    return true;
+    return makeOneEventChain(state, header, record);
 }
 
 // Inserts record at `at` and leaves `at` on the slot after it.

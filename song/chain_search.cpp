@@ -1,6 +1,7 @@
 #include "song/block_link.h"
 #include "song/chain.h"
 #include "song/chain_skip.h"
+#include "song/timebase.h"
 
 EventRecord* findFirstAtOrAfter(const SequencerState& state, EventRecord* first, uint32_t t) {
     return findFirstNot(state, first, [t](uint32_t tick) { return tick < t; });
@@ -21,11 +22,11 @@ EventRecord* findLastAtOrBefore(const SequencerState& state, EventRecord* first,
 }
 
 EventRecord* findPlayPosition(const SequencerState& state, EventRecord* first, int32_t& t, uint32_t loopEnd) {
-    constexpr int32_t kLoopStart = 3072;
     if (t < 0) t = 0;
     // A loop end before bar 1 (only from a damaged file) has no length to fold into.
-    if (loopEnd != kNoLoop && loopEnd >= uint32_t(kLoopStart) && t >= kLoopStart)
-        t = kLoopStart + int32_t((uint32_t(t) - kLoopStart) % (loopEnd - (kLoopStart - 1)));
+    constexpr int32_t loopStart = int32_t(kBarOne);
+    if (loopEnd != kNoLoop && loopEnd >= kBarOne && t >= loopStart)
+        t = loopStart + int32_t((uint32_t(t) - kBarOne) % (loopEnd - (kBarOne - 1)));
     return findFirstAtOrAfter(state, first, uint32_t(t));
 }
 

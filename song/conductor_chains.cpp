@@ -1,35 +1,42 @@
 #include "song/conductor_chains.h"
 
-#include <cstring>
-
 #include "song/chain.h"
+#include "song/timebase.h"
 
 namespace {
 
-constexpr uint32_t kBarOneTick = 3072;
-
-bool makeChain(SequencerState& state, ConductorHeader& header, uint8_t status, uint8_t data1, uint8_t data2,
-               uint32_t tick) {
-    EventBlock* block = takeBlock(state);
-    if (!block) return false;
-    EventRecord& event = block->slot[kFirstRecordSlot];
-    std::memset(&event, 0, 2 * sizeof(EventRecord));
-    event.bytes[0] = data1;
-    event.bytes[1] = data2;
-    event.setTick(tick);
-    event.setStatus(status);
-    block->slot[kFirstRecordSlot + 1].setStatus(kStatusEndOfTrack);
-    header.firstEvent = header.playEvent = &event;
-    header.blockCount = 1;
-    return true;
+EventRecord conductorEvent(uint8_t status, uint32_t tick, uint8_t byte0, uint8_t byte1) {
+    EventRecord r{};
+    r.bytes[0] = byte0;
+    r.bytes[1] = byte1;
+    r.setTick(tick);
+    r.setStatus(status);
+    return r;
 }
 
 }  // namespace
 
+bool makeOneEventChain(SequencerState& state, ConductorHeader& header, const EventRecord& event) {
+    // takeBlock keeps the pool's last block, so the pool needs two once the old chain is back.
+    uint32_t freed = header.firstEvent ? header.blockCount : 0;
+    if (state.freeBlocks + freed < 2) return false;
+    freeChain(state, header);
+    EventBlock* block = takeBlock(state);
+    block->slot[kFirstRecordSlot] = event;
+    block->slot[kFirstRecordSlot + 1] = EventRecord{};
+    block->slot[kFirstRecordSlot + 1].setStatus(kStatusEndOfTrack);
+    header = ConductorHeader{};
+    header.firstEvent = header.playEvent = &block->slot[kFirstRecordSlot];
+    header.blockCount = 1;
+    return true;
+}
+
 bool makeConductorChains(SequencerState& state) {
-    if (!makeChain(state, state.tempoTrack, kStatusTempo, 120, 0, 0) ||
-        !makeChain(state, state.defaultSignature, kStatusSignature, 4, 4, kBarOneTick) ||
-        !makeChain(state, state.signatureTrack, kStatusSignature, 4, 4, kBarOneTick))
+    const EventRecord fourFour = conductorEvent(kStatusSignature, kBarOne, uint8_t(kDefaultSignature.numerator),
+                                                uint8_t(kDefaultSignature.denominator));
+    if (!makeOneEventChain(state, state.tempoTrack, conductorEvent(kStatusTempo, 0, kDefaultTempo, 0)) ||
+        !makeOneEventChain(state, state.defaultSignature, fourFour) ||
+        !makeOneEventChain(state, state.signatureTrack, fourFour))
         return false;
     state.activeSignature = state.defaultSignature;
     return true;

@@ -2,10 +2,10 @@
 #include <cstdint>
 
 #include "driver/sequencer_state.h"
+#include "song/message_icon.h"
 
 constexpr const char* kInternalRecordActiveMessage = "Can't do this while\nInternal Record is actived!";
 
-enum class MessageIcon { error, exclamation, information, question };
 enum class Answer { yes, no, cancel };
 
 // The program's side of the transport: what the main window keeps between commands, and

@@ -14,6 +14,7 @@
 #include "files/clear_song.h"
 #include "files/song_values.h"
 #include "song/chain.h"
+#include "song/conductor_chains.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
 #include "tests/support/pool_checker.h"
@@ -32,7 +33,7 @@ struct SongState {
         createEventPool(state);
         state.patternTable = patterns.data();
         state.arrangementTable = entries.data() + 1;
-        makeInitialConductorChains(state);
+        makeConductorChains(state);
         makeEmptySong(state);
     }
     ~SongState() { releaseEventPool(state); }

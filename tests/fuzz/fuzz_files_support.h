@@ -15,6 +15,7 @@
 #include "driver/event_pool.h"
 #include "files/clear_song.h"
 #include "song/chain.h"
+#include "song/conductor_chains.h"
 #include "song/song_structure.h"
 #include "tests/support/pool_checker.h"
 
@@ -30,7 +31,7 @@ struct FuzzSong {
         createEventPool(state);
         state.patternTable = patterns.data();
         state.arrangementTable = entries.data() + 1;
-        makeInitialConductorChains(state);
+        makeConductorChains(state);
         makeEmptySong(state);
     }
     ~FuzzSong() { releaseEventPool(state); }
