@@ -1,9 +1,12 @@
 #include "app/settings_binding.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "app/program_state.h"
 #include "app/recent_files.h"
+#include "files/device_names_file.h"
+#include "platform/midi/synth/synth_backend.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -23,6 +26,12 @@ void loadSettings(SequencerState& state) {
     state.portAChoice = s.portAChoice;
     state.portBChoice = s.portBChoice;
     state.inputChoice = s.inputChoice;
+    // Each choice opens the device it named last time, wherever the lists have moved it;
+    // a fresh install plays through the built-in synthesizer.
+    DeviceNames names;
+    if (!readDeviceNames(deviceNamesPath(p.settingsPath), names) && !std::filesystem::exists(p.settingsPath))
+        names.portA = midi::synth::kSynthDeviceName;
+    rememberDeviceNames(state, names);
     state.segmentsRequested = s.segmentsRequested;
     state.timerDelayMs = uint16_t(s.timerDelayMs);
     state.faderController = s.faderController;
@@ -79,4 +88,5 @@ void saveSettings(Window* window) {
     s.rememberFilePaths = f.rememberFilePaths;
     for (int i = 0; i < kFolderCount; ++i) copyName(s.folders[i], p.folders[i], kFolderBytes);
     writeSettings(p.settingsPath.c_str(), s);
+    writeDeviceNames(deviceNamesPath(p.settingsPath), choiceNames(state));
 }

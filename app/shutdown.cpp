@@ -16,7 +16,6 @@
 #include "platform/ui/window.h"
 
 void closeRequest(Window* window) {
-    ProgramState& p = program();
     int answer = messageBox(window, kCloseQuestion, kProgramTitle, kMbYesNoCancel | kMbIconQuestion);
     if (answer == kIdCancel) return;
     if (answer == kIdYes && !saveSongCommand(window)) return;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "driver/device_names.h"
 #include "driver/exports.h"
 #include "driver/library_buffers.h"
 #include "platform/midi/devices.h"
@@ -59,6 +60,8 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.outputDeviceList =
         buildDeviceList(LibraryBuffer::outputDeviceList, midi::outputCount(), midi::outputCaps, state.outputDeviceCount);
     if (!state.outputDeviceList) return 4;
+    resolveDeviceChoice(state.portAChoice, state.portAName, state.outputDeviceList, state.outputDeviceCount);
+    resolveDeviceChoice(state.portBChoice, state.portBName, state.outputDeviceList, state.outputDeviceCount);
 
     for (int port = 0; port < kPortCount; ++port)
         setUpHeader(sysexHeaders[port], LibraryBuffer::sysexOutput, kSysexBufferBytes, 0);
@@ -78,6 +81,7 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.inputDeviceList =
         buildDeviceList(LibraryBuffer::inputDeviceList, midi::inputCount(), midi::inputCaps, state.inputDeviceCount);
     if (!state.inputDeviceList) return 6;
+    resolveDeviceChoice(state.inputChoice, state.inputName, state.inputDeviceList, state.inputDeviceCount);
 
     if (state.inputChoice < 1) {
         state.deviceMissing = 1;

@@ -15,6 +15,7 @@ constexpr int kPlayerCount = 3;
 constexpr int kChaseItems = 9;
 constexpr int kStepChordSize = 50;
 constexpr int kInputBufferCount = 16;
+constexpr int kDeviceNameLength = 32;
 
 struct MixerPortBlock {
     int16_t sentVolume[kChannelCount];
@@ -301,4 +302,11 @@ struct SequencerState {
     // Where the library posts its two messages to `mainWindow`; the program sets it, with
     // mainWindow, before any input can arrive. Called from the engine's thread.
     LibraryPostFunction postMessage;
+
+    // Device names the program remembers for its three choices ("" = none). The choice
+    // indexes a list that changes between runs; opening moves a choice to the device of
+    // its name when that device is listed.
+    char portAName[kDeviceNameLength];
+    char portBName[kDeviceNameLength];
+    char inputName[kDeviceNameLength];
 };

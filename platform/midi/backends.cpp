@@ -6,10 +6,11 @@
 
 namespace midi {
 
-// The device lists follow this order: built-in synthesizer, JACK, ALSA, then the loopback
-// device, which has no devices outside tests.
+// The device lists follow this order: built-in synthesizer, JACK, ALSA. The loopback device
+// has no devices outside tests; it comes first so that its numbers stay put while other
+// clients come and go during a test.
 std::span<MidiBackend* const> midiBackends() {
-    static MidiBackend* const list[] = {&synth::backend(), &jack::backend(), &alsa::backend(), &loopback::backend()};
+    static MidiBackend* const list[] = {&loopback::backend(), &synth::backend(), &jack::backend(), &alsa::backend()};
     return list;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/device_names.h"
+#include "files/device_names_file.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/loopback/loopback.h"
@@ -52,12 +53,8 @@ TEST_F(DeviceNamesTest, WrittenNamesReadBackAndDamageIsHarmless) {
 
 // The choice index of the settings file follows its device to a new place in the list.
 TEST_F(DeviceNamesTest, ChoicesFollowTheirDeviceNames) {
-    midi::loopback::setDevices({"Loop B", "Loop C"}, {"Loop In 2"});
-    const int16_t b = outputChoiceByName("Loop B");
-    const int16_t c = outputChoiceByName("Loop C");
-    const int16_t in = inputChoiceByName("Loop In 2");
-    ASSERT_GT(b, 0);
-    ASSERT_GT(in, 0);
+    MidiDeviceCaps outputs[3] = {{"No device"}, {"Loop B"}, {"Loop C"}};
+    const int16_t b = 1, c = 2;
     const struct {
         int16_t storedA;
         const char* nameA;
@@ -66,19 +63,16 @@ TEST_F(DeviceNamesTest, ChoicesFollowTheirDeviceNames) {
         {c, "Loop B", b},       // moved: found by name
         {b, "Loop B", b},       // in place
         {b, "Gone away", b},    // name not present: the index is kept
-        {0, "Loop B", 0},       // "No device" stays
+        {0, "Loop B", b},       // a name without an index: the fresh-install default
         {99, "Loop C", c},      // past the list's end
         {c, "", c},             // no name remembered
     };
     for (const auto& k : cases) {
         SequencerState state{};
         state.portAChoice = k.storedA;
-        state.portBChoice = c;
-        state.inputChoice = 1;
-        resolveDeviceChoices(state, DeviceNames{k.nameA, "Loop C", "Loop In 2"});
+        rememberDeviceNames(state, DeviceNames{k.nameA, "", ""});
+        resolveDeviceChoice(state.portAChoice, state.portAName, outputs, 3);
         EXPECT_EQ(state.portAChoice, k.expectedA) << k.nameA << " at " << k.storedA;
-        EXPECT_EQ(state.portBChoice, c);
-        EXPECT_EQ(state.inputChoice, in);
     }
 }
 

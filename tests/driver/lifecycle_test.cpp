@@ -169,6 +169,24 @@ TEST_F(LifecycleTest, DeviceListsStartWithNoDevice) {
     }
 }
 
+// The lists change between runs; a remembered name wins over a stale index, also for the
+// fresh-install default that names a device without an index.
+TEST_F(LifecycleTest, RememberedNamesOpenTheirDevicesWhereverTheyMoved) {
+    state->portAChoice = outputChoice("Loop A");
+    state->portBChoice = 0;
+    state->inputChoice = inputChoice("Loop In");
+    std::strcpy(state->portAName, "Loop B");
+    std::strcpy(state->portBName, "Loop A");
+    std::strcpy(state->inputName, "Gone away");
+    ASSERT_EQ(init(), 0);
+    EXPECT_STREQ(state->outputDeviceList[state->portAChoice].productName, "Loop B");
+    EXPECT_STREQ(state->outputDeviceList[state->portBChoice].productName, "Loop A");
+    EXPECT_STREQ(state->inputDeviceList[state->inputChoice].productName, "Loop In");
+    EXPECT_NE(state->midiOutA, 0);
+    EXPECT_NE(state->midiOutB, 0);
+    EXPECT_EQ(state->deviceMissing, 0);
+}
+
 TEST_F(LifecycleTest, ChosenLoopbackPortsOpen) {
     state->portAChoice = outputChoice("Loop B");
     state->portBChoice = outputChoice("Loop A");

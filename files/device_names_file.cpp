@@ -1,0 +1,64 @@
+#include "files/device_names_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "platform/midi/devices.h"
+
+namespace {
+
+constexpr const char* kKeys[] = {"port_a=", "port_b=", "input="};
+
+std::string* field(DeviceNames& names, int i) { return i == 0 ? &names.portA : i == 1 ? &names.portB : &names.input; }
+
+std::string entryName(const MidiDeviceCaps* list, int16_t count, int16_t choice) {
+    if (!list || choice < 1 || choice >= count) return "";
+    return std::string(list[choice].productName, strnlen(list[choice].productName, kProductNameLength));
+}
+
+}  // namespace
+
+std::string deviceNamesPath(const std::string& settingsPath) {
+    const size_t slash = settingsPath.rfind('/');
+    return (slash == std::string::npos ? std::string() : settingsPath.substr(0, slash + 1)) + kDeviceNamesFileName;
+}
+
+bool readDeviceNames(const std::string& path, DeviceNames& names) {
+    std::ifstream file(path);
+    if (!file) return false;
+    names = DeviceNames{};
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (int i = 0; i < 3; ++i)
+            if (line.rfind(kKeys[i], 0) == 0) *field(names, i) = line.substr(std::strlen(kKeys[i]), kProductNameLength - 1);
+    }
+    return true;
+}
+
+bool writeDeviceNames(const std::string& path, const DeviceNames& names) {
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream file(temporary, std::ios::trunc);
+        if (!file) return false;
+        file << kKeys[0] << names.portA << '\n' << kKeys[1] << names.portB << '\n' << kKeys[2] << names.input << '\n';
+        if (!file.flush()) return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+DeviceNames choiceNames(const SequencerState& state) {
+    return {entryName(state.outputDeviceList, state.outputDeviceCount, state.portAChoice),
+            entryName(state.outputDeviceList, state.outputDeviceCount, state.portBChoice),
+            entryName(state.inputDeviceList, state.inputDeviceCount, state.inputChoice)};
+}
+
+void rememberDeviceNames(SequencerState& state, const DeviceNames& names) {
+    const std::string* from[] = {&names.portA, &names.portB, &names.input};
+    char* to[] = {state.portAName, state.portBName, state.inputName};
+    for (int i = 0; i < 3; ++i) {
+        std::memset(to[i], 0, kDeviceNameLength);
+        from[i]->copy(to[i], kDeviceNameLength - 1);
+    }
+}

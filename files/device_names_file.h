@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "driver/sequencer_state.h"
+
+// The settings file keeps each device choice as an index into a list that changes between
+// runs (clients come and go). A companion file beside it keeps each choice's device name,
+// so that start-up finds the same device again when its index has moved. The settings
+// file itself stays as it is.
+
+constexpr char kDeviceNamesFileName[] = "TAVELO.DEV";
+
+struct DeviceNames {
+    std::string portA;  // "" = no device
+    std::string portB;
+    std::string input;
+};
+
+// The companion's path for a settings file path: the same folder, kDeviceNamesFileName.
+std::string deviceNamesPath(const std::string& settingsPath);
+// False when the file is missing or unreadable; names it does not hold stay "".
+bool readDeviceNames(const std::string& path, DeviceNames& names);
+// Written beside the settings file whenever that is written. False when it fails.
+bool writeDeviceNames(const std::string& path, const DeviceNames& names);
+
+// The names of the state's choices in its device lists (after the library started).
+DeviceNames choiceNames(const SequencerState& state);
+// Puts the names into the state block for the library to open by (before it starts).
+void rememberDeviceNames(SequencerState& state, const DeviceNames& names);
