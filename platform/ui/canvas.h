@@ -54,7 +54,7 @@ void invertRect(Canvas* canvas, const Rect& rect);
 void setClip(Canvas* canvas, const Rect& rect);
 void clearClip(Canvas* canvas);
 
-Font* createFont(const FontSpec& spec);
+Font* createFont(const FontSpec& wanted);
 void destroyFont(Font* font);
 FontMetrics fontMetrics(const Font* font);
 // Metrics of the window's default font, the base of the layout units.

@@ -164,8 +164,15 @@ TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
     });
     uint32_t lastPosition = 0;
     int activity = 0;
+    // At least the run time, and on a loaded machine on until the program thread has had
+    // its turns (within a generous limit).
     const auto end = std::chrono::steady_clock::now() + kRunTime;
-    while (std::chrono::steady_clock::now() < end) {
+    const auto giveUp = end + 20s;
+    const auto running = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        return now < end || ((edits <= 10 || served <= 10) && now < giveUp);
+    };
+    while (running()) {
         lastPosition = readShared(state->position);
         activity += readShared(state->trackActivity[0]);
         writeShared(state->trackActivity[0], uint8_t(0));

@@ -163,24 +163,24 @@ void setClip(Canvas* canvas, const Rect& rect) {
 
 void clearClip(Canvas* canvas) { canvas->painter->setClipping(false); }
 
-Font* createFont(const FontSpec& spec) {
+Font* createFont(const FontSpec& wanted) {
     auto* font = new Font;
     QFont& f = font->font;
-    f.setFamily(spec.fixedPitch ? "DejaVu Sans Mono" : "DejaVu Sans");
-    f.setStyleHint(spec.fixedPitch ? QFont::Monospace : QFont::SansSerif);
-    f.setFixedPitch(spec.fixedPitch);
-    f.setWeight(spec.weight >= 700 ? QFont::Bold : QFont::Normal);
+    f.setFamily(wanted.fixedPitch ? "DejaVu Sans Mono" : "DejaVu Sans");
+    f.setStyleHint(wanted.fixedPitch ? QFont::Monospace : QFont::SansSerif);
+    f.setFixedPitch(wanted.fixedPitch);
+    f.setWeight(wanted.weight >= 700 ? QFont::Bold : QFont::Normal);
     f.setHintingPreference(QFont::PreferFullHinting);
     // The largest pixel size whose character cell fits the requested height.
-    int pixels = std::max(4, spec.height);
+    int pixels = std::max(4, wanted.height);
     f.setPixelSize(pixels);
-    while (pixels > 4 && QFontMetrics(f).height() > spec.height) {
+    while (pixels > 4 && QFontMetrics(f).height() > wanted.height) {
         f.setPixelSize(--pixels);
     }
-    if (spec.width > 0) {
+    if (wanted.width > 0) {
         int natural = QFontMetrics(f).averageCharWidth();
-        if (natural > 0 && natural > spec.width) {
-            f.setStretch(std::clamp(100 * spec.width / natural, 60, 100));
+        if (natural > 0 && natural > wanted.width) {
+            f.setStretch(std::clamp(100 * wanted.width / natural, 60, 100));
         }
     }
     return font;
