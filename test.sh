@@ -11,10 +11,13 @@ jack_server=$("$root/scripts/jack_server.sh" start) || jack_server=
 trap '"$root/scripts/jack_server.sh" stop' EXIT
 [ -n "$jack_server" ] && export JACK_DEFAULT_SERVER=$jack_server
 
-(cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+# The suites that make JACK clients run one at a time after the others.
+(cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE jack &&
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L jack)
 
 BUILD_TARGETS=tests_engine_stress "$root/scripts/build.sh" "$root/build-tsan" \
   -DTAVELO_SANITIZE=thread
-TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/tests_engine_stress"
+# The stress test plays on loopback devices only; no JACK client under the sanitizer.
+env -u JACK_DEFAULT_SERVER TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/tests_engine_stress"
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} "$root/scripts/fuzz.sh" "$root/build-fuzz"

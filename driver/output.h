@@ -6,9 +6,10 @@
 // Every way the library sends MIDI. All sending happens on the engine's thread, under the
 // engine lock.
 
-// Output is delivered this long after its tick's ideal time: longer than a timer period and
-// one 2-ms step, so that a callback running at its period still stamps into the future.
-constexpr uint32_t kOutputLatencyMs = 10;
+// Output is delivered this long after its tick's ideal time: longer than a timer period, one
+// 2-ms step and a JACK period (256 frames at 48 kHz), so that a callback running at its
+// period still stamps into a cycle the backend has not yet played.
+constexpr uint32_t kOutputLatencyMs = 20;
 
 // Time stamp (msClock time) of everything sent until the next call.
 void setOutputStamp(uint32_t stampMs);

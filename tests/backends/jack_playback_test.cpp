@@ -35,8 +35,10 @@ struct JackPlayback : ::testing::Test {
         state->segmentsRequested = 2;
         state->timerDelayMs = 6;
         state->faderController = 7;
+        // By name: other test programs' JACK clients come and go, moving the indexes.
         state->portAChoice = outputChoiceByName(peer.inPortName());
         ASSERT_GT(state->portAChoice, 0);
+        peer.inPortName().copy(state->portAName, kDeviceNameLength - 1);
         ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
         ASSERT_NE(state->midiOutA, 0);
         EngineHalt halt(*state);
