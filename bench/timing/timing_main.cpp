@@ -26,7 +26,7 @@
 #include "driver/exports.h"
 #include "driver/output.h"
 #include "platform/midi/timer.h"
-#include "tests/backends/jack_test_client.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
 
 extern char** environ;
 
@@ -72,8 +72,6 @@ std::unique_ptr<JackTestClient> connectReceiver(DummyServer& server) {
     return nullptr;
 }
 
-void quiet(const char*) {}
-
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -103,8 +101,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    jack_set_error_function(quiet);
-    jack_set_info_function(quiet);
+    JackTestClient::silenceJackMessages();
     DummyServer server;
     std::unique_ptr<JackTestClient> receiver = connectReceiver(server);
     if (!receiver) {

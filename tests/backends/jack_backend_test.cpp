@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 #include <time.h>
 
 #include <algorithm>
@@ -12,7 +11,7 @@
 #include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/jack/jack_frames.h"
 #include "platform/midi/timer.h"
-#include "tests/backends/jack_test_client.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
 
 namespace {
 
@@ -88,11 +87,9 @@ TEST_F(JackBackend, OutputLandsAtTheFrameOfItsStamp) {
     ASSERT_GE(device, 0);
     MidiHandle handle = midi::openOutput(device, nullptr, 0);
     ASSERT_NE(handle, 0);
-    const char** connections =
-        jack_port_get_all_connections(peer.client(), jack_port_by_name(peer.client(), peer.inPortName().c_str()));
-    ASSERT_NE(connections, nullptr);
-    EXPECT_NE(std::string(connections[0]).find(":port_a"), std::string::npos) << connections[0];
-    jack_free(connections);
+    const std::vector<std::string> connections = peer.inPortConnections();
+    ASSERT_FALSE(connections.empty());
+    EXPECT_NE(connections[0].find(":port_a"), std::string::npos) << connections[0];
 
     // Spacings that fall on, between and across period boundaries (256 frames = 5.3 ms).
     const std::vector<uint32_t> gaps = {0, 1, 3, 7, 10, 13, 2, 25, 5, 6, 11, 40, 1, 1};

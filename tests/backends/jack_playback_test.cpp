@@ -15,7 +15,7 @@
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
-#include "tests/backends/jack_test_client.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
 #include "tests/support/chain_fixture.h"
 
 namespace {

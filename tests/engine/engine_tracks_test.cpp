@@ -215,7 +215,9 @@ TEST_F(EngineTracks, CycleJumpsOnlyWhenLongEnoughOrReversed) {
         startAt(3072);
         runFor(700);
         EXPECT_EQ(state->cycleJumped, c.jumps ? 1 : 0) << c.left << ".." << c.right;
-        if (!c.jumps) EXPECT_GT(state->position, c.right);
+        if (!c.jumps) {
+            EXPECT_GT(state->position, c.right);
+        }
     }
 }
 
