@@ -53,10 +53,7 @@ struct JackPlayback : ::testing::Test {
 
     void writeTrack(int track, const Events& records) {
         EngineHalt halt(*state);
-        EventRecord* w = beginChain(*state);
-        for (const EventRecord& r : records) w = appendRecord(*state, w, r);
-        ASSERT_TRUE(endChain(*state, w));
-        storeChain(*state, 0, track, detachChain(*state));
+        ASSERT_NE(storeRecords(*state, 0, track, records), nullptr);
     }
 
     // Starts pattern 0 at bar 1; returns the msClock time at which bar 1 is due.

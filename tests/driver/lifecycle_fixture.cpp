@@ -21,15 +21,6 @@ void trackedRelease(void* memory) {
     std::free(memory);
 }
 
-int16_t choiceOf(int count, bool (*caps)(int, MidiDeviceCaps&), const std::string& name) {
-    for (int i = 0; i < count; ++i) {
-        MidiDeviceCaps entry{};
-        if (caps(i, entry) && name == entry.productName) return int16_t(i + 1);
-    }
-    ADD_FAILURE() << name << " not listed";
-    return 0;
-}
-
 }  // namespace
 
 std::map<void*, LibraryBuffer>& LifecycleTest::liveBuffers() {
@@ -77,12 +68,4 @@ int16_t LifecycleTest::init() {
 void LifecycleTest::cleanup() {
     CLEANUP_FUNC_IN_DLL();
     initialised = false;
-}
-
-int16_t LifecycleTest::outputChoice(const std::string& name) {
-    return choiceOf(midi::outputCount(), midi::outputCaps, name);
-}
-
-int16_t LifecycleTest::inputChoice(const std::string& name) {
-    return choiceOf(midi::inputCount(), midi::inputCaps, name);
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "driver/device_names.h"
 #include "driver/exports.h"
 #include "driver/library_buffers.h"
 #include "platform/midi/devices.h"
@@ -23,10 +24,6 @@ struct LifecycleTest : ::testing::Test {
     void resetToProgramDefaults();
     int16_t init();
     void cleanup();
-
-    // List index of a loopback device as the MIDI setup would choose it.
-    static int16_t outputChoice(const std::string& name);
-    static int16_t inputChoice(const std::string& name);
 
     static std::map<void*, LibraryBuffer>& liveBuffers();
     static void failBuffer(LibraryBuffer which);  // the next allocations of it fail

@@ -172,9 +172,9 @@ TEST_F(LifecycleTest, DeviceListsStartWithNoDevice) {
 // The lists change between runs; a remembered name wins over a stale index, also for the
 // fresh-install default that names a device without an index.
 TEST_F(LifecycleTest, RememberedNamesOpenTheirDevicesWhereverTheyMoved) {
-    state->portAChoice = outputChoice("Loop A");
+    state->portAChoice = outputChoiceByName("Loop A");
     state->portBChoice = 0;
-    state->inputChoice = inputChoice("Loop In");
+    state->inputChoice = inputChoiceByName("Loop In");
     std::strcpy(state->portAName, "Loop B");
     std::strcpy(state->portBName, "Loop A");
     std::strcpy(state->inputName, "Gone away");
@@ -188,9 +188,9 @@ TEST_F(LifecycleTest, RememberedNamesOpenTheirDevicesWhereverTheyMoved) {
 }
 
 TEST_F(LifecycleTest, ChosenLoopbackPortsOpen) {
-    state->portAChoice = outputChoice("Loop B");
-    state->portBChoice = outputChoice("Loop A");
-    state->inputChoice = inputChoice("Loop In");
+    state->portAChoice = outputChoiceByName("Loop B");
+    state->portBChoice = outputChoiceByName("Loop A");
+    state->inputChoice = inputChoiceByName("Loop In");
     ASSERT_EQ(init(), 0);
     EXPECT_STREQ(state->outputDeviceList[state->portAChoice].productName, "Loop B");
     EXPECT_STREQ(state->inputDeviceList[state->inputChoice].productName, "Loop In");
@@ -243,9 +243,9 @@ TEST_F(LifecycleTest, MissingDevicesReported) {
     for (const auto& c : cases) {
         resetToProgramDefaults();
         state->deviceMissing = 1;  // left over from an earlier run
-        state->portAChoice = c.portA ? outputChoice(c.portA) : kNone;
-        state->portBChoice = c.portB ? outputChoice(c.portB) : kNone;
-        state->inputChoice = c.input ? inputChoice(c.input) : kNone;
+        state->portAChoice = c.portA ? outputChoiceByName(c.portA) : kNone;
+        state->portBChoice = c.portB ? outputChoiceByName(c.portB) : kNone;
+        state->inputChoice = c.input ? inputChoiceByName(c.input) : kNone;
         midi::loopback::setFailingDevice(c.failing);
         ASSERT_EQ(init(), 0) << c.what;
         EXPECT_EQ(state->deviceMissing, c.expectedMissing) << c.what;
@@ -258,7 +258,7 @@ TEST_F(LifecycleTest, MissingDevicesReported) {
     }
     resetToProgramDefaults();
     state->portAChoice = kBeyondList;
-    state->inputChoice = inputChoice("Loop In");
+    state->inputChoice = inputChoiceByName("Loop In");
     ASSERT_EQ(init(), 0);
     EXPECT_EQ(state->deviceMissing, 1);
     EXPECT_EQ(state->midiOutA, 0);
@@ -281,8 +281,8 @@ TEST_F(LifecycleTest, EachFailureGivesItsNumberAndStopsThere) {
     };
     for (const auto& c : cases) {
         resetToProgramDefaults();
-        state->portAChoice = outputChoice("Loop A");
-        state->inputChoice = inputChoice("Loop In");
+        state->portAChoice = outputChoiceByName("Loop A");
+        state->inputChoice = inputChoiceByName("Loop In");
         switch (c.fault) {
         case Fault::patternTable: failBuffer(LibraryBuffer::patternTable); break;
         case Fault::pool: setPoolAllocator(noPool); break;
@@ -308,8 +308,8 @@ TEST_F(LifecycleTest, EachFailureGivesItsNumberAndStopsThere) {
 }
 
 TEST_F(LifecycleTest, CleanupFreesEverythingAndInitMayFollow) {
-    state->portAChoice = outputChoice("Loop A");
-    state->inputChoice = inputChoice("Loop In");
+    state->portAChoice = outputChoiceByName("Loop A");
+    state->inputChoice = inputChoiceByName("Loop In");
     ASSERT_EQ(init(), 0);
     cleanup();
     EXPECT_TRUE(liveBuffers().empty());
@@ -343,7 +343,7 @@ TEST_F(LifecycleTest, NextDueTimeIsTheClockAtStart) {
 }
 
 TEST_F(LifecycleTest, LongMessageDoneSetByTheOutputCallback) {
-    state->portAChoice = outputChoice("Loop A");
+    state->portAChoice = outputChoiceByName("Loop A");
     ASSERT_EQ(init(), 0);
     state->longMessageDone = 0;
     MIDIOUTFUNC(state->midiOutA, 0x3C7, 0, 0, 0);  // open notice: ignored

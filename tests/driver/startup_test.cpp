@@ -36,8 +36,8 @@ TEST_F(StartupTest, SettingsReplaceDefaultsBeforeTheLibraryStarts) {
         faderSeen = s.faderController;
         s.segmentsRequested = 3;
         s.faderController = 11;
-        s.portAChoice = outputChoice("Loop A");
-        s.inputChoice = inputChoice("Loop In");
+        s.portAChoice = outputChoiceByName("Loop A");
+        s.inputChoice = inputChoiceByName("Loop In");
     });
     initialised = true;
     ASSERT_EQ(start.error, 0);

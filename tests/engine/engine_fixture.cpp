@@ -1,5 +1,6 @@
 #include "tests/engine/engine_fixture.h"
 
+#include "driver/device_names.h"
 #include "driver/engine_lock.h"
 #include "driver/library_buffers.h"
 #include "driver/output.h"
@@ -16,15 +17,6 @@ uint32_t testClock() { return EngineTest::clockMs; }
 
 void capturePost(uint16_t, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     EngineTest::posted().push_back({message, wParam, lParam});
-}
-
-int16_t choiceOf(int count, bool (*caps)(int, MidiDeviceCaps&), const std::string& name) {
-    if (name.empty()) return 0;
-    for (int i = 0; i < count; ++i) {
-        MidiDeviceCaps entry{};
-        if (caps(i, entry) && name == entry.productName) return int16_t(i + 1);
-    }
-    return 0;
 }
 
 }  // namespace
@@ -49,9 +41,9 @@ void EngineTest::startLibrary() {
     state->timerDelayMs = 6;
     state->faderController = 7;
     state->clickOn = 1;
-    state->portAChoice = choiceOf(midi::outputCount(), midi::outputCaps, portA);
-    state->portBChoice = choiceOf(midi::outputCount(), midi::outputCaps, portB);
-    state->inputChoice = choiceOf(midi::inputCount(), midi::inputCaps, input);
+    state->portAChoice = outputChoiceByName(portA);
+    state->portBChoice = outputChoiceByName(portB);
+    state->inputChoice = inputChoiceByName(input);
     for (auto& player : state->trackEnabled)
         for (uint8_t& enabled : player) enabled = 1;
     state->beatsPerBar = 4;
@@ -74,16 +66,10 @@ void EngineTest::TearDown() {
 
 EventRecord* EngineTest::writeTrack(int pattern, int track, const Events& records) {
     EngineHalt halt(*state);
-    EventRecord* w = beginChain(*state);
-    for (const EventRecord& r : records) w = appendRecord(*state, w, r);
-    if (!endChain(*state, w)) {
-        ADD_FAILURE() << "pool too small for the chain";
-        return nullptr;
-    }
-    storeChain(*state, pattern, track, detachChain(*state));
+    EventRecord* first = storeRecords(*state, pattern, track, records);
     // Nothing plays before startAt: the release that replacing a chain asks for has nothing to do.
     state->releaseTrackRequest = 0;
-    return trackSlot(*state, pattern, track).firstEvent;
+    return first;
 }
 
 void EngineTest::startAt(uint32_t t) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "driver/device_names.h"
 #include "driver/engine_fields.h"
 #include "driver/engine_lock.h"
 #include "driver/exports.h"
@@ -25,14 +26,6 @@ std::atomic<int> postedMessages{0};
 
 void countPost(uint16_t, uint32_t, uintptr_t, intptr_t) { ++postedMessages; }
 
-int16_t choiceOf(int count, bool (*caps)(int, MidiDeviceCaps&), const std::string& name) {
-    for (int i = 0; i < count; ++i) {
-        MidiDeviceCaps entry{};
-        if (caps(i, entry) && name == entry.productName) return int16_t(i + 1);
-    }
-    return 0;
-}
-
 Events denseTrack(int track) {
     Events events;
     for (uint32_t t = 3072; t < 3072 + 768 * 8; t += 24) {
@@ -45,10 +38,7 @@ Events denseTrack(int track) {
 // Program side: replaces a chain with the engine halted, as a track function does.
 void rewriteTrack(SequencerState& state, int track, const Events& events) {
     EngineHalt halt(state);
-    EventRecord* w = beginChain(state);
-    for (const EventRecord& r : events) w = appendRecord(state, w, r);
-    ASSERT_TRUE(endChain(state, w));
-    storeChain(state, 0, track, detachChain(state));
+    ASSERT_NE(storeRecords(state, 0, track, events), nullptr);
     TrackSlot& slot = trackSlot(state, 0, track);
     int32_t t = int32_t(state.trackPosition[0][track]);
     slot.playEvent = findPlayPosition(state, slot.firstEvent, t, slot.loopEnd);
@@ -75,9 +65,9 @@ struct EngineStress : ::testing::Test {
         state->segmentsRequested = 4;
         state->timerDelayMs = 1;
         state->faderController = 7;
-        state->portAChoice = choiceOf(midi::outputCount(), midi::outputCaps, "Loop A");
-        state->portBChoice = choiceOf(midi::outputCount(), midi::outputCaps, "Loop B");
-        state->inputChoice = choiceOf(midi::inputCount(), midi::inputCaps, "Loop In");
+        state->portAChoice = outputChoiceByName("Loop A");
+        state->portBChoice = outputChoiceByName("Loop B");
+        state->inputChoice = inputChoiceByName("Loop In");
         for (auto& player : state->trackEnabled)
             for (uint8_t& enabled : player) enabled = 1;
         state->postMessage = countPost;

@@ -69,7 +69,7 @@ ChainFixture::ChainFixture(int segments) : patterns(kPatternCount) {
 
 ChainFixture::~ChainFixture() { releaseEventPool(state); }
 
-EventRecord* ChainFixture::writeTrack(int pattern, int track, const Events& records) {
+EventRecord* storeRecords(SequencerState& state, int pattern, int track, const Events& records) {
     EventRecord* w = beginChain(state);
     for (const EventRecord& r : records) w = appendRecord(state, w, r);
     if (!endChain(state, w)) {
@@ -77,7 +77,11 @@ EventRecord* ChainFixture::writeTrack(int pattern, int track, const Events& reco
         return nullptr;
     }
     storeChain(state, pattern, track, detachChain(state));
-    return slot(pattern, track).firstEvent;
+    return state.patternTable[pattern].track[track].firstEvent;
+}
+
+EventRecord* ChainFixture::writeTrack(int pattern, int track, const Events& records) {
+    return storeRecords(state, pattern, track, records);
 }
 
 void ChainFixture::occupyAllBut(uint32_t keep) {

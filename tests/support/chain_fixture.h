@@ -25,6 +25,11 @@ Events chainRecords(const SequencerState& state, EventRecord* first);
 std::vector<uint32_t> chainTicks(const SequencerState& state, EventRecord* first);
 bool sameRecords(const Events& a, const Events& b);
 
+// Writes the records as the chain of a track through the rebuild, replacing what the track
+// held; the track's first record, or nullptr (and a test failure) when the pool is too small.
+// The caller halts the engine when it runs.
+EventRecord* storeRecords(SequencerState& state, int pattern, int track, const Events& records);
+
 struct ChainFixture {
     SequencerState state{};
     std::vector<Pattern> patterns;

@@ -1,5 +1,6 @@
 #include "tests/support/transport_fixture.h"
 
+#include "driver/device_names.h"
 #include "driver/engine_lock.h"
 #include "driver/output.h"
 #include "platform/midi/devices.h"
@@ -18,14 +19,6 @@ uint32_t testClock() { return TransportFixture::clockMs; }
 
 void ignorePost(uint16_t, uint32_t, uintptr_t, intptr_t) {}
 
-int16_t choiceOf(int count, bool (*caps)(int, MidiDeviceCaps&), const std::string& name) {
-    for (int i = 0; i < count; ++i) {
-        MidiDeviceCaps entry{};
-        if (caps(i, entry) && name == entry.productName) return int16_t(i + 1);
-    }
-    return 0;
-}
-
 }  // namespace
 
 void TransportFixture::SetUp() {
@@ -39,9 +32,9 @@ void TransportFixture::SetUp() {
     state->segmentsRequested = 2;
     state->timerDelayMs = kPeriodMs;
     state->faderController = 7;
-    state->portAChoice = choiceOf(midi::outputCount(), midi::outputCaps, "Loop A");
-    state->portBChoice = choiceOf(midi::outputCount(), midi::outputCaps, "Loop B");
-    state->inputChoice = choiceOf(midi::inputCount(), midi::inputCaps, "Loop In");
+    state->portAChoice = outputChoiceByName("Loop A");
+    state->portBChoice = outputChoiceByName("Loop B");
+    state->inputChoice = inputChoiceByName("Loop In");
     for (auto& player : state->trackEnabled)
         for (uint8_t& enabled : player) enabled = 1;
     state->beatsPerBar = 4;
@@ -69,13 +62,7 @@ void TransportFixture::TearDown() {
 EventRecord* TransportFixture::writeTrack(int pattern, int track, const Events& records) {
     {
         EngineHalt halt(*state);
-        EventRecord* w = beginChain(*state);
-        for (const EventRecord& r : records) w = appendRecord(*state, w, r);
-        if (!endChain(*state, w)) {
-            ADD_FAILURE() << "pool too small for the chain";
-            return nullptr;
-        }
-        storeChain(*state, pattern, track, detachChain(*state));
+        if (!storeRecords(*state, pattern, track, records)) return nullptr;
     }
     // A stopped engine still serves the release that replacing a chain asks for.
     advance(30);
