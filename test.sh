@@ -11,13 +11,17 @@ jack_server=$("$root/scripts/jack_server.sh" start) || jack_server=
 trap '"$root/scripts/jack_server.sh" stop' EXIT
 [ -n "$jack_server" ] && export JACK_DEFAULT_SERVER=$jack_server
 
+# The suites without the JACK label see no server at all (a name nobody serves): parallel test
+# programs would otherwise list each other's JACK ports as devices while they come and go.
 # The suites that make JACK clients run one at a time after the others.
-(cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE jack &&
+no_server=tavelo-no-server
+(cd "$root/build" &&
+  JACK_DEFAULT_SERVER=$no_server QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE jack &&
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L jack)
 
 BUILD_TARGETS=tests_engine_stress "$root/scripts/build.sh" "$root/build-tsan" \
   -DTAVELO_SANITIZE=thread
 # The stress test plays on loopback devices only; no JACK client under the sanitizer.
-env -u JACK_DEFAULT_SERVER TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/tests_engine_stress"
+JACK_DEFAULT_SERVER=$no_server TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/tests_engine_stress"
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} "$root/scripts/fuzz.sh" "$root/build-fuzz"
