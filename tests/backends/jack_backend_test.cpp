@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -190,6 +191,34 @@ TEST_F(JackBackend, InputArrivesCompleteWithItsArrivalTime) {
     // and the answer, with room for a server whose clock wanders on a busy machine.
     EXPECT_GE(int32_t(arrivals[0].stampMs - before), -100);
     EXPECT_LE(int32_t(arrivals[0].stampMs - after), 100);
+}
+
+std::atomic<int> deliveries{0};
+void countInput(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) { deliveries.fetch_add(1); }
+
+// Input keeps streaming while the input is opened and closed again and again: every
+// open hears it, and nothing reaches the callback once closeInput has returned.
+TEST_F(JackBackend, NoInputIsDeliveredAfterCloseReturns) {
+    const int device = deviceNumber(false, peer.outPortName());
+    ASSERT_GE(device, 0);
+    std::atomic<bool> streaming{true};
+    std::thread player([&] {
+        while (streaming.load()) peer.play({0x95, 61, 20});
+    });
+    for (int round = 0; round < 10; ++round) {
+        deliveries.store(0);
+        MidiHandle handle = midi::openInput(device, countInput, 0);
+        ASSERT_NE(handle, 0);
+        ASSERT_TRUE(midi::startInput(handle));
+        for (int i = 0; i < 200 && deliveries.load() < 3; ++i) sleepMs(5);
+        EXPECT_GE(deliveries.load(), 3) << "round " << round;
+        midi::closeInput(handle);
+        const int atClose = deliveries.load();
+        sleepMs(30);
+        EXPECT_EQ(deliveries.load(), atClose) << "round " << round;
+    }
+    streaming.store(false);
+    player.join();
 }
 
 // Pure arithmetic of the frame placement, checked without a server.

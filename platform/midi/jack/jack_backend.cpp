@@ -3,12 +3,15 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+#include <semaphore.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/midi/jack/jack_frames.h"
 
@@ -26,6 +29,12 @@ constexpr uint32_t kMeasureEveryMs = 1000;
 struct RingRecord {
     int64_t eventUs;      // JACK time
     uint32_t generation;  // the connection that sent it
+    uint32_t size;
+};
+
+// One received message in the input ring; its bytes follow.
+struct InputRecord {
+    uint64_t arrivalUs;  // JACK time
     uint32_t size;
 };
 
@@ -123,30 +132,40 @@ public:
         jack_ringbuffer_write(ring, reinterpret_cast<const char*>(bytes), count);
     }
 
+    // The sink is called on a delivery thread of the input's own, never on JACK's.
     bool claimInput(const std::string& device, InputSink& sink) {
         std::lock_guard lock(mutex);
         jack_client_t* c = client();
         if (!c || input_.inUse) return false;
         if (jack_connect(c, device.c_str(), jack_port_name(input_.port)) != 0) return false;
         input_.inUse = true;
-        std::lock_guard sinkLock(sinkMutex_);
-        sink_ = &sink;
+        jack_ringbuffer_read_advance(input_.ring, jack_ringbuffer_read_space(input_.ring));  // an earlier input's
+        input_.stopDelivery.store(false);
+        input_.delivery = std::thread([this, &sink] { deliverInput(sink); });
+        input_.open.store(true);
         return true;
     }
 
     void releaseInput(const std::string& device) {
         std::lock_guard lock(mutex);
+        input_.open.store(false);
         if (client_ && alive_.load()) jack_disconnect(client_, device.c_str(), jack_port_name(input_.port));
-        {
-            std::lock_guard sinkLock(sinkMutex_);
-            sink_ = nullptr;
-        }
+        input_.stopDelivery.store(true);
+        sem_post(&input_.ready);
+        if (input_.delivery.joinable()) input_.delivery.join();  // the sink is not used after this
         input_.inUse = false;
     }
 
 private:
     struct InputSlot {
+        InputSlot() { sem_init(&ready, 0, 0); }
+        ~InputSlot() { sem_destroy(&ready); }
         jack_port_t* port = nullptr;
+        jack_ringbuffer_t* ring = nullptr;  // process thread to delivery thread
+        sem_t ready;                        // posted after each cycle that wrote to the ring
+        std::atomic<bool> open{false};
+        std::atomic<bool> stopDelivery{false};
+        std::thread delivery;
         bool inUse = false;
     };
 
@@ -162,6 +181,7 @@ private:
             outputs_[i].ring = jack_ringbuffer_create(kRingBytes);
         }
         input_.port = jack_port_register(client_, kInputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        input_.ring = jack_ringbuffer_create(kRingBytes);
         measureClockOffset();
         jack_set_process_callback(client_, process, this);
         jack_on_shutdown(client_, shutdown, this);
@@ -180,6 +200,8 @@ private:
             slot.ring = nullptr;
             slot.port = nullptr;
         }
+        if (input_.ring) jack_ringbuffer_free(input_.ring);
+        input_.ring = nullptr;
         input_.port = nullptr;
     }
 
@@ -246,17 +268,43 @@ private:
         }
     }
 
+    // Process thread: no lock and no allocation. What does not fit the ring is lost.
     void readInput(jack_nframes_t nframes, jack_time_t cycleUs, float periodUs) {
         void* buffer = jack_port_get_buffer(input_.port, nframes);
         const uint32_t count = jack_midi_get_event_count(buffer);
-        if (count == 0) return;
-        std::lock_guard lock(sinkMutex_);
-        if (!sink_) return;
+        if (count == 0 || !input_.open.load()) return;
+        bool wrote = false;
         for (uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event{};
             if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-            const uint64_t arrival = cycleUs + uint64_t(double(event.time) * periodUs / nframes);
-            sink_->received(event.buffer, event.size, stampOfJackTime(arrival, clockOffsetUs_.load()));
+            const InputRecord record{cycleUs + uint64_t(double(event.time) * periodUs / nframes), uint32_t(event.size)};
+            if (jack_ringbuffer_write_space(input_.ring) < sizeof record + event.size) break;
+            jack_ringbuffer_write(input_.ring, reinterpret_cast<const char*>(&record), sizeof record);
+            jack_ringbuffer_write(input_.ring, reinterpret_cast<const char*>(event.buffer), event.size);
+            wrote = true;
+        }
+        if (wrote) sem_post(&input_.ready);
+    }
+
+    // Delivery thread: hands each message to the sink with its arrival time.
+    void deliverInput(InputSink& sink) {
+        std::vector<uint8_t> bytes;
+        while (true) {
+            while (sem_wait(&input_.ready) != 0) {
+            }
+            if (input_.stopDelivery.load()) return;
+            InputRecord record{};
+            while (true) {
+                // The process thread may be writing the next cycle's records meanwhile.
+                const size_t available = jack_ringbuffer_read_space(input_.ring);
+                if (available < sizeof record) break;
+                jack_ringbuffer_peek(input_.ring, reinterpret_cast<char*>(&record), sizeof record);
+                if (available < sizeof record + record.size) break;
+                jack_ringbuffer_read_advance(input_.ring, sizeof record);
+                bytes.resize(record.size);
+                jack_ringbuffer_read(input_.ring, reinterpret_cast<char*>(bytes.data()), record.size);
+                sink.received(bytes.data(), bytes.size(), stampOfJackTime(record.arrivalUs, clockOffsetUs_.load()));
+            }
         }
     }
 
@@ -266,8 +314,6 @@ private:
     uint32_t lastMeasureMs_ = 0;  // sender only
     OutputSlot outputs_[kOutputPorts];
     InputSlot input_;
-    std::mutex sinkMutex_;
-    InputSink* sink_ = nullptr;
 };
 
 Session& session() {
