@@ -13,6 +13,7 @@
 #include "driver/device_open.h"
 #include "driver/engine_lock.h"
 #include "driver/exports.h"
+#include "driver/midi_input_acknowledge.h"
 #include "song/timebase.h"
 #include "transport/record_store.h"
 #include "transport/transport_control.h"
@@ -27,6 +28,20 @@ constexpr auto kUpdate = std::chrono::milliseconds(10);
 std::atomic<bool> interrupted{false};
 
 void onInterrupt(int) { interrupted.store(true); }
+
+// Input buffers the library posted back (engine thread), answered from the update loop as
+// the window answers them.
+std::atomic<uint32_t> postedBuffers{0};
+
+void takePost(uint16_t, uint32_t message, uintptr_t wParam, intptr_t) {
+    if (message == kInputBufferMessage && wParam < kInputBufferCount) postedBuffers.fetch_or(uint32_t(1) << wParam);
+}
+
+void answerPostedBuffers(SequencerState& state) {
+    const uint32_t buffers = postedBuffers.exchange(0);
+    for (int i = 0; i < kInputBufferCount; ++i)
+        if (buffers & (uint32_t(1) << i)) acknowledgeInputBuffer(state, i);
+}
 
 void printShown(const char* text, MessageIcon) { std::fprintf(stderr, "%s\n", text); }
 
@@ -67,6 +82,7 @@ int recordCommand(int argc, char** argv) {
     {
         // The input joins the devices the library opened.
         EngineHalt halt(state);
+        state.postMessage = takePost;
         closeDevicesAndTimer(state);
         state.inputChoice = inputChoice;
         if (openDevicesAndTimer(state) != 0 || !state.midiIn) {
@@ -109,6 +125,7 @@ int recordCommand(int argc, char** argv) {
     while (!interrupted.load() && std::atomic_ref<int16_t>(state.recording).load() &&
            (!seconds || std::chrono::steady_clock::now() < until)) {
         std::this_thread::sleep_for(kUpdate);
+        answerPostedBuffers(state);
         periodicUpdate(transport);
     }
     stopTransport(transport, 1);

@@ -9,6 +9,11 @@
 void parseByte(SequencerState& state, uint8_t byte, uint32_t arrivalMs);
 // The bytes of a returned input buffer, then the buffer goes back to the program.
 void takeInputBuffer(SequencerState& state, MidiHeader& header, uint32_t arrivalMs);
+// Sets the buffer's bit in returnedInputBuffers and posts kInputBufferMessage.
+void inputBufferReturned(SequencerState& state, int index);
+// Queues at the input every returned buffer whose bit the program has cleared.
+void requeueAnsweredBuffers(SequencerState& state);
+void resetInputBuffers();
 void resetParser();
 
 // A complete channel event from the input: filters, step input, recording and thru.

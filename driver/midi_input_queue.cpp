@@ -62,6 +62,7 @@ void parseInput(SequencerState& state) {
         returnedRead.store(next, std::memory_order_release);
         takeInputBuffer(state, *buffer.header, buffer.arrivalMs);
     }
+    requeueAnsweredBuffers(state);
 }
 
 void resetInput() {
@@ -70,4 +71,5 @@ void resetInput() {
     returnedRead = 0;
     returnedWrite = 0;
     resetParser();
+    resetInputBuffers();
 }

@@ -1,5 +1,3 @@
-#include <atomic>
-
 #include "driver/engine_fields.h"
 #include "driver/midi_input.h"
 #include "driver/midi_input_parser.h"
@@ -73,7 +71,5 @@ void takeInputBuffer(SequencerState& state, MidiHeader& header, uint32_t arrival
         }
         drain(state);
     }
-    const uint32_t index = uint32_t(header.user) % kInputBufferCount;
-    std::atomic_ref<uint32_t>(state.returnedInputBuffers).fetch_or(1u << index);
-    if (state.postMessage) state.postMessage(state.mainWindow, kInputBufferMessage, index, 0);
+    inputBufferReturned(state, int(header.user % kInputBufferCount));
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "driver/device_open.h"
 #include "driver/engine.h"
 #include "driver/midi_input.h"
+#include "driver/midi_input_acknowledge.h"
 #include "driver/output.h"
 #include "song/song_structure.h"
 #include "tests/engine/engine_fixture.h"
@@ -41,6 +44,41 @@ struct MidiInput : EngineTest {
             if (p + 1 == state->recordWrite) break;  // the last block's forward-link slot
         }
         return records;
+    }
+    // The data bytes of the system-exclusive message recorded first, up to its 0xF7.
+    static Bytes sysexData(const Events& records) {
+        Bytes data;
+        if (records.empty() || records[0].status() != 0xF0) return data;
+        data = {records[0].bytes[0], records[0].bytes[1]};
+        for (size_t i = 1; i < records.size() && data.back() != 0xF7; ++i)
+            for (uint8_t b : records[i].bytes)
+                if (data.back() != 0xF7) data.push_back(b);
+        return data;
+    }
+    // Plays the message into the input in pieces, the engine running after each; the
+    // program answers the returned buffers when `answer` is set.
+    int playInPieces(const Bytes& message, bool answer) {
+        constexpr size_t kPiece = 1000;
+        int returned = 0;
+        for (size_t at = 0; at < message.size(); at += kPiece) {
+            inject(Bytes(message.begin() + long(at), message.begin() + long(std::min(at + kPiece, message.size()))),
+                   clockMs);
+            tick();
+            for (const Posted& p : posted()) {
+                if (p.message != kInputBufferMessage) continue;
+                ++returned;
+                if (answer) acknowledgeInputBuffer(*state, int(p.wParam));
+            }
+            posted().clear();
+        }
+        tick();
+        return returned;
+    }
+    static Bytes longSysex(size_t dataBytes) {
+        Bytes message{0xF0};
+        for (size_t i = 0; i < dataBytes; ++i) message.push_back(uint8_t((i * 7 + i / 128) % 128));
+        message.push_back(0xF7);
+        return message;
     }
     static std::vector<Bytes> bytesOf(const std::vector<midi::loopback::SentMessage>& sent) {
         std::vector<Bytes> result;
@@ -106,6 +144,60 @@ TEST_F(MidiInput, SysexOfTenBytesIsAHeadAndTwoContinuationRecords) {
     ASSERT_EQ(posted().size(), 1u);
     EXPECT_EQ(posted()[0].message, kInputBufferMessage);
     EXPECT_EQ(posted()[0].wParam, 0u);
+}
+
+constexpr size_t kAllInputBuffers = size_t(kInputBufferCount) * kInputBufferBytes;
+
+// A dump longer than all sixteen input buffers together: every buffer the program answers
+// goes back to the input, so nothing is lost.
+TEST_F(MidiInput, LongSysexIsRecordedCompletelyWhenTheProgramAnswersEveryBuffer) {
+    const Bytes message = longSysex(kAllInputBuffers + 5000);
+    const int returned = playInPieces(message, true);
+    EXPECT_EQ(sysexData(recorded()), Bytes(message.begin() + 1, message.end()));
+    EXPECT_EQ(returned, int((message.size() + kInputBufferBytes - 1) / kInputBufferBytes));
+    EXPECT_EQ(state->sysexBytesReceived, message.size());
+    EXPECT_EQ(state->returnedInputBuffers, 0u);
+    EXPECT_EQ(state->sysexInProgress, 0);
+    EXPECT_EQ(state->sysexMessagesRecorded, 1);
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+// Without answers the input stops once all sixteen buffers are full: what they hold is
+// recorded unchanged, the rest is dropped, and answering late lets the input go on.
+TEST_F(MidiInput, UnansweredBuffersStallTheInputWithoutOverwritingThem) {
+    const Bytes message = longSysex(kAllInputBuffers + 5000);
+    EXPECT_EQ(playInPieces(message, false), kInputBufferCount);
+    EXPECT_EQ(state->returnedInputBuffers, 0xFFFFu);
+    EXPECT_EQ(state->sysexBytesReceived, kAllInputBuffers);
+    const Bytes kept(message.begin() + 1, message.begin() + long(kAllInputBuffers));
+    Bytes data = sysexData(recorded());
+    ASSERT_GE(data.size(), kept.size());
+    ASSERT_LT(data.size(), kept.size() + 6) << "only the last record's unused bytes follow";
+    data.resize(kept.size());
+    EXPECT_EQ(data, kept);
+    EXPECT_EQ(state->sysexInProgress, 1) << "the message's end never came";
+
+    for (int i = 0; i < kInputBufferCount; ++i) acknowledgeInputBuffer(*state, i);
+    tick();
+    EXPECT_EQ(state->returnedInputBuffers, 0u);
+    inject({0xF0, 1, 2, 3, 0xF7}, clockMs);
+    tick();
+    const Events records = recorded();
+    ASSERT_GE(records.size(), 2u);
+    const EventRecord& head = records[records.size() - 2];
+    EXPECT_EQ(head.status(), 0xF0);
+    EXPECT_EQ((Bytes{head.bytes[0], head.bytes[1]}), (Bytes{1, 2}));
+    EXPECT_EQ((Bytes{records.back().bytes[0], records.back().bytes[1]}), (Bytes{3, 0xF7}));
+    EXPECT_EQ(state->sysexInProgress, 0);
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+TEST_F(MidiInput, AnAnswerOutOfRangeChangesNothing) {
+    state->returnedInputBuffers = 0x8001;
+    for (int index : {-1, kInputBufferCount, 31, 1000}) acknowledgeInputBuffer(*state, index);
+    EXPECT_EQ(state->returnedInputBuffers, 0x8001u);
+    acknowledgeInputBuffer(*state, 15);
+    EXPECT_EQ(state->returnedInputBuffers, 1u);
 }
 
 TEST_F(MidiInput, FilteredSysexIsNotRecorded) {

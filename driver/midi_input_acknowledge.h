@@ -1,0 +1,13 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "driver/sequencer_state.h"
+
+// The program's answer to kInputBufferMessage. The program may call only the library's three
+// exports, so it gives input buffer `index` back by clearing its bit; the library queues the
+// buffer at the input device again on its next turn. Safe from any thread.
+inline void acknowledgeInputBuffer(SequencerState& state, int index) {
+    if (index < 0 || index >= kInputBufferCount) return;
+    std::atomic_ref<uint32_t>(state.returnedInputBuffers).fetch_and(~(uint32_t(1) << index));
+}
