@@ -4,6 +4,7 @@
 
 #include "app/about_box.h"
 #include "app/commands.h"
+#include "app/library_messages.h"
 #include "app/lower_panel_clicks.h"
 #include "app/program_state.h"
 #include "app/recent_files.h"
@@ -44,6 +45,7 @@ void handleCreate(Window* window) {
     // The library keeps only a marker that the window exists; it posts through the program.
     p.state->mainWindow = 1;
     p.state->instance = 1;
+    hookLibraryMessages(*p.state, window);
     for (int i = kRecentFileMax - 1; i >= 0; --i) {
         if (!p.recentStaging[i].empty()) addRecentFile(window, p.recentStaging[i]);
     }
@@ -99,6 +101,7 @@ void handleTimer(Window* window) {
             messageBox(window, kMidiSetupHint, kProgramTitle, kMbOk | kMbIconExclamation);
         }
     }
+    giveBackReturnedInputBuffers(*p.state);
     if (p.timerBusy) return;
     p.timerBusy = true;
     transportTick(window);
@@ -191,7 +194,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             return 0;
         case Message::RightButtonDown: pressButton(p.click, kRightButton, systemMs()); return 0;
         case Message::RightButtonUp: releaseButton(p.click, kRightButton); return 0;
-        case Message::InputBufferDone: return 0;
+        case Message::InputBufferDone: giveBackInputBuffer(*p.state, wParam); return 0;
         case Message::LocateRequest: locateFromEngine(static_cast<uint32_t>(lParam)); return 0;
     }
     return 0;

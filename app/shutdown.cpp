@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/library_messages.h"
 #include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/settings_binding.h"
@@ -27,6 +28,7 @@ void closeRequest(Window* window) {
 void shutdownRelease() {
     ProgramState& p = program();
     if (p.engineStarted) {
+        unhookLibraryMessages(*p.state);
         stopEngine();
         p.engineStarted = false;
     }

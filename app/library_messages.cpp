@@ -1,0 +1,44 @@
+#include "app/library_messages.h"
+
+#include <atomic>
+
+#include "driver/engine_lock.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+std::atomic<Window*> target{nullptr};
+
+void postFromLibrary(uint16_t, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    Window* window = target.load(std::memory_order_acquire);
+    if (!window) return;
+    if (message == kInputBufferMessage) postMessage(window, Message::InputBufferDone, wParam, lParam);
+    if (message == kLocateMessage) postMessage(window, Message::LocateRequest, wParam, lParam);
+}
+
+// The engine posts from inside its locked step, so under the lock the hook never changes
+// during a post.
+void setHook(SequencerState& state, Window* window, LibraryPostFunction hook) {
+    lockEngine(state);
+    target.store(window, std::memory_order_release);
+    state.postMessage = hook;
+    unlockEngine(state);
+}
+
+}  // namespace
+
+void hookLibraryMessages(SequencerState& state, Window* window) { setHook(state, window, postFromLibrary); }
+
+void unhookLibraryMessages(SequencerState& state) { setHook(state, nullptr, nullptr); }
+
+void giveBackInputBuffer(SequencerState& state, uintptr_t index) {
+    if (index >= kInputBufferCount) return;
+    std::atomic_ref<uint32_t>(state.returnedInputBuffers).fetch_and(~(1u << index));
+}
+
+void giveBackReturnedInputBuffers(SequencerState& state) {
+    const uint32_t returned = std::atomic_ref<uint32_t>(state.returnedInputBuffers).load();
+    for (uintptr_t index = 0; index < kInputBufferCount; ++index) {
+        if (returned & (1u << index)) giveBackInputBuffer(state, index);
+    }
+}

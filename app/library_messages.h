@@ -1,0 +1,14 @@
+#pragma once
+#include "driver/sequencer_state.h"
+
+struct Window;
+
+// The library posts its two messages from the engine's thread; these reach the window
+// procedure later on the program thread.
+void hookLibraryMessages(SequencerState& state, Window* window);
+// Before the library is cleaned up: nothing is posted to the window afterwards.
+void unhookLibraryMessages(SequencerState& state);
+// Gives an input buffer the device returned back to the library, which queues it again.
+void giveBackInputBuffer(SequencerState& state, uintptr_t index);
+// Every buffer whose message was lost (posted before the window existed, say).
+void giveBackReturnedInputBuffers(SequencerState& state);
