@@ -36,6 +36,9 @@ void copyEntry(ArrangementEntry& to, const ArrangementEntry& from) {
 
 bool running(Transport& transport) { return readShared(transport.state->stopped) == 0; }
 
+// The highlighted entry of the panel is the one at the song position.
+int currentEntry(Transport& transport) { return readShared(transport.state->songEntry); }
+
 void relocateWhenHalted(Transport& transport) {
     if (!running(transport)) locate(transport, readShared(transport.state->position));
 }
@@ -57,8 +60,11 @@ bool toggleSongMode(Transport& transport) {
 bool stepEntry(Transport& transport, int direction, bool withLocators) {
     SequencerState& state = *transport.state;
     if (refusedWhileRecording(transport)) return false;
-    const int entry = std::clamp(int(state.songEditEntry) + direction, 0, kLastEntry);
-    state.songEditEntry = uint8_t(entry);
+    const int entry = std::clamp(currentEntry(transport) + direction, 0, kLastEntry);
+    {
+        EngineHalt engine(state);
+        state.songEntry = uint8_t(entry);
+    }
     if (withLocators) {
         state.leftLocator = std::min(entryStart(state, entry), kLastLocator);
         state.rightLocator = std::min(entryOf(transport, entry).end, kLastLocator);
@@ -80,7 +86,7 @@ void setEntryPattern(Transport& transport, int entry, int patternNumber) {
         ArrangementEntry& arranged = entryOf(transport, entry);
         arranged.patternNumber = uint8_t(number);
         arranged.pattern = &state.patternTable[number];
-        if (entry == state.songEditEntry && !readShared(state.recording) && !state.editParallel)
+        if (entry == currentEntry(transport) && !readShared(state.recording) && !state.editParallel)
             state.currentPattern = int16_t(number);
     }
     relocateWhenHalted(transport);
@@ -99,7 +105,7 @@ bool setEntryStart(Transport& transport, int entry, uint32_t start) {
 
 void setEntryLength(Transport& transport, uint32_t length) {
     SequencerState& state = *transport.state;
-    const int entry = state.songEditEntry;
+    const int entry = currentEntry(transport);
     if (entry >= kLastEntry) return;
     const uint32_t current = lengthOf(transport, entry);
     const uint32_t room = kNoLoop - entryOf(transport, kLastEntry - 1).end;
@@ -114,7 +120,7 @@ void setEntryLength(Transport& transport, uint32_t length) {
 
 void setEntryUpbeat(Transport& transport, int upbeat) {
     SequencerState& state = *transport.state;
-    const int entry = state.songEditEntry;
+    const int entry = currentEntry(transport);
     const int limit = entry == 0 ? int(kBarOne) : std::min<int>(kBarOne, int(lengthOf(transport, entry - 1)) - 1);
     EngineHalt engine(state);
     entryOf(transport, entry).upbeat = uint16_t(std::clamp(upbeat, 0, std::max(limit, 0)));
@@ -122,12 +128,12 @@ void setEntryUpbeat(Transport& transport, int upbeat) {
 
 void setEntryTranspose(Transport& transport, int semitones) {
     EngineHalt engine(*transport.state);
-    entryOf(transport, transport.state->songEditEntry).transpose = int8_t(std::clamp(semitones, -kMaxTranspose, kMaxTranspose));
+    entryOf(transport, currentEntry(transport)).transpose = int8_t(std::clamp(semitones, -kMaxTranspose, kMaxTranspose));
 }
 
 void toggleEntryTrackMute(Transport& transport, int track) {
     SequencerState& state = *transport.state;
-    ArrangementEntry& entry = entryOf(transport, state.songEditEntry);
+    ArrangementEntry& entry = entryOf(transport, currentEntry(transport));
     bool muted;
     {
         EngineHalt engine(state);
@@ -149,7 +155,7 @@ void toggleParallelMute(Transport& transport) {
 bool insertEntry(Transport& transport) {
     SequencerState& state = *transport.state;
     if (refusedWhileRecording(transport)) return false;
-    const int current = state.songEditEntry;
+    const int current = currentEntry(transport);
     if (current >= kLastEntry) return true;
     EngineHalt engine(state);
     uint32_t added = lengthOf(transport, current);
@@ -169,7 +175,7 @@ bool insertEntry(Transport& transport) {
 bool deleteEntry(Transport& transport) {
     SequencerState& state = *transport.state;
     if (refusedWhileRecording(transport)) return false;
-    const int current = state.songEditEntry;
+    const int current = currentEntry(transport);
     {
         EngineHalt engine(state);
         if (current < kLastEntry) {
@@ -191,4 +197,12 @@ bool deleteEntry(Transport& transport) {
     }
     relocateWhenHalted(transport);
     return true;
+}
+
+void setEntryName(Transport& transport, int entry, std::string_view typed) {
+    ArrangementEntry& named = entryOf(transport, entry);
+    const StoredName name = paddedName(typed);
+    EngineHalt engine(*transport.state);
+    storeName(named.name, name);
+    named.stop = uint8_t(entryStopFromName(name.data()));
 }

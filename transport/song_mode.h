@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "transport/transport_control.h"
 
 // The song-mode switch and the controls of the arrangement panel. The current entry is
-// `songEditEntry`. Structural changes are refused while recording (false, with the message).
+// `songEntry`, the entry at the song position, which the panel highlights. Structural
+// changes are refused while recording (false, with the message).
 
 bool toggleSongMode(Transport& transport);
 // Next or previous entry; withLocators (the right button) also sets the cycle locators to it.
@@ -20,3 +22,6 @@ void toggleEntryTrackMute(Transport& transport, int track);
 void toggleParallelMute(Transport& transport);
 bool insertEntry(Transport& transport);
 bool deleteEntry(Transport& transport);
+// The typed name, padded to ten characters; a name with STOP near its start stops playback
+// there.
+void setEntryName(Transport& transport, int entry, std::string_view typed);

@@ -91,7 +91,7 @@ TEST_F(TransportTest, InsertAndDeleteEntries) {
     };
     for (const Case& c : cases) {
         makeEmptySong(*state);
-        state->songEditEntry = uint8_t(c.current);
+        state->songEntry = uint8_t(c.current);
         ASSERT_TRUE(c.insert ? insertEntry(transport) : deleteEntry(transport));
         std::vector<int> patterns;
         std::vector<uint32_t> ends;
@@ -109,7 +109,7 @@ TEST_F(TransportTest, InsertAndDeleteEntries) {
 }
 
 TEST_F(TransportTest, EntryLengthMovesLaterEntriesAndCutsTheNextUpbeat) {
-    state->songEditEntry = 2;
+    state->songEntry = 2;
     arrangementEntry(*state, 3).upbeat = 600;
     setEntryLength(transport, 500);
     EXPECT_EQ(arrangementEntry(*state, 2).end, 3072 + 2 * kEntry + 500);
@@ -126,26 +126,63 @@ TEST_F(TransportTest, UpbeatIsKeptWithinThePreviousEntry) {
         uint16_t kept;
     };
     for (const Case c : {Case{0, 5000, 3072}, Case{1, 5000, 3072}, Case{1, -4, 0}, Case{1, 700, 700}}) {
-        state->songEditEntry = uint8_t(c.entry);
+        state->songEntry = uint8_t(c.entry);
         setEntryUpbeat(transport, c.asked);
         EXPECT_EQ(arrangementEntry(*state, c.entry).upbeat, c.kept) << c.entry << " " << c.asked;
     }
     arrangementEntry(*state, 0).end = 3072 + 500;
-    state->songEditEntry = 1;
+    state->songEntry = 1;
     setEntryUpbeat(transport, 3000);
     EXPECT_EQ(arrangementEntry(*state, 1).upbeat, 499);
+}
+
+TEST_F(TransportTest, EntryNamesSetOrClearTheStopFlag) {
+    const struct {
+        const char* typed;
+        const char* stored;
+        bool stop;
+    } cases[] = {
+        {"  stop it", "  stop it ", true},
+        {"STOP", "STOP      ", true},
+        {"abcSTOP", "abcSTOP   ", true},
+        {"pit stop", "pit stop  ", false},
+        {"", "          ", false},
+    };
+    for (const auto& c : cases) {
+        setEntryName(transport, 4, c.typed);
+        EXPECT_STREQ(arrangementEntry(*state, 4).name, c.stored) << c.typed;
+        EXPECT_EQ(arrangementEntry(*state, 4).stop, c.stop) << c.typed;
+    }
+}
+
+TEST_F(TransportTest, NextEntryInPatternModeShowsItsPatternUnlessTheParallelOneIsEdited) {
+    arrangementEntry(*state, 1).patternNumber = 5;
+    ASSERT_TRUE(stepEntry(transport, 1, false));
+    EXPECT_EQ(state->songEntry, 1);
+    EXPECT_EQ(state->currentPattern, 5);
+    EXPECT_EQ(state->position, 3072u);
+    state->currentPattern = kParallelPattern;
+    state->editParallel = 1;
+    ASSERT_TRUE(stepEntry(transport, 1, false));
+    EXPECT_EQ(state->songEntry, 2);
+    EXPECT_EQ(state->currentPattern, kParallelPattern);
+    for (int i = 0; i < 40; ++i) stepEntry(transport, 1, false);
+    EXPECT_EQ(state->songEntry, 31);
+    state->recording = 1;
+    EXPECT_FALSE(stepEntry(transport, -1, false));
+    EXPECT_EQ(state->songEntry, 31);
 }
 
 TEST_F(TransportTest, NextEntryWithTheRightButtonSetsTheLocators) {
     ASSERT_TRUE(toggleSongMode(transport));
     ASSERT_TRUE(stepEntry(transport, 1, true));
-    EXPECT_EQ(state->songEditEntry, 1);
+    EXPECT_EQ(state->songEntry, 1);
     EXPECT_EQ(state->leftLocator, 3072 + kEntry);
     EXPECT_EQ(state->rightLocator, 3072 + 2 * kEntry);
     EXPECT_EQ(state->position, 3072 + kEntry);
     ASSERT_TRUE(stepEntry(transport, -1, false));
     ASSERT_TRUE(stepEntry(transport, -1, false));
-    EXPECT_EQ(state->songEditEntry, 0);
+    EXPECT_EQ(state->songEntry, 0);
 }
 
 }  // namespace
