@@ -2,6 +2,7 @@
 #include "driver/engine_fields.h"
 #include "driver/midi_input.h"
 #include "driver/output.h"
+#include "platform/midi/devices.h"
 
 namespace {
 
@@ -107,6 +108,13 @@ void servePreview(SequencerState& state, uint32_t nowMs) {
     }
 }
 
+// A device that went away while open (its server stopped) counts as missing, as if it had
+// failed to open; port B, as at opening, is not reported.
+void noticeLostDevices(SequencerState& state) {
+    if ((state.midiOutA && midi::outputLost(state.midiOutA)) || (state.midiIn && midi::inputLost(state.midiIn)))
+        writeShared(state.deviceMissing, int16_t(1));
+}
+
 }  // namespace
 
 void runHousekeeping(SequencerState& state, uint32_t nowMs) {
@@ -124,6 +132,7 @@ void runHousekeeping(SequencerState& state, uint32_t nowMs) {
     serve(state.fullVolumeRequest, [&] { onBothPorts(state, 0xB0, 7, 127); });
     sendPendingMixerValues(state);
     servePreview(state, nowMs);
+    noticeLostDevices(state);
 }
 
 void sendChase(SequencerState& state) {

@@ -25,12 +25,15 @@ public:
     virtual ~OutputConnection() = default;
     // One complete message (short or system exclusive), delivered at stampMs.
     virtual void send(const uint8_t* bytes, size_t count, uint32_t stampMs) = 0;
+    // The device went away while open (its server stopped); what is sent now is dropped.
+    virtual bool lost() const { return false; }
 };
 
 // Open input; destroying it stops deliveries before the destructor returns.
 class InputConnection {
 public:
     virtual ~InputConnection() = default;
+    virtual bool lost() const { return false; }  // as OutputConnection::lost
 };
 
 class MidiBackend {

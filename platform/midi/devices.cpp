@@ -269,6 +269,12 @@ void closeOutput(MidiHandle handle) {
     }
 }
 
+bool outputLost(MidiHandle handle) {
+    std::lock_guard lock(outputsMutex);
+    OpenOutput* output = lookup(openOutputs, handle);
+    return output && output->connection->lost();
+}
+
 MidiHandle openInput(int device, MidiCallback callback, uintptr_t instance) {
     std::scoped_lock lock(devicesMutex, inputsMutex);
     if (device < 0 || device >= int(inputDevices.size()) || !callback) return 0;
@@ -313,6 +319,12 @@ void closeInput(MidiHandle handle) {
         closing = std::move(openInputs[handle - 1]);
     }
     closing->connection.reset();  // deliveries end here, before the sink goes
+}
+
+bool inputLost(MidiHandle handle) {
+    std::lock_guard lock(inputsMutex);
+    OpenInput* input = lookup(openInputs, handle);
+    return input && input->connection->lost();
 }
 
 size_t shortMessageLength(uint8_t status) {

@@ -47,6 +47,9 @@ bool sendShort(MidiHandle handle, uint8_t status, uint8_t data1, uint8_t data2, 
 // header.bufferLength bytes of header.data; kOutputDone follows once the buffer is free again.
 bool sendLong(MidiHandle handle, MidiHeader& header, uint32_t stampMs);
 void closeOutput(MidiHandle handle);
+// The open device went away (its server stopped): it stays open and swallows what is sent;
+// closing it and opening again finds the devices present then. False for a closed handle.
+bool outputLost(MidiHandle handle);
 
 // Input devices. Short messages arrive complete with their status (running status expanded);
 // system exclusive fills the queued buffers, each handed back by kInputLongData when full
@@ -57,6 +60,7 @@ bool startInput(MidiHandle handle);
 void stopInput(MidiHandle handle);
 void resetInput(MidiHandle handle);  // stops and marks every queued buffer done, without callbacks
 void closeInput(MidiHandle handle);  // no callback runs after it returns
+bool inputLost(MidiHandle handle);   // as outputLost
 
 // Bytes a short message with this status byte has on the wire (1 to 3).
 size_t shortMessageLength(uint8_t status);

@@ -59,14 +59,13 @@ public:
 
     // The client, opened when a server answers; nullptr without one. Caller holds mutex.
     jack_client_t* client() {
-        if (client_ && !alive_.load()) {
-            bool busy = input_.inUse;
-            for (OutputSlot& slot : outputs_) busy = busy || slot.inUse;
-            if (!busy) closeClient();  // a new server may be up: reopen once nothing uses the old one
-        }
+        closeIfDeadAndUnused();
         if (!client_) openClient();
         return alive_.load() ? client_ : nullptr;
     }
+
+    // The server went away (stopped, or threw us out): open devices stay open and silent.
+    bool lost() const { return !alive_.load(); }
 
     std::mutex mutex;
 
@@ -115,10 +114,12 @@ public:
         slot.generation.fetch_add(1);  // the process thread drops what is left of it
         if (client_ && alive_.load()) jack_disconnect(client_, jack_port_name(slot.port), device.c_str());
         slot.inUse = false;
+        closeIfDeadAndUnused();
     }
 
     // Called by the sender only (the device front serialises sends).
     void send(int index, uint32_t generation, const uint8_t* bytes, size_t count, uint32_t stampMs) {
+        if (!alive_.load()) return;
         // JACK keeps the raw monotonic clock, which the millisecond clock drifts from while
         // the system clock is being slewed: measure again now and then.
         if (stampMs - lastMeasureMs_ > kMeasureEveryMs) {
@@ -154,6 +155,7 @@ public:
         sem_post(&input_.ready);
         if (input_.delivery.joinable()) input_.delivery.join();  // the sink is not used after this
         input_.inUse = false;
+        closeIfDeadAndUnused();
     }
 
 private:
@@ -168,6 +170,15 @@ private:
         std::thread delivery;
         bool inUse = false;
     };
+
+    // All JACK clients of a process share the library's view of one server, so a client on a
+    // new server works only once the dead one is closed: as soon as no device uses it.
+    void closeIfDeadAndUnused() {
+        if (!client_ || alive_.load()) return;
+        bool busy = input_.inUse;
+        for (OutputSlot& slot : outputs_) busy = busy || slot.inUse;
+        if (!busy) closeClient();
+    }
 
     void openClient() {
         jack_set_error_function(quiet);
@@ -326,6 +337,7 @@ public:
     JackOutput(int slot, uint32_t generation, std::string device)
         : slot_(slot), generation_(generation), device_(std::move(device)) {}
     ~JackOutput() override { session().releaseOutput(slot_, device_); }
+    bool lost() const override { return session().lost(); }
     void send(const uint8_t* bytes, size_t count, uint32_t stampMs) override {
         session().send(slot_, generation_, bytes, count, stampMs);
     }
@@ -340,6 +352,7 @@ class JackInput final : public InputConnection {
 public:
     explicit JackInput(std::string device) : device_(std::move(device)) {}
     ~JackInput() override { session().releaseInput(device_); }
+    bool lost() const override { return session().lost(); }
 
 private:
     std::string device_;

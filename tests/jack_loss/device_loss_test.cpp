@@ -1,0 +1,183 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "driver/device_names.h"
+#include "driver/engine_lock.h"
+#include "driver/exports.h"
+#include "platform/midi/devices.h"
+#include "platform/midi/jack/jack_backend.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
+#include "platform/midi/timer.h"
+#include "song/conductor_chains.h"
+#include "song/song_structure.h"
+#include "song/timebase.h"
+#include "tests/support/chain_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A JACK server of this test's own, so that it can be killed under the library. The whole
+// program talks to it: nothing else in this suite uses JACK.
+class PrivateServer {
+public:
+    PrivateServer() : name_("tavelo-loss-" + std::to_string(getpid())) {
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    }
+    ~PrivateServer() { kill(SIGTERM); }
+
+    bool start() {
+        const char* argv[] = {"jackd", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int failed = posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed) pid_ = 0;
+        return pid_ != 0;
+    }
+
+    void kill(int signal) {
+        if (!pid_) return;
+        ::kill(pid_, signal);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    std::string name_;
+    pid_t pid_ = 0;
+};
+
+// A peer on the server, waiting up to 5 s for the server to answer.
+std::unique_ptr<JackTestClient> connectPeer() {
+    for (int i = 0; i < 50; ++i) {
+        auto peer = std::make_unique<JackTestClient>();
+        if (peer->ready()) return peer;
+        std::this_thread::sleep_for(100ms);
+    }
+    return nullptr;
+}
+
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds limit) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+uint32_t readPosition(SequencerState& state) { return std::atomic_ref<uint32_t>(state.position).load(); }
+
+struct DeviceLoss : ::testing::Test {
+    PrivateServer server;
+    SequencerState* state = GET_POINTER_TO_DLL_DATA();
+
+    void SetUp() override {
+        JackTestClient::silenceJackMessages();
+        if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
+    }
+    void TearDown() override {
+        if (state->patternTable) CLEANUP_FUNC_IN_DLL();
+    }
+
+    // Starts the library with port A on the peer's input and the peer's output as input.
+    void startLibrary(JackTestClient& peer) {
+        *state = SequencerState{};
+        state->segmentsRequested = 2;
+        state->timerDelayMs = 6;
+        state->faderController = 7;
+        state->portAChoice = outputChoiceByName(peer.inPortName());
+        state->inputChoice = inputChoiceByName(peer.outPortName());
+        ASSERT_GT(state->portAChoice, 0);
+        ASSERT_GT(state->inputChoice, 0);
+        ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
+        ASSERT_NE(state->midiOutA, 0);
+        ASSERT_NE(state->midiIn, 0);
+        EXPECT_EQ(state->deviceMissing, 0);
+        EngineHalt halt(*state);
+        ASSERT_TRUE(makeConductorChains(*state));
+        makeEmptySong(*state);
+        for (auto& player : state->trackEnabled)
+            for (uint8_t& enabled : player) enabled = 1;
+    }
+
+    // Plays a track of 16ths on pattern 0 from bar 1 for the rest of the test.
+    void play() {
+        Events notes;
+        for (uint32_t n = 0; n < 400; ++n) {
+            notes.push_back(noteOn(kBarOne + n * 48, 60, 100));
+            notes.push_back(noteOff(kBarOne + n * 48 + 24, 60));
+        }
+        {
+            EngineHalt halt(*state);
+            ASSERT_NE(storeRecords(*state, 0, 0, notes), nullptr);
+        }
+        lockEngine(*state);
+        ArrangementEntry& entry = arrangementEntry(*state, 0);
+        entry.pattern = &state->patternTable[0];
+        state->playEntry[0] = &entry;
+        TrackSlot& slot = entry.pattern->track[0];
+        slot.playEvent = slot.firstEvent;
+        for (uint32_t& position : state->trackPosition[0]) position = kBarOne;
+        state->position = state->targetPosition = kBarOne;
+        state->positionAccumulator = kBarOne << 12;
+        state->tempoIncrement = 3145;
+        state->nextDueTime = midi::msClock();
+        state->releaseTrackRequest = 0;
+        state->stopped = 0;
+        unlockEngine(*state);
+    }
+};
+
+// The server dies while the engine plays: nothing crashes or hangs, the engine keeps
+// running into the silent port, the loss shows as a missing device, and the next start
+// of the library works against a new server.
+TEST_F(DeviceLoss, ServerKilledWhilePlaying) {
+    {
+        std::unique_ptr<JackTestClient> peer = connectPeer();
+        ASSERT_TRUE(peer);
+        startLibrary(*peer);
+        play();
+        ASSERT_TRUE(waitUntil([&] { return peer->received().size() >= 4; }, 3000ms)) << "nothing arrived";
+
+        server.kill(SIGKILL);
+        EXPECT_TRUE(waitUntil([&] { return std::atomic_ref<int16_t>(state->deviceMissing).load() == 1; }, 3000ms))
+            << "the loss was not noticed";
+        EXPECT_TRUE(midi::outputLost(state->midiOutA));
+        EXPECT_TRUE(midi::inputLost(state->midiIn));
+        const uint32_t before = readPosition(*state);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_GT(readPosition(*state), before + 50) << "the engine stopped ticking";
+        EXPECT_EQ(std::atomic_ref<int16_t>(state->stopped).load(), 0);
+        CLEANUP_FUNC_IN_DLL();
+    }
+
+    ASSERT_TRUE(server.start());
+    std::unique_ptr<JackTestClient> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    startLibrary(*peer);
+    EXPECT_FALSE(midi::outputLost(state->midiOutA));
+    ASSERT_TRUE(midi::sendShort(state->midiOutA, 0x93, 70, 71, midi::msClock()));
+    EXPECT_TRUE(waitUntil([&] { return !peer->received().empty(); }, 2000ms)) << "the new server hears nothing";
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(std::atomic_ref<int16_t>(state->deviceMissing).load(), 0);
+}
+
+}  // namespace
