@@ -6,10 +6,12 @@
 
 #include "driver/engine_fields.h"
 #include "driver/engine_lock.h"
+#include "functions/undo_copy.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
+#include "transport/quantize.h"
 
 namespace {
 
@@ -28,6 +30,13 @@ bool mixerPortDiffers(Transport& transport) {
     if (slotOf(state, state.currentPattern, state.currentTrack).port == transport.mixerPort) return false;
     showMessage(transport, kMixerPortMessage, MessageIcon::error);
     return true;
+}
+
+// Keeps the track for "Undo" before a recording changes it.
+void keepUndo(Transport& transport, int pattern, int track) {
+    if (!transport.undo) return;
+    if (!saveUndo(*transport.state, *transport.undo, pattern, track % kTracksPerPattern))
+        showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
 }
 
 void prepareTakePattern(SequencerState& state) {
@@ -151,12 +160,15 @@ void mergeTakes(SequencerState& state, int pattern, int track) {
 }
 
 // The engine's raw run of records becomes the track's chain, or the scratch track's when
-// the track holds data, to be merged with it. False when there was no room to end it.
-bool keepRecording(SequencerState& state, int pattern, int track, uint32_t from, uint32_t to, bool mixerOpen) {
+// the track holds data, to be merged with it; that track is kept for "Undo" first, and
+// undoLost tells when memory was short for it. False when there was no room to end it.
+bool keepRecording(Transport& transport, int pattern, int track, uint32_t from, uint32_t to, bool& undoLost) {
+    SequencerState& state = *transport.state;
     if (!endChain(state, state.recordWrite)) return false;
     const DetachedChain chain = detachChain(state);
     TrackSlot& record = slotOf(state, pattern, track);
     const bool overdub = record.hasData;
+    if (overdub && transport.undo) undoLost = !saveUndo(state, *transport.undo, pattern, track);
     const int targetPattern = overdub ? kTakePattern : pattern;
     const int targetTrack = overdub ? kScratchTrack : track;
     storeChain(state, targetPattern, targetTrack, chain);
@@ -165,9 +177,10 @@ bool keepRecording(SequencerState& state, int pattern, int track, uint32_t from,
         if (overdub) eraseRange(state, record, from, to);
         closeHeldNotes(state, target, to);
     }
+    if (record.quantize) quantizeChain(state, target.firstEvent, record.quantize, transport.quantize);
     if (!state.takesMode) snapEarlyEvents(state, target, state.punchEnabled ? from : kBarOne);
     sortChain(state, target.firstEvent);
-    if (!overdub) storeName(record.name, paddedName(mixerOpen ? kMixerDataName : kRecordedName));
+    if (!overdub) storeName(record.name, paddedName(transport.mixerOpen ? kMixerDataName : kRecordedName));
     mergeTakes(state, pattern, track);
     return true;
 }
@@ -275,6 +288,7 @@ void recordFromStart(Transport& transport, RecordMode mode) {
     const uint32_t countIn = std::min<uint32_t>(transport.twoBarCountIn ? 2 * bar : bar, kBarOne);
     if (!(state.songMode && upbeat % bar != 0 && !state.cycleOn)) start = start > countIn ? start - countIn : 0;
     if (mode == RecordMode::replace && slotOf(state, state.recordPattern, state.currentTrack).hasData) {
+        keepUndo(transport, state.recordPattern, state.currentTrack);
         EngineHalt engine(state);
         clearTrack(state, state.recordPattern, state.currentTrack % kTracksPerPattern);
     }
@@ -353,6 +367,7 @@ void storeRecording(Transport& transport, int pattern, int track) {
     const uint32_t to = uint32_t(std::max<int64_t>(end, 0));
     if (!readShared(state.recordedSomething)) {
         if (punched) {
+            if (slotOf(state, pattern, track).hasData) keepUndo(transport, pattern, track);
             EngineHalt engine(state);
             eraseRange(state, slotOf(state, pattern, track), from, to);
         }
@@ -368,11 +383,13 @@ void storeRecording(Transport& transport, int pattern, int track) {
         return;
     }
     bool stored;
+    bool undoLost = false;
     {
         EngineHalt engine(state);
-        stored = keepRecording(state, pattern, track, from, to, transport.mixerOpen);
+        stored = keepRecording(transport, pattern, track, from, to, undoLost);
     }
     if (!stored) showMessage(transport, kNoMemoryLeftMessage, MessageIcon::error);
+    if (undoLost) showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
     const uint32_t sysexBytes = readShared(state.sysexBytesReceived);
     const uint16_t sysexChunks = state.sysexMessagesRecorded;
     finishRecording(state);

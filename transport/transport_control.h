@@ -3,8 +3,11 @@
 
 #include "driver/sequencer_state.h"
 #include "song/message_icon.h"
+#include "transport/quantize.h"
 
 constexpr const char* kInternalRecordActiveMessage = "Can't do this while\nInternal Record is actived!";
+
+struct UndoCopy;
 
 enum class Answer { yes, no, cancel };
 
@@ -43,6 +46,11 @@ struct Transport {
     void (*wait)(uint32_t ms) = nullptr;
     void (*show)(const char* text, MessageIcon icon) = nullptr;
     Answer (*ask)(const char* text, bool withCancel) = nullptr;
+
+    // Stored recordings are quantized with these settings and keep their undo copy here
+    // (none without one).
+    QuantizeSettings quantize;
+    UndoCopy* undo = nullptr;
 
     static constexpr uint32_t kBarOneTick = 3072;
 };
