@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "driver/engine_lock.h"
+#include "driver/midi_input_acknowledge.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -31,14 +32,9 @@ void hookLibraryMessages(SequencerState& state, Window* window) { setHook(state,
 
 void unhookLibraryMessages(SequencerState& state) { setHook(state, nullptr, nullptr); }
 
-void giveBackInputBuffer(SequencerState& state, uintptr_t index) {
-    if (index >= kInputBufferCount) return;
-    std::atomic_ref<uint32_t>(state.returnedInputBuffers).fetch_and(~(1u << index));
-}
-
 void giveBackReturnedInputBuffers(SequencerState& state) {
     const uint32_t returned = std::atomic_ref<uint32_t>(state.returnedInputBuffers).load();
-    for (uintptr_t index = 0; index < kInputBufferCount; ++index) {
-        if (returned & (1u << index)) giveBackInputBuffer(state, index);
+    for (int index = 0; index < kInputBufferCount; ++index) {
+        if (returned & (1u << index)) acknowledgeInputBuffer(state, index);
     }
 }

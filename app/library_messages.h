@@ -8,7 +8,6 @@ struct Window;
 void hookLibraryMessages(SequencerState& state, Window* window);
 // Before the library is cleaned up: nothing is posted to the window afterwards.
 void unhookLibraryMessages(SequencerState& state);
-// Gives an input buffer the device returned back to the library, which queues it again.
-void giveBackInputBuffer(SequencerState& state, uintptr_t index);
-// Every buffer whose message was lost (posted before the window existed, say).
+// Gives every returned input buffer back to the library, also those whose message was lost
+// (posted before the window existed, say).
 void giveBackReturnedInputBuffers(SequencerState& state);

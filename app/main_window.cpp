@@ -13,6 +13,7 @@
 #include "app/transport_binding.h"
 #include "app/track_list_clicks.h"
 #include "app/window_size.h"
+#include "driver/midi_input_acknowledge.h"
 #include "editors/main_panels.h"
 #include "editors/track_list.h"
 #include "platform/ui/canvas.h"
@@ -194,7 +195,10 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             return 0;
         case Message::RightButtonDown: pressButton(p.click, kRightButton, systemMs()); return 0;
         case Message::RightButtonUp: releaseButton(p.click, kRightButton); return 0;
-        case Message::InputBufferDone: giveBackInputBuffer(*p.state, wParam); return 0;
+        case Message::InputBufferDone:
+            // An index out of range stays out of range, and the library ignores it.
+            acknowledgeInputBuffer(*p.state, int(std::min<uintptr_t>(wParam, kInputBufferCount)));
+            return 0;
         case Message::LocateRequest: locateFromEngine(static_cast<uint32_t>(lParam)); return 0;
     }
     return 0;
