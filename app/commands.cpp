@@ -61,9 +61,6 @@ constexpr int kPreferenceIds[] = {kMidiClick, kClickAlways, kClockOut, kResetOnS
                                   kTwoBarCountIn, kChaseEvents, kSimpleBarDisplay, kShowClock,
                                   kAllowDoubleClicks, kRememberPaths};
 
-// Button order of ProgramState::buttons, as mainButtonPlaces lays them out.
-enum ButtonSlot { kUndoSlot, kMixerSlot, kEventSlot, kGridSlot, kCycleSlot, kPunchSlot, kSoloSlot, kTempoSlot, kSignSlot };
-
 void setPreference(int id, bool on) {
     ProgramState& p = program();
     SequencerState& state = *p.state;
@@ -223,6 +220,11 @@ void greyUnavailableButtons() {
     }
 }
 
+void showCycleAndPunch() {
+    setButtonHighlight(program().buttons[kCycleSlot], program().state->cycleOn);
+    setButtonHighlight(program().buttons[kPunchSlot], program().state->punchEnabled);
+}
+
 void dispatchCommand(Window* window, int id) {
     setFocus(window);
     if (isQuantizeCommand(id)) return chooseQuantize(window, id);
@@ -236,16 +238,11 @@ void dispatchCommand(Window* window, int id) {
         case kUsingHelp: openHelp("using_help"); return;
         case kSoloButton: toggleSolo(); return;
         case kCycleButton:
-            if (cycleButton()) {
-                setButtonHighlight(program().buttons[kCycleSlot], program().state->cycleOn);
-                setButtonHighlight(program().buttons[kPunchSlot], program().state->punchEnabled);
-            }
+            if (cycleButton()) showCycleAndPunch();
             return;
         case kPunchButton:
-            if (punchButton()) {
-                setButtonHighlight(program().buttons[kCycleSlot], program().state->cycleOn);
-                setButtonHighlight(program().buttons[kPunchSlot], program().state->punchEnabled);
-            }
+            if (program().view == View::editor) return;
+            if (punchButton()) showCycleAndPunch();
             return;
         case kTempoTrackButton: toggleTempoTrack(!program().state->tempoTrackOn); invalidate(window); return;
         case kSignTrackButton: toggleSignatureTrack(); invalidate(window); return;

@@ -52,13 +52,15 @@ uint32_t* positionOf(SequencerState& state, int number) {
 void clickPosition(Window* window, int number, Point point, int buttonCode) {
     ProgramState& p = program();
     SequencerState& state = *p.state;
-    if (number == kSongPositionField && !state.stopped) return;
+    const bool song = number == kSongPositionField;
     uint32_t* position = positionOf(state, number);
-    uint32_t limit = number == kSongPositionField ? kLastSongPosition : kLastLocator;
+    uint32_t from = song ? headingSongPosition() : *position;
+    uint32_t limit = song ? kLastSongPosition : kLastLocator;
     PositionPart part = positionPartAt(point.x, rectOf(number).right, p.panels.units.H, p.timebase.simpleBarDisplay);
-    int32_t stepped = stepPositionField(state, p.timebase, p.click, buttonCode, part, int32_t(*position), 0, 0,
+    int32_t stepped = stepPositionField(state, p.timebase, p.click, buttonCode, part, int32_t(from), 0, 0,
                                         int32_t(limit));
-    std::atomic_ref<uint32_t>(*position).store(uint32_t(stepped));
+    if (song) moveSongPosition(uint32_t(stepped));
+    else std::atomic_ref<uint32_t>(*position).store(uint32_t(stepped));
     Canvas* canvas = windowCanvas(window);
     drawPositions(canvas, p.panels);
     drawSignatureValues(canvas, p.panels);
@@ -175,6 +177,8 @@ void clickAtPoint(Window* window, Point point, int buttonCode) {
         case kPlayButton:
         case kStopButton:
         case kPauseButton:
+        case kRecordButton:
+        case kDropButton:
             transportButtonClick(window, number, buttonCode);
             waitForRelease();
             return;

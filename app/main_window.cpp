@@ -119,6 +119,16 @@ void handleTimer(Window* window) {
     p.timerBusy = false;
 }
 
+void handleKey(Window* window, int key) {
+    ProgramState& p = program();
+    const int modifiers = keyModifiers();
+    if (transportKey(window, key, modifiers)) return;
+    if (modifiers == 0 && key == 'C') return dispatchCommand(window, kCycleButton);
+    if (modifiers == 0 && key == 'P') return dispatchCommand(window, kPunchButton);
+    if (p.view != View::home || (modifiers & kModShift)) return;
+    if (key == kKeyDown) nextTrack(window);
+    if (key == kKeyUp) previousTrack(window);
+}
 
 }  // namespace
 
@@ -134,11 +144,10 @@ void layoutWindow(Window* window) {
     p.windowRectangle = placed;
     moveWindow(window, placed.left, placed.top, placed.right, placed.bottom);
     createMainButtons(window);
-    setButtonHighlight(p.buttons[7], p.state->tempoTrackOn);
-    setButtonHighlight(p.buttons[8], p.state->signatureTrackOn);
-    setButtonHighlight(p.buttons[4], p.state->cycleOn);
-    setButtonHighlight(p.buttons[5], p.state->punchEnabled);
-    setButtonHighlight(p.buttons[6], p.soloOn);
+    setButtonHighlight(p.buttons[kTempoSlot], p.state->tempoTrackOn);
+    setButtonHighlight(p.buttons[kSignSlot], p.state->signatureTrackOn);
+    showCycleAndPunch();
+    setButtonHighlight(p.buttons[kSoloSlot], p.soloOn);
     greyUnavailableButtons();
 }
 
@@ -172,12 +181,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             releaseButton(p.click, kLeftButton);
             releaseButton(p.click, kRightButton);
             return 0;
-        case Message::KeyDown:
-            if (p.view == View::home && !(keyModifiers() & kModShift)) {
-                if (wParam == kKeyDown) nextTrack(window);
-                if (wParam == kKeyUp) previousTrack(window);
-            }
-            return 0;
+        case Message::KeyDown: handleKey(window, static_cast<int>(wParam)); return 0;
         case Message::Command: dispatchCommand(window, static_cast<int>(wParam)); return 0;
         case Message::Timer:
             if (wParam == kMainTimerId) handleTimer(window);

@@ -7,8 +7,10 @@
 #include "editors/main_panels.h"
 #include "files/settings_file.h"
 #include "files/song_values.h"
+#include "functions/undo_copy.h"
 #include "platform/ui/geometry.h"
 #include "song/timebase.h"
+#include "transport/quantize.h"
 
 struct Window;
 struct PushButton;
@@ -62,6 +64,8 @@ struct ProgramState {
     int paintCount = 0;  // paint messages handled, for the start-up measurement
     TimebaseSettings timebase;
     SongProgramValues values;
+    UndoCopy undo;  // the track the "Undo" button brings back
+    QuantizeMethod quantizeMethod = QuantizeMethod::tight;
     MainPanels panels;
     PushButton* buttons[9] = {};
     PopupMenu* quantMenu = nullptr;
@@ -69,5 +73,9 @@ struct ProgramState {
 };
 
 ProgramState& program();
+// The quantize settings in force; the song carries the strength and the swing.
+inline QuantizeSettings quantizeSettings(const ProgramState& p) {
+    return {p.quantizeMethod, p.values.quantizeStrength, p.values.swingFactor};
+}
 // Back to the values at program start (tests run the program more than once).
 void resetProgramState();

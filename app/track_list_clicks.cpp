@@ -12,6 +12,7 @@
 #include "dialogs/value_parsers.h"
 #include "driver/engine_lock.h"
 #include "editors/track_list.h"
+#include "functions/undo_copy.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
@@ -21,6 +22,7 @@
 #include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
+#include "transport/quantize.h"
 
 namespace {
 
@@ -163,10 +165,8 @@ void deleteTrack(Window* window, int track) {
     SequencerState& state = song();
     if (!trackSlot(state, state.currentPattern, track).hasData) return;
     if (refusedWhileRecording(window, kMbIconExclamation)) return;
-    {
-        EngineHalt halt(state);
-        clearTrack(state, state.currentPattern, track);
-    }
+    if (!deleteTrackKeepingUndo(state, program().undo, state.currentPattern, track))
+        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
     resynchronise(state);
 }
 
@@ -486,5 +486,12 @@ void chooseQuantize(Window* window, int id) {
     const int track = p.quantizeMenuTrack;
     TrackSlot& slot = trackSlot(state, state.currentPattern, track);
     slot.quantize = uint8_t(quantizeFromCommand(id));
+    if (slot.hasData) {
+        {
+            EngineHalt halt(state);
+            quantizeChain(state, slot.firstEvent, slot.quantize, quantizeSettings(p));
+        }
+        resynchronise(state);
+    }
     redrawCell(window, kQuantizeColumn, track);
 }

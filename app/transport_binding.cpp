@@ -39,6 +39,8 @@ Transport& current() {
     transport.fixedTempoHundredths = p.timebase.tempoHundredths;
     transport.homeView = p.view == View::home;
     transport.mixerOpen = p.view == View::mixer;
+    transport.quantize = quantizeSettings(p);
+    transport.undo = &p.undo;
     return transport;
 }
 

@@ -50,13 +50,12 @@ void sendStopClock(Transport& transport) {
     writeShared(transport.state->lastSppPosition, kNoSppPosition);
 }
 
-// The position the transport is heading to: the pending one while playing.
+}  // namespace
+
 uint32_t headingPosition(Transport& transport) {
     if (running(transport) && transport.locatePending) return transport.pendingPosition;
     return readShared(transport.state->position);
 }
-
-}  // namespace
 
 void waitMs(Transport& transport, uint32_t ms) {
     if (ms == 0) return;

@@ -72,6 +72,8 @@ void startEngine(Transport& transport);
 void sendSystemMessage(Transport& transport, uint8_t status, uint8_t data1, uint8_t data2);
 void sendSongPosition(Transport& transport, uint32_t t);
 
+// The position the transport is heading to: the pending one while playing.
+uint32_t headingPosition(Transport& transport);
 void locate(Transport& transport, uint32_t t);
 void saveCycleStart(Transport& transport);
 void playFromStart(Transport& transport);

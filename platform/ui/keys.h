@@ -18,7 +18,16 @@ enum KeyCode : int {
     kKeyDown = 0x28,
     kKeyInsert = 0x2D,
     kKeyDelete = 0x2E,
+    // The numeric keypad, apart from the main keys of the same sign.
+    kKeyPad0 = 0x60,
+    kKeyPadMultiply = 0x6A,
+    kKeyPadAdd = 0x6B,
+    kKeyPadEnter = 0x6C,
+    kKeyPadSubtract = 0x6D,
+    kKeyPadDecimal = 0x6E,
+    kKeyPadDivide = 0x6F,
     kKeyF1 = 0x70,
+    kKeyF12 = 0x7B,
 };
 
 enum KeyModifier : int {

@@ -75,7 +75,8 @@ int buildMenu(QMenu* menu, const MenuResource& resource, int first, Window* wind
 void buildMenuBar(Window* window);
 // Offers a key to the accelerator table; true when it became a command.
 bool translateAccelerator(Window* window, int key, int modifiers);
-int keyCodeOf(int qtKey);
+// keypad: the key came from the numeric keypad, which has codes of its own.
+int keyCodeOf(int qtKey, bool keypad);
 int modifiersOf(Qt::KeyboardModifiers modifiers);
 void setKeyModifiers(int modifiers);
 void noteMouseButtons(int buttons);

@@ -106,7 +106,31 @@ int modifiersOf(Qt::KeyboardModifiers modifiers) {
     return result;
 }
 
-int keyCodeOf(int qtKey) {
+namespace {
+
+// With Num Lock off the keypad's 0 and "." arrive as Insert and Delete.
+int keypadCodeOf(int qtKey) {
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return kKeyPad0 + (qtKey - Qt::Key_0);
+    switch (qtKey) {
+        case Qt::Key_Insert: return kKeyPad0;
+        case Qt::Key_Asterisk: return kKeyPadMultiply;
+        case Qt::Key_Plus: return kKeyPadAdd;
+        case Qt::Key_Enter: return kKeyPadEnter;
+        case Qt::Key_Minus: return kKeyPadSubtract;
+        case Qt::Key_Period:
+        case Qt::Key_Comma:
+        case Qt::Key_Delete: return kKeyPadDecimal;
+        case Qt::Key_Slash: return kKeyPadDivide;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int keyCodeOf(int qtKey, bool keypad) {
+    if (keypad) {
+        if (int code = keypadCodeOf(qtKey)) return code;
+    }
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return kKeyF1 + (qtKey - Qt::Key_F1);
     switch (qtKey) {

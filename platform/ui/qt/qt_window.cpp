@@ -110,7 +110,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         int modifiers = modifiersOf(event->modifiers());
         setKeyModifiers(modifiers);
-        int key = keyCodeOf(event->key());
+        int key = keyCodeOf(event->key(), event->modifiers() & Qt::KeypadModifier);
         if (key == 0) return;
         if (translateAccelerator(window_, key, modifiers)) return;
         deliver(window_, Message::KeyDown, static_cast<uintptr_t>(key));
