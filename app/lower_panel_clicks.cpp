@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <thread>
 
 #include "app/program_state.h"
 #include "app/transport_binding.h"
 #include "app/track_list_clicks.h"
+#include "dialogs/click_rule.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_fields.h"
 #include "dialogs/value_parsers.h"
@@ -36,9 +36,6 @@ Rect rectOf(int number) {
     findFieldRect(program().panels.tree.root(), number, rect);
     return rect;
 }
-
-// Signed number of steps the click takes.
-int clickSteps(int buttonCode) { return stepNumber(program().click, buttonCode, 0, INT_MIN / 2, INT_MAX / 2); }
 
 uint32_t* positionOf(SequencerState& state, int number) {
     switch (number) {
@@ -89,14 +86,14 @@ void clickSignature(Window* window, int number, int buttonCode) {
     if (number == kNumeratorField) {
         signature.numerator = stepNumber(program().click, buttonCode, signature.numerator, kMinNumerator, kMaxNumerator);
     } else {
-        signature.denominator = stepSongDenominator(signature.denominator, clickSteps(buttonCode));
+        signature.denominator = stepSongDenominator(signature.denominator, clickSteps(program().click, buttonCode));
     }
     setSongSignature(window, signature);
 }
 
 void clickGroove(Window* window, int buttonCode) {
     TimebaseSettings& timebase = program().timebase;
-    int steps = clickSteps(buttonCode);
+    int steps = clickSteps(program().click, buttonCode);
     for (int i = 0; i < std::abs(steps); ++i) {
         timebase.grooveStep = steps > 0 ? finerGrooveStep(timebase.grooveStep) : coarserGrooveStep(timebase.grooveStep);
     }
@@ -127,7 +124,7 @@ void clickTempo(Window* window, Point point, int buttonCode) {
     const int H = p.panels.units.H;
     int right = rectOf(kTempoField).right - H / 2;
     TempoPart part = point.x >= right - H ? TempoPart::hundredths : point.x >= right - 2 * H ? TempoPart::tenths : TempoPart::whole;
-    applyTempo(window, stepTempo(p.timebase.tempoHundredths, part, clickSteps(buttonCode)));
+    applyTempo(window, stepTempo(p.timebase.tempoHundredths, part, clickSteps(program().click, buttonCode)));
 }
 
 void toggleMidiThru(Window* window) {
