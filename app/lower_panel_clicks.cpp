@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/arrangement_clicks.h"
 #include "app/program_state.h"
 #include "app/transport_binding.h"
 #include "app/track_list_clicks.h"
@@ -135,15 +136,6 @@ void toggleMidiThru(Window* window) {
     invalidate(window);
 }
 
-void toggleParallelMute(Window* window) {
-    SequencerState& state = *program().state;
-    ArrangementEntry& parallel = arrangementEntry(state, kParallelEntry);
-    parallel.muteMask = parallel.muteMask ? 0 : 0xFFFFFF;
-    if (parallel.muteMask) std::atomic_ref<uint8_t>(state.releaseAllRequest).store(1);
-    invalidate(window);
-    waitForRelease();
-}
-
 }  // namespace
 
 void waitForRelease() {
@@ -157,7 +149,7 @@ void waitForRelease() {
 bool isTypedEntryField(Point point) {
     int number = fieldAt(point);
     return std::find(std::begin(kTypedEntryFields), std::end(kTypedEntryFields), number) != std::end(kTypedEntryFields) ||
-           isTrackListTypedEntry(point);
+           isTrackListTypedEntry(point) || isArrangementTypedEntry(point);
 }
 
 void clickAtPoint(Window* window, Point point, int buttonCode) {
@@ -170,7 +162,6 @@ void clickAtPoint(Window* window, Point point, int buttonCode) {
         case kGrooveField: clickGroove(window, buttonCode); return;
         case kTempoField: clickTempo(window, point, buttonCode); return;
         case kMidiThruField: toggleMidiThru(window); return;
-        case kParallelMuteButton: toggleParallelMute(window); return;
         case kPlayButton:
         case kStopButton:
         case kPauseButton:
@@ -181,11 +172,14 @@ void clickAtPoint(Window* window, Point point, int buttonCode) {
             return;
         case kForwardButton:
         case kRewindButton: transportButtonClick(window, number, buttonCode); return;
-        default: clickTrackList(window, point, buttonCode); return;
+        default:
+            if (!arrangementClick(window, point, buttonCode)) clickTrackList(window, point, buttonCode);
+            return;
     }
 }
 
 void doubleClickAtPoint(Window* window, Point point) {
+    if (arrangementDoubleClick(window, point)) return;
     ProgramState& p = program();
     if (!p.preferences.allowDoubleClicks || p.view != View::home) return;
     int number = fieldAt(point);

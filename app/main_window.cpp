@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/about_box.h"
+#include "app/arrangement_list.h"
 #include "app/commands.h"
 #include "app/library_messages.h"
 #include "app/lower_panel_clicks.h"
@@ -69,6 +70,7 @@ void handlePaint(Window* window) {
     paintMainPanels(canvas, program().panels);
     resetTrackListView();
     drawTrackList(canvas, program().panels, program().firstVisibleTrack);
+    drawArrangementList(canvas, program().panels, program().firstVisibleTrack);
     endPaint(window, canvas);
     ++program().paintCount;
 }
@@ -114,6 +116,7 @@ void handleTimer(Window* window) {
         Canvas* canvas = windowCanvas(window);
         refreshLiveDisplays(canvas, p.panels);
         refreshTrackMeters(canvas, p.panels, p.firstVisibleTrack);
+        refreshArrangementList(canvas, p.panels, p.firstVisibleTrack);
         releaseCanvas(canvas);
     }
     p.timerBusy = false;

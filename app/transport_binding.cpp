@@ -94,6 +94,8 @@ void transportButtonClick(Window* window, int field, int buttonCode) {
     invalidate(window);
 }
 
+Transport& programTransport() { return current(); }
+
 bool cycleButton() { return toggleCycle(current()); }
 bool punchButton() { return togglePunch(current()); }
 

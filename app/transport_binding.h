@@ -4,10 +4,13 @@
 #include "driver/sequencer_state.h"
 
 struct Window;
+struct Transport;
 
 // The main window's side of the transport: its buttons, the periodic update and locates
 // the engine asks for.
 void bindTransport(SequencerState* state);
+// The transport with the program's current options, for the panels that drive it.
+Transport& programTransport();
 // Transport buttons of the lower panel (play, stop, pause, forward, rewind, record, drop).
 void transportButtonClick(Window* window, int field, int buttonCode);
 // The transport's keys (keypad, Space, F1 to F12, B); false for any other key.
