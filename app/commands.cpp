@@ -7,6 +7,7 @@
 #include "app/note_pad.h"
 #include "app/program_state.h"
 #include "app/track_list_clicks.h"
+#include "app/undo_command.h"
 #include "editors/track_list_columns.h"
 #include "app/recent_files.h"
 #include "app/song_commands.h"
@@ -36,6 +37,7 @@ enum CommandId : int {
     kTutorial = 1113,
     kAbout = 1120,
     kClearSong = 1201,
+    kUndo = 2108,
     kFullVolume = 3206,
     kNotePad = 3207,
     kDefaultWindow = 3210,
@@ -193,6 +195,7 @@ bool commandAvailable(int id) {
         case kUsingHelp: case kHelpIndex: case kTutorial: case kAbout: case kClearSong:
         case kFullVolume: case kNotePad: case kDefaultWindow: case kSyncInternal: case kSyncExternal:
         case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
+        case kUndo: case kUndoButton:
             return true;
         default: return false;
     }
@@ -237,6 +240,12 @@ void dispatchCommand(Window* window, int id) {
         case kTutorial: openHelp("tutorial"); return;
         case kUsingHelp: openHelp("using_help"); return;
         case kSoloButton: toggleSolo(); return;
+        case kUndo:
+        case kUndoButton:
+            setButtonHighlight(program().buttons[kUndoSlot], true);
+            undoCommand(window);
+            setButtonHighlight(program().buttons[kUndoSlot], false);
+            return;
         case kCycleButton:
             if (cycleButton()) showCycleAndPunch();
             return;

@@ -13,6 +13,7 @@
 #include "app/recent_files.h"
 #include "driver/engine_lock.h"
 #include "files/clear_song.h"
+#include "functions/undo_copy.h"
 #include "files/midi_export.h"
 #include "files/midi_import.h"
 #include "files/pattern_track_files.h"
@@ -87,6 +88,7 @@ void songTakesName(Window* window, const std::string& fullName, const std::strin
 
 void emptySong() {
     ProgramState& p = program();
+    discardUndo(*p.state, p.undo);
     clearSong(*p.state, p.timebase, p.values);
 }
 
@@ -142,6 +144,7 @@ void loadSongCommand(Window* window) {
     std::string fileName, fileTitle;
     if (!chooseOpenFile(window, &p.folders[kSongLoadFolder], fileName, fileTitle)) return;
     rememberFolder(p.folders[kSongLoadFolder], fileName);
+    discardUndo(*p.state, p.undo);
     FileResult result = loadSongFile(*p.state, p.timebase, p.values, fileName.c_str());
     showResult(window, result);
     if (result.done) songTakesName(window, fileName, fileNameOnly(fileName));
@@ -275,6 +278,7 @@ void openRecentFile(Window* window, int id) {
         done = result.result != 0;
     } else {
         if (messageBox(window, kLoadingErasesQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
+        discardUndo(*p.state, p.undo);
         FileResult result = loadSongFile(*p.state, p.timebase, p.values, fileName.c_str());
         if (!result.message.empty()) showResult(window, result);
         done = result.done;

@@ -53,6 +53,7 @@ bool undo(SequencerState& state, UndoCopy& copy) {
         // Every player goes on from the song position, the exchanged track from its new chain.
         if (running) locateSong(state, state.position);
     }
+    std::atomic_ref<uint8_t>(state.releaseThruRequest).store(1);
     if (running) requestTrackRelease(state, copy.pattern, copy.track);
     return true;
 }

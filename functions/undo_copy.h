@@ -21,7 +21,8 @@ bool saveUndo(SequencerState& state, UndoCopy& undo, int pattern, int track);
 // Returns the copy's chain to the pool.
 void discardUndo(SequencerState& state, UndoCopy& undo);
 // Exchanges the remembered track with the copy, with the engine halted, places a running
-// engine's play position of the track afresh and releases the track's sounding notes.
+// engine's play position of the track afresh and asks it to release the notes sounding
+// through MIDI thru and, when it was running, the track's.
 // False when no copy is available.
 bool undo(SequencerState& state, UndoCopy& undo);
 // The drag out of the track list: keeps an undo copy of the track, then clears it. False
