@@ -144,12 +144,15 @@ void toggleEntryTrackMute(Transport& transport, int track) {
 }
 
 void toggleParallelMute(Transport& transport) {
+    bool muted;
     {
         EngineHalt engine(*transport.state);
         ArrangementEntry& parallel = entryOf(transport, kParallelEntry);
         parallel.muteMask = parallel.muteMask ? 0 : 0xFFFFFFFF;
+        muted = parallel.muteMask != 0;
     }
-    releaseAll(transport);
+    // Unmuting leaves nothing sounding to release.
+    if (muted) releaseAll(transport);
 }
 
 bool insertEntry(Transport& transport) {

@@ -256,6 +256,21 @@ TEST_F(ArrangementPanelTest, ValueClicksFollowTheClickRuleWithinTheirLimits) {
     EXPECT_EQ(entry(0).end, 9216u + 7 * 768) << "entry 0 starts at bar 1 for ever";
 }
 
+TEST_F(ArrangementPanelTest, HeldValueFieldsRepeatAndTheCurrentRowIsHighlighted) {
+    doubleClicksOff();
+    click(middle(kEntryTransposeField), 1, {}, 500);
+    EXPECT_GE(entry(0).transpose, 5) << "a held value field repeats";
+    EXPECT_LE(entry(0).transpose, 36);
+    click(middle(kNextEntryButton), 1);
+    QTest::qWait(50);
+    const QImage image = client()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    auto at = [&](QPoint p) { return image.pixelColor(int((rectOf(kEntryBarColumn).left + 2) * ratio), int(p.y() * ratio)); };
+    EXPECT_EQ(at(row(kEntryBarColumn, 1)), QColor(Qt::black)) << "the current entry's row is highlighted";
+    EXPECT_NE(at(row(kEntryBarColumn, 0)), QColor(Qt::black));
+    EXPECT_NE(at(row(kEntryBarColumn, 2)), QColor(Qt::black));
+}
+
 TEST_F(ArrangementPanelTest, EntryButtonsActOnceAndTheRightButtonSetsTheLocators) {
     doubleClicksOff();
     arrangementEntry(state(), 1).patternNumber = 6;
