@@ -92,7 +92,8 @@ void drawArrangementList(Canvas* canvas, MainPanels& panels, int firstVisibleTra
     for (int row = 0; row < kArrangementRows; ++row) drawRow(canvas, panels, row);
     const ArrangementEntry& current = arrangementEntry(state, entry);
     const uint32_t start = entryStart(state, entry);
-    drawValue(canvas, panels, kPositionLengthField, lengthText(state, *panels.timebase, int32_t(current.end - start), start));
+    const int32_t length = current.end > start ? int32_t(current.end - start) : 0;
+    drawValue(canvas, panels, kPositionLengthField, lengthText(state, *panels.timebase, length, start));
     drawValue(canvas, panels, kPreStartField, lengthText(state, *panels.timebase, current.upbeat, upbeatReference(state)));
     drawValue(canvas, panels, kEntryTransposeField, numberText(current.transpose, false));
     drawMuteStrip(canvas, panels, firstVisibleTrack);
