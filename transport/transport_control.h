@@ -4,6 +4,7 @@
 #include "driver/sequencer_state.h"
 #include "song/message_icon.h"
 #include "transport/quantize.h"
+#include "song/timebase.h"
 
 constexpr const char* kInternalRecordActiveMessage = "Can't do this while\nInternal Record is actived!";
 
@@ -23,7 +24,7 @@ struct Transport {
     int fixedTempoHundredths = 12000;  // the tempo field, when the tempo track is off
 
     // Keys F1..F4 and F5..F8.
-    uint32_t positionMemory[4] = {kBarOneTick, kBarOneTick, kBarOneTick, kBarOneTick};
+    uint32_t positionMemory[4] = {kBarOne, kBarOne, kBarOne, kBarOne};
     uint32_t locatorMemory[4][2] = {};
 
     // A locate asked for while playing, performed by the next periodic update.
@@ -51,8 +52,6 @@ struct Transport {
     // (none without one).
     QuantizeSettings quantize;
     UndoCopy* undo = nullptr;
-
-    static constexpr uint32_t kBarOneTick = 3072;
 };
 
 void waitMs(Transport& transport, uint32_t ms);
