@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kTimerMessage = "Too many clocks or timers!";
-
 struct AboutData {
     Window* owner;
     uint32_t openedMs;
@@ -27,7 +25,7 @@ intptr_t aboutProc(Dialog* dialog, DialogMessage message, uintptr_t wParam, intp
             setItemText(dialog, kAboutFreeEvents, std::to_string(freeEvents(*program().state)));
             centreDialog(dialog, windowRect(data->owner));
             while (!setDialogTimer(dialog, kAboutTimerId, 10)) {
-                if (messageBox(data->owner, kTimerMessage, kProgramTitle, kMbRetryCancel | kMbIconExclamation) != kIdRetry) {
+                if (messageBox(data->owner, kTooManyTimersMessage, kProgramTitle, kMbRetryCancel | kMbIconExclamation) != kIdRetry) {
                     endDialog(dialog, 2);
                     program().aboutSelfClosing = false;
                     return 1;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kTimerMessage = "Too many clocks or timers!";
 constexpr int kDoubleClickMs = 250;
 
 std::string currentDirectory() {
@@ -58,7 +57,7 @@ Window* startProgram(const std::string& commandLine) {
     p.stagingAllocated = false;
     p.helpPath = "help/index.html";
     while (!setTimer(window, kMainTimerId, kMainTimerMs)) {
-        if (messageBox(nullptr, kTimerMessage, kProgramTitle, kMbRetryCancel | kMbIconExclamation) != kIdRetry) {
+        if (messageBox(nullptr, kTooManyTimersMessage, kProgramTitle, kMbRetryCancel | kMbIconExclamation) != kIdRetry) {
             shutdownRelease();
             return nullptr;
         }

@@ -9,6 +9,7 @@
 #include "files/song_values.h"
 #include "functions/undo_copy.h"
 #include "platform/ui/geometry.h"
+#include "song/system_texts.h"
 #include "song/timebase.h"
 #include "transport/quantize.h"
 
@@ -16,7 +17,6 @@ struct Window;
 struct PushButton;
 struct PopupMenu;
 
-constexpr const char* kProgramTitle = "Tavelo";
 constexpr int kRecentFileMax = kRecentFileCount;
 constexpr int kFileBufferBytes = 8202;
 

@@ -109,7 +109,7 @@ void buildFieldList(FunctionDialog& frame, Dialog* dialog) {
 
 void startTimer(FunctionDialog& frame) {
     while (!(frame.timerRunning = setDialogTimer(frame.dialog, kDialogTimer, kDialogTimerMs))) {
-        const int answer = messageBox(frame.environment.owner, kTooManyTimersMessage, kMessageCaption,
+        const int answer = messageBox(frame.environment.owner, kTooManyTimersMessage, kProgramTitle,
                                       kMbRetryCancel | kMbIconExclamation);
         if (answer != kIdRetry) return;
     }
@@ -190,7 +190,7 @@ PositionOffsets askPositionOffsets(const DialogEnvironment& environment, bool ma
     if (!state.songMode || state.editParallel) return {0, 0};
     const int32_t offset = songPositionOffset(state, mainViewShown);
     const bool useSongPositions =
-        actualPosition && messageBox(environment.owner, kActualPositionQuestion, kMessageCaption,
+        actualPosition && messageBox(environment.owner, kActualPositionQuestion, kProgramTitle,
                                      kMbYesNo | kMbIconQuestion) == kIdYes;
     return positionOffsets(offset, useSongPositions);
 }

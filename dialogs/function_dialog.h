@@ -9,11 +9,10 @@
 #include "editors/screen_fonts.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/geometry.h"
+#include "song/system_texts.h"
 
 struct Window;
 
-constexpr const char* kMessageCaption = "Tavelo";
-constexpr const char* kTooManyTimersMessage = "Too many clocks or timers!";
 constexpr int kDialogTimer = 1;
 constexpr int kDialogTimerMs = 10;
 constexpr int kMaxDialogFields = 32;
