@@ -95,7 +95,11 @@ bool mergeChains(SequencerState& state, EventRecord* a, EventRecord* b);
 
 // Releasing
 void clearTrack(SequencerState& state, int pattern, int track);
-// Asks the engine to silence one track and, when it is running, waits until it has.
+// Waits until the engine has served a request the caller just posted; false when it is
+// still posted: the engine is halted, has no timer, or has not answered within a bounded time.
+bool awaitEngineRequest(SequencerState& state, uint8_t& request);
+// Asks the engine to silence one track of a pattern one of its players is playing and, when
+// it is running, waits until it has; a pattern nobody plays has nothing sounding.
 void requestTrackRelease(SequencerState& state, int pattern, int track);
 EventBlock* takeBlock(SequencerState& state);  // nullptr when the pool has none to spare
 // Appends first and the blocks linked after it to the pool's tail; returns their number.

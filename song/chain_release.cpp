@@ -37,18 +37,44 @@ void freeChain(SequencerState& state, ConductorHeader& header) {
     header.blockCount = 0;
 }
 
-void requestTrackRelease(SequencerState& state, int pattern, int track) {
-    // The parallel pattern has a player of its own only in song mode; takes have theirs.
-    uint8_t player = 0;
-    if (pattern == kTakePattern) player = 2;
-    else if (pattern == kParallelPattern && state.songMode) player = 1;
-    state.releaseTrackSet = player;
-    state.releaseTrackIndex = uint8_t(track);
-    std::atomic_ref<uint8_t> request(state.releaseTrackRequest);
-    request.store(1, std::memory_order_release);
+namespace {
+
+// The engine serves requests every 22 ms; one that stays unanswered this long never will be
+// (a timer that stopped calling), and the request stays posted for when it runs again.
+constexpr auto kEngineRequestWait = std::chrono::milliseconds(200);
+
+// The player now playing the pattern, or -1 when none plays it.
+int playerOf(const SequencerState& state, int pattern) {
+    const Pattern* wanted = &state.patternTable[pattern];
+    const ArrangementEntry* const* entries = state.playEntry;
+    if (entries[0] && entries[0]->pattern == wanted) return 0;
+    if (state.songMode && entries[1] && entries[1]->pattern == wanted) return 1;
+    if (state.takesMode && entries[2] && entries[2]->pattern == wanted) return 2;
+    return -1;
+}
+
+}  // namespace
+
+bool awaitEngineRequest(SequencerState& state, uint8_t& request) {
+    std::atomic_ref<uint8_t> flag(request);
     // A halted engine or one without a timer would never answer.
-    if (std::atomic_ref<int16_t>(state.stopped).load(std::memory_order_acquire) != 0 || state.timerId == 0) return;
-    while (request.load(std::memory_order_acquire) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (std::atomic_ref<int16_t>(state.stopped).load(std::memory_order_acquire) != 0 || state.timerId == 0)
+        return flag.load(std::memory_order_acquire) == 0;
+    const auto until = std::chrono::steady_clock::now() + kEngineRequestWait;
+    while (flag.load(std::memory_order_acquire) != 0) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void requestTrackRelease(SequencerState& state, int pattern, int track) {
+    const int player = playerOf(state, pattern);
+    if (player < 0) return;
+    state.releaseTrackSet = uint8_t(player);
+    state.releaseTrackIndex = uint8_t(track);
+    std::atomic_ref<uint8_t>(state.releaseTrackRequest).store(1, std::memory_order_release);
+    awaitEngineRequest(state, state.releaseTrackRequest);
 }
 
 void clearTrack(SequencerState& state, int pattern, int track) {

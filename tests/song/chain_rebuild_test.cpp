@@ -102,18 +102,37 @@ TEST_F(ChainRebuild, MergeTakesTheSmallerTickAndTheFirstSourceOnTies) {
     EXPECT_TRUE(poolConsistent(state));
 }
 
-TEST_F(ChainRebuild, ClearTrackReturnsTheChainAndAsksForSilence) {
+TEST_F(ChainRebuild, ClearTrackReturnsTheChainAndSilencesItOnlyWherePlayed) {
+    constexpr int kNobody = -1;
     const struct {
         int pattern;
         uint8_t songMode;
-        uint8_t player;
-    } cases[] = {{0, 0, 0}, {15, 1, 0}, {kParallelPattern, 1, 1}, {kParallelPattern, 0, 0}, {kTakePattern, 0, 2}};
+        uint8_t takesMode;
+        int played;  // the pattern player 0 plays
+        int player;
+    } cases[] = {
+        {0, 0, 0, 0, 0},
+        {15, 1, 0, 15, 0},
+        {3, 0, 0, 0, kNobody},
+        {kParallelPattern, 1, 0, 2, 1},
+        {kParallelPattern, 0, 0, kParallelPattern, 0},
+        {kParallelPattern, 0, 0, 0, kNobody},
+        {kTakePattern, 0, 1, 0, 2},
+        {kTakePattern, 0, 0, 0, kNobody},
+    };
+    ArrangementEntry entries[kPlayerCount]{};
+    entries[1].pattern = &patterns[kParallelPattern];
+    entries[2].pattern = &patterns[kTakePattern];
     for (const auto& c : cases) {
         writeTrack(c.pattern, 7, controllers(70));
         name(c.pattern, 7, "Strings   ");
         slot(c.pattern, 7).mute = 1;
+        entries[0].pattern = &patterns[size_t(c.played)];
+        for (int player = 0; player < kPlayerCount; ++player) state.playEntry[player] = &entries[player];
         state.songMode = c.songMode;
+        state.takesMode = c.takesMode;
         state.releaseTrackRequest = 0;
+        state.releaseTrackSet = 9;
         const uint32_t freeBefore = state.freeBlocks;
         EventBlock* last = blockOf(state, findChainEnd(state, slot(c.pattern, 7).firstEvent));
 
@@ -125,9 +144,14 @@ TEST_F(ChainRebuild, ClearTrackReturnsTheChainAndAsksForSilence) {
         EXPECT_EQ(nameOf(c.pattern, 7), "          ");
         EXPECT_EQ(state.freeBlocks, freeBefore + 3);
         EXPECT_EQ(state.poolTail, last);
-        EXPECT_EQ(state.releaseTrackRequest, 1);
-        EXPECT_EQ(state.releaseTrackSet, c.player) << c.pattern << " song mode " << int(c.songMode);
-        EXPECT_EQ(state.releaseTrackIndex, 7);
+        const std::string which = std::to_string(c.pattern) + " while playing " + std::to_string(c.played);
+        if (c.player == kNobody) {
+            EXPECT_EQ(state.releaseTrackRequest, 0) << which;
+        } else {
+            EXPECT_EQ(state.releaseTrackRequest, 1) << which;
+            EXPECT_EQ(state.releaseTrackSet, c.player) << which;
+            EXPECT_EQ(state.releaseTrackIndex, 7);
+        }
         EXPECT_TRUE(poolConsistent(state));
     }
     // An empty track has no chain to return.
@@ -137,10 +161,18 @@ TEST_F(ChainRebuild, ClearTrackReturnsTheChainAndAsksForSilence) {
     EXPECT_TRUE(poolConsistent(state));
 }
 
-TEST_F(ChainRebuild, ClearTrackWaitsForARunningEngine) {
+struct RunningEngine : ChainRebuild {
+    ArrangementEntry playing{};
+    void SetUp() override {
+        playing.pattern = &patterns[1];
+        state.playEntry[0] = &playing;
+        state.stopped = 0;
+        state.timerId = 1;
+    }
+};
+
+TEST_F(RunningEngine, ClearTrackWaitsForTheEngine) {
     writeTrack(1, 2, controllers(5));
-    state.stopped = 0;
-    state.timerId = 1;
     std::atomic<bool> silenced{false};
     std::thread engine([&] {
         while (std::atomic_ref<uint8_t>(state.releaseTrackRequest).load() == 0) std::this_thread::yield();
@@ -152,6 +184,20 @@ TEST_F(ChainRebuild, ClearTrackWaitsForARunningEngine) {
     EXPECT_TRUE(silenced);
     engine.join();
     EXPECT_TRUE(poolConsistent(state));
+}
+
+// A timer that stopped calling never answers: the program goes on and the request stays
+// posted for when the engine runs again.
+TEST_F(RunningEngine, ReleaseGivesUpOnAnEngineThatNeverAnswers) {
+    writeTrack(1, 2, controllers(5));
+    clearTrack(state, 1, 2);
+    EXPECT_EQ(slot(1, 2).hasData, 0);
+    EXPECT_EQ(state.releaseTrackRequest, 1);
+    EXPECT_FALSE(awaitEngineRequest(state, state.releaseTrackRequest));
+    EXPECT_TRUE(poolConsistent(state));
+
+    state.releaseTrackRequest = 0;
+    EXPECT_TRUE(awaitEngineRequest(state, state.releaseTrackRequest));
 }
 
 TEST_F(ChainRebuild, TakeBlockKeepsOneBlockInThePool) {
