@@ -8,6 +8,7 @@
 #include "app/lower_panel_clicks.h"
 #include "app/program_state.h"
 #include "app/song_commands.h"
+#include "dialogs/name_box.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_parsers.h"
 #include "driver/engine_lock.h"
@@ -307,11 +308,9 @@ void renameTrack(Window* window, int row, int track) {
     ProgramState& p = program();
     SequencerState& state = song();
     TrackSlot& slot = trackSlot(state, state.currentPattern, track);
-    ValueBoxRequest request{window, trackCellRect(p.panels.units, kNameColumn, row), kNameLength,
-                            nameForEditing(slot.name), p.panels.fonts.font[kNormalFont]};
-    std::string typed = openValueBox(request);
-    if (typed.empty()) return;
-    storeName(slot.name, trackNameFromTyped(typed));
+    auto typed = openNameBox({window, trackCellRect(p.panels.units, kNameColumn, row), slot.name, p.zoomLevel});
+    if (!typed) return;
+    storeName(slot.name, trackNameFromTyped(typed->data()));
 }
 
 void renamePattern(Window* window) {
@@ -320,10 +319,9 @@ void renamePattern(Window* window) {
     Rect rect{};
     findFieldRect(p.panels.tree.root(), kPatternNameField, rect);
     char* name = state.patternTable[state.currentPattern].name;
-    ValueBoxRequest request{window, rect, kNameLength, nameForEditing(name), p.panels.fonts.font[kNormalFont]};
-    std::string typed = openValueBox(request);
-    if (typed.empty()) return;
-    storeName(name, patternNameFromTyped(state.currentPattern, typed));
+    auto typed = openNameBox({window, rect, name, p.zoomLevel});
+    if (!typed) return;
+    storeName(name, patternNameFromTyped(state.currentPattern, typed->data()));
 }
 
 void typeColumnValue(Window* window, int column, int row, int track) {

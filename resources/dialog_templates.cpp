@@ -24,11 +24,19 @@ constexpr DialogControl kNotePadBox[] = {
     {2, C::PushButton, "CANCEL", 110, 92, 50, 14},
 };
 
+// One row: the name, then its buttons; opened over the row of the name.
+constexpr DialogControl kEditTextBox[] = {
+    {kEditTextField, C::Edit, "", 4, 3, 56, 12},
+    {1, C::DefaultButton, "OK", 64, 3, 30, 12},
+    {2, C::PushButton, "Cancel", 98, 3, 30, 12},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {"ABOUTBOX", "About TAVELO", 0, 0, 160, 88, true, 10, kAboutBox,
      static_cast<int>(std::size(kAboutBox))},
     {"NOTE_PAD_BOX", "Note Pad", 0, 0, 200, 112, true, 10, kNotePadBox,
      static_cast<int>(std::size(kNotePadBox))},
+    {"EDITTEXTBOX", "Name", 0, 0, 132, 18, true, 10, kEditTextBox, static_cast<int>(std::size(kEditTextBox))},
 };
 
 }  // namespace

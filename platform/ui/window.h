@@ -91,6 +91,7 @@ void invalidate(Window* window);
 void invalidateRect(Window* window, const Rect& rect);
 void setFocus(Window* window);
 Point cursorPosition(const Window* window);  // client pixels
+Point clientToScreen(const Window* window, Point client);
 
 // Window timers; false when no timer is available.
 bool setTimer(Window* window, int id, int periodMs);

@@ -303,6 +303,11 @@ void setFocus(Window* window) { window->client->setFocus(); }
 // The pointer as the window last saw it: mouse tracking reports every move over it.
 Point cursorPosition(const Window* window) { return {window->lastPointer.x(), window->lastPointer.y()}; }
 
+Point clientToScreen(const Window* window, Point client) {
+    QPoint screen = window->client->mapToGlobal(QPoint(client.x, client.y));
+    return {screen.x(), screen.y()};
+}
+
 bool setTimer(Window* window, int id, int periodMs) {
     killTimer(window, id);
     int qtId = window->client->startTimer(periodMs, Qt::PreciseTimer);
