@@ -14,6 +14,7 @@
 #include "driver/engine_lock.h"
 #include "editors/track_list.h"
 #include "functions/undo_copy.h"
+#include "editors/track_list_changes.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr auto kRequestWait = std::chrono::milliseconds(200);
 constexpr int kLastPattern = kParallelPattern;
 
 SequencerState& song() { return *program().state; }
@@ -80,28 +80,10 @@ void resynchronise(SequencerState& state) {
     locateSong(state, state.position);
 }
 
-bool isThruColumn(int column) {
-    return column == kTransposeColumn || column == kChannelColumn || column == kPortColumn;
-}
-
 void storeColumnValue(Window* window, int column, int track, int value) {
     SequencerState& state = song();
     const int pattern = state.currentPattern;
-    const int denominator = loopDenominator(state);
-    setColumnValue(trackSlot(state, pattern, track), column, value, denominator);
-    const bool takesFollow = isThruColumn(column) || column == kCompressColumn || column == kVelocityColumn;
-    if (takesFollow && state.recording && state.cycleOn) {
-        for (int take = 0; take < kTracksPerPattern; ++take) {
-            setColumnValue(trackSlot(state, kTakePattern, take), column, value, denominator);
-        }
-    }
-    if (column == kChannelColumn || column == kPortColumn) {
-        // A new recording on this track number in any pattern starts with it.
-        for (int other = 0; other <= kLastPattern; ++other) {
-            TrackSlot& slot = trackSlot(state, other, track);
-            if (!slot.hasData) setColumnValue(slot, column, value, denominator);
-        }
-    }
+    storeTrackValue(state, pattern, track, column, value, loopDenominator(state));
     if (track == state.currentTrack) {
         if (isThruColumn(column)) releaseThruNotes(state);
         copyTrackToThru(state);
@@ -355,17 +337,6 @@ void typePatternNumber(Window* window) {
 }
 
 }  // namespace
-
-void releaseThruNotes(SequencerState& state) {
-    std::atomic_ref<uint8_t> request(state.releaseThruRequest);
-    request.store(1);
-    // A halted engine or one without a timer would never answer.
-    if (state.timerId == 0) return;
-    auto until = std::chrono::steady_clock::now() + kRequestWait;
-    while (request.load() != 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 void selectTrack(Window* window, int track) {
     ProgramState& p = program();

@@ -23,5 +23,3 @@ void nextTrack(Window* window);
 void previousTrack(Window* window);
 // First visible track 0..8 with the scroll bar; the current track stays in view.
 void scrollTrackList(Window* window, int firstVisibleTrack);
-// Silences what MIDI thru plays through the current track's settings, and waits.
-void releaseThruNotes(SequencerState& state);
