@@ -18,6 +18,8 @@ struct GridPair {
 };
 
 constexpr int kLastLimit = 32000;
+constexpr uint8_t kKeepChannel = 16;  // the events keep their own channels
+constexpr int kMaxCompressShift = 7;  // beyond it every velocity is already 63 or 64
 
 constexpr GridPair k48[] = {{8, 0},     {24, 16},   {40, 32},   {56, 48},   {72, 64},
                             {88, 80},   {104, 96},  {120, 112}, {136, 128}, {152, 144},
@@ -127,4 +129,57 @@ void quantizeChain(SequencerState& state, EventRecord* first, int q, const Quant
             if (isNoteOn(p)) quantizeNote(state, settings, q, p, carry);
     }
     sortChain(state, first);
+}
+
+void clearQuantizeMemory(SequencerState& state, EventRecord* first) {
+    for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state, p)) {
+        if (!isNoteOn(p)) continue;
+        if (const NoteOffSearch off = findNoteOff(state, p); off.found) {
+            off.position->setMarkA(false);
+            off.position->setMarkB(false);
+        }
+        p->setMarkHigh(0);
+        p->setMarkA(false);
+        p->setMarkB(false);
+    }
+}
+
+void writeTrackParameters(SequencerState& state, TrackSlot& slot) {
+    EventRecord* const first = slot.firstEvent;
+    if (!slot.hasData || !first) return;
+    const auto each = [&](auto change) {
+        for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state, p)) change(*p);
+    };
+    if (slot.channel != kKeepChannel) {
+        const uint8_t channel = uint8_t(slot.channel & 0x0F);
+        each([&](EventRecord& e) {
+            if (e.status() < 0xF0) e.setStatus(uint8_t((e.status() & 0xF0) | channel));
+        });
+    }
+    if (slot.compress) {
+        const int shift = std::min<int>(slot.compress, kMaxCompressShift);
+        each([&](EventRecord& e) {
+            if (isNoteOn(&e)) e.setData2(uint8_t(((int(e.data2()) - 64) >> shift) + 64));
+        });
+        slot.compress = 0;
+    }
+    if (slot.velocity) {
+        const int offset = slot.velocity;
+        each([&](EventRecord& e) {
+            if (isNoteOn(&e)) e.setData2(uint8_t(std::clamp(int(e.data2()) + offset, 1, 127)));
+        });
+        slot.velocity = 0;
+    }
+    if (slot.transpose) {
+        const int steps = slot.transpose;
+        each([&](EventRecord& e) {
+            if (e.status() >= 0x80 && e.status() <= 0xAF) e.setData1(uint8_t(std::clamp(int(e.data1()) + steps, 0, 127)));
+        });
+        slot.transpose = 0;
+    }
+    if (slot.delay) {
+        const int delay = slot.delay;
+        each([&](EventRecord& e) { e.setTick(uint32_t(std::clamp<int>(int(e.tick()) + delay, 0, int(kLastTick)))); });
+        slot.delay = 0;
+    }
 }

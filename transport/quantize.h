@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "driver/sequencer_state.h"
+#include "song/song_structure_types.h"
 
 // Moving notes towards a grid of q notes per whole note (4, 6, 8, 12, 16, 24, 32 or 48),
 // remembering each shift in the notes' spare bits so that another value, or none, starts
@@ -38,3 +39,10 @@ void quantizeNote(SequencerState& state, const QuantizeSettings& settings, int q
 // Undoes every remembered shift of the chain, quantizes every note with q (none for 0 or
 // a value that is no quantize value), and sorts the chain. The caller halts the engine.
 void quantizeChain(SequencerState& state, EventRecord* first, int q, const QuantizeSettings& settings);
+
+// "Freeze Quantize" on the chain: every note keeps its present ticks and forgets its shift.
+// The note-off's selection stays.
+void clearQuantizeMemory(SequencerState& state, EventRecord* first);
+// "Freeze Track Parameters" on the track: channel, compression, velocity offset, transpose
+// and delay written into the events, in that order; all but the channel then read 0.
+void writeTrackParameters(SequencerState& state, TrackSlot& slot);

@@ -187,3 +187,82 @@ TEST_F(Quantize, SongModeCountsFromTheCurrentEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Quantize, FreezingKeepsThePresentPositionsAndForgetsTheShifts) {
+    EventRecord selectedOff = noteOff(kBar + 100, 60);
+    selectedOff.setMarkHigh(0x8);
+    writeTrack(0, 0, {noteOn(kBar + 30, 60), controller(kBar + 40, 1, 2), selectedOff});
+    quantize(16);
+    clearQuantizeMemory(state, slot(0, 0).firstEvent);
+    EventRecord frozenOn = noteOn(kBar + 48, 60);
+    EventRecord frozenOff = noteOff(kBar + 118, 60);
+    frozenOff.setMarkHigh(0x8);
+    const Events frozen = {controller(kBar + 40, 1, 2), frozenOn, frozenOff};
+    EXPECT_TRUE(sameRecords(chainRecords(state, slot(0, 0).firstEvent), frozen));
+    quantize(0);
+    EXPECT_TRUE(sameRecords(chainRecords(state, slot(0, 0).firstEvent), frozen)) << "nothing left to undo";
+}
+
+TEST_F(Quantize, FrozenTrackParametersAreWrittenIntoTheEvents) {
+    struct Case {
+        const char* name;
+        void (*set)(TrackSlot&);
+        Events expected;
+    };
+    // A note, a polyphonic pressure, a controller, a system-exclusive message on channel 3.
+    const std::vector<uint8_t> body = {0x41, 0x10, 0xF7};
+    const Events played = joined({{noteOn(kBar + 10, 60, 100, 2), makeRecord(0xA2, kBar + 20, 60, 30),
+                                   controller(kBar + 30, 60, 20, 2)},
+                                  sysexRecords(kBar + 40, body),
+                                  {noteOff(kBar + 50, 60, 2), noteOn(kBar + 60, 61, 20, 2), noteOff(kBar + 70, 61, 2)}});
+    const auto with = [&](auto change) {
+        Events e = played;
+        for (EventRecord& r : e) change(r);
+        return e;
+    };
+    const Case cases[] = {
+        {"transpose +12 raises the notes an octave, not the controller", [](TrackSlot& s) { s.transpose = 12; },
+         with([](EventRecord& r) {
+             if (r.status() >= 0x80 && r.status() <= 0xAF) r.setData1(uint8_t(r.data1() + 12));
+         })},
+        {"transpose stops at 0", [](TrackSlot& s) { s.transpose = -61; },
+         with([](EventRecord& r) {
+             if (r.status() >= 0x80 && r.status() <= 0xAF) r.setData1(0);
+         })},
+        {"channel 5 on every channel event", [](TrackSlot& s) { s.channel = 5; },
+         with([](EventRecord& r) {
+             if (r.status() >= 0x80 && r.status() < 0xF0) r.setStatus(uint8_t((r.status() & 0xF0) | 5));
+         })},
+        {"compression, then the velocity offset, clamped", [](TrackSlot& s) { s.compress = 1, s.velocity = 50; },
+         with([](EventRecord& r) {
+             if (r.status() == 0x92 && r.data2() == 100) r.setData2(127);  // 82 + 50
+             if (r.status() == 0x92 && r.data2() == 20) r.setData2(92);    // 42 + 50
+         })},
+        {"a velocity offset stops at 1", [](TrackSlot& s) { s.velocity = -99; },
+         with([](EventRecord& r) {
+             if (r.status() == 0x92) r.setData2(1);
+         })},
+        {"delay moves every event", [](TrackSlot& s) { s.delay = -30; },
+         with([](EventRecord& r) {
+             if (r.status() >= 0x80) r.setTick(r.tick() - 30);
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTrack(0, 0, played);
+        TrackSlot& s = slot(0, 0);
+        s.channel = 16;
+        c.set(s);
+        writeTrackParameters(state, s);
+        EXPECT_TRUE(sameRecords(chainRecords(state, s.firstEvent), c.expected));
+        EXPECT_EQ(s.transpose, 0);
+        EXPECT_EQ(s.velocity, 0);
+        EXPECT_EQ(s.compress, 0);
+        EXPECT_EQ(s.delay, 0);
+        EXPECT_TRUE(poolConsistent(state));
+    }
+}
+
+}  // namespace
