@@ -3,11 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#include "app/commands.h"
 #include "app/program_state.h"
 #include "dialogs/click_rule.h"
 #include "editors/main_layout.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "transport/record_store.h"
 #include "transport/transport_control.h"
 
 namespace {
@@ -44,6 +47,8 @@ Transport& current() {
     return transport;
 }
 
+constexpr int kMemoryKeys = 4;
+
 void setButtonValue(int number, int16_t value) {
     findField(program().panels.tree.array(), number).value = value;
 }
@@ -64,6 +69,48 @@ bool showTransportState() {
     return before[0] != playing || before[1] != !playing || before[2] != recording;
 }
 
+// Left replaces (asking first while the mixer is open), right overdubs.
+void recordButton(Transport& t, int buttonCode) {
+    if (buttonCode == kLeftButton) recordFromStartAsking(t);
+    if (buttonCode == kRightButton) recordFromStart(t, RecordMode::overdub);
+}
+
+// F1 to F4 recall a position, F5 to F8 a pair of locators; with Shift they store them.
+void memoryKey(Transport& t, int index, bool store) {
+    if (index < kMemoryKeys) {
+        if (store) storePositionMemory(t, index);
+        else recallPositionMemory(t, index);
+    } else {
+        if (store) storeLocatorMemory(t, index - kMemoryKeys);
+        else recallLocatorMemory(t, index - kMemoryKeys);
+    }
+}
+
+bool runTransportKey(Transport& t, int key, int modifiers) {
+    const bool shift = modifiers & kModShift;
+    if (key >= kKeyF1 && key < kKeyF1 + 2 * kMemoryKeys) {
+        memoryKey(t, key - kKeyF1, shift);
+        return true;
+    }
+    if (modifiers & (kModControl | kModAlt)) return false;
+    switch (key) {
+        case kKeyPad0: playFromStart(t); return true;
+        case kKeyPadDecimal: pauseContinue(t); return true;
+        case kKeyPadEnter: stopButton(t); return true;
+        case kKeyPadMultiply: recordFromStartAsking(t); return true;
+        case kKeyPadDivide: recordFromStart(t, RecordMode::overdub); return true;
+        case kKeySpace: recordToggle(t, shift); return true;
+        case kKeyPadAdd: stepBars(t, 1, false); return true;
+        case kKeyPadSubtract: stepBars(t, -1, false); return true;
+        case kKeyF12: releaseAndReset(t); return true;
+        case 'B':
+            if (shift) return false;
+            dropLastTake(t);
+            return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 void bindTransport(SequencerState* state) {
@@ -78,7 +125,7 @@ void transportButtonClick(Window* window, int field, int buttonCode) {
     Transport& t = current();
     switch (field) {
         case kPlayButton:
-            if (buttonCode == kLeftButton) continuePlay(t);
+            if (buttonCode == kLeftButton) playFromStart(t);
             break;
         case kStopButton:
             if (buttonCode == kLeftButton) stopButton(t);
@@ -88,10 +135,37 @@ void transportButtonClick(Window* window, int field, int buttonCode) {
             break;
         case kForwardButton: stepBars(t, 1, buttonCode == 3 - increaseButton); break;
         case kRewindButton: stepBars(t, -1, buttonCode == 3 - increaseButton); break;
+        case kRecordButton:
+            if (t.homeView || t.mixerOpen) recordButton(t, buttonCode);
+            break;
+        case kDropButton:
+            if (t.homeView || t.mixerOpen) recordToggle(t, keyModifiers() & kModShift);
+            break;
         default: return;
     }
+    showCycleAndPunch();
     showTransportState();
     invalidate(window);
+}
+
+bool transportKey(Window* window, int key, int modifiers) {
+    if (!runTransportKey(current(), key, modifiers)) return false;
+    showCycleAndPunch();
+    showTransportState();
+    invalidate(window);
+    return true;
+}
+
+uint32_t headingSongPosition() { return headingPosition(current()); }
+
+void moveSongPosition(uint32_t position) {
+    SequencerState& state = *program().state;
+    if (std::atomic_ref<int16_t>(state.stopped).load()) {
+        std::atomic_ref<uint32_t>(state.position).store(position);
+        return;
+    }
+    transport.pendingPosition = position;
+    transport.locatePending = true;
 }
 
 Transport& programTransport() { return current(); }
