@@ -1,0 +1,376 @@
+// The transport in the real main window: what the library posts from its own thread, the
+// transport keys, and the record button recording what arrives at the input.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/program.h"
+#include "app/program_state.h"
+#include "app/shutdown.h"
+#include "driver/device_names.h"
+#include "editors/main_layout.h"
+#include "files/settings_file.h"
+#include "platform/midi/loopback/loopback.h"
+#include "platform/midi/timer.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/modal_script.h"
+#include "platform/ui/window.h"
+#include "song/song_structure.h"
+#include "tests/support/chain_fixture.h"
+#include "tests/support/pool_checker.h"
+
+namespace {
+
+constexpr uint32_t kBar = 768;
+constexpr uint32_t kStart = 3072;
+
+class TransportKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        QDir(folder.path()).mkdir("run");
+        QFile::setPermissions(folder.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").toLocal8Bit().constData(), 1);
+        previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        resetProgramState();
+        setModalScript([this](const ModalRequest& request) {
+            asked.push_back(request.text);
+            if (request.kind != ModalKind::MessageBox) return ModalAnswer{1, {}, {}};
+            if (request.text == kCloseQuestion) return ModalAnswer{kIdNo, {}, {}};
+            return ModalAnswer{kIdOk, {}, {}};
+        });
+        beforeStart();
+        window = startProgram("");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !program().firstTick; }, 3000));
+        QTest::qWait(10);
+        asked.clear();
+    }
+
+    void TearDown() override {
+        if (program().window) {
+            state().stopped = 1;
+            sendMessage(program().window, Message::Close);
+            QTest::qWait(20);
+        }
+        setModalScript({});
+        QDir::setCurrent(previous);
+    }
+
+    virtual void beforeStart() {}
+
+    static SequencerState& state() { return *program().state; }
+    static uint32_t position() { return std::atomic_ref<uint32_t>(state().position).load(); }
+    static bool running() { return std::atomic_ref<int16_t>(state().stopped).load() == 0; }
+    static int16_t fieldValue(int number) { return findField(program().panels.tree.array(), number).value; }
+
+    static QWidget* client() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* frame = qobject_cast<QMainWindow*>(top);
+            if (!frame || !frame->isVisible()) continue;
+            for (QWidget* child : frame->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!qobject_cast<QScrollBar*>(child)) return child;
+            }
+        }
+        return nullptr;
+    }
+
+    static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(client(), key, modifiers);
+        QTest::qWait(20);
+    }
+    static void keypad(Qt::Key key) { TransportKeysTest::key(key, Qt::KeypadModifier); }
+
+    // A press on a field with the buttons (1 left, 2 right), held until a timer tick took it.
+    static void click(int number, int buttons) {
+        QWidget* area = client();
+        Rect rect{};
+        findFieldRect(program().panels.tree.root(), number, rect);
+        QPoint at(rect.left + 8, (rect.top + rect.bottom) / 2);
+        QTest::mouseMove(area, at);
+        if (buttons & 1) QTest::mousePress(area, Qt::LeftButton, {}, at);
+        if (buttons & 2) QTest::mousePress(area, Qt::RightButton, {}, at);
+        bool released = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const ClickState& c = program().click;
+            if (released || c.leftPressed || c.rightPressed) return;
+            if (buttons & 2) QTest::mouseRelease(area, Qt::RightButton, {}, at);
+            if (buttons & 1) QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+            released = true;
+        });
+        poll.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 3000));
+        poll.stop();
+        QTest::qWait(20);
+    }
+
+    int count(const std::string& text) const {
+        int n = 0;
+        for (const std::string& a : asked) n += a == text;
+        return n;
+    }
+
+    QTemporaryDir folder;
+    QString previous;
+    Window* window = nullptr;
+    std::vector<std::string> asked;
+};
+
+TEST_F(TransportKeysTest, LocatePostedFromAnotherThreadMovesThePositionOnTheProgramThread) {
+    const uint32_t target = kStart + 5 * kBar + 96;
+    ASSERT_NE(state().postMessage, nullptr);
+    std::thread engine([] { state().postMessage(state().mainWindow, kLocateMessage, 0, intptr_t(target)); });
+    engine.join();
+    EXPECT_NE(position(), target) << "the window thread has not run yet, so nothing may have moved";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() == target; }, 1000));
+    EXPECT_EQ(state().targetPosition, target);
+    EXPECT_FALSE(running()) << "a locate keeps a stopped transport stopped";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program().panels.shownPosition == target; }, 1000));
+}
+
+TEST_F(TransportKeysTest, ReturnedInputBufferGoesBackByItsMessageAndLostOnesByTheTimer) {
+    // Without the timer only the message can give a buffer back.
+    killTimer(window, kMainTimerId);
+    std::atomic_ref<uint32_t>(state().returnedInputBuffers).fetch_or((1u << 3) | (1u << 5));
+    std::thread engine([] {
+        state().postMessage(state().mainWindow, kInputBufferMessage, 5, 0);
+        state().postMessage(state().mainWindow, kInputBufferMessage, 99, 0);
+    });
+    engine.join();
+    ASSERT_TRUE(QTest::qWaitFor([] { return (state().returnedInputBuffers & (1u << 5)) == 0; }, 1000));
+    QTest::qWait(30);
+    EXPECT_EQ(state().returnedInputBuffers, 1u << 3) << "only the buffer named was given back";
+    ASSERT_TRUE(setTimer(window, kMainTimerId, kMainTimerMs));
+    EXPECT_TRUE(QTest::qWaitFor([] { return state().returnedInputBuffers == 0; }, 1000));
+}
+
+TEST_F(TransportKeysTest, ClosingUnhooksTheLibraryBeforeItIsCleanedUp) {
+    ASSERT_NE(state().postMessage, nullptr);
+    SequencerState* block = program().state;
+    sendMessage(window, Message::Close);
+    QTest::qWait(20);
+    EXPECT_EQ(program().window, nullptr);
+    EXPECT_EQ(block->postMessage, nullptr);
+}
+
+TEST_F(TransportKeysTest, PlayKeyStartsAtTheStartPauseContinuesEnterStopsAndReturns) {
+    state().position = kStart + 4 * kBar;
+    key(Qt::Key_0);
+    EXPECT_FALSE(running()) << "the main 0 key is not the keypad's";
+    keypad(Qt::Key_0);
+    ASSERT_TRUE(QTest::qWaitFor(running, 1000));
+    EXPECT_LT(position(), kStart + kBar) << "play starts from the start, not from where the song stood";
+    EXPECT_EQ(fieldValue(kPlayButton), 1);
+    EXPECT_EQ(fieldValue(kStopButton), 0);
+
+    keypad(Qt::Key_Period);
+    ASSERT_FALSE(running());
+    const uint32_t paused = position();
+    keypad(Qt::Key_Period);
+    ASSERT_TRUE(QTest::qWaitFor(running, 1000));
+    EXPECT_GE(position(), paused) << "pause continues where it stopped";
+
+    keypad(Qt::Key_Enter);
+    ASSERT_FALSE(running());
+    EXPECT_GT(position(), kStart);
+    EXPECT_EQ(fieldValue(kStopButton), 1);
+    keypad(Qt::Key_Enter);
+    EXPECT_EQ(position(), kStart) << "stop when stopped returns to the start";
+}
+
+TEST_F(TransportKeysTest, SongPositionClickedWhilePlayingMovesTheSongAtTheNextTick) {
+    keypad(Qt::Key_0);
+    ASSERT_TRUE(QTest::qWaitFor(running, 1000));
+    const uint32_t before = position();
+    click(kSongPositionField, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position() >= before + kBar; }, 1000)) << "the bar part moves a bar on";
+    EXPECT_LT(position(), before + 3 * kBar);
+    EXPECT_TRUE(running()) << "the song keeps playing from there";
+}
+
+TEST_F(TransportKeysTest, KeypadPlusAndMinusStepBars) {
+    state().position = kStart + 100;
+    keypad(Qt::Key_Plus);
+    EXPECT_EQ(position(), kStart + kBar) << "first to the next bar start";
+    keypad(Qt::Key_Plus);
+    EXPECT_EQ(position(), kStart + 2 * kBar);
+    keypad(Qt::Key_Minus);
+    keypad(Qt::Key_Minus);
+    keypad(Qt::Key_Minus);
+    EXPECT_EQ(position(), kStart - kBar);
+    key(Qt::Key_Plus);
+    EXPECT_EQ(position(), kStart - kBar) << "the main + key is not the keypad's";
+}
+
+TEST_F(TransportKeysTest, FunctionKeysStoreAndRecallPositionsAndLocators) {
+    const uint32_t positions[] = {kStart + kBar, kStart + 2 * kBar, kStart + 3 * kBar, kStart + 4 * kBar};
+    for (int i = 0; i < 4; ++i) {
+        state().position = positions[i];
+        key(Qt::Key(Qt::Key_F1 + i), Qt::ShiftModifier);
+    }
+    for (int i = 3; i >= 0; --i) {
+        key(Qt::Key(Qt::Key_F1 + i));
+        EXPECT_EQ(position(), positions[i]) << "F" << i + 1;
+    }
+    for (int i = 0; i < 4; ++i) {
+        state().leftLocator = kStart + uint32_t(i) * kBar;
+        state().rightLocator = kStart + uint32_t(i + 2) * kBar;
+        key(Qt::Key(Qt::Key_F5 + i), Qt::ShiftModifier);
+    }
+    state().leftLocator = state().rightLocator = 0;
+    for (int i = 0; i < 4; ++i) {
+        key(Qt::Key(Qt::Key_F5 + i));
+        EXPECT_EQ(state().leftLocator, kStart + uint32_t(i) * kBar) << "F" << i + 5;
+        EXPECT_EQ(state().rightLocator, kStart + uint32_t(i + 2) * kBar) << "F" << i + 5;
+    }
+}
+
+TEST_F(TransportKeysTest, CycleAndPunchKeysExcludeEachOtherAndAreRefusedWhileRecording) {
+    key(Qt::Key_C);
+    EXPECT_TRUE(state().cycleOn);
+    EXPECT_TRUE(buttonHighlighted(program().buttons[kCycleSlot]));
+    key(Qt::Key_P);
+    EXPECT_TRUE(state().punchEnabled);
+    EXPECT_FALSE(state().cycleOn);
+    EXPECT_TRUE(buttonHighlighted(program().buttons[kPunchSlot]));
+    EXPECT_FALSE(buttonHighlighted(program().buttons[kCycleSlot]));
+
+    key(Qt::Key_Space);
+    EXPECT_TRUE(state().recording);
+    EXPECT_TRUE(state().recordArmed) << "stopped, the recording waits for the next continue";
+    EXPECT_FALSE(state().punchEnabled) << "recording at once switches punch off";
+    EXPECT_EQ(fieldValue(kDropButton), 1);
+    key(Qt::Key_C);
+    key(Qt::Key_P);
+    EXPECT_EQ(count("Can't do this while recording!"), 2);
+    EXPECT_FALSE(state().cycleOn);
+    EXPECT_FALSE(state().punchEnabled);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(state().recording);
+    EXPECT_FALSE(state().recordArmed);
+    EXPECT_EQ(fieldValue(kDropButton), 0);
+}
+
+// Port A and the input on loopback devices, so that a test plays into the recording.
+class RecordButtonTest : public TransportKeysTest {
+protected:
+    void beforeStart() override {
+        midi::loopback::setDevices({"Loop A"}, {"Loop In"});
+        Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
+        settings.portAChoice = outputChoiceByName("Loop A");
+        settings.inputChoice = inputChoiceByName("Loop In");
+        ASSERT_GT(settings.portAChoice, 0);
+        ASSERT_GT(settings.inputChoice, 0);
+        ASSERT_TRUE(writeSettings("TAVELO.SET", settings));
+    }
+    void TearDown() override {
+        TransportKeysTest::TearDown();
+        midi::loopback::setDevices({}, {});
+    }
+
+    static void play(const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(midi::loopback::inject("Loop In", bytes, midi::msClock()));
+    }
+
+    // Plays one note once the count-in is over and stops with the Stop button.
+    void recordOneNote(int buttons) {
+        click(kRecordButton, buttons);
+        ASSERT_TRUE(QTest::qWaitFor(running, 1000));
+        EXPECT_EQ(fieldValue(kRecordButton), 1);
+        ASSERT_TRUE(QTest::qWaitFor([] { return position() > kStart + 20 && state().recordEnabled; }, 4000));
+        play({0x90, 62, 90});
+        QTest::qWait(60);
+        play({0x80, 62, 0});
+        QTest::qWait(60);
+        click(kStopButton, 1);
+        ASSERT_FALSE(running());
+        ASSERT_FALSE(state().recording);
+        EXPECT_EQ(fieldValue(kRecordButton), 0);
+    }
+
+    // The undo copy of the track a recording changed is a chain of its own.
+    static ::testing::AssertionResult consistent() {
+        const TrackSlot& undo = program().undo.slot;
+        if (!undo.hasData) return poolConsistent(state());
+        return poolConsistent(state(), {{undo.firstEvent, undo.blockCount}});
+    }
+
+    static Events notes(const TrackSlot& slot) {
+        Events found;
+        if (!slot.hasData) return found;
+        for (const EventRecord& r : chainRecords(state(), slot.firstEvent)) {
+            if ((r.status() & 0xE0) == 0x80) found.push_back(r);
+        }
+        return found;
+    }
+};
+
+TEST_F(RecordButtonTest, LeftReplacesTheCurrentTrackWithWhatArrivesAtTheInput) {
+    TrackSlot& slot = trackSlot(state(), state().currentPattern, state().currentTrack);
+    storeRecords(state(), state().currentPattern, state().currentTrack, {noteOn(kStart + 10, 40), noteOff(kStart + 50, 40)});
+    ASSERT_TRUE(consistent());
+    recordOneNote(1);
+    ASSERT_TRUE(slot.hasData);
+    const Events recorded = notes(slot);
+    ASSERT_EQ(recorded.size(), 2u) << "the old notes are gone, the played one is there";
+    EXPECT_EQ(recorded[0].status(), 0x90);
+    EXPECT_EQ(recorded[0].data1(), 62);
+    EXPECT_EQ(recorded[0].data2(), 90);
+    EXPECT_GE(recorded[0].tick(), kStart);
+    EXPECT_LT(recorded[0].tick(), recorded[1].tick());
+    ASSERT_TRUE(program().undo.available);
+    EXPECT_EQ(notes(program().undo.slot).front().data1(), 40) << "the replaced notes are kept for undo";
+    EXPECT_TRUE(consistent());
+    EXPECT_EQ(state().returnedInputBuffers, 0u);
+}
+
+TEST_F(RecordButtonTest, RightOverdubsAndAnEmptyTrackIsNamedRecorded) {
+    TrackSlot& slot = trackSlot(state(), state().currentPattern, state().currentTrack);
+    recordOneNote(1);
+    ASSERT_EQ(notes(slot).size(), 2u);
+    EXPECT_EQ(std::string(slot.name, 10), " recorded ");
+    ASSERT_TRUE(consistent());
+    recordOneNote(2);
+    EXPECT_EQ(notes(slot).size(), 4u) << "the second take is merged with the first";
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(RecordButtonTest, DropButtonArmsAndEndsARecordingAtThePosition) {
+    click(kDropButton, 1);
+    EXPECT_TRUE(state().recordArmed);
+    EXPECT_EQ(fieldValue(kDropButton), 1);
+    keypad(Qt::Key_Period);
+    ASSERT_TRUE(QTest::qWaitFor(running, 1000));
+    EXPECT_TRUE(state().recordEnabled) << "continuing starts the armed recording";
+    ASSERT_TRUE(QTest::qWaitFor([] { return position() > kStart + 20; }, 4000));
+    play({0x90, 64, 80});
+    QTest::qWait(60);
+    play({0x80, 64, 0});
+    QTest::qWait(60);
+    click(kDropButton, 1);
+    EXPECT_FALSE(state().recording);
+    EXPECT_TRUE(running()) << "dropping out keeps the song playing";
+    EXPECT_EQ(notes(trackSlot(state(), state().currentPattern, state().currentTrack)).size(), 2u);
+    EXPECT_TRUE(consistent());
+}
+
+}  // namespace
