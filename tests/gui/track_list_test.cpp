@@ -237,12 +237,16 @@ TEST_F(TrackListTest, MuteTogglesAndQuantizeComesFromThePopup) {
     EXPECT_EQ(slot(4).mute, 1);
     click(cell(kMuteColumn, 4), 1);
     EXPECT_EQ(slot(4).mute, 0);
+    const Events played = {noteOn(3102, 60), controller(3110, 7, 100), noteOff(3200, 60)};
+    writeTrack(6, played);
     popupChoice = 4016;
     click(cell(kQuantizeColumn, 6), 1);
     EXPECT_EQ(slot(6).quantize, 16);
+    EXPECT_EQ(chainTicks(state(), slot(6).firstEvent), (std::vector<uint32_t>{3110, 3120, 3218})) << "quantized";
     popupChoice = 4000;
     click(cell(kQuantizeColumn, 6), 1);
     EXPECT_EQ(slot(6).quantize, 0);
+    EXPECT_TRUE(sameRecords(records(6), played)) << "as played";
     state().recording = 1;
     popupChoice = 4008;
     click(cell(kQuantizeColumn, 6), 1);
@@ -401,6 +405,11 @@ TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
 
     drag(7, QPoint(40, cell(kNameColumn, 7).y()));
     EXPECT_EQ(slot(7).hasData, 0) << "dragged out to the left: deleted";
+    const UndoCopy& kept = program().undo;
+    ASSERT_TRUE(kept.available);
+    EXPECT_TRUE(poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}}));
+    sendMessage(window, Message::Command, kUndoButton);
+    EXPECT_TRUE(sameRecords(records(7), kFirstTrack)) << "the Undo button brings it back";
     EXPECT_TRUE(poolConsistent(state()));
 
     drag(3, cell(kNameColumn, 3));
