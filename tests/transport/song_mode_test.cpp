@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "tests/transport/transport_harness.h"
@@ -171,6 +173,31 @@ TEST_F(TransportTest, NextEntryInPatternModeShowsItsPatternUnlessTheParallelOneI
     state->recording = 1;
     EXPECT_FALSE(stepEntry(transport, -1, false));
     EXPECT_EQ(state->songEntry, 31);
+}
+
+TEST_F(TransportTest, MutingTheParallelEntryReleasesHeldNotesAndUnmutingLeavesThemSounding) {
+    writeTrack(kParallelPattern, 0, {noteOn(3072 + 10, 70), noteOff(3072 + 5000, 70)});
+    writeTrack(0, 0, {noteOn(3072 + 10, 60), noteOn(3072 + 200, 62), noteOff(3072 + 5000, 60), noteOff(3072 + 5000, 62)});
+    ASSERT_TRUE(toggleSongMode(transport));
+    playFromStart(transport);
+    runWindow(300);
+    ASSERT_EQ(keysPlayed("Loop A", 0), (std::vector<int>{60, 70}));
+    midi::loopback::clearSent();
+    toggleParallelMute(transport);
+    EXPECT_EQ(arrangementEntry(*state, kParallelEntry).muteMask, 0xFFFFFFFFu);
+    std::vector<int> released;
+    for (const auto& m : sentWithStatus("Loop A", 0x80, 0xF0)) released.push_back(m.bytes[1]);
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, (std::vector<int>{60, 70}));
+    runWindow(300);
+    ASSERT_EQ(keysPlayed("Loop A", 0), std::vector<int>{62});
+    midi::loopback::clearSent();
+    toggleParallelMute(transport);
+    EXPECT_EQ(arrangementEntry(*state, kParallelEntry).muteMask, 0u);
+    advance(30);
+    EXPECT_TRUE(sentWithStatus("Loop A", 0x80, 0xF0).empty()) << "the entry's note keeps sounding";
+    stopTransport(transport, 0);
+    EXPECT_TRUE(poolConsistent(*state));
 }
 
 TEST_F(TransportTest, NextEntryWithTheRightButtonSetsTheLocators) {
