@@ -1,6 +1,5 @@
 #include "app/arrangement_clicks.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -122,7 +121,7 @@ void clickUpbeat(Point point, int buttonCode) {
 
 void clickTranspose(int buttonCode) {
     const int transpose = arrangementEntry(song(), currentEntry()).transpose;
-    setEntryTranspose(programTransport(), stepNumber(program().click, buttonCode, transpose, -36, 36));
+    setEntryTranspose(programTransport(), transpose + clickSteps(program().click, buttonCode));
 }
 
 void clickMuteStrip(Point point) {
