@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "cli/commands.h"
@@ -20,7 +22,9 @@
 namespace {
 
 constexpr uint32_t kSampleRate = 44100;
-constexpr uint32_t kCallbackMs = 6;
+// The engine's 2-ms steps all run, however far one TIMEFUNC call moves the clock; rendering
+// a tenth of a second at once lets the synthesizer's threads work in long stretches.
+constexpr uint32_t kChunkMs = 100;
 constexpr uint32_t kTailMs = 2000;  // notes ring out after the last event
 constexpr uint32_t kLongestSongMs = 4 * 3600 * 1000;
 constexpr char kRenderA[] = "Render A";
@@ -31,8 +35,8 @@ uint32_t simulatedClock() { return simulatedMs; }
 
 struct Renderer {
     midi::synth::OfflineSynth synth;
-    WavFile& wav;
-    uint32_t startMs;
+    WavFile* wav = nullptr;
+    uint32_t startMs = 0;
     std::vector<float> left, right;
 
     uint64_t sampleOf(uint32_t stampMs) const {
@@ -53,15 +57,15 @@ struct Renderer {
         left.resize(frames);
         right.resize(frames);
         synth.render(left.data(), right.data(), frames);
-        wav.write(left.data(), right.data(), frames);
+        wav->write(left.data(), right.data(), frames);
     }
 
     void runFor(SequencerState& state, uint32_t ms) {
-        for (uint32_t passed = 0; passed < ms; passed += kCallbackMs) step(state);
+        for (uint32_t passed = 0; passed < ms; passed += kChunkMs) chunk(state);
     }
 
-    void step(SequencerState& state) {
-        simulatedMs += kCallbackMs;
+    void chunk(SequencerState& state) {
+        simulatedMs += kChunkMs;
         TIMEFUNC(state.timerId, 0, 0, 0, 0);
         advance();
     }
@@ -71,8 +75,10 @@ struct Renderer {
 
 int renderCommand(int argc, char** argv) {
     if (argc != 2) return 2;
-    midi::synth::OfflineSynth probe;
-    if (!probe.open(midi::synth::soundFont(), kSampleRate)) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    Renderer renderer;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (!renderer.synth.open(midi::synth::soundFont(), kSampleRate, cores)) {
         std::fprintf(stderr, "Can't load the SoundFont %s\n", midi::synth::soundFont().c_str());
         return 1;
     }
@@ -81,6 +87,7 @@ int renderCommand(int argc, char** argv) {
         std::fprintf(stderr, "Can't create %s\n", argv[1]);
         return 1;
     }
+    renderer.wav = &wav;
     midi::loopback::setDevices({kRenderA, kRenderB}, {});
     midi::setTimerMode(midi::TimerMode::manual);
     midi::setClockSource(simulatedClock);
@@ -92,12 +99,9 @@ int renderCommand(int argc, char** argv) {
         return 1;
     }
 
-    const auto wallStart = std::chrono::steady_clock::now();
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
-    Renderer renderer{{}, wav, simulatedMs, {}, {}};
-    renderer.synth.open(midi::synth::soundFont(), kSampleRate);
     const uint32_t lastTick = playFromStart(&renderer.startMs);
-    while (!playbackOver(state, lastTick) && simulatedMs - renderer.startMs < kLongestSongMs) renderer.step(state);
+    while (!playbackOver(state, lastTick) && simulatedMs - renderer.startMs < kLongestSongMs) renderer.chunk(state);
     state.releaseAllRequest = 1;
     renderer.runFor(state, kTailMs + kOutputLatencyMs);
     stopLibrary();

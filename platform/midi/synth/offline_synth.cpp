@@ -11,8 +11,8 @@ namespace midi::synth {
 OfflineSynth::OfflineSynth() : core_(std::make_unique<SynthCore>()) {}
 OfflineSynth::~OfflineSynth() = default;
 
-bool OfflineSynth::open(const std::string& soundFont, uint32_t sampleRate) {
-    return core_->load(soundFont, double(sampleRate));
+bool OfflineSynth::open(const std::string& soundFont, uint32_t sampleRate, int cpuCores) {
+    return core_->load(soundFont, double(sampleRate), cpuCores);
 }
 
 void OfflineSynth::play(uint64_t sample, int port, const uint8_t* bytes, size_t size) {

@@ -16,8 +16,9 @@ public:
     OfflineSynth();
     ~OfflineSynth();
 
-    // False when the SoundFont cannot be loaded.
-    bool open(const std::string& soundFont, uint32_t sampleRate);
+    // False when the SoundFont cannot be loaded. cpuCores > 1 renders the voices on that many
+    // threads, which pays off when render() is asked for thousands of frames at a time.
+    bool open(const std::string& soundFont, uint32_t sampleRate, int cpuCores = 1);
     // Queues a message for the sample (counted from the first rendered one); port 0 plays on
     // channels 0..15, port 1 on 16..31. A sample already rendered means the next one.
     void play(uint64_t sample, int port, const uint8_t* bytes, size_t size);

@@ -22,13 +22,14 @@ void SynthCore::close() {
     settings_ = nullptr;
 }
 
-bool SynthCore::load(const std::string& soundFont, double sampleRate) {
+bool SynthCore::load(const std::string& soundFont, double sampleRate, int cpuCores) {
     silenceSynthLog();
     settings_ = new_fluid_settings();
     if (!settings_) return false;
     fluid_settings_setint(settings_, "synth.midi-channels", kSynthChannels);
     fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
     fluid_settings_setint(settings_, "synth.threadsafe-api", 0);  // one thread plays it
+    if (cpuCores > 1) fluid_settings_setint(settings_, "synth.cpu-cores", cpuCores);
     synth_ = new_fluid_synth(settings_);
     if (synth_ && fluid_synth_sfload(synth_, soundFont.c_str(), 1) != FLUID_FAILED) return true;
     close();

@@ -18,8 +18,9 @@ public:
     SynthCore(const SynthCore&) = delete;
     SynthCore& operator=(const SynthCore&) = delete;
 
-    // False when the SoundFont cannot be loaded; nothing is left open then.
-    bool load(const std::string& soundFont, double sampleRate);
+    // False when the SoundFont cannot be loaded; nothing is left open then. With more than
+    // one core FluidSynth renders its voices on that many threads.
+    bool load(const std::string& soundFont, double sampleRate, int cpuCores = 1);
     void close();
     bool loaded() const { return synth_ != nullptr; }
     fluid_settings_t* settings() const { return settings_; }
