@@ -12,7 +12,8 @@
 #include "tests/support/chain_fixture.h"
 
 // TIMEFUNC's cost per second of playback: a dense song (24 tracks of sixteenth notes at
-// 120 bpm) on the loopback device, the engine called every 6 ms from a test clock.
+// 120 bpm) on the loopback device, the engine called every 6 ms from a test clock. A fixed
+// ten minutes of playback, so that bench/timefunc_cost.sh can divide callgrind's count.
 
 namespace {
 
@@ -93,7 +94,8 @@ void BM_TimeFuncPerSecondOfPlayback(benchmark::State& bench) {
     midi::setClockSource(nullptr);
     midi::setTimerMode(midi::TimerMode::thread);
 }
-BENCHMARK(BM_TimeFuncPerSecondOfPlayback)->Unit(benchmark::kMicrosecond);
+constexpr int kPlaybackSeconds = 600;
+BENCHMARK(BM_TimeFuncPerSecondOfPlayback)->Iterations(kPlaybackSeconds)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
