@@ -270,8 +270,9 @@ TEST_F(TransportKeysTest, CycleAndPunchKeysExcludeEachOtherAndAreRefusedWhileRec
     EXPECT_EQ(fieldValue(kDropButton), 0);
 }
 
-// Port A and the input on loopback devices, so that a test plays into the recording.
-class RecordButtonTest : public TransportKeysTest {
+// Port A and the input on loopback devices: a test reads what is sent and plays into the
+// recording.
+class LoopbackTransportTest : public TransportKeysTest {
 protected:
     void beforeStart() override {
         midi::loopback::setDevices({"Loop A"}, {"Loop In"});
@@ -324,7 +325,7 @@ protected:
     }
 };
 
-TEST_F(RecordButtonTest, LeftReplacesTheCurrentTrackWithWhatArrivesAtTheInput) {
+TEST_F(LoopbackTransportTest, LeftReplacesTheCurrentTrackWithWhatArrivesAtTheInput) {
     TrackSlot& slot = trackSlot(state(), state().currentPattern, state().currentTrack);
     storeRecords(state(), state().currentPattern, state().currentTrack, {noteOn(kStart + 10, 40), noteOff(kStart + 50, 40)});
     ASSERT_TRUE(consistent());
@@ -343,7 +344,7 @@ TEST_F(RecordButtonTest, LeftReplacesTheCurrentTrackWithWhatArrivesAtTheInput) {
     EXPECT_EQ(state().returnedInputBuffers, 0u);
 }
 
-TEST_F(RecordButtonTest, RightOverdubsAndAnEmptyTrackIsNamedRecorded) {
+TEST_F(LoopbackTransportTest, RightOverdubsAndAnEmptyTrackIsNamedRecorded) {
     TrackSlot& slot = trackSlot(state(), state().currentPattern, state().currentTrack);
     recordOneNote(1);
     ASSERT_EQ(notes(slot).size(), 2u);
@@ -354,7 +355,7 @@ TEST_F(RecordButtonTest, RightOverdubsAndAnEmptyTrackIsNamedRecorded) {
     EXPECT_TRUE(consistent());
 }
 
-TEST_F(RecordButtonTest, DropButtonArmsAndEndsARecordingAtThePosition) {
+TEST_F(LoopbackTransportTest, DropButtonArmsAndEndsARecordingAtThePosition) {
     click(kDropButton, 1);
     EXPECT_TRUE(state().recordArmed);
     EXPECT_EQ(fieldValue(kDropButton), 1);
@@ -371,6 +372,39 @@ TEST_F(RecordButtonTest, DropButtonArmsAndEndsARecordingAtThePosition) {
     EXPECT_TRUE(running()) << "dropping out keeps the song playing";
     EXPECT_EQ(notes(trackSlot(state(), state().currentPattern, state().currentTrack)).size(), 2u);
     EXPECT_TRUE(consistent());
+}
+
+TEST_F(LoopbackTransportTest, ShiftSpacePunchesInAtThePositionMutingTheTrackUntilItEnds) {
+    TrackSlot& slot = trackSlot(state(), state().currentPattern, state().currentTrack);
+    keypad(Qt::Key_0);
+    ASSERT_TRUE(QTest::qWaitFor(running, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return position() > kStart + 20; }, 4000));
+    key(Qt::Key_Space, Qt::ShiftModifier);
+    ASSERT_TRUE(state().recordEnabled);
+    EXPECT_TRUE(state().recordStartValid);
+    EXPECT_GE(state().recordStartPosition, kStart + 20);
+    EXPECT_EQ(slot.mute, 1) << "the track is silent while it is punched into";
+    play({0x90, 67, 70});
+    QTest::qWait(60);
+    play({0x80, 67, 0});
+    QTest::qWait(60);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(state().recording);
+    EXPECT_EQ(slot.mute, 0) << "the mute comes back when the punch ends";
+    ASSERT_EQ(notes(slot).size(), 2u);
+    EXPECT_EQ(notes(slot)[0].data1(), 67);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(LoopbackTransportTest, F12SilencesAndResetsEveryChannel) {
+    midi::loopback::clearSent();
+    key(Qt::Key_F12);
+    std::vector<bool> reset(kChannelCount, false);
+    for (const auto& sent : midi::loopback::sentMessages()) {
+        if (sent.device == "Loop A" && sent.bytes.size() == 3 && (sent.bytes[0] & 0xF0) == 0xB0 && sent.bytes[1] == 123)
+            reset[sent.bytes[0] & 0x0F] = true;
+    }
+    for (int channel = 0; channel < kChannelCount; ++channel) EXPECT_TRUE(reset[channel]) << channel;
 }
 
 }  // namespace
