@@ -64,7 +64,7 @@ void BM_SendShortToLoopback(benchmark::State& state) {
     MidiHandle handle = midi::openOutput(device, nullptr, 0);
     uint32_t stamp = 0;
     for (auto _ : state) {
-        midi::sendShort(handle, 0x90, 60, 100, stamp++);
+        midi::sendShort(handle, 0x90, 60, 100, stampAtMs(stamp++));
         if ((stamp & 1023) == 0) {
             state.PauseTiming();
             midi::loopback::clearSent();

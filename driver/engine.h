@@ -13,7 +13,8 @@ constexpr uint32_t kClockTicks = 8;  // ticks between MIDI clocks (24 to the qua
 
 // Time grid. The accumulator stands at positionAccumulator at nextDueTime and moved by the
 // increment of the last step during the 2 ms before it.
-uint32_t tickTime(const SequencerState& state, uint32_t tick);  // ideal msClock time of a tick
+// Ideal time of a tick in microseconds on the msClock time line.
+uint64_t tickTimeUs(const SequencerState& state, uint32_t tick);
 // Song position (ticks) heard at an arrival time: the grid time arrival - output latency.
 uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs);
 void setLastIncrement(uint32_t increment);

@@ -14,10 +14,11 @@ int64_t roundedDivide(int64_t a, int64_t b) { return a >= 0 ? (2 * a + b) / (2 *
 
 void setLastIncrement(uint32_t increment) { lastIncrement = increment; }
 
-uint32_t tickTime(const SequencerState& state, uint32_t tick) {
-    if (lastIncrement == 0) return state.nextDueTime;
+uint64_t tickTimeUs(const SequencerState& state, uint32_t tick) {
+    const int64_t dueUs = int64_t(state.nextDueTime) * 1000;
+    if (lastIncrement == 0) return uint64_t(dueUs);
     const int64_t ahead = (int64_t(tick) << kAccumulatorShift) - int64_t(state.positionAccumulator);
-    return state.nextDueTime + uint32_t(roundedDivide(ahead * kStepMs, lastIncrement));
+    return uint64_t(dueUs + roundedDivide(ahead * kStepMs * 1000, lastIncrement));
 }
 
 uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs) {

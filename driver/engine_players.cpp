@@ -108,7 +108,7 @@ bool playTick(SequencerState& state) {
         if (state.position + 23 >= state.leftLocator && state.position <= state.leftLocator) punchIn(state);
         if (state.position > state.leftLocator + 24 && state.position == state.rightLocator) punchOut(state);
     }
-    setOutputStamp(tickTime(state, state.position) + kOutputLatencyMs);
+    setOutputStamp(MidiStamp{tickTimeUs(state, state.position) + kOutputLatencyMs * 1000});
     if (state.cycleOn && !cycleCheck(state)) return false;
     if (state.tempoTrackOn) applyTempoRecords(state);
     if (state.signatureTrackOn) applySignatureRecord(state);

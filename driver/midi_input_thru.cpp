@@ -54,8 +54,8 @@ void sendThru(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data
     }
 
     // Thru goes out as soon as it can, not on the playback grid.
-    const uint32_t gridStamp = outputStamp();
-    if (arrivalMs != kQueuedByLibrary) setOutputStamp(arrivalMs + kOutputLatencyMs);
+    const MidiStamp gridStamp = outputStamp();
+    if (arrivalMs != kQueuedByLibrary) setOutputStamp(stampAtMs(arrivalMs + kOutputLatencyMs));
     sendShort(state, state.thruPort == 0 ? 0 : 1, status, data1, data2);
     setOutputStamp(gridStamp);
 }

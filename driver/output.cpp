@@ -8,7 +8,7 @@
 
 namespace {
 
-uint32_t currentStamp;
+MidiStamp currentStamp;
 
 MidiHandle portHandle(const SequencerState& state, uint8_t port) { return port == 0 ? state.midiOutA : state.midiOutB; }
 
@@ -16,8 +16,8 @@ int16_t atMost16383(int value) { return int16_t(value > 16383 ? 16383 : value); 
 
 }  // namespace
 
-void setOutputStamp(uint32_t stampMs) { currentStamp = stampMs; }
-uint32_t outputStamp() { return currentStamp; }
+void setOutputStamp(MidiStamp stamp) { currentStamp = stamp; }
+MidiStamp outputStamp() { return currentStamp; }
 
 void sendUntracked(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2) {
     MidiHandle handle = portHandle(state, port);

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "driver/sequencer_state.h"
+#include "platform/midi/devices.h"
 
 // Every way the library sends MIDI. All sending happens on the engine's thread, under the
 // engine lock.
@@ -11,9 +12,9 @@
 // period still stamps into a cycle the backend has not yet played.
 constexpr uint32_t kOutputLatencyMs = 20;
 
-// Time stamp (msClock time) of everything sent until the next call.
-void setOutputStamp(uint32_t stampMs);
-uint32_t outputStamp();
+// Time stamp of everything sent until the next call.
+void setOutputStamp(MidiStamp stamp);
+MidiStamp outputStamp();
 
 // Sends if the port (0 = A, otherwise B) is open, then keeps the port's sent values.
 void sendShort(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2);

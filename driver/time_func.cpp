@@ -21,7 +21,7 @@ void step(SequencerState& state) {
     parseInput(state);
     if (++stepsSinceHousekeeping == kHousekeepingSteps) {
         stepsSinceHousekeeping = 0;
-        setOutputStamp(state.nextDueTime + kOutputLatencyMs);
+        setOutputStamp(stampAtMs(state.nextDueTime + kOutputLatencyMs));
         runHousekeeping(state, state.nextDueTime);
     }
     const bool moves = !state.stopped && (!state.externalSync || state.syncTickCredit > 0);
@@ -51,7 +51,7 @@ void resetEngine() {
 void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     if (!tryLockEngine(state)) return;
-    setOutputStamp(state.nextDueTime + kOutputLatencyMs);
+    setOutputStamp(stampAtMs(state.nextDueTime + kOutputLatencyMs));
     parseInput(state);
     if (readShared(state.chaseSendRequest)) {
         sendChase(state);

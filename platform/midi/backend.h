@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi/devices.h"
+
 // The seam between the device front (devices.h) and one MIDI system. One class per system;
 // the front numbers the devices and handles headers, callbacks and message splitting.
 
@@ -23,8 +25,8 @@ protected:
 class OutputConnection {
 public:
     virtual ~OutputConnection() = default;
-    // One complete message (short or system exclusive), delivered at stampMs.
-    virtual void send(const uint8_t* bytes, size_t count, uint32_t stampMs) = 0;
+    // One complete message (short or system exclusive), delivered at its stamp.
+    virtual void send(const uint8_t* bytes, size_t count, MidiStamp stamp) = 0;
     // The device went away while open (its server stopped); what is sent now is dropped.
     virtual bool lost() const { return false; }
 };

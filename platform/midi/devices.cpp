@@ -234,16 +234,16 @@ MidiHandle openOutput(int device, MidiCallback callback, uintptr_t instance) {
     return addHandle(openOutputs, std::make_unique<OpenOutput>(OpenOutput{std::move(connection), callback, instance}));
 }
 
-bool sendShort(MidiHandle handle, uint8_t status, uint8_t data1, uint8_t data2, uint32_t stampMs) {
+bool sendShort(MidiHandle handle, uint8_t status, uint8_t data1, uint8_t data2, MidiStamp stamp) {
     std::lock_guard lock(outputsMutex);
     OpenOutput* output = lookup(openOutputs, handle);
     if (!output || status < 0x80) return false;
     const uint8_t bytes[3] = {status, data1, data2};
-    output->connection->send(bytes, shortMessageLength(status), stampMs);
+    output->connection->send(bytes, shortMessageLength(status), stamp);
     return true;
 }
 
-bool sendLong(MidiHandle handle, MidiHeader& header, uint32_t stampMs) {
+bool sendLong(MidiHandle handle, MidiHeader& header, MidiStamp stamp) {
     MidiCallback callback = nullptr;
     uintptr_t instance = 0;
     {
@@ -251,7 +251,7 @@ bool sendLong(MidiHandle handle, MidiHeader& header, uint32_t stampMs) {
         OpenOutput* output = lookup(openOutputs, handle);
         if (!output || !(header.flags & kHeaderPrepared) || !header.data) return false;
         header.flags &= ~kHeaderDone;
-        output->connection->send(header.data, header.bufferLength, stampMs);
+        output->connection->send(header.data, header.bufferLength, stamp);
         header.flags |= kHeaderDone;  // the backend keeps its own copy
         callback = output->callback;
         instance = output->instance;

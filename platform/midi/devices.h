@@ -18,6 +18,13 @@ struct MidiDeviceCaps {
 // Handle of an open device; 0 = closed.
 using MidiHandle = uint16_t;
 
+// When an output message is to be heard: microseconds on the msClock time line, so that
+// the engine's ideal times keep their fraction of a millisecond.
+struct MidiStamp {
+    uint64_t us;
+};
+constexpr MidiStamp stampAtMs(uint32_t ms) { return MidiStamp{uint64_t(ms) * 1000}; }
+
 // Callback of an open device, the same form as MIDIINFUNC/MIDIOUTFUNC.
 using MidiCallback = void (*)(uint32_t handle, uint32_t message, uintptr_t instance, uintptr_t param1,
                               uintptr_t param2);
@@ -42,10 +49,10 @@ void unprepareHeader(MidiHeader& header);
 
 // Output devices.
 MidiHandle openOutput(int device, MidiCallback callback, uintptr_t instance);  // 0 = failed
-// A complete short message (length from its status byte), delivered at stampMs (msClock time).
-bool sendShort(MidiHandle handle, uint8_t status, uint8_t data1, uint8_t data2, uint32_t stampMs);
+// A complete short message (length from its status byte), delivered at its stamp.
+bool sendShort(MidiHandle handle, uint8_t status, uint8_t data1, uint8_t data2, MidiStamp stamp);
 // header.bufferLength bytes of header.data; kOutputDone follows once the buffer is free again.
-bool sendLong(MidiHandle handle, MidiHeader& header, uint32_t stampMs);
+bool sendLong(MidiHandle handle, MidiHeader& header, MidiStamp stamp);
 void closeOutput(MidiHandle handle);
 // The open device went away (its server stopped): it stays open and swallows what is sent;
 // closing it and opening again finds the devices present then. False for a closed handle.

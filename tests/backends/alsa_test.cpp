@@ -44,22 +44,24 @@ TEST(AlsaPorts, WhichPortsAreOffered) {
 
 TEST(AlsaQueue, StampsBecomeRealTimeOnTheQueue) {
     const struct {
-        uint32_t stamp;
+        uint64_t stampUs;
         uint32_t start;
         uint32_t seconds;
         uint32_t nanoseconds;
     } cases[] = {
-        {1000, 1000, 0, 0},
-        {1001, 1000, 0, 1000000},
-        {4750, 1000, 3, 750000000},
-        {900, 1000, 0, 0},                  // already past: at once
-        {5, 0xFFFFFFF0u, 0, 21000000},      // across the clock's wrap
-        {0xFFFFFFF0u, 5, 0, 0},             // far behind, not far ahead
+        {1000000, 1000, 0, 0},
+        {1001000, 1000, 0, 1000000},
+        {4750000, 1000, 3, 750000000},
+        {1000250, 1000, 0, 250000},           // a fraction of a millisecond
+        {900000, 1000, 0, 0},                 // already past: at once
+        {999999, 1000, 0, 0},
+        {5333, 0xFFFFFFF0u, 0, 21333000},     // across the clock's wrap
+        {0xFFFFFFF0ull * 1000, 5, 0, 0},      // far behind, not far ahead
     };
     for (const auto& c : cases) {
-        const midi::alsa::QueueTime time = midi::alsa::queueTimeOfStamp(c.stamp, c.start);
-        EXPECT_EQ(time.seconds, c.seconds) << c.stamp;
-        EXPECT_EQ(time.nanoseconds, c.nanoseconds) << c.stamp;
+        const midi::alsa::QueueTime time = midi::alsa::queueTimeOfStamp(MidiStamp{c.stampUs}, c.start);
+        EXPECT_EQ(time.seconds, c.seconds) << c.stampUs;
+        EXPECT_EQ(time.nanoseconds, c.nanoseconds) << c.stampUs;
     }
 }
 

@@ -103,7 +103,7 @@ TEST_F(JackBackend, OutputLandsAtTheFrameOfItsStamp) {
         for (size_t i = 0; i < gaps.size(); ++i) {
             stamp += gaps[i];
             stamps.push_back(stamp);
-            ASSERT_TRUE(midi::sendShort(handle, 0x90, uint8_t(60 + i), uint8_t(100 - i), stamp));
+            ASSERT_TRUE(midi::sendShort(handle, 0x90, uint8_t(60 + i), uint8_t(100 - i), stampAtMs(stamp)));
         }
         auto got = waitFor(before + stamps.size());
         got.erase(got.begin(), got.begin() + long(before));
@@ -140,8 +140,8 @@ TEST_F(JackBackend, LateMessageGoesOutAtOnceAndLongMessageWhole) {
     sysex.back() = 0xF7;
     MidiHeader header{sysex.data(), uint32_t(sysex.size()), 0, 0, 0};
     midi::prepareHeader(header);
-    ASSERT_TRUE(midi::sendShort(handle, 0xB3, 7, 90, midi::msClock() - 500));
-    ASSERT_TRUE(midi::sendLong(handle, header, midi::msClock() + 5));
+    ASSERT_TRUE(midi::sendShort(handle, 0xB3, 7, 90, stampAtMs(midi::msClock() - 500)));
+    ASSERT_TRUE(midi::sendLong(handle, header, stampAtMs(midi::msClock() + 5)));
     const auto got = waitFor(2);
     midi::closeOutput(handle);
     ASSERT_EQ(got.size(), 2u);
@@ -158,8 +158,8 @@ TEST_F(JackBackend, BothPortsOpenAndAThirdOutputIsRefused) {
     EXPECT_NE(b, 0);
     EXPECT_EQ(midi::openOutput(device, nullptr, 0), 0);
     const uint32_t now = midi::msClock();
-    midi::sendShort(a, 0x91, 1, 1, now + 20);
-    midi::sendShort(b, 0x92, 2, 2, now + 20);
+    midi::sendShort(a, 0x91, 1, 1, stampAtMs(now + 20));
+    midi::sendShort(b, 0x92, 2, 2, stampAtMs(now + 20));
     const auto got = waitFor(2);
     ASSERT_EQ(got.size(), 2u);
     std::vector<Bytes> bytes = {got[0].bytes, got[1].bytes};
@@ -239,7 +239,8 @@ TEST(JackFrames, OffsetsInsideAPeriod) {
 
 TEST(JackFrames, StampsAndJackTimeMeetThroughTheOffset) {
     for (int64_t offset : {int64_t(0), int64_t(-123456789), int64_t(987654)}) {
-        EXPECT_EQ(midi::jack::jackTimeOfStamp(5000, offset), 5000000 + offset);
+        EXPECT_EQ(midi::jack::jackTimeOfStamp(stampAtMs(5000), offset), 5000000 + offset);
+        EXPECT_EQ(midi::jack::jackTimeOfStamp(MidiStamp{5000333}, offset), 5000333 + offset) << "the fraction stays";
         EXPECT_EQ(midi::jack::stampOfJackTime(uint64_t(5000999 + offset), offset), 5000u);
     }
 }

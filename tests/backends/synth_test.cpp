@@ -146,8 +146,8 @@ TEST(SynthDevice, OpensOnJackAndBothPortsShareIt) {
     MidiHandle b = midi::openOutput(device, nullptr, 0);
     EXPECT_NE(b, 0);
     EXPECT_EQ(midi::openOutput(device, nullptr, 0), 0) << "two ports at most";
-    EXPECT_TRUE(midi::sendShort(a, 0x90, 60, 100, midi::msClock()));
-    EXPECT_TRUE(midi::sendShort(b, 0x80, 60, 0, midi::msClock() + 50));
+    EXPECT_TRUE(midi::sendShort(a, 0x90, 60, 100, stampAtMs(midi::msClock())));
+    EXPECT_TRUE(midi::sendShort(b, 0x80, 60, 0, stampAtMs(midi::msClock() + 50)));
     midi::closeOutput(a);
     midi::closeOutput(b);
     MidiHandle again = midi::openOutput(device, nullptr, 0);

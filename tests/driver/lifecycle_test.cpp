@@ -202,8 +202,8 @@ TEST_F(LifecycleTest, ChosenLoopbackPortsOpen) {
     EXPECT_TRUE(state->sysexHeaderB->flags & kHeaderPrepared);
     for (const MidiHeader* header : state->inputHeaders) EXPECT_EQ(header->flags, kHeaderPrepared | kHeaderQueued);
 
-    midi::sendShort(state->midiOutA, 0x90, 60, 100, 10);
-    midi::sendShort(state->midiOutB, 0x80, 60, 0, 11);
+    midi::sendShort(state->midiOutA, 0x90, 60, 100, stampAtMs(10));
+    midi::sendShort(state->midiOutB, 0x80, 60, 0, stampAtMs(11));
     auto sent = midi::loopback::sentMessages();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].device, "Loop B");
@@ -352,7 +352,7 @@ TEST_F(LifecycleTest, LongMessageDoneSetByTheOutputCallback) {
     const uint8_t message[] = {0xF0, 0x41, 0x10, 0xF7};
     std::memcpy(header.data, message, sizeof message);
     header.bufferLength = sizeof message;
-    ASSERT_TRUE(midi::sendLong(state->midiOutA, header, 5));
+    ASSERT_TRUE(midi::sendLong(state->midiOutA, header, stampAtMs(5)));
     EXPECT_EQ(state->longMessageDone, 1);
     auto sent = midi::loopback::sentMessages();
     ASSERT_EQ(sent.size(), 1u);

@@ -61,8 +61,12 @@ TEST_F(EngineTiming, StampsFollowTheTempoGridAtAnyCallbackPattern) {
         for (size_t i = 0; clockMs - startMs < 2600; ++i) tick(periods[i % periods.size()]);
         const auto sent = sentWithStatus("Loop A", 0x90);
         ASSERT_GE(sent.size(), 20u);
-        for (size_t k = 0; k < sent.size(); ++k)
+        for (size_t k = 0; k < sent.size(); ++k) {
             EXPECT_EQ(sent[k].stampMs, gridTime(startMs, 3072, 3072 + 48 * uint32_t(k))) << "note " << k;
+            // To the microsecond: a 16th at 120 bpm is 124.99 ms, not a whole number.
+            const double idealUs = (startMs + kOutputLatencyMs) * 1000.0 + 48.0 * double(k) * 4096 * 2000 / 3145;
+            EXPECT_NEAR(double(sent[k].stampUs), idealUs, 1.0) << "note " << k;
+        }
     }
 }
 

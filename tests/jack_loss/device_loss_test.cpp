@@ -174,7 +174,7 @@ TEST_F(DeviceLoss, ServerKilledWhilePlaying) {
     ASSERT_TRUE(peer);
     startLibrary(*peer);
     EXPECT_FALSE(midi::outputLost(state->midiOutA));
-    ASSERT_TRUE(midi::sendShort(state->midiOutA, 0x93, 70, 71, midi::msClock()));
+    ASSERT_TRUE(midi::sendShort(state->midiOutA, 0x93, 70, 71, stampAtMs(midi::msClock())));
     EXPECT_TRUE(waitUntil([&] { return !peer->received().empty(); }, 2000ms)) << "the new server hears nothing";
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(std::atomic_ref<int16_t>(state->deviceMissing).load(), 0);

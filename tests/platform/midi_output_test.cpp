@@ -85,8 +85,8 @@ TEST_F(OutputTest, ShortMessagesRecordedWithLengthAndStamp) {
         {0xFA, 0, 0, {0xFA}},             {0xFC, 0, 0, {0xFC}},
     };
     uint32_t stamp = 1000;
-    for (const auto& c : cases) ASSERT_TRUE(midi::sendShort(handle, c.status, c.data1, c.data2, stamp++));
-    EXPECT_FALSE(midi::sendShort(handle, 0x40, 1, 2, stamp));  // not a status byte
+    for (const auto& c : cases) ASSERT_TRUE(midi::sendShort(handle, c.status, c.data1, c.data2, stampAtMs(stamp++)));
+    EXPECT_FALSE(midi::sendShort(handle, 0x40, 1, 2, stampAtMs(stamp)));  // not a status byte
     std::vector<midi::loopback::SentMessage> sent = midi::loopback::sentMessages();
     ASSERT_EQ(sent.size(), std::size(cases));
     for (size_t i = 0; i < sent.size(); ++i) {
@@ -96,7 +96,7 @@ TEST_F(OutputTest, ShortMessagesRecordedWithLengthAndStamp) {
     }
     EXPECT_TRUE(doneCalls.empty());
     midi::closeOutput(handle);
-    EXPECT_FALSE(midi::sendShort(handle, 0x90, 1, 2, 0));
+    EXPECT_FALSE(midi::sendShort(handle, 0x90, 1, 2, stampAtMs(0)));
     EXPECT_FALSE(midi::loopback::isOpen("Loop Alpha"));
 }
 
@@ -105,12 +105,12 @@ TEST_F(OutputTest, LongMessageNeedsPreparedHeaderAndReportsDone) {
     ASSERT_NE(handle, 0);
     uint8_t buffer[] = {0xF0, 0x43, 0x10, 0x4C, 0xF7};
     MidiHeader header{buffer, sizeof buffer, 0, 0, 0};
-    EXPECT_FALSE(midi::sendLong(handle, header, 5));
+    EXPECT_FALSE(midi::sendLong(handle, header, stampAtMs(5)));
     EXPECT_TRUE(midi::loopback::sentMessages().empty());
     EXPECT_TRUE(doneCalls.empty());
 
     midi::prepareHeader(header);
-    ASSERT_TRUE(midi::sendLong(handle, header, 77));
+    ASSERT_TRUE(midi::sendLong(handle, header, stampAtMs(77)));
     std::vector<midi::loopback::SentMessage> sent = midi::loopback::sentMessages();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes, std::vector<uint8_t>(buffer, buffer + sizeof buffer));
@@ -142,10 +142,10 @@ TEST_F(OutputTest, TwoOpenPortsKeepTheirOwnHandles) {
     ASSERT_NE(a, 0);
     ASSERT_NE(b, 0);
     ASSERT_NE(a, b);
-    midi::sendShort(b, 0x90, 1, 1, 0);
-    midi::sendShort(a, 0x91, 2, 2, 0);
+    midi::sendShort(b, 0x90, 1, 1, stampAtMs(0));
+    midi::sendShort(a, 0x91, 2, 2, stampAtMs(0));
     midi::closeOutput(a);
-    midi::sendShort(b, 0x92, 3, 3, 0);
+    midi::sendShort(b, 0x92, 3, 3, stampAtMs(0));
     std::vector<midi::loopback::SentMessage> sent = midi::loopback::sentMessages();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].device, "Loop Zeta");

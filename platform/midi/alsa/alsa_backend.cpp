@@ -65,13 +65,13 @@ public:
     }
 
     // The device front serialises sends.
-    void send(int index, const uint8_t* bytes, size_t count, uint32_t stampMs) {
+    void send(int index, const uint8_t* bytes, size_t count, MidiStamp stamp) {
         if (!seq_ || !encoder_) return;
         snd_seq_event_t event;
         if (!encodeMessage(encoder_.get(), bytes, count, event)) return;
         snd_seq_ev_set_source(&event, outputPorts_[index]);
         snd_seq_ev_set_subs(&event);
-        const QueueTime due = queueTimeOfStamp(stampMs, queueStartMs_);
+        const QueueTime due = queueTimeOfStamp(stamp, queueStartMs_);
         snd_seq_real_time_t time{due.seconds, due.nanoseconds};
         snd_seq_ev_schedule_real(&event, queue_, 0, &time);
         snd_seq_event_output_direct(seq_, &event);
@@ -200,8 +200,8 @@ class AlsaOutput final : public OutputConnection {
 public:
     AlsaOutput(int index, Address target) : index_(index), target_(target) {}
     ~AlsaOutput() override { session().releaseOutput(index_, target_); }
-    void send(const uint8_t* bytes, size_t count, uint32_t stampMs) override {
-        session().send(index_, bytes, count, stampMs);
+    void send(const uint8_t* bytes, size_t count, MidiStamp stamp) override {
+        session().send(index_, bytes, count, stamp);
     }
 
 private:

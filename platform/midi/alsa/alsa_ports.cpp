@@ -28,10 +28,11 @@ bool offeredAsInput(const SeqPort& port, int ownClient) {
 
 std::string deviceName(const SeqPort& port) { return port.clientName + ":" + port.portName; }
 
-QueueTime queueTimeOfStamp(uint32_t stampMs, uint32_t queueStartMs) {
-    const int32_t sinceStart = int32_t(stampMs - queueStartMs);
-    if (sinceStart <= 0) return {0, 0};
-    return {uint32_t(sinceStart / 1000), uint32_t(sinceStart % 1000) * 1000000};
+QueueTime queueTimeOfStamp(MidiStamp stamp, uint32_t queueStartMs) {
+    // Milliseconds apart on the wrapping clock, then the stamp's fraction.
+    const int64_t sinceStartUs = int64_t(int32_t(uint32_t(stamp.us / 1000) - queueStartMs)) * 1000 + int64_t(stamp.us % 1000);
+    if (sinceStartUs <= 0) return {0, 0};
+    return {uint32_t(sinceStartUs / 1000000), uint32_t(sinceStartUs % 1000000) * 1000};
 }
 
 }  // namespace midi::alsa

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/midi/devices.h"
+
 // Which ALSA sequencer ports the device lists offer, their names, and the queue time of a
 // stamp. Pure logic, tested without a sequencer.
 
@@ -30,6 +32,6 @@ struct QueueTime {
     uint32_t seconds;
     uint32_t nanoseconds;
 };
-QueueTime queueTimeOfStamp(uint32_t stampMs, uint32_t queueStartMs);
+QueueTime queueTimeOfStamp(MidiStamp stamp, uint32_t queueStartMs);
 
 }  // namespace midi::alsa

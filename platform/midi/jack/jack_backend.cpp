@@ -118,16 +118,17 @@ public:
     }
 
     // Called by the sender only (the device front serialises sends).
-    void send(int index, uint32_t generation, const uint8_t* bytes, size_t count, uint32_t stampMs) {
+    void send(int index, uint32_t generation, const uint8_t* bytes, size_t count, MidiStamp stamp) {
         if (!alive_.load()) return;
         // JACK keeps the raw monotonic clock, which the millisecond clock drifts from while
         // the system clock is being slewed: measure again now and then.
+        const uint32_t stampMs = uint32_t(stamp.us / 1000);
         if (stampMs - lastMeasureMs_ > kMeasureEveryMs) {
             lastMeasureMs_ = stampMs;
             measureClockOffset();
         }
         jack_ringbuffer_t* ring = outputs_[index].ring;
-        RingRecord record{jackTimeOfStamp(stampMs, clockOffsetUs_.load()), generation, uint32_t(count)};
+        RingRecord record{jackTimeOfStamp(stamp, clockOffsetUs_.load()), generation, uint32_t(count)};
         if (!ring || jack_ringbuffer_write_space(ring) < sizeof record + count) return;  // full: dropped
         jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&record), sizeof record);
         jack_ringbuffer_write(ring, reinterpret_cast<const char*>(bytes), count);
@@ -338,8 +339,8 @@ public:
         : slot_(slot), generation_(generation), device_(std::move(device)) {}
     ~JackOutput() override { session().releaseOutput(slot_, device_); }
     bool lost() const override { return session().lost(); }
-    void send(const uint8_t* bytes, size_t count, uint32_t stampMs) override {
-        session().send(slot_, generation_, bytes, count, stampMs);
+    void send(const uint8_t* bytes, size_t count, MidiStamp stamp) override {
+        session().send(slot_, generation_, bytes, count, stamp);
     }
 
 private:

@@ -4,7 +4,7 @@
 
 namespace midi::jack {
 
-int64_t jackTimeOfStamp(uint32_t stampMs, int64_t clockOffsetUs) { return int64_t(stampMs) * 1000 + clockOffsetUs; }
+int64_t jackTimeOfStamp(MidiStamp stamp, int64_t clockOffsetUs) { return int64_t(stamp.us) + clockOffsetUs; }
 
 uint32_t stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs) {
     return uint32_t((int64_t(jackUs) - clockOffsetUs) / 1000);

@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/midi/devices.h"
+
 // Where a time-stamped message lands inside a JACK period. Pure arithmetic, so it is tested
 // without a server.
 
 namespace midi::jack {
 
-// JACK time (microseconds) of an msClock stamp, given JACK time minus monotonic time.
-int64_t jackTimeOfStamp(uint32_t stampMs, int64_t clockOffsetUs);
+// JACK time (microseconds) of a stamp, given JACK time minus monotonic time.
+int64_t jackTimeOfStamp(MidiStamp stamp, int64_t clockOffsetUs);
 // msClock time of a JACK time.
 uint32_t stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs);
 

@@ -37,9 +37,9 @@ class LoopbackOutput final : public OutputConnection {
 public:
     explicit LoopbackOutput(std::string name) : name_(std::move(name)) { markOpen(name_, true); }
     ~LoopbackOutput() override { markOpen(name_, false); }
-    void send(const uint8_t* bytes, size_t count, uint32_t stampMs) override {
+    void send(const uint8_t* bytes, size_t count, MidiStamp stamp) override {
         std::lock_guard lock(sentMutex);
-        sent.push_back({name_, std::vector<uint8_t>(bytes, bytes + count), stampMs});
+        sent.push_back({name_, std::vector<uint8_t>(bytes, bytes + count), uint32_t((stamp.us + 500) / 1000), stamp.us});
     }
 
 private:

@@ -13,7 +13,8 @@ namespace midi::loopback {
 struct SentMessage {
     std::string device;          // output device name
     std::vector<uint8_t> bytes;  // one complete message
-    uint32_t stampMs;
+    uint32_t stampMs;  // the stamp to the nearest millisecond
+    uint64_t stampUs;
 };
 
 // Replaces the loopback device names and forgets everything recorded.

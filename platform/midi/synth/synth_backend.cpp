@@ -178,8 +178,8 @@ class SynthOutput final : public OutputConnection {
 public:
     explicit SynthOutput(int port) : port_(port) {}
     ~SynthOutput() override { liveSynth().close(port_); }
-    void send(const uint8_t* bytes, size_t count, uint32_t stampMs) override {
-        liveSynth().send(port_, bytes, count, int64_t(stampMs) * 1000);
+    void send(const uint8_t* bytes, size_t count, MidiStamp stamp) override {
+        liveSynth().send(port_, bytes, count, int64_t(stamp.us));
     }
 
 private:
