@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,12 @@
 #include "editors/main_layout.h"
 #include "editors/track_list.h"
 #include "editors/track_list_columns.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"
+#include "resources/dialog_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/support/chain_fixture.h"
@@ -79,10 +82,25 @@ protected:
                 return {kIdOk, {}, {}};
             case ModalKind::Dialog:
                 if (request.text == "DOUBLECLICKBOX") return {1, {}, typed};
+                if (request.text == "EDITTEXTBOX") return answerNameBox(request.dialog);
                 return {1, {}, {}};
             case ModalKind::PopupMenu: return {popupChoice, {}, {}};
             default: return {0, {}, {}};
         }
+    }
+
+    // Shows what the name box held and where, then types the name and presses OK, or
+    // presses Cancel when there is no name to type.
+    ModalAnswer answerNameBox(Dialog* dialog) {
+        nameShown = itemText(dialog, kEditTextField);
+        nameBoxAt = dialogRect(dialog);
+        if (!nameTyped) {
+            pressDialogButton(dialog, 2);
+            return {2, {}, {}};
+        }
+        setItemText(dialog, kEditTextField, *nameTyped);
+        pressDialogButton(dialog, 1);
+        return {1, {}, {}};
     }
 
     int count(const std::string& text) const {
@@ -177,6 +195,9 @@ protected:
     Window* window = nullptr;
     std::vector<std::string> asked;
     std::string typed;
+    std::optional<std::string> nameTyped;
+    std::string nameShown;
+    Rect nameBoxAt{};
     int okCancelAnswer = kIdOk;
     int popupChoice = 0;
 };
@@ -293,22 +314,94 @@ TEST_F(TrackListTest, TypedValuesThroughTheValueBox) {
     EXPECT_EQ(slot(1).loopEnd, 3071u + 4u * 192u);
 }
 
-TEST_F(TrackListTest, NamesMakeEditableTracksAndPatternNames) {
+TEST_F(TrackListTest, NameBoxMakesEditableTracksAndNamesThem) {
     const uint32_t freeBefore = state().freeBlocks;
-    typed = "bass";
+    struct {
+        std::optional<std::string> typed;  // none: Cancel
+        const char* shown;
+        const char* stored;
+    } cases[] = {
+        {"bass", " editable", "bass      "},
+        {"abcdefghijklmn", "bass", "abcdefghij"},
+        {std::nullopt, "abcdefghij", "abcdefghij"},
+        {"", "abcdefghij", " No name  "},
+        {"  ", " No name", " No name  "},
+    };
     QWidget* area = client();
-    QTest::mouseDClick(area, Qt::LeftButton, {}, cell(kNameColumn, 0));
-    QTest::qWait(400);
-    EXPECT_EQ(std::string(slot(0).name), "bass      ");
-    EXPECT_EQ(slot(0).hasData, 1) << "an empty track became editable";
+    for (const auto& c : cases) {
+        nameTyped = c.typed;
+        QTest::mouseDClick(area, Qt::LeftButton, {}, cell(kNameColumn, 2));
+        QTest::qWait(100);
+        EXPECT_EQ(nameShown, c.shown) << "shown without its trailing blanks";
+        EXPECT_EQ(std::string(slot(2).name), c.stored);
+    }
+    EXPECT_EQ(count("EDITTEXTBOX"), 5);
+    EXPECT_EQ(slot(2).hasData, 1) << "the empty track became editable once";
     EXPECT_EQ(state().freeBlocks, freeBefore - 1);
     EXPECT_TRUE(poolConsistent(state()));
+    Rect row = trackCellRect(program().panels.units, kNameColumn, 2);
+    Point corner = clientToScreen(window, {row.left, row.top});
+    EXPECT_EQ(nameBoxAt.left, corner.x) << "the box opens at the clicked row";
+    EXPECT_EQ(nameBoxAt.top, corner.y);
+
+    // An empty track stays empty while recording, and no box opens.
+    state().recording = 1;
+    QTest::mouseDClick(area, Qt::LeftButton, {}, cell(kNameColumn, 4));
+    QTest::qWait(100);
+    EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
+    EXPECT_EQ(count("EDITTEXTBOX"), 5);
+    EXPECT_EQ(slot(4).hasData, 0);
+}
+
+TEST_F(TrackListTest, NameBoxNamesPatterns) {
+    struct {
+        int pattern;
+        std::optional<std::string> typed;
+        const char* stored;
+    } cases[] = {
+        {0, "VERSE", "VERSE     "},
+        {0, std::nullopt, "VERSE     "},
+        {0, " ", " PATTERN  "},
+        {kParallelPattern, "", " PARALLEL "},
+        {kParallelPattern, "Strings", "Strings   "},
+    };
     Rect name{};
     findFieldRect(program().panels.tree.root(), kPatternNameField, name);
-    typed = "VERSE";
-    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(name.left + 5, (name.top + name.bottom) / 2));
-    QTest::qWait(400);
-    EXPECT_EQ(std::string(state().patternTable[0].name), "VERSE     ");
+    QWidget* area = client();
+    for (const auto& c : cases) {
+        state().currentPattern = int16_t(c.pattern);
+        trackListView().shownPattern = -1;
+        nameTyped = c.typed;
+        QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(name.left + 5, (name.top + name.bottom) / 2));
+        QTest::qWait(100);
+        EXPECT_EQ(std::string(state().patternTable[c.pattern].name), c.stored) << c.pattern;
+    }
+    state().currentPattern = 0;
+}
+
+// While cycle recording collects takes, the take pattern follows what is changed.
+TEST_F(TrackListTest, CycleRecordingChangesReachEveryTake) {
+    doubleClicksOff();
+    state().recording = 1;
+    state().cycleOn = 1;
+    state().takesMode = 1;
+    click(cell(kTransposeColumn, 2), 1);
+    click(cell(kVelocityColumn, 2), 2);
+    click(cell(kCompressColumn, 2), 1);
+    click(cell(kChannelColumn, 2), 1);
+    click(cell(kPortColumn, 2), 1);
+    click(cell(kDelayColumn, 2), 1);
+    for (int take = 0; take < kTracksPerPattern; ++take) {
+        const TrackSlot& t = trackSlot(state(), kTakePattern, take);
+        EXPECT_EQ(t.transpose, 1) << take;
+        EXPECT_EQ(t.velocity, -1) << take;
+        EXPECT_EQ(t.compress, 1) << take;
+        EXPECT_EQ(t.channel, slot(2).channel) << take;
+        EXPECT_EQ(t.port, 1) << take;
+        EXPECT_EQ(t.delay, 0) << "the delay is the track's own";
+    }
+    state().takesMode = 0;
+    state().cycleOn = 0;
 }
 
 TEST_F(TrackListTest, PatternNumberClicksStayWithinTheSeventeenPatterns) {
@@ -451,6 +544,7 @@ TEST_F(TrackListTest, PlayingTracksShowActivityAndTakeChangesWithoutStopping) {
     writeTrack(0, notes);
     writeTrack(1, notes);
     slot(1).mute = 1;
+    selectTrack(window, 0);  // thru follows the current track
     doubleClicksOff();
     Rect play{};
     findFieldRect(program().panels.tree.root(), kPlayButton, play);
