@@ -96,7 +96,8 @@ bool mergeChains(SequencerState& state, EventRecord* a, EventRecord* b);
 // Releasing
 void clearTrack(SequencerState& state, int pattern, int track);
 // Waits until the engine has served a request the caller just posted; false when it is
-// still posted: the engine is halted, has no timer, or has not answered within a bounded time.
+// still posted: the engine has no timer, or has not answered within a bounded time (a
+// timer that stopped calling). The caller must not hold the engine halted.
 bool awaitEngineRequest(SequencerState& state, uint8_t& request);
 // Asks the engine to silence one track of a pattern one of its players is playing and, when
 // it is running, waits until it has; a pattern nobody plays has nothing sounding.

@@ -57,9 +57,7 @@ int playerOf(const SequencerState& state, int pattern) {
 
 bool awaitEngineRequest(SequencerState& state, uint8_t& request) {
     std::atomic_ref<uint8_t> flag(request);
-    // A halted engine or one without a timer would never answer.
-    if (std::atomic_ref<int16_t>(state.stopped).load(std::memory_order_acquire) != 0 || state.timerId == 0)
-        return flag.load(std::memory_order_acquire) == 0;
+    if (state.timerId == 0) return flag.load(std::memory_order_acquire) == 0;
     const auto until = std::chrono::steady_clock::now() + kEngineRequestWait;
     while (flag.load(std::memory_order_acquire) != 0) {
         if (std::chrono::steady_clock::now() >= until) return false;
@@ -74,6 +72,8 @@ void requestTrackRelease(SequencerState& state, int pattern, int track) {
     state.releaseTrackSet = uint8_t(player);
     state.releaseTrackIndex = uint8_t(track);
     std::atomic_ref<uint8_t>(state.releaseTrackRequest).store(1, std::memory_order_release);
+    // A halted engine answers only once the halt is over; the caller may be holding it.
+    if (std::atomic_ref<int16_t>(state.stopped).load(std::memory_order_acquire) != 0) return;
     awaitEngineRequest(state, state.releaseTrackRequest);
 }
 
