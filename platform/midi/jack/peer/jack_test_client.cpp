@@ -24,6 +24,7 @@ struct JackTestClient::State {
     std::atomic<size_t> count{0};
     std::vector<uint8_t> pending;
     std::atomic<bool> pendingReady{false};
+    std::atomic<bool> echo{false};
 
     static int process(jack_nframes_t nframes, void* arg);
 };
@@ -58,6 +59,7 @@ bool JackTestClient::ready() const { return state_->client != nullptr; }
 std::string JackTestClient::inPortName() const { return jack_port_name(state_->in); }
 std::string JackTestClient::outPortName() const { return jack_port_name(state_->out); }
 uint32_t JackTestClient::sampleRate() const { return jack_get_sample_rate(state_->client); }
+uint32_t JackTestClient::periodFrames() const { return jack_get_buffer_size(state_->client); }
 
 std::vector<std::string> JackTestClient::inPortConnections() const {
     std::vector<std::string> names;
@@ -92,6 +94,8 @@ void JackTestClient::play(std::vector<uint8_t> bytes) {
     s.pendingReady.store(true);
 }
 
+void JackTestClient::setEcho(bool on) { state_->echo.store(on); }
+
 int JackTestClient::State::process(jack_nframes_t nframes, void* arg) {
     auto* self = static_cast<State*>(arg);
     jack_nframes_t cycleStart = 0;
@@ -99,11 +103,20 @@ int JackTestClient::State::process(jack_nframes_t nframes, void* arg) {
     float periodUs = 0;
     jack_get_cycle_times(self->client, &cycleStart, &cycleUs, &nextUs, &periodUs);
     void* in = jack_port_get_buffer(self->in, nframes);
+    void* out = jack_port_get_buffer(self->out, nframes);
+    jack_midi_clear_buffer(out);
+    // Events go out in frame order: the queued message at frame 0 before any echo.
+    if (self->pendingReady.load()) {
+        jack_midi_event_write(out, 0, self->pending.data(), self->pending.size());
+        self->pendingReady.store(false);
+    }
+    const bool echo = self->echo.load();
     size_t count = self->count.load(std::memory_order_relaxed);
     const uint32_t events = jack_midi_get_event_count(in);
     for (uint32_t i = 0; i < events && count < kCapacity; ++i) {
         jack_midi_event_t event{};
         if (jack_midi_event_get(&event, in, i) != 0) continue;
+        if (echo) jack_midi_event_write(out, event.time, event.buffer, event.size);
         Slot& slot = self->slots[count++];
         slot.frame = uint64_t(cycleStart) + event.time;
         slot.timeUs = int64_t(cycleUs) + int64_t(double(event.time) * periodUs / nframes + 0.5);
@@ -111,13 +124,6 @@ int JackTestClient::State::process(jack_nframes_t nframes, void* arg) {
         std::memcpy(slot.bytes, event.buffer, slot.size);
     }
     self->count.store(count, std::memory_order_release);
-
-    void* out = jack_port_get_buffer(self->out, nframes);
-    jack_midi_clear_buffer(out);
-    if (self->pendingReady.load()) {
-        jack_midi_event_write(out, 0, self->pending.data(), self->pending.size());
-        self->pendingReady.store(false);
-    }
     return 0;
 }
 

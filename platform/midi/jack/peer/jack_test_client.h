@@ -6,7 +6,8 @@
 
 // A JACK client for tests and the timing harness, standing in for another program: a MIDI
 // input port "in" that records every event with its absolute frame, and an output port
-// "out" that plays messages queued by the caller. Not part of the library.
+// "out" that plays messages queued by the caller or echoes what "in" receives. Not part of
+// the library.
 class JackTestClient {
 public:
     struct Received {
@@ -25,7 +26,10 @@ public:
     std::vector<Received> received() const;  // everything recorded so far
     // Plays the bytes at the start of the next cycle.
     void play(std::vector<uint8_t> bytes);
+    // From now on every event arriving at "in" also leaves "out" at once, at the same frame.
+    void setEcho(bool on);
     uint32_t sampleRate() const;
+    uint32_t periodFrames() const;
 
     // Keeps the JACK library from printing its errors and notices.
     static void silenceJackMessages();

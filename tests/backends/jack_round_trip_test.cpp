@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "driver/device_names.h"
+#include "driver/engine_lock.h"
+#include "driver/exports.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
+#include "platform/midi/timer.h"
+#include "song/chain.h"
+#include "song/conductor_chains.h"
+#include "song/song_structure.h"
+#include "tests/support/chain_fixture.h"
+#include "tests/support/pool_checker.h"
+#include "transport/record_store.h"
+#include "transport/transport_control.h"
+
+namespace {
+
+// The library on its real timer plays a track out of port A into a JACK client that sends
+// every message straight back into the library's input, and the program's transport
+// records it into the current track.
+struct JackRoundTrip : ::testing::Test {
+    JackTestClient peer;
+    SequencerState* state = nullptr;
+    Transport transport;
+
+    static void printShown(const char* text, MessageIcon) { ADD_FAILURE() << "message box: " << text; }
+
+    void SetUp() override {
+        if (!peer.ready()) GTEST_SKIP() << "no JACK server reachable";
+        peer.setEcho(true);
+        state = GET_POINTER_TO_DLL_DATA();
+        *state = SequencerState{};
+        state->segmentsRequested = 2;
+        state->timerDelayMs = 6;
+        state->faderController = 7;
+        // By name: other test programs' JACK clients come and go, moving the indexes.
+        state->portAChoice = outputChoiceByName(peer.inPortName());
+        state->inputChoice = inputChoiceByName(peer.outPortName());
+        ASSERT_GT(state->portAChoice, 0);
+        ASSERT_GT(state->inputChoice, 0);
+        peer.inPortName().copy(state->portAName, kDeviceNameLength - 1);
+        peer.outPortName().copy(state->inputName, kDeviceNameLength - 1);
+        ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
+        ASSERT_NE(state->midiOutA, 0);
+        ASSERT_NE(state->midiIn, 0);
+        {
+            EngineHalt halt(*state);
+            ASSERT_TRUE(makeConductorChains(*state));
+            makeEmptySong(*state);
+            for (auto& player : state->trackEnabled)
+                for (uint8_t& enabled : player) enabled = 1;
+            state->tempoIncrement = 3145;  // 120 beats per minute
+            state->thruOn = 0;              // thru would send the echo round again
+        }
+        transport.state = state;
+        transport.show = printShown;
+        transport.chaseEvents = false;
+    }
+    void TearDown() override {
+        if (state && state->patternTable) CLEANUP_FUNC_IN_DLL();
+    }
+
+    // Plays pattern 0 from bar 1 while recording into track 1, through the program's
+    // transport, until the position passes `end`; stores the take as stopping does.
+    void recordRoundTrip(uint32_t end) {
+        locate(transport, kBarOne);
+        recordToggle(transport, false);
+        pauseContinue(transport);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::atomic_ref<uint32_t>(state->position).load() < end && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            periodicUpdate(transport);
+        }
+        // The last echo is on its way back for a JACK period or two.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stopTransport(transport, 1);
+    }
+
+    Events recordedTrack() {
+        Events records;
+        const TrackSlot& slot = trackSlot(*state, 0, 1);
+        if (!slot.hasData) return records;
+        for (EventRecord* r = slot.firstEvent; !isChainEnd(r); r = nextEvent(*state, r)) records.push_back(*r);
+        return records;
+    }
+
+    // True when every message reached the peer on its tick's place in the tempo grid, to
+    // within one tick: a stalled machine delays the playback itself, which is not the
+    // round trip's fault.
+    bool playedOnTime(const std::vector<JackTestClient::Received>& arrived, const Events& played) {
+        if (arrived.size() != played.size()) return false;
+        for (size_t i = 1; i < arrived.size(); ++i) {
+            const double ticks = double(arrived[i].timeUs - arrived[0].timeUs) / kUsPerTick;
+            if (std::abs(ticks - double(played[i].tick() - played[0].tick())) > 1.0) return false;
+        }
+        return true;
+    }
+
+    static constexpr double kUsPerTick = 8192.0 / 3145 * 1000;  // at 120 beats per minute
+};
+
+// What comes back is what was played: the same messages, each on its tick within one. The
+// echo crosses a feedback connection of the JACK graph, which may hold it back by one
+// period; the recording is allowed that on top.
+TEST_F(JackRoundTrip, RecordedTrackEqualsThePlayedOne) {
+    Events played;
+    for (uint32_t n = 0; n < 24; ++n) {
+        const uint32_t t = kBarOne + n * 48 + (n % 3) * 5;  // off the sixteenth grid too
+        const uint8_t key = uint8_t(48 + n % 24);
+        played.push_back(noteOn(t, key, uint8_t(40 + n * 3), 4));
+        played.push_back(noteOff(t + 20, key, 4));
+        if (n % 6 == 0) played.push_back(controller(t + 30, 7, uint8_t(100 - n), 4));
+    }
+    {
+        EngineHalt halt(*state);
+        ASSERT_NE(storeRecords(*state, 0, 0, played), nullptr);
+        trackSlot(*state, 0, 0).channel = 4;
+        state->currentPattern = 0;
+        state->currentTrack = 1;
+    }
+    const uint32_t end = played.back().tick() + 96;
+    const int periodTicks = int(std::ceil(peer.periodFrames() * 1e6 / peer.sampleRate() / kUsPerTick));
+
+    // A shared machine may stall the engine or the server; the round trip gets three tries
+    // to play on time.
+    bool onTime = false;
+    for (int attempt = 0; attempt < 3 && !onTime; ++attempt) {
+        if (attempt > 0) {
+            EngineHalt halt(*state);
+            clearTrack(*state, 0, 1);
+        }
+        const size_t before = peer.received().size();
+        recordRoundTrip(end);
+        std::vector<JackTestClient::Received> arrived = peer.received();
+        arrived.erase(arrived.begin(), arrived.begin() + long(before));
+        onTime = playedOnTime(arrived, played);
+    }
+    ASSERT_TRUE(onTime) << "the playback never reached the peer on time";
+
+    const Events got = recordedTrack();
+    ASSERT_EQ(got.size(), played.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].status(), played[i].status()) << "event " << i;
+        EXPECT_EQ(got[i].data1(), played[i].data1()) << "event " << i;
+        EXPECT_EQ(got[i].data2(), played[i].data2()) << "event " << i;
+        const int late = int(got[i].tick()) - int(played[i].tick());
+        EXPECT_GE(late, -1) << "event " << i << " played on " << played[i].tick() << ", recorded on " << got[i].tick();
+        EXPECT_LE(late, periodTicks + 1)
+            << "event " << i << " played on " << played[i].tick() << ", recorded on " << got[i].tick();
+    }
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+}  // namespace
