@@ -25,8 +25,9 @@
 #include "driver/device_names.h"
 #include "driver/exports.h"
 #include "driver/output.h"
-#include "platform/midi/timer.h"
+#include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
+#include "platform/midi/timer.h"
 
 extern char** environ;
 
@@ -89,6 +90,17 @@ void printShare(const std::vector<double>& errorsUs) {
     std::printf("within 1 ms: %.1f %%\n", errorsUs.empty() ? 0.0 : 100.0 * double(within) / double(errorsUs.size()));
 }
 
+// Where late messages were held up: in the engine (into the ring after their due time) or
+// in the server (xruns; a period clock running ahead of the real time plays periods before
+// the messages due in them have been written).
+void printBackendTiming(const midi::jack::OutputTiming& t) {
+    std::printf("backend: %llu late of %llu (%llu reached the ring late), worst %.3f ms; %llu dropped; %llu xruns; "
+                "period clock up to %.3f ms ahead of and %.3f ms behind real time\n",
+                (unsigned long long)t.late, (unsigned long long)t.messages, (unsigned long long)t.lateOnArrival,
+                double(t.worstLateUs) / 1000, (unsigned long long)t.dropped, (unsigned long long)t.xruns,
+                double(t.clockAheadUs) / 1000, double(t.clockBehindUs) / 1000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +154,7 @@ int main(int argc, char** argv) {
     // A note-off with no note of its key sounding is a release by the engine, counted apart.
     const int64_t offsetUs = jackClockOffsetUs();
     std::vector<uint32_t> ons(128), offs(128);
-    std::vector<double> gridErrors, stampErrors;
+    std::vector<double> gridErrors;
     size_t releases = 0;
     for (const JackTestClient::Received& message : receiver->received()) {
         if (message.bytes.size() != 3 || (message.bytes[0] & 0xE0) != 0x80) continue;
@@ -156,15 +168,13 @@ int main(int argc, char** argv) {
         const double gridMs = double(n * kSixteenth + (on ? 0 : kNoteLength)) * 4096.0 * 2.0 / increment;
         const double heardMs = double(message.timeUs - offsetUs) / 1000.0;
         const double idealMs = double(startMs) + kOutputLatencyMs + gridMs;
-        const double stampMs = double(startMs) + kOutputLatencyMs + std::round(gridMs);
         gridErrors.push_back(std::fabs(heardMs - idealMs) * 1000.0);
-        stampErrors.push_back(std::fabs(heardMs - stampMs) * 1000.0);
     }
     const size_t expected = size_t(kDenseTracks) * 2 * notes;
     std::printf("%zu of %zu messages arrived, %zu releases besides; %u chain edits meanwhile\n", gridErrors.size(),
                 expected, releases, edits.load());
     printShare(gridErrors);
-    printLine("against the stamps", stampErrors);
+    printBackendTiming(midi::jack::outputTiming());
     printLine("timing", gridErrors);
     return gridErrors.size() == expected ? 0 : 1;
 }

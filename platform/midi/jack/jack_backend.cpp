@@ -28,6 +28,7 @@ constexpr uint32_t kMeasureEveryMs = 1000;
 // One message in a sender's ring; its bytes follow.
 struct RingRecord {
     int64_t eventUs;      // JACK time
+    int64_t writtenUs;    // JACK time the sender put it into the ring
     uint32_t generation;  // the connection that sent it
     uint32_t size;
 };
@@ -43,6 +44,38 @@ struct OutputSlot {
     jack_ringbuffer_t* ring = nullptr;
     std::atomic<uint32_t> generation{0};
     bool inUse = false;
+};
+
+// What the process thread saw of the output; relaxed counters, read by outputTiming().
+struct TimingCounters {
+    std::atomic<uint64_t> messages{0}, late{0}, lateOnArrival{0}, dropped{0}, xruns{0};
+    std::atomic<int64_t> worstLateUs{0}, clockAheadUs{0}, clockBehindUs{0};
+
+    static void raise(std::atomic<int64_t>& worst, int64_t us) {
+        if (us > worst.load(std::memory_order_relaxed)) worst.store(us, std::memory_order_relaxed);
+    }
+
+    // A record going out in the cycle that starts at cycleUs; late by more than a frame
+    // counts, and apart when it reached the ring only after it was due.
+    void count(const RingRecord& record, int64_t cycleUs, float usPerFrame) {
+        messages.fetch_add(1, std::memory_order_relaxed);
+        const int64_t lateUs = cycleUs - record.eventUs;
+        if (lateUs <= int64_t(usPerFrame)) return;
+        late.fetch_add(1, std::memory_order_relaxed);
+        raise(worstLateUs, lateUs);
+        if (record.writtenUs > record.eventUs) lateOnArrival.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    // How far the period clock, which places the frames, strays from the time now.
+    void clockAt(int64_t cycleUs, int64_t nowUs) {
+        raise(clockAheadUs, cycleUs - nowUs);
+        raise(clockBehindUs, nowUs - cycleUs);
+    }
+
+    OutputTiming snapshot() const {
+        return {messages.load(), late.load(),   lateOnArrival.load(), worstLateUs.load(),
+                dropped.load(),  xruns.load(), clockAheadUs.load(),  clockBehindUs.load()};
+    }
 };
 
 void quiet(const char*) {}
@@ -63,6 +96,8 @@ public:
         if (!client_) openClient();
         return alive_.load() ? client_ : nullptr;
     }
+
+    OutputTiming timing() const { return timing_.snapshot(); }
 
     // The server went away (stopped, or threw us out): open devices stay open and silent.
     bool lost() const { return !alive_.load(); }
@@ -128,8 +163,12 @@ public:
             measureClockOffset();
         }
         jack_ringbuffer_t* ring = outputs_[index].ring;
-        RingRecord record{jackTimeOfStamp(stamp, clockOffsetUs_.load()), generation, uint32_t(count)};
-        if (!ring || jack_ringbuffer_write_space(ring) < sizeof record + count) return;  // full: dropped
+        RingRecord record{jackTimeOfStamp(stamp, clockOffsetUs_.load()), int64_t(jack_get_time()), generation,
+                          uint32_t(count)};
+        if (!ring || jack_ringbuffer_write_space(ring) < sizeof record + count) {
+            timing_.dropped.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
         jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&record), sizeof record);
         jack_ringbuffer_write(ring, reinterpret_cast<const char*>(bytes), count);
     }
@@ -197,6 +236,7 @@ private:
         measureClockOffset();
         jack_set_process_callback(client_, process, this);
         jack_on_shutdown(client_, shutdown, this);
+        jack_set_xrun_callback(client_, xrun, this);
         alive_.store(true);
         if (jack_activate(client_) != 0) closeClient();
     }
@@ -232,6 +272,11 @@ private:
         clockOffsetUs_.store(best);
     }
 
+    static int xrun(void* arg) {
+        static_cast<Session*>(arg)->timing_.xruns.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+
     static void shutdown(void* arg) { static_cast<Session*>(arg)->alive_.store(false); }
 
     static int process(jack_nframes_t nframes, void* arg) {
@@ -245,6 +290,7 @@ private:
             cycleUs = jack_frames_to_time(c, cycleFrames);
             periodUs = float(nframes) * 1e6f / float(jack_get_sample_rate(c));
         }
+        session->timing_.clockAt(int64_t(cycleUs), int64_t(jack_get_time()));
         for (OutputSlot& slot : session->outputs_) session->writeDue(slot, nframes, cycleUs, periodUs);
         session->readInput(nframes, cycleUs, periodUs);
         return 0;
@@ -267,6 +313,7 @@ private:
             }
             const int64_t offset = frameOffset(record.eventUs, cycleUs, periodUs, nframes);
             if (offset >= int64_t(nframes)) break;  // due in a later cycle
+            timing_.count(record, int64_t(cycleUs), periodUs / float(nframes));
             // Events must not go backwards inside a buffer: a slightly earlier stamp behind a
             // later one goes out with it.
             const jack_nframes_t frame = std::max(last, jack_nframes_t(offset));
@@ -323,6 +370,7 @@ private:
     jack_client_t* client_ = nullptr;
     std::atomic<bool> alive_{false};
     std::atomic<int64_t> clockOffsetUs_{0};
+    TimingCounters timing_;
     uint32_t lastMeasureMs_ = 0;  // sender only
     OutputSlot outputs_[kOutputPorts];
     InputSlot input_;
@@ -387,6 +435,7 @@ std::vector<std::string> foreignPorts(const std::vector<std::string>& ports, con
 
 std::string clientName() { return session().name(); }
 uint32_t serverSampleRate() { return session().sampleRate(); }
+OutputTiming outputTiming() { return session().timing(); }
 
 MidiBackend& backend() {
     static JackBackend instance;

@@ -24,6 +24,21 @@ std::string clientName();
 // The server's sample rate; 0 when no server answers.
 uint32_t serverSampleRate();
 
+// What the process thread saw of the output since the library loaded, for the timing
+// harness: how many messages came late, whether the sender or the server held them up,
+// and how far the server's period clock strayed from the real time.
+struct OutputTiming {
+    uint64_t messages;       // written into a period
+    uint64_t late;           // more than a frame after their due time
+    uint64_t lateOnArrival;  // of those, put into the ring only after they were due
+    int64_t worstLateUs;
+    uint64_t dropped;        // the ring was full
+    uint64_t xruns;
+    int64_t clockAheadUs;    // most a period ran before its own start time
+    int64_t clockBehindUs;   // most a period ran after it
+};
+OutputTiming outputTiming();
+
 MidiBackend& backend();
 
 }  // namespace midi::jack
