@@ -39,19 +39,19 @@ struct Renderer {
     uint32_t startMs = 0;
     std::vector<float> left, right;
 
-    uint64_t sampleOf(uint32_t stampMs) const {
-        const int32_t since = int32_t(stampMs - startMs);
-        return since <= 0 ? 0 : uint64_t(since) * kSampleRate / 1000;
+    uint64_t sampleOf(uint64_t stampUs) const {
+        const int64_t since = int64_t(stampUs) - int64_t(startMs) * 1000;
+        return since <= 0 ? 0 : uint64_t(since) * kSampleRate / 1000000;
     }
 
     // Hands what the engine sent to the synthesizer and renders up to the present: every
     // message still to come is stamped later than now.
     void advance() {
         for (const midi::loopback::SentMessage& message : midi::loopback::sentMessages())
-            synth.play(sampleOf(message.stampMs), message.device == kRenderB ? 1 : 0, message.bytes.data(),
+            synth.play(sampleOf(message.stampUs), message.device == kRenderB ? 1 : 0, message.bytes.data(),
                        message.bytes.size());
         midi::loopback::clearSent();
-        const uint64_t upTo = sampleOf(simulatedMs);
+        const uint64_t upTo = sampleOf(stampAtMs(simulatedMs).us);
         if (upTo <= synth.renderedFrames()) return;
         const uint32_t frames = uint32_t(upTo - synth.renderedFrames());
         left.resize(frames);
