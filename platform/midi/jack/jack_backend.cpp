@@ -88,7 +88,11 @@ int64_t monotonicUs() {
 
 class Session {
 public:
-    ~Session() { closeClient(); }
+    // An input left open at exit must not leave its delivery thread running.
+    ~Session() {
+        endDelivery();
+        closeClient();
+    }
 
     // The client, opened when a server answers; nullptr without one. Caller holds mutex.
     jack_client_t* client() {
@@ -191,9 +195,7 @@ public:
         std::lock_guard lock(mutex);
         input_.open.store(false);
         if (client_ && alive_.load()) jack_disconnect(client_, device.c_str(), jack_port_name(input_.port));
-        input_.stopDelivery.store(true);
-        sem_post(&input_.ready);
-        if (input_.delivery.joinable()) input_.delivery.join();  // the sink is not used after this
+        endDelivery();  // the sink is not used after this
         input_.inUse = false;
         closeIfDeadAndUnused();
     }
@@ -210,6 +212,12 @@ private:
         std::thread delivery;
         bool inUse = false;
     };
+
+    void endDelivery() {
+        input_.stopDelivery.store(true);
+        sem_post(&input_.ready);
+        if (input_.delivery.joinable()) input_.delivery.join();
+    }
 
     // All JACK clients of a process share the library's view of one server, so a client on a
     // new server works only once the dead one is closed: as soon as no device uses it.
