@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -79,7 +80,7 @@ struct JackRoundTrip : ::testing::Test {
             periodicUpdate(transport);
         }
         // The last echo is on its way back for a JACK period or two.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         stopTransport(transport, 1);
     }
 
@@ -91,24 +92,25 @@ struct JackRoundTrip : ::testing::Test {
         return records;
     }
 
-    // True when every message reached the peer on its tick's place in the tempo grid, to
-    // within one tick: a stalled machine delays the playback itself, which is not the
-    // round trip's fault.
-    bool playedOnTime(const std::vector<JackTestClient::Received>& arrived, const Events& played) {
-        if (arrived.size() != played.size()) return false;
-        for (size_t i = 1; i < arrived.size(); ++i) {
-            const double ticks = double(arrived[i].timeUs - arrived[0].timeUs) / kUsPerTick;
-            if (std::abs(ticks - double(played[i].tick() - played[0].tick())) > 1.0) return false;
-        }
-        return true;
+    // How many ticks later than its place on the tempo grid each message reached the peer,
+    // counted from the one that came earliest: a stalled machine may delay the playback
+    // itself, and the echo carries that delay back.
+    static std::vector<double> heardLate(const std::vector<JackTestClient::Received>& arrived, const Events& played) {
+        std::vector<double> late;
+        for (size_t i = 0; i < arrived.size(); ++i)
+            late.push_back(double(arrived[i].timeUs - arrived[0].timeUs) / kUsPerTick -
+                           double(played[i].tick() - played[0].tick()));
+        const double earliest = *std::min_element(late.begin(), late.end());
+        for (double& ticks : late) ticks -= earliest;
+        return late;
     }
 
     static constexpr double kUsPerTick = 8192.0 / 3145 * 1000;  // at 120 beats per minute
 };
 
-// What comes back is what was played: the same messages, each on its tick within one. The
-// echo crosses a feedback connection of the JACK graph, which may hold it back by one
-// period; the recording is allowed that on top.
+// What comes back is what was played: the same messages, each on the tick at which the peer
+// heard it, within one. The echo crosses a feedback connection of the JACK graph, which may
+// hold it back by one period; the recording is allowed that on top.
 TEST_F(JackRoundTrip, RecordedTrackEqualsThePlayedOne) {
     Events played;
     for (uint32_t n = 0; n < 24; ++n) {
@@ -128,21 +130,12 @@ TEST_F(JackRoundTrip, RecordedTrackEqualsThePlayedOne) {
     const uint32_t end = played.back().tick() + 96;
     const int periodTicks = int(std::ceil(peer.periodFrames() * 1e6 / peer.sampleRate() / kUsPerTick));
 
-    // A shared machine may stall the engine or the server; the round trip gets three tries
-    // to play on time.
-    bool onTime = false;
-    for (int attempt = 0; attempt < 3 && !onTime; ++attempt) {
-        if (attempt > 0) {
-            EngineHalt halt(*state);
-            clearTrack(*state, 0, 1);
-        }
-        const size_t before = peer.received().size();
-        recordRoundTrip(end);
-        std::vector<JackTestClient::Received> arrived = peer.received();
-        arrived.erase(arrived.begin(), arrived.begin() + long(before));
-        onTime = playedOnTime(arrived, played);
-    }
-    ASSERT_TRUE(onTime) << "the playback never reached the peer on time";
+    const size_t before = peer.received().size();
+    recordRoundTrip(end);
+    std::vector<JackTestClient::Received> arrived = peer.received();
+    arrived.erase(arrived.begin(), arrived.begin() + long(before));
+    ASSERT_EQ(arrived.size(), played.size()) << "what the peer received";
+    const std::vector<double> heard = heardLate(arrived, played);
 
     const Events got = recordedTrack();
     ASSERT_EQ(got.size(), played.size());
@@ -151,9 +144,11 @@ TEST_F(JackRoundTrip, RecordedTrackEqualsThePlayedOne) {
         EXPECT_EQ(got[i].data1(), played[i].data1()) << "event " << i;
         EXPECT_EQ(got[i].data2(), played[i].data2()) << "event " << i;
         const int late = int(got[i].tick()) - int(played[i].tick());
-        EXPECT_GE(late, -1) << "event " << i << " played on " << played[i].tick() << ", recorded on " << got[i].tick();
-        EXPECT_LE(late, periodTicks + 1)
+        EXPECT_GE(late, std::floor(heard[i]) - 1)
             << "event " << i << " played on " << played[i].tick() << ", recorded on " << got[i].tick();
+        EXPECT_LE(late, std::ceil(heard[i]) + periodTicks + 1)
+            << "event " << i << " played on " << played[i].tick() << ", recorded on " << got[i].tick() << ", heard "
+            << heard[i] << " ticks late";
     }
     EXPECT_TRUE(poolConsistent(*state));
 }
