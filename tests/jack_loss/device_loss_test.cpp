@@ -91,6 +91,9 @@ struct DeviceLoss : ::testing::Test {
 
     void SetUp() override {
         JackTestClient::silenceJackMessages();
+        // The library's client from an earlier test, on a server now gone, must be closed
+        // before a peer of this process can reach the new server.
+        ASSERT_TRUE(waitUntil([] { return midi::jack::clientName().empty(); }, 3000ms));
         if (!server.start()) GTEST_SKIP() << "jackd cannot be started";
     }
     void TearDown() override {
@@ -178,6 +181,54 @@ TEST_F(DeviceLoss, ServerKilledWhilePlaying) {
     EXPECT_TRUE(waitUntil([&] { return !peer->received().empty(); }, 2000ms)) << "the new server hears nothing";
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(std::atomic_ref<int16_t>(state->deviceMissing).load(), 0);
+}
+
+std::atomic<int> inputsHeard{0};
+void countInput(uint32_t, uint32_t message, uintptr_t, uintptr_t, uintptr_t) {
+    if (message == kInputShortData) inputsHeard.fetch_add(1);
+}
+
+// As the MIDI setup does it: with the devices of the dead server still open, one of them
+// is closed and opened again on the new server, while the others stay stale and harmless.
+TEST_F(DeviceLoss, DeviceReopensOnANewServerWhileOthersAreStillOpen) {
+    MidiHandle output = 0, input = 0;
+    {
+        std::unique_ptr<JackTestClient> peer = connectPeer();
+        ASSERT_TRUE(peer);
+        output = midi::openOutput(outputChoiceByName(peer->inPortName()) - 1, nullptr, 0);
+        input = midi::openInput(inputChoiceByName(peer->outPortName()) - 1, countInput, 0);
+        ASSERT_NE(output, 0);
+        ASSERT_NE(input, 0);
+        server.kill(SIGKILL);
+        EXPECT_TRUE(waitUntil([&] { return midi::outputLost(output) && midi::inputLost(input); }, 3000ms));
+        EXPECT_TRUE(midi::sendShort(output, 0x90, 1, 1, stampAtMs(midi::msClock()))) << "the dead device swallows it";
+    }
+
+    ASSERT_TRUE(server.start());
+    midi::outputCount();  // the listing closes the dead client, though its devices are still open
+    std::unique_ptr<JackTestClient> peer = connectPeer();
+    ASSERT_TRUE(peer);
+    EXPECT_TRUE(midi::outputLost(output)) << "a device of the old server stays lost";
+    midi::closeOutput(output);
+    const int16_t choice = outputChoiceByName(peer->inPortName());
+    ASSERT_GT(choice, 0) << "the new server's ports are listed";
+    output = midi::openOutput(choice - 1, nullptr, 0);
+    ASSERT_NE(output, 0);
+    EXPECT_FALSE(midi::outputLost(output));
+
+    MidiHandle freshInput = midi::openInput(inputChoiceByName(peer->outPortName()) - 1, countInput, 0);
+    ASSERT_NE(freshInput, 0) << "the stale input does not hold the new client's input port";
+    ASSERT_TRUE(midi::startInput(freshInput));
+    midi::closeInput(input);  // the stale one: must leave the new connection alone
+    EXPECT_FALSE(midi::inputLost(freshInput));
+
+    ASSERT_TRUE(midi::sendShort(output, 0x93, 70, 71, stampAtMs(midi::msClock())));
+    EXPECT_TRUE(waitUntil([&] { return !peer->received().empty(); }, 2000ms)) << "the new server hears nothing";
+    inputsHeard.store(0);
+    peer->play({0x94, 40, 41});
+    EXPECT_TRUE(waitUntil([&] { return inputsHeard.load() > 0; }, 2000ms)) << "the reopened input hears nothing";
+    midi::closeInput(freshInput);
+    midi::closeOutput(output);
 }
 
 }  // namespace

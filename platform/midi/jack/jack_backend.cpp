@@ -88,23 +88,37 @@ int64_t monotonicUs() {
 
 class Session {
 public:
+    // The rings outlive the clients: a sender may still be writing into one when its
+    // client is found dead and closed.
+    Session() {
+        for (OutputSlot& slot : outputs_) slot.ring = jack_ringbuffer_create(kRingBytes);
+        input_.ring = jack_ringbuffer_create(kRingBytes);
+    }
+
     // An input left open at exit must not leave its delivery thread running.
     ~Session() {
-        endDelivery();
         closeClient();
+        for (OutputSlot& slot : outputs_) jack_ringbuffer_free(slot.ring);
+        jack_ringbuffer_free(input_.ring);
     }
 
     // The client, opened when a server answers; nullptr without one. Caller holds mutex.
+    // All JACK clients of a process share the library's view of one server, so a dead client
+    // is closed before a new one opens, even while devices of it are open: they become
+    // stale, stay silent and count as lost.
     jack_client_t* client() {
-        closeIfDeadAndUnused();
+        if (client_ && !alive_.load()) closeClient();
         if (!client_) openClient();
         return alive_.load() ? client_ : nullptr;
     }
 
     OutputTiming timing() const { return timing_.snapshot(); }
 
-    // The server went away (stopped, or threw us out): open devices stay open and silent.
-    bool lost() const { return !alive_.load(); }
+    // The device's server went away (stopped, or threw us out): it stays open and silent.
+    bool outputLost(int index, uint32_t generation) const {
+        return !alive_.load() || outputs_[index].generation.load() != generation;
+    }
+    bool inputLost(uint32_t generation) const { return !alive_.load() || input_.generation.load() != generation; }
 
     std::mutex mutex;
 
@@ -147,11 +161,12 @@ public:
         return -1;
     }
 
-    void releaseOutput(int index, const std::string& device) {
+    void releaseOutput(int index, uint32_t generation, const std::string& device) {
         std::lock_guard lock(mutex);
         OutputSlot& slot = outputs_[index];
-        slot.generation.fetch_add(1);  // the process thread drops what is left of it
-        if (client_ && alive_.load()) jack_disconnect(client_, jack_port_name(slot.port), device.c_str());
+        if (slot.generation.load() != generation) return;  // its client was closed already
+        slot.generation.fetch_add(1);                       // the process thread drops what is left of it
+        if (alive_.load()) jack_disconnect(client_, jack_port_name(slot.port), device.c_str());
         slot.inUse = false;
         closeIfDeadAndUnused();
     }
@@ -169,7 +184,7 @@ public:
         jack_ringbuffer_t* ring = outputs_[index].ring;
         RingRecord record{jackTimeOfStamp(stamp, clockOffsetUs_.load()), int64_t(jack_get_time()), generation,
                           uint32_t(count)};
-        if (!ring || jack_ringbuffer_write_space(ring) < sizeof record + count) {
+        if (jack_ringbuffer_write_space(ring) < sizeof record + count) {
             timing_.dropped.fetch_add(1, std::memory_order_relaxed);
             return;
         }
@@ -178,12 +193,13 @@ public:
     }
 
     // The sink is called on a delivery thread of the input's own, never on JACK's.
-    bool claimInput(const std::string& device, InputSink& sink) {
+    bool claimInput(const std::string& device, InputSink& sink, uint32_t& generation) {
         std::lock_guard lock(mutex);
         jack_client_t* c = client();
         if (!c || input_.inUse) return false;
         if (jack_connect(c, device.c_str(), jack_port_name(input_.port)) != 0) return false;
         input_.inUse = true;
+        generation = input_.generation.fetch_add(1) + 1;
         jack_ringbuffer_read_advance(input_.ring, jack_ringbuffer_read_space(input_.ring));  // an earlier input's
         input_.stopDelivery.store(false);
         input_.delivery = std::thread([this, &sink] { deliverInput(sink); });
@@ -191,12 +207,12 @@ public:
         return true;
     }
 
-    void releaseInput(const std::string& device) {
+    void releaseInput(uint32_t generation, const std::string& device) {
         std::lock_guard lock(mutex);
-        input_.open.store(false);
-        if (client_ && alive_.load()) jack_disconnect(client_, device.c_str(), jack_port_name(input_.port));
+        if (input_.generation.load() != generation) return;  // its client was closed already
+        input_.generation.fetch_add(1);
+        if (alive_.load()) jack_disconnect(client_, device.c_str(), jack_port_name(input_.port));
         endDelivery();  // the sink is not used after this
-        input_.inUse = false;
         closeIfDeadAndUnused();
     }
 
@@ -209,22 +225,25 @@ private:
         sem_t ready;                        // posted after each cycle that wrote to the ring
         std::atomic<bool> open{false};
         std::atomic<bool> stopDelivery{false};
+        std::atomic<uint32_t> generation{0};
         std::thread delivery;
         bool inUse = false;
     };
 
     void endDelivery() {
+        input_.open.store(false);
         input_.stopDelivery.store(true);
         sem_post(&input_.ready);
         if (input_.delivery.joinable()) input_.delivery.join();
+        input_.inUse = false;
     }
 
-    // All JACK clients of a process share the library's view of one server, so a client on a
-    // new server works only once the dead one is closed: as soon as no device uses it.
+    // Other JACK clients of the process (a test's peer, the synthesizer's audio) can reach a
+    // new server only once ours is closed: as soon as the last device of a dead one goes.
     void closeIfDeadAndUnused() {
         if (!client_ || alive_.load()) return;
         bool busy = input_.inUse;
-        for (OutputSlot& slot : outputs_) busy = busy || slot.inUse;
+        for (const OutputSlot& slot : outputs_) busy = busy || slot.inUse;
         if (!busy) closeClient();
     }
 
@@ -234,13 +253,10 @@ private:
         jack_status_t status{};
         client_ = jack_client_open(kClientName, JackNoStartServer, &status);
         if (!client_) return;
-        for (int i = 0; i < kOutputPorts; ++i) {
+        for (int i = 0; i < kOutputPorts; ++i)
             outputs_[i].port =
                 jack_port_register(client_, kOutputPortNames[i], JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-            outputs_[i].ring = jack_ringbuffer_create(kRingBytes);
-        }
         input_.port = jack_port_register(client_, kInputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        input_.ring = jack_ringbuffer_create(kRingBytes);
         measureClockOffset();
         jack_set_process_callback(client_, process, this);
         jack_on_shutdown(client_, shutdown, this);
@@ -249,19 +265,19 @@ private:
         if (jack_activate(client_) != 0) closeClient();
     }
 
+    // Devices still open on the client become stale: their generations no longer match.
     void closeClient() {
         if (!client_) return;
-        const bool wasAlive = alive_.exchange(false);
-        if (wasAlive) jack_deactivate(client_);
-        jack_client_close(client_);
-        client_ = nullptr;
+        if (alive_.exchange(false)) jack_deactivate(client_);  // a dead client has no process thread left
+        endDelivery();
+        input_.generation.fetch_add(1);
         for (OutputSlot& slot : outputs_) {
-            if (slot.ring) jack_ringbuffer_free(slot.ring);
-            slot.ring = nullptr;
+            slot.generation.fetch_add(1);
+            slot.inUse = false;
             slot.port = nullptr;
         }
-        if (input_.ring) jack_ringbuffer_free(input_.ring);
-        input_.ring = nullptr;
+        jack_client_close(client_);
+        client_ = nullptr;
         input_.port = nullptr;
     }
 
@@ -393,8 +409,8 @@ class JackOutput final : public OutputConnection {
 public:
     JackOutput(int slot, uint32_t generation, std::string device)
         : slot_(slot), generation_(generation), device_(std::move(device)) {}
-    ~JackOutput() override { session().releaseOutput(slot_, device_); }
-    bool lost() const override { return session().lost(); }
+    ~JackOutput() override { session().releaseOutput(slot_, generation_, device_); }
+    bool lost() const override { return session().outputLost(slot_, generation_); }
     void send(const uint8_t* bytes, size_t count, MidiStamp stamp) override {
         session().send(slot_, generation_, bytes, count, stamp);
     }
@@ -407,11 +423,12 @@ private:
 
 class JackInput final : public InputConnection {
 public:
-    explicit JackInput(std::string device) : device_(std::move(device)) {}
-    ~JackInput() override { session().releaseInput(device_); }
-    bool lost() const override { return session().lost(); }
+    JackInput(uint32_t generation, std::string device) : generation_(generation), device_(std::move(device)) {}
+    ~JackInput() override { session().releaseInput(generation_, device_); }
+    bool lost() const override { return session().inputLost(generation_); }
 
 private:
+    uint32_t generation_;
     std::string device_;
 };
 
@@ -426,8 +443,9 @@ public:
         return std::make_unique<JackOutput>(slot, generation, name);
     }
     std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) override {
-        if (!session().claimInput(name, sink)) return nullptr;
-        return std::make_unique<JackInput>(name);
+        uint32_t generation = 0;
+        if (!session().claimInput(name, sink, generation)) return nullptr;
+        return std::make_unique<JackInput>(generation, name);
     }
 };
 
