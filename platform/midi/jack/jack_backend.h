@@ -10,8 +10,11 @@
 // devices are the ports we can write to (a synthesizer's input), the input devices the ports
 // we can read from. Opening an output connects the first free one of port_a, port_b to the
 // device; opening the input connects the device to our input. Messages go out at the frame
-// that matches their stamp. Without a reachable server (JACK_DEFAULT_SERVER is honoured,
-// none is started) the lists are empty.
+// that matches their stamp; what arrives at the input reaches its sink on a thread of its
+// own, never on JACK's. Without a reachable server (JACK_DEFAULT_SERVER is honoured, none is
+// started) the lists are empty. When the server goes away the open devices stay open, drop
+// what is sent and report themselves lost; the next listing or open starts afresh on
+// whatever server answers then.
 
 namespace midi::jack {
 
