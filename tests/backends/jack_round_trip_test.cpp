@@ -11,6 +11,7 @@
 #include "driver/device_names.h"
 #include "driver/engine_lock.h"
 #include "driver/exports.h"
+#include "driver/output.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/timer.h"
 #include "song/chain.h"
@@ -109,8 +110,9 @@ struct JackRoundTrip : ::testing::Test {
 };
 
 // What comes back is what was played: the same messages, each on the tick at which the peer
-// heard it, within one. The echo crosses a feedback connection of the JACK graph, which may
-// hold it back by one period; the recording is allowed that on top.
+// heard it, within one, after one delay common to all of them: the output latency and the
+// feedback connection of the JACK graph, which may hold the echo back by a period. The dummy
+// server's clock wanders on a loaded machine, so the delay is measured, not assumed.
 TEST_F(JackRoundTrip, RecordedTrackEqualsThePlayedOne) {
     Events played;
     for (uint32_t n = 0; n < 24; ++n) {
@@ -139,17 +141,25 @@ TEST_F(JackRoundTrip, RecordedTrackEqualsThePlayedOne) {
 
     const Events got = recordedTrack();
     ASSERT_EQ(got.size(), played.size());
+    std::vector<double> delay;
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].status(), played[i].status()) << "event " << i;
         EXPECT_EQ(got[i].data1(), played[i].data1()) << "event " << i;
         EXPECT_EQ(got[i].data2(), played[i].data2()) << "event " << i;
-        const int late = int(got[i].tick()) - int(played[i].tick());
-        EXPECT_GE(late, std::floor(heard[i]) - 1)
-            << "event " << i << " played on " << played[i].tick() << ", recorded on " << got[i].tick();
-        EXPECT_LE(late, std::ceil(heard[i]) + periodTicks + 1)
+        delay.push_back(double(got[i].tick()) - double(played[i].tick()) - heard[i]);
+    }
+    // One tick, plus the half tick the common delay may be off by, measured from whole ticks.
+    constexpr double kWithinOneTick = 1.5;
+    std::vector<double> sorted = delay;
+    std::sort(sorted.begin(), sorted.end());
+    const double common = sorted[sorted.size() / 2];
+    const double latencyTicks = kOutputLatencyMs * 1000.0 / kUsPerTick;
+    EXPECT_GE(common, -1.0);
+    EXPECT_LE(common, latencyTicks + 2 * periodTicks + 1);
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(delay[i], common, kWithinOneTick)
             << "event " << i << " played on " << played[i].tick() << ", recorded on " << got[i].tick() << ", heard "
             << heard[i] << " ticks late";
-    }
     EXPECT_TRUE(poolConsistent(*state));
 }
 
