@@ -3,16 +3,9 @@
 // names with their STOP rule, and song mode playing the arrangement through a loopback port.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QMainWindow>
-#include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,96 +13,33 @@
 #include "app/arrangement_list.h"
 #include "app/program.h"
 #include "app/program_state.h"
-#include "app/shutdown.h"
-#include "driver/device_names.h"
 #include "editors/main_layout.h"
 #include "files/clear_song.h"
-#include "files/settings_file.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"
 #include "resources/dialog_templates.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
+#include "tests/gui/program_window_fixture.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 
 namespace {
 
-constexpr int kDoubleClicksCommand = 3311;
 constexpr uint32_t kEntryLength = 6144;
 
-class ArrangementPanelTest : public ::testing::Test {
+class ArrangementPanelTest : public ProgramWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkdir("run");
-        QFile::setPermissions(folder.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").toLocal8Bit().constData(), 1);
-        previous = QDir::currentPath();
-        QDir::setCurrent(folder.path());
-        resetProgramState();
-        setModalScript([this](const ModalRequest& request) { return answer(request); });
-        beforeStart();
-        window = startProgram("");
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([] { return !program().firstTick; }, 3000));
-        QTest::qWait(10);
-        asked.clear();
-    }
-
-    void TearDown() override {
-        if (program().window) {
-            program().state->recording = 0;
-            sendMessage(program().window, Message::Close);
-            QTest::qWait(20);
+    ModalAnswer answer(const ModalRequest& request) override {
+        if (request.kind == ModalKind::Dialog && request.text == "EDITTEXTBOX") {
+            setItemText(request.dialog, kEditTextField, typed);
+            pressDialogButton(request.dialog, 1);
+            return {1, {}, {}};
         }
-        setModalScript({});
-        QDir::setCurrent(previous);
+        return ProgramWindowFixture::answer(request);
     }
 
-    virtual void beforeStart() {}
-
-    ModalAnswer answer(const ModalRequest& request) {
-        asked.push_back(request.text);
-        switch (request.kind) {
-            case ModalKind::MessageBox:
-                return {request.text == kCloseQuestion ? kIdNo : kIdOk, {}, {}};
-            case ModalKind::Dialog:
-                if (request.text == "DOUBLECLICKBOX") return {1, {}, typed};
-                if (request.text == "EDITTEXTBOX") {
-                    setItemText(request.dialog, kEditTextField, typed);
-                    pressDialogButton(request.dialog, 1);
-                }
-                return {1, {}, {}};
-            default: return {0, {}, {}};
-        }
-    }
-
-    int count(const std::string& text) const {
-        int n = 0;
-        for (const std::string& a : asked) n += a == text;
-        return n;
-    }
-
-    static QWidget* client() {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* frame = qobject_cast<QMainWindow*>(top);
-            if (!frame || !frame->isVisible()) continue;
-            for (QWidget* child : frame->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (!qobject_cast<QScrollBar*>(child)) return child;
-            }
-        }
-        return nullptr;
-    }
-
-    static Rect rectOf(int number) {
-        Rect rect{};
-        findFieldRect(program().panels.tree.root(), number, rect);
-        return rect;
-    }
     static QPoint middle(int number) {
         Rect r = rectOf(number);
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -124,39 +54,7 @@ protected:
     static QPoint barPart(int number) { return {rectOf(number).left + 2, middle(number).y()}; }
     static QPoint tickPart(int number) { return {rectOf(number).right - 2, middle(number).y()}; }
 
-    static SequencerState& state() { return *program().state; }
     static ArrangementEntry& entry(int i) { return arrangementEntry(state(), i); }
-
-    void doubleClicksOff() {
-        sendMessage(window, Message::Command, kDoubleClicksCommand);
-        ASSERT_FALSE(program().preferences.allowDoubleClicks);
-    }
-
-    // A click with the buttons (1 left, 2 right, 3 both), held until a timer tick has
-    // taken it, or for holdMs; released from a timer, as a click may wait for the release.
-    void click(QPoint at, int buttons, Qt::KeyboardModifiers modifiers = {}, int holdMs = 0) {
-        QWidget* area = client();
-        QTest::mouseMove(area, at);
-        if (buttons & 1) QTest::mousePress(area, Qt::LeftButton, modifiers, at);
-        if (buttons & 2) QTest::mousePress(area, Qt::RightButton, modifiers, at);
-        bool released = false;
-        QElapsedTimer held;
-        held.start();
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const ClickState& c = program().click;
-            const bool taken = !c.leftPressed && !c.rightPressed;
-            if (released || held.elapsed() < holdMs || (!taken && held.elapsed() < 2000)) return;
-            if (buttons & 2) QTest::mouseRelease(area, Qt::RightButton, modifiers, at);
-            if (buttons & 1) QTest::mouseRelease(area, Qt::LeftButton, modifiers, at);
-            released = true;
-        });
-        poll.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 3000));
-        poll.stop();
-        QTest::qWait(20);
-    }
 
     void doubleClick(QPoint at) {
         QWidget* area = client();
@@ -164,12 +62,6 @@ protected:
         QTest::mouseDClick(area, Qt::LeftButton, {}, at);
         QTest::qWait(400);
     }
-
-    QTemporaryDir folder;
-    QString previous;
-    Window* window = nullptr;
-    std::vector<std::string> asked;
-    std::string typed;
 };
 
 // What a value case reads and writes.
@@ -416,25 +308,7 @@ TEST_F(ArrangementPanelTest, TypedValuesThroughTheValueBox) {
 // Port A on a loopback device, so that what the engine plays can be read back.
 class ArrangementPlayTest : public ArrangementPanelTest {
 protected:
-    void beforeStart() override {
-        midi::loopback::setDevices({"Loop A"}, {});
-        Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
-        settings.portAChoice = outputChoiceByName("Loop A");
-        ASSERT_GT(settings.portAChoice, 0);
-        ASSERT_TRUE(writeSettings("TAVELO.SET", settings));
-    }
-    void TearDown() override {
-        ArrangementPanelTest::TearDown();
-        midi::loopback::setDevices({}, {});
-    }
-    static std::vector<int> notesPlayed() {
-        std::vector<int> notes;
-        for (const auto& sent : midi::loopback::sentMessages()) {
-            if (sent.device == "Loop A" && sent.bytes.size() == 3 && (sent.bytes[0] & 0xF0) == 0x90 && sent.bytes[2] > 0)
-                notes.push_back(sent.bytes[1]);
-        }
-        return notes;
-    }
+    void beforeStart() override { writeLoopbackSettings(false); }
     void writeTrack(int pattern, const Events& records) {
         SequencerState& s = state();
         EventRecord* w = beginChain(s);

@@ -2,18 +2,13 @@
 // timing of the value fields, zoom, scrolling, preferences, recent files and screenshots.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QProcess>
 #include <QSysInfo>
-#include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,98 +23,34 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"
 #include "resources/dialog_templates.h"
 #include "song/name_tables.h"
 #include "song/song_structure.h"
+#include "tests/gui/program_window_fixture.h"
 
 namespace {
 
-struct Asked {
-    ModalKind kind;
-    std::string text;
-    unsigned flags;
-};
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ProgramWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkdir("run");
-        QFile::setPermissions(folder.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").toLocal8Bit().constData(), 1);
-        previous = QDir::currentPath();
-        QDir::setCurrent(folder.path());
-        resetProgramState();
-        setModalScript([this](const ModalRequest& request) { return answer(request); });
-    }
+    MainWindowTest() { okCancelAnswer = kIdCancel; }
 
-    void TearDown() override {
-        if (program().window) {
-            closeAnswer = kIdNo;
-            sendMessage(program().window, Message::Close);
-            settle(20);
-        }
-        setModalScript({});
-        QDir::setCurrent(previous);
-    }
+    bool startsInSetUp() const override { return false; }
+    void beforeClose() override {}
 
-    ModalAnswer answer(const ModalRequest& request) {
-        asked.push_back({request.kind, request.text, request.flags});
-        switch (request.kind) {
-            case ModalKind::MessageBox:
-                if (request.text == kCloseQuestion) return {closeAnswer, {}};
-                if ((request.flags & 0xF) == kMbOkCancel) return {okCancelAnswer, {}};
-                return {kIdOk, {}};
-            case ModalKind::FileDialog: return {0, chosenFile};
-            case ModalKind::Dialog:
-                if (request.text == "ABOUTBOX") aboutFreeEvents = itemText(request.dialog, kAboutFreeEvents);
-                return {1, {}};
-            case ModalKind::PopupMenu: return {0, {}};
-        }
-        return {0, {}};
+    ModalAnswer answer(const ModalRequest& request) override {
+        if (request.kind == ModalKind::Dialog && request.text == "ABOUTBOX")
+            aboutFreeEvents = itemText(request.dialog, kAboutFreeEvents);
+        return ProgramWindowFixture::answer(request);
     }
 
     static void settle(int ms) { QTest::qWait(ms); }
 
-    // Starts the program and lets the first timer tick show the about box and the hint.
-    Window* start(const std::string& commandLine = "") {
-        Window* window = startProgram(commandLine);
-        if (window) QTest::qWaitFor([] { return !program().firstTick; }, 3000);
-        settle(10);
-        return window;
-    }
-
-    int count(const std::string& text) const {
-        int n = 0;
-        for (const Asked& a : asked) n += a.text == text;
-        return n;
-    }
-
-    static QWidget* client() {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* frame = qobject_cast<QMainWindow*>(top);
-            if (!frame || !frame->isVisible()) continue;
-            for (QWidget* child : frame->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (!qobject_cast<QScrollBar*>(child)) return child;
-            }
-        }
-        return nullptr;
-    }
-
     static QPoint inside(int number, int dx = 2) {
-        Rect rect{};
-        findFieldRect(program().panels.tree.root(), number, rect);
+        Rect rect = rectOf(number);
         return {rect.left + dx, (rect.top + rect.bottom) / 2};
     }
 
-    QTemporaryDir folder;
-    QString previous;
-    std::vector<Asked> asked;
-    int closeAnswer = kIdNo;
-    int okCancelAnswer = kIdCancel;
-    std::string chosenFile;
     std::string aboutFreeEvents;
 };
 
@@ -289,7 +220,7 @@ TEST_F(MainWindowTest, OnlyTheFirstAboutBoxClosesItself) {
     ASSERT_EQ(closedItself.size(), 2u);
     EXPECT_TRUE(closedItself[0]) << "the start-up box presses OK after 5000 ms";
     EXPECT_FALSE(closedItself[1]) << "a box from the menu stays";
-    setModalScript([this](const ModalRequest& request) { return answer(request); });
+    scriptAnswers();
 }
 
 TEST_F(MainWindowTest, GeneralMidiPopUpNamedAtCreation) {
@@ -592,7 +523,7 @@ TEST_F(MainWindowTest, NotePadKeepsTextOnlyOnOk) {
         sendMessage(window, Message::Command, 3207);
         EXPECT_STREQ(program().values.notePad, c.kept);
     }
-    setModalScript([this](const ModalRequest& request) { return answer(request); });
+    scriptAnswers();
 }
 
 TEST_F(MainWindowTest, Screenshots) {

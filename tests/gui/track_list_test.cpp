@@ -2,16 +2,10 @@
 // typed values, paging, dragging tracks and a screenshot of named tracks.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QMainWindow>
-#include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,10 +13,7 @@
 
 #include "app/program.h"
 #include "app/program_state.h"
-#include "app/shutdown.h"
 #include "app/track_list_clicks.h"
-#include "driver/device_names.h"
-#include "files/settings_file.h"
 #include "platform/midi/loopback/loopback.h"
 #include "editors/main_layout.h"
 #include "editors/track_list.h"
@@ -30,63 +21,21 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"
 #include "resources/dialog_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
+#include "tests/gui/program_window_fixture.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 
 namespace {
 
-constexpr int kDoubleClicksCommand = 3311;
-
-class TrackListTest : public ::testing::Test {
+class TrackListTest : public ProgramWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkdir("run");
-        QFile::setPermissions(folder.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").toLocal8Bit().constData(), 1);
-        previous = QDir::currentPath();
-        QDir::setCurrent(folder.path());
-        resetProgramState();
-        setModalScript([this](const ModalRequest& request) { return answer(request); });
-        beforeStart();
-        window = startProgram("");
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([] { return !program().firstTick; }, 3000));
-        QTest::qWait(10);
-        asked.clear();
-    }
-
-    void TearDown() override {
-        if (program().window) {
-            program().state->recording = 0;
-            sendMessage(program().window, Message::Close);
-            QTest::qWait(20);
-        }
-        setModalScript({});
-        QDir::setCurrent(previous);
-    }
-
-    virtual void beforeStart() {}
-
-    ModalAnswer answer(const ModalRequest& request) {
-        asked.push_back(request.text);
-        switch (request.kind) {
-            case ModalKind::MessageBox:
-                if (request.text == kCloseQuestion) return {kIdNo, {}, {}};
-                if ((request.flags & 0xF) == kMbOkCancel) return {okCancelAnswer, {}, {}};
-                return {kIdOk, {}, {}};
-            case ModalKind::Dialog:
-                if (request.text == "DOUBLECLICKBOX") return {1, {}, typed};
-                if (request.text == "EDITTEXTBOX") return answerNameBox(request.dialog);
-                return {1, {}, {}};
-            case ModalKind::PopupMenu: return {popupChoice, {}, {}};
-            default: return {0, {}, {}};
-        }
+    ModalAnswer answer(const ModalRequest& request) override {
+        if (request.kind == ModalKind::Dialog && request.text == "EDITTEXTBOX") return answerNameBox(request.dialog);
+        return ProgramWindowFixture::answer(request);
     }
 
     // Shows what the name box held and where, then types the name and presses OK, or
@@ -103,62 +52,12 @@ protected:
         return {1, {}, {}};
     }
 
-    int count(const std::string& text) const {
-        int n = 0;
-        for (const std::string& a : asked) n += a == text;
-        return n;
-    }
-
-    static QWidget* client() {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* frame = qobject_cast<QMainWindow*>(top);
-            if (!frame || !frame->isVisible()) continue;
-            for (QWidget* child : frame->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (!qobject_cast<QScrollBar*>(child)) return child;
-            }
-        }
-        return nullptr;
-    }
-
     static QPoint cell(int column, int row) {
         Rect rect = trackCellRect(program().panels.units, column, row);
         return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     }
 
-    static SequencerState& state() { return *program().state; }
     static TrackSlot& slot(int track) { return trackSlot(state(), state().currentPattern, track); }
-
-    void doubleClicksOff() {
-        sendMessage(window, Message::Command, kDoubleClicksCommand);
-        ASSERT_FALSE(program().preferences.allowDoubleClicks);
-    }
-
-    // A click with the buttons (1 left, 2 right, 3 both) and modifiers, held until a timer
-    // tick has taken it (it clears the pressed flags). The buttons are let go from a timer,
-    // as a click may wait for the release inside its handler.
-    void click(QPoint at, int buttons, Qt::KeyboardModifiers modifiers = {}) {
-        QWidget* area = client();
-        QTest::mouseMove(area, at);
-        if (buttons & 1) QTest::mousePress(area, Qt::LeftButton, modifiers, at);
-        if (buttons & 2) QTest::mousePress(area, Qt::RightButton, modifiers, at);
-        bool released = false;
-        QElapsedTimer held;
-        held.start();
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const ClickState& c = program().click;
-            const bool taken = !c.leftPressed && !c.rightPressed;
-            if (released || (!taken && held.elapsed() < 2000)) return;
-            if (buttons & 2) QTest::mouseRelease(area, Qt::RightButton, modifiers, at);
-            if (buttons & 1) QTest::mouseRelease(area, Qt::LeftButton, modifiers, at);
-            released = true;
-        });
-        poll.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 3000));
-        poll.stop();
-        QTest::qWait(20);
-    }
 
     // Presses on the name of one row, drags to the point and lets go with the modifiers.
     void drag(int row, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
@@ -190,16 +89,9 @@ protected:
 
     Events records(int track) { return slot(track).hasData ? chainRecords(state(), slot(track).firstEvent) : Events{}; }
 
-    QTemporaryDir folder;
-    QString previous;
-    Window* window = nullptr;
-    std::vector<std::string> asked;
-    std::string typed;
     std::optional<std::string> nameTyped;
     std::string nameShown;
     Rect nameBoxAt{};
-    int okCancelAnswer = kIdOk;
-    int popupChoice = 0;
 };
 
 const Events kFirstTrack = {noteOn(3072, 60), noteOff(3264, 60), controller(3300, 7, 100)};
@@ -593,25 +485,7 @@ TEST_F(TrackListTest, RowsFollowEveryZoomLevel) {
 // Port A on a loopback device, so that what the engine plays can be read back.
 class TrackListPlayTest : public TrackListTest {
 protected:
-    void beforeStart() override {
-        midi::loopback::setDevices({"Loop A"}, {});
-        Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
-        settings.portAChoice = outputChoiceByName("Loop A");
-        ASSERT_GT(settings.portAChoice, 0);
-        ASSERT_TRUE(writeSettings("TAVELO.SET", settings));
-    }
-    void TearDown() override {
-        TrackListTest::TearDown();
-        midi::loopback::setDevices({}, {});
-    }
-    static std::vector<int> notesPlayed() {
-        std::vector<int> notes;
-        for (const auto& sent : midi::loopback::sentMessages()) {
-            if (sent.device == "Loop A" && sent.bytes.size() == 3 && (sent.bytes[0] & 0xF0) == 0x90 && sent.bytes[2] > 0)
-                notes.push_back(sent.bytes[1]);
-        }
-        return notes;
-    }
+    void beforeStart() override { writeLoopbackSettings(false); }
 };
 
 TEST_F(TrackListPlayTest, TransposeClickedWhilePlayingReachesTheOutput) {

@@ -2,17 +2,10 @@
 // transport keys, and the record button recording what arrives at the input.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QMainWindow>
-#include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,17 +14,13 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/program_state.h"
-#include "app/shutdown.h"
-#include "driver/device_names.h"
 #include "editors/main_layout.h"
-#include "files/settings_file.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"
 #include "song/song_structure.h"
+#include "tests/gui/program_window_fixture.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 
@@ -40,57 +29,18 @@ namespace {
 constexpr uint32_t kBar = 768;
 constexpr uint32_t kStart = 3072;
 
-class TransportKeysTest : public ::testing::Test {
+class TransportKeysTest : public ProgramWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkdir("run");
-        QFile::setPermissions(folder.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").toLocal8Bit().constData(), 1);
-        previous = QDir::currentPath();
-        QDir::setCurrent(folder.path());
-        resetProgramState();
-        setModalScript([this](const ModalRequest& request) {
-            asked.push_back(request.text);
-            if (request.kind != ModalKind::MessageBox) return ModalAnswer{1, {}, {}};
-            if (request.text == kCloseQuestion) return ModalAnswer{kIdNo, {}, {}};
-            return ModalAnswer{kIdOk, {}, {}};
-        });
-        beforeStart();
-        window = startProgram("");
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([] { return !program().firstTick; }, 3000));
-        QTest::qWait(10);
-        asked.clear();
+    void beforeClose() override { state().stopped = 1; }
+
+    ModalAnswer answer(const ModalRequest& request) override {
+        if (request.kind != ModalKind::MessageBox) return {1, {}, {}};
+        return messageBoxAnswer(request);
     }
 
-    void TearDown() override {
-        if (program().window) {
-            state().stopped = 1;
-            sendMessage(program().window, Message::Close);
-            QTest::qWait(20);
-        }
-        setModalScript({});
-        QDir::setCurrent(previous);
-    }
-
-    virtual void beforeStart() {}
-
-    static SequencerState& state() { return *program().state; }
     static uint32_t position() { return std::atomic_ref<uint32_t>(state().position).load(); }
     static bool running() { return std::atomic_ref<int16_t>(state().stopped).load() == 0; }
     static int16_t fieldValue(int number) { return findField(program().panels.tree.array(), number).value; }
-
-    static QWidget* client() {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* frame = qobject_cast<QMainWindow*>(top);
-            if (!frame || !frame->isVisible()) continue;
-            for (QWidget* child : frame->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (!qobject_cast<QScrollBar*>(child)) return child;
-            }
-        }
-        return nullptr;
-    }
 
     static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(client(), key, modifiers);
@@ -101,8 +51,7 @@ protected:
     // A press on a field with the buttons (1 left, 2 right), held until a timer tick took it.
     static void click(int number, int buttons) {
         QWidget* area = client();
-        Rect rect{};
-        findFieldRect(program().panels.tree.root(), number, rect);
+        Rect rect = rectOf(number);
         QPoint at(rect.left + 8, (rect.top + rect.bottom) / 2);
         QTest::mouseMove(area, at);
         if (buttons & 1) QTest::mousePress(area, Qt::LeftButton, {}, at);
@@ -122,17 +71,6 @@ protected:
         poll.stop();
         QTest::qWait(20);
     }
-
-    int count(const std::string& text) const {
-        int n = 0;
-        for (const std::string& a : asked) n += a == text;
-        return n;
-    }
-
-    QTemporaryDir folder;
-    QString previous;
-    Window* window = nullptr;
-    std::vector<std::string> asked;
 };
 
 TEST_F(TransportKeysTest, LocatePostedFromAnotherThreadMovesThePositionOnTheProgramThread) {
@@ -274,19 +212,7 @@ TEST_F(TransportKeysTest, CycleAndPunchKeysExcludeEachOtherAndAreRefusedWhileRec
 // recording.
 class LoopbackTransportTest : public TransportKeysTest {
 protected:
-    void beforeStart() override {
-        midi::loopback::setDevices({"Loop A"}, {"Loop In"});
-        Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
-        settings.portAChoice = outputChoiceByName("Loop A");
-        settings.inputChoice = inputChoiceByName("Loop In");
-        ASSERT_GT(settings.portAChoice, 0);
-        ASSERT_GT(settings.inputChoice, 0);
-        ASSERT_TRUE(writeSettings("TAVELO.SET", settings));
-    }
-    void TearDown() override {
-        TransportKeysTest::TearDown();
-        midi::loopback::setDevices({}, {});
-    }
+    void beforeStart() override { writeLoopbackSettings(true); }
 
     static void play(const std::vector<uint8_t>& bytes) {
         ASSERT_TRUE(midi::loopback::inject("Loop In", bytes, midi::msClock()));

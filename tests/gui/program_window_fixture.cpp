@@ -1,0 +1,164 @@
+#include "tests/gui/program_window_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "app/program.h"
+#include "app/program_state.h"
+#include "app/shutdown.h"
+#include "driver/device_names.h"
+#include "editors/screen_field.h"
+#include "files/settings_file.h"
+#include "platform/midi/loopback/loopback.h"
+
+namespace {
+
+constexpr int kDoubleClicksCommand = 3311;
+
+}  // namespace
+
+void ProgramWindowFixture::SetUp() {
+    ASSERT_TRUE(folder.isValid());
+    QDir(folder.path()).mkdir("run");
+    QFile::setPermissions(folder.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").toLocal8Bit().constData(), 1);
+    previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    resetProgramState();
+    scriptAnswers();
+    if (!startsInSetUp()) return;
+    beforeStart();
+    window = start();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(program().firstTick);
+    asked.clear();
+}
+
+void ProgramWindowFixture::TearDown() {
+    if (program().window) {
+        closeAnswer = kIdNo;
+        beforeClose();
+        sendMessage(program().window, Message::Close);
+        QTest::qWait(20);
+    }
+    setModalScript({});
+    QDir::setCurrent(previous);
+    midi::loopback::setDevices({}, {});
+}
+
+void ProgramWindowFixture::beforeClose() { state().recording = 0; }
+
+ModalAnswer ProgramWindowFixture::answer(const ModalRequest& request) {
+    switch (request.kind) {
+        case ModalKind::MessageBox: return messageBoxAnswer(request);
+        case ModalKind::FileDialog: return {0, chosenFile, {}};
+        case ModalKind::Dialog:
+            if (request.text == "DOUBLECLICKBOX") return {1, {}, typed};
+            return {1, {}, {}};
+        case ModalKind::PopupMenu: return {popupChoice, {}, {}};
+    }
+    return {0, {}, {}};
+}
+
+ModalAnswer ProgramWindowFixture::messageBoxAnswer(const ModalRequest& request) const {
+    if (request.text == kCloseQuestion) return {closeAnswer, {}, {}};
+    if ((request.flags & 0xF) == kMbOkCancel) return {okCancelAnswer, {}, {}};
+    return {kIdOk, {}, {}};
+}
+
+void ProgramWindowFixture::scriptAnswers() {
+    setModalScript([this](const ModalRequest& request) {
+        asked.push_back({request.kind, request.text, request.flags});
+        return answer(request);
+    });
+}
+
+Window* ProgramWindowFixture::start(const std::string& commandLine) {
+    Window* started = startProgram(commandLine);
+    // SetUp checks that the tick came; a test starting the program itself looks at what it shows.
+    if (started) static_cast<void>(QTest::qWaitFor([] { return !program().firstTick; }, 3000));
+    QTest::qWait(10);
+    return started;
+}
+
+int ProgramWindowFixture::count(const std::string& text) const {
+    int n = 0;
+    for (const Asked& a : asked) n += a.text == text;
+    return n;
+}
+
+void ProgramWindowFixture::writeLoopbackSettings(bool withInput) {
+    midi::loopback::setDevices({"Loop A"}, withInput ? std::vector<std::string>{"Loop In"} : std::vector<std::string>{});
+    Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
+    settings.portAChoice = outputChoiceByName("Loop A");
+    ASSERT_GT(settings.portAChoice, 0);
+    if (withInput) {
+        settings.inputChoice = inputChoiceByName("Loop In");
+        ASSERT_GT(settings.inputChoice, 0);
+    }
+    ASSERT_TRUE(writeSettings("TAVELO.SET", settings));
+}
+
+std::vector<int> ProgramWindowFixture::notesPlayed() {
+    std::vector<int> notes;
+    for (const auto& sent : midi::loopback::sentMessages()) {
+        if (sent.device == "Loop A" && sent.bytes.size() == 3 && (sent.bytes[0] & 0xF0) == 0x90 && sent.bytes[2] > 0)
+            notes.push_back(sent.bytes[1]);
+    }
+    return notes;
+}
+
+QWidget* ProgramWindowFixture::client() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* frame = qobject_cast<QMainWindow*>(top);
+        if (!frame || !frame->isVisible()) continue;
+        for (QWidget* child : frame->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!qobject_cast<QScrollBar*>(child)) return child;
+        }
+    }
+    return nullptr;
+}
+
+Rect ProgramWindowFixture::rectOf(int number) {
+    Rect rect{};
+    findFieldRect(program().panels.tree.root(), number, rect);
+    return rect;
+}
+
+SequencerState& ProgramWindowFixture::state() { return *program().state; }
+
+void ProgramWindowFixture::doubleClicksOff() {
+    sendMessage(window, Message::Command, kDoubleClicksCommand);
+    ASSERT_FALSE(program().preferences.allowDoubleClicks);
+}
+
+void ProgramWindowFixture::click(QPoint at, int buttons, Qt::KeyboardModifiers modifiers, int holdMs) {
+    QWidget* area = client();
+    QTest::mouseMove(area, at);
+    if (buttons & 1) QTest::mousePress(area, Qt::LeftButton, modifiers, at);
+    if (buttons & 2) QTest::mousePress(area, Qt::RightButton, modifiers, at);
+    bool released = false;
+    QElapsedTimer held;
+    held.start();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const ClickState& c = program().click;
+        const bool taken = !c.leftPressed && !c.rightPressed;
+        if (released || held.elapsed() < holdMs || (!taken && held.elapsed() < 2000)) return;
+        if (buttons & 2) QTest::mouseRelease(area, Qt::RightButton, modifiers, at);
+        if (buttons & 1) QTest::mouseRelease(area, Qt::LeftButton, modifiers, at);
+        released = true;
+    });
+    poll.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 3000));
+    poll.stop();
+    QTest::qWait(20);
+}
