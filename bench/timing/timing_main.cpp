@@ -2,12 +2,6 @@
 // another thread edits chains, and reports how far every message lands from the engine's
 // ideal tempo grid. Starts a JACK server with the dummy driver when none answers.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,42 +20,15 @@
 #include "driver/exports.h"
 #include "driver/output.h"
 #include "platform/midi/jack/jack_backend.h"
+#include "platform/midi/jack/peer/dummy_jack_server.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/timer.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr double kTicksPerSecondAt120 = 500.0 * 3145 / 4096;
 
-// A private JACK server for the run; stopped when this goes.
-class DummyServer {
-public:
-    bool start() {
-        const std::string name = "tavelo-timing-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        const char* argv[] = {"jackd", "-n", name.c_str(), "-S", "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int failed = posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed) pid_ = 0;
-        return pid_ != 0;
-    }
-    ~DummyServer() {
-        if (!pid_) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-
-private:
-    pid_t pid_ = 0;
-};
-
-std::unique_ptr<JackTestClient> connectReceiver(DummyServer& server) {
+std::unique_ptr<JackTestClient> connectReceiver(DummyJackServer& server) {
     auto receiver = std::make_unique<JackTestClient>();
     if (receiver->ready()) return receiver;
     if (!server.start()) return nullptr;
@@ -114,7 +81,8 @@ int main(int argc, char** argv) {
         }
     }
     JackTestClient::silenceJackMessages();
-    DummyServer server;
+    // A private server for the run, started only when none answers; stopped at the end.
+    DummyJackServer server("tavelo-timing", {"-S"});
     std::unique_ptr<JackTestClient> receiver = connectReceiver(server);
     if (!receiver) {
         std::fprintf(stderr, "tavelo-timing: no JACK server and none could be started\n");

@@ -1,9 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +12,7 @@
 #include "driver/exports.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/jack/jack_backend.h"
+#include "platform/midi/jack/peer/dummy_jack_server.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/timer.h"
 #include "song/conductor_chains.h"
@@ -23,45 +20,9 @@
 #include "song/timebase.h"
 #include "tests/support/chain_fixture.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
-
-// A JACK server of this test's own, so that it can be killed under the library. The whole
-// program talks to it: nothing else in this suite uses JACK.
-class PrivateServer {
-public:
-    PrivateServer() : name_("tavelo-loss-" + std::to_string(getpid())) {
-        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    }
-    ~PrivateServer() { kill(SIGTERM); }
-
-    bool start() {
-        const char* argv[] = {"jackd", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int failed = posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed) pid_ = 0;
-        return pid_ != 0;
-    }
-
-    void kill(int signal) {
-        if (!pid_) return;
-        ::kill(pid_, signal);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-
-private:
-    std::string name_;
-    pid_t pid_ = 0;
-};
 
 // A peer on the server, waiting up to 5 s for the server to answer.
 std::unique_ptr<JackTestClient> connectPeer() {
@@ -85,11 +46,14 @@ bool waitUntil(Condition condition, std::chrono::milliseconds limit) {
 
 uint32_t readPosition(SequencerState& state) { return std::atomic_ref<uint32_t>(state.position).load(); }
 
+// A JACK server of this test's own, so that it can be killed under the library. The whole
+// program talks to it: nothing else in this suite uses JACK.
 struct DeviceLoss : ::testing::Test {
-    PrivateServer server;
+    DummyJackServer server{"tavelo-loss"};
     SequencerState* state = GET_POINTER_TO_DLL_DATA();
 
     void SetUp() override {
+        server.makeDefault();
         JackTestClient::silenceJackMessages();
         // The library's client from an earlier test, on a server now gone, must be closed
         // before a peer of this process can reach the new server.
