@@ -6,17 +6,16 @@
 #include <thread>
 #include <vector>
 
-#include "driver/device_names.h"
 #include "driver/engine_lock.h"
 #include "driver/exports.h"
 #include "driver/output.h"
 #include "platform/midi/timer.h"
 #include "song/chain.h"
-#include "song/conductor_chains.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "tests/support/chain_fixture.h"
+#include "tests/support/library_on_ports.h"
 
 namespace {
 
@@ -31,21 +30,8 @@ struct JackPlayback : ::testing::Test {
     void SetUp() override {
         if (!peer.ready()) GTEST_SKIP() << "no JACK server reachable";
         state = GET_POINTER_TO_DLL_DATA();
-        *state = SequencerState{};
-        state->segmentsRequested = 2;
-        state->timerDelayMs = 6;
-        state->faderController = 7;
         // By name: other test programs' JACK clients come and go, moving the indexes.
-        state->portAChoice = outputChoiceByName(peer.inPortName());
-        ASSERT_GT(state->portAChoice, 0);
-        peer.inPortName().copy(state->portAName, kDeviceNameLength - 1);
-        ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
-        ASSERT_NE(state->midiOutA, 0);
-        EngineHalt halt(*state);
-        ASSERT_TRUE(makeConductorChains(*state));
-        makeEmptySong(*state);
-        for (auto& player : state->trackEnabled)
-            for (uint8_t& enabled : player) enabled = 1;
+        ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(*state, {.portA = peer.inPortName()}));
     }
     void TearDown() override {
         if (state && state->patternTable) CLEANUP_FUNC_IN_DLL();

@@ -8,16 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "driver/device_names.h"
 #include "driver/engine_lock.h"
 #include "driver/exports.h"
 #include "driver/output.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/timer.h"
 #include "song/chain.h"
-#include "song/conductor_chains.h"
 #include "song/song_structure.h"
 #include "tests/support/chain_fixture.h"
+#include "tests/support/library_on_ports.h"
 #include "tests/support/pool_checker.h"
 #include "transport/record_store.h"
 #include "transport/transport_control.h"
@@ -38,26 +37,10 @@ struct JackRoundTrip : ::testing::Test {
         if (!peer.ready()) GTEST_SKIP() << "no JACK server reachable";
         peer.setEcho(true);
         state = GET_POINTER_TO_DLL_DATA();
-        *state = SequencerState{};
-        state->segmentsRequested = 2;
-        state->timerDelayMs = 6;
-        state->faderController = 7;
         // By name: other test programs' JACK clients come and go, moving the indexes.
-        state->portAChoice = outputChoiceByName(peer.inPortName());
-        state->inputChoice = inputChoiceByName(peer.outPortName());
-        ASSERT_GT(state->portAChoice, 0);
-        ASSERT_GT(state->inputChoice, 0);
-        peer.inPortName().copy(state->portAName, kDeviceNameLength - 1);
-        peer.outPortName().copy(state->inputName, kDeviceNameLength - 1);
-        ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
-        ASSERT_NE(state->midiOutA, 0);
-        ASSERT_NE(state->midiIn, 0);
+        ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(*state, {.portA = peer.inPortName(), .input = peer.outPortName()}));
         {
             EngineHalt halt(*state);
-            ASSERT_TRUE(makeConductorChains(*state));
-            makeEmptySong(*state);
-            for (auto& player : state->trackEnabled)
-                for (uint8_t& enabled : player) enabled = 1;
             state->tempoIncrement = 3145;  // 120 beats per minute
             state->thruOn = 0;              // thru would send the echo round again
         }

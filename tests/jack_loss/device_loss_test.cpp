@@ -15,10 +15,10 @@
 #include "platform/midi/jack/peer/dummy_jack_server.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/timer.h"
-#include "song/conductor_chains.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
 #include "tests/support/chain_fixture.h"
+#include "tests/support/library_on_ports.h"
 
 namespace {
 
@@ -66,23 +66,9 @@ struct DeviceLoss : ::testing::Test {
 
     // Starts the library with port A on the peer's input and the peer's output as input.
     void startLibrary(JackTestClient& peer) {
-        *state = SequencerState{};
-        state->segmentsRequested = 2;
-        state->timerDelayMs = 6;
-        state->faderController = 7;
-        state->portAChoice = outputChoiceByName(peer.inPortName());
-        state->inputChoice = inputChoiceByName(peer.outPortName());
-        ASSERT_GT(state->portAChoice, 0);
-        ASSERT_GT(state->inputChoice, 0);
-        ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
-        ASSERT_NE(state->midiOutA, 0);
-        ASSERT_NE(state->midiIn, 0);
+        ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(
+            *state, {.portA = peer.inPortName(), .input = peer.outPortName(), .keepNames = false}));
         EXPECT_EQ(state->deviceMissing, 0);
-        EngineHalt halt(*state);
-        ASSERT_TRUE(makeConductorChains(*state));
-        makeEmptySong(*state);
-        for (auto& player : state->trackEnabled)
-            for (uint8_t& enabled : player) enabled = 1;
     }
 
     // Plays a track of 16ths on pattern 0 from bar 1 for the rest of the test.
