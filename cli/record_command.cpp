@@ -105,6 +105,8 @@ int recordCommand(int argc, char** argv) {
     transport.show = printShown;
     transport.fixedTempoHundredths = recordSongTempo();
     transport.chaseEvents = false;
+    transport.quantize.strength = recordSongQuantizeStrength();
+    transport.quantize.swing = recordSongSwing();
     if (!state.tempoTrackOn) std::atomic_ref<uint32_t>(state.tempoIncrement).store(engineSpeed(recordSongTempo()));
     {
         EngineHalt halt(state);

@@ -25,6 +25,8 @@ bool loadRecordSong(const char* path) {
 
 int recordSongTempo() { return timebase.tempoHundredths; }
 void setRecordSongTempo(int tempoHundredths) { timebase.tempoHundredths = clampTempo(tempoHundredths); }
+int recordSongQuantizeStrength() { return values.quantizeStrength; }
+int recordSongSwing() { return values.swingFactor; }
 
 bool saveRecordSong(const char* path) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();

@@ -8,5 +8,8 @@ bool loadRecordSong(const char* path);
 // The fixed tempo in hundredths of beats per minute, as loaded or as set.
 int recordSongTempo();
 void setRecordSongTempo(int tempoHundredths);
+// The song's quantize strength in percent and its swing factor.
+int recordSongQuantizeStrength();
+int recordSongSwing();
 // Saves OUT; false after printing the message.
 bool saveRecordSong(const char* path);
