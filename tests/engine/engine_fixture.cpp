@@ -106,21 +106,6 @@ void EngineTest::runFor(uint32_t ms, uint32_t periodMs) {
     for (uint32_t passed = 0; passed < ms; passed += periodMs) tick(periodMs);
 }
 
-std::vector<midi::loopback::SentMessage> EngineTest::sentTo(const std::string& device) {
-    std::vector<midi::loopback::SentMessage> result;
-    for (auto& message : midi::loopback::sentMessages())
-        if (message.device == device) result.push_back(message);
-    return result;
-}
-
-std::vector<midi::loopback::SentMessage> EngineTest::sentWithStatus(const std::string& device, uint8_t status,
-                                                                   uint8_t mask) {
-    std::vector<midi::loopback::SentMessage> result;
-    for (auto& message : sentTo(device))
-        if (!message.bytes.empty() && (message.bytes[0] & mask) == (status & mask)) result.push_back(message);
-    return result;
-}
-
 uint32_t EngineTest::gridTime(uint32_t startMs, uint32_t startTick, uint32_t t, uint32_t increment) {
     // The accumulator stands at startTick × 4096 at startMs and gains `increment` per 2 ms.
     const double ms = double(t - startTick) * 4096.0 * 2.0 / increment;

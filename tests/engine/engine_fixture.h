@@ -8,6 +8,7 @@
 #include "driver/exports.h"
 #include "platform/midi/loopback/loopback.h"
 #include "tests/support/chain_fixture.h"
+#include "tests/support/sent_messages.h"
 
 // The library started as the program starts it, on loopback devices ("Loop A" as port A,
 // "Loop B" as port B, "Loop In" as the input), a manual timer and a test clock. The test
@@ -39,12 +40,6 @@ struct EngineTest : ::testing::Test {
     void runFor(uint32_t ms, uint32_t periodMs = 6);
     void tick(uint32_t periodMs = 6);
 
-    // What reached a device since the last clearSent, as (bytes, stamp) in order.
-    static std::vector<midi::loopback::SentMessage> sentTo(const std::string& device);
-    // Messages of a device whose bytes start with the status (any channel when the low
-    // nibble of the mask is 0).
-    static std::vector<midi::loopback::SentMessage> sentWithStatus(const std::string& device, uint8_t status,
-                                                                   uint8_t mask = 0xFF);
     // Ideal time of tick t for a transport started at startTick at startMs, at 120 bpm.
     static uint32_t gridTime(uint32_t startMs, uint32_t startTick, uint32_t t, uint32_t increment = 3145);
 

@@ -99,17 +99,3 @@ void TransportFixture::playInto(uint32_t t, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(midi::loopback::inject("Loop In", bytes, arrivalFor(t)));
 }
 
-std::vector<midi::loopback::SentMessage> TransportFixture::sentTo(const std::string& device) {
-    std::vector<midi::loopback::SentMessage> result;
-    for (auto& message : midi::loopback::sentMessages())
-        if (message.device == device) result.push_back(message);
-    return result;
-}
-
-std::vector<midi::loopback::SentMessage> TransportFixture::sentWithStatus(const std::string& device, uint8_t status,
-                                                                         uint8_t mask) {
-    std::vector<midi::loopback::SentMessage> result;
-    for (auto& message : sentTo(device))
-        if (!message.bytes.empty() && (message.bytes[0] & mask) == (status & mask)) result.push_back(message);
-    return result;
-}

@@ -8,6 +8,7 @@
 #include "driver/exports.h"
 #include "platform/midi/loopback/loopback.h"
 #include "tests/support/chain_fixture.h"
+#include "tests/support/sent_messages.h"
 
 // The library on loopback devices ("Loop A", "Loop B", "Loop In"), a manual timer and a
 // test clock, as the program starts it. Time passes only when the test (or the program
@@ -31,9 +32,4 @@ struct TransportFixture : ::testing::Test {
     uint32_t arrivalFor(uint32_t t) const;
     // Hands the bytes to the loopback input as if played at song tick t.
     void playInto(uint32_t t, const std::vector<uint8_t>& bytes);
-
-    // What reached a device since the last clear, in order.
-    static std::vector<midi::loopback::SentMessage> sentTo(const std::string& device);
-    static std::vector<midi::loopback::SentMessage> sentWithStatus(const std::string& device, uint8_t status,
-                                                                   uint8_t mask = 0xFF);
 };
