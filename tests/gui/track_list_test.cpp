@@ -59,6 +59,14 @@ protected:
 
     static TrackSlot& slot(int track) { return trackSlot(state(), state().currentPattern, track); }
 
+    // Presses Play as a person does and waits until the engine runs.
+    void startPlaying() {
+        Rect play{};
+        findFieldRect(program().panels.tree.root(), kPlayButton, play);
+        click(QPoint(play.left + 8, (play.top + play.bottom) / 2), 1);
+        ASSERT_TRUE(QTest::qWaitFor([] { return program().state->stopped == 0; }, 2000));
+    }
+
     // Presses on the name of one row, drags to the point and lets go with the modifiers.
     void drag(int row, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* area = client();
@@ -438,14 +446,7 @@ TEST_F(TrackListTest, PlayingTracksShowActivityAndTakeChangesWithoutStopping) {
     slot(1).mute = 1;
     selectTrack(window, 0);  // thru follows the current track
     doubleClicksOff();
-    Rect play{};
-    findFieldRect(program().panels.tree.root(), kPlayButton, play);
-    QPoint at(play.left + 8, (play.top + play.bottom) / 2);
-    QWidget* area = client();
-    QTest::mouseMove(area, at);
-    QTimer::singleShot(40, area, [area, at] { QTest::mouseRelease(area, Qt::LeftButton, {}, at); });
-    QTest::mousePress(area, Qt::LeftButton, {}, at);
-    ASSERT_TRUE(QTest::qWaitFor([] { return program().state->stopped == 0; }, 2000));
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
     EXPECT_TRUE(QTest::qWaitFor([] { return trackListView().barLength[0] > 0; }, 3000)) << "the bar follows the notes played";
     EXPECT_EQ(trackListView().barLength[1], 0) << "a muted track shows nothing";
     click(cell(kDelayColumn, 0), 1);
@@ -496,14 +497,7 @@ TEST_F(TrackListPlayTest, TransposeClickedWhilePlayingReachesTheOutput) {
     }
     writeTrack(0, notes);
     doubleClicksOff();
-    Rect play{};
-    findFieldRect(program().panels.tree.root(), kPlayButton, play);
-    QPoint at(play.left + 8, (play.top + play.bottom) / 2);
-    QWidget* area = client();
-    QTest::mouseMove(area, at);
-    QTimer::singleShot(40, area, [area, at] { QTest::mouseRelease(area, Qt::LeftButton, {}, at); });
-    QTest::mousePress(area, Qt::LeftButton, {}, at);
-    ASSERT_TRUE(QTest::qWaitFor([] { return program().state->stopped == 0; }, 2000));
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
     ASSERT_TRUE(QTest::qWaitFor([] { return !notesPlayed().empty(); }, 3000)) << "the track plays on port A";
     EXPECT_EQ(notesPlayed().front(), 60);
     for (int i = 0; i < 5; ++i) click(cell(kTransposeColumn, 0), 1);
