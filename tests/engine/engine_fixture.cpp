@@ -1,12 +1,10 @@
 #include "tests/engine/engine_fixture.h"
 
-#include "driver/device_names.h"
+#include "tests/support/loopback_library.h"
+
 #include "driver/engine_lock.h"
 #include "driver/library_buffers.h"
 #include "driver/output.h"
-#include "platform/midi/devices.h"
-#include "platform/midi/timer.h"
-#include "song/conductor_chains.h"
 #include "song/song_structure.h"
 
 uint32_t EngineTest::clockMs = 0;
@@ -27,9 +25,7 @@ std::vector<EngineTest::Posted>& EngineTest::posted() {
 }
 
 void EngineTest::SetUp() {
-    midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"});
-    midi::setTimerMode(midi::TimerMode::manual);
-    midi::setClockSource(testClock);
+    useLoopbackDevices(testClock);
     clockMs = 1000;
     posted().clear();
     state = GET_POINTER_TO_DLL_DATA();
@@ -37,32 +33,12 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::startLibrary() {
-    state->segmentsRequested = 2;
-    state->timerDelayMs = 6;
-    state->faderController = 7;
     state->clickOn = 1;
-    state->portAChoice = outputChoiceByName(portA);
-    state->portBChoice = outputChoiceByName(portB);
-    state->inputChoice = inputChoiceByName(input);
-    for (auto& player : state->trackEnabled)
-        for (uint8_t& enabled : player) enabled = 1;
-    state->beatsPerBar = 4;
-    ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
-    ASSERT_TRUE(makeConductorChains(*state));
-    makeEmptySong(*state);
-    state->playEntry[0] = &arrangementEntry(*state, 0);
-    state->playEntry[1] = &arrangementEntry(*state, kParallelEntry);
-    state->playEntry[2] = &arrangementEntry(*state, kTakeEntry);
+    ASSERT_NO_FATAL_FAILURE(startLibraryOnLoopback(*state, portA, portB, input));
     state->postMessage = capturePost;
-    midi::loopback::clearSent();
 }
 
-void EngineTest::TearDown() {
-    if (state->timerId || state->patternTable) CLEANUP_FUNC_IN_DLL();
-    midi::setTimerMode(midi::TimerMode::thread);
-    midi::setClockSource(nullptr);
-    midi::loopback::setDevices({}, {});
-}
+void EngineTest::TearDown() { releaseLoopbackDevices(*state); }
 
 EventRecord* EngineTest::writeTrack(int pattern, int track, const Events& records) {
     EngineHalt halt(*state);

@@ -1,18 +1,15 @@
 #include "tests/support/transport_fixture.h"
 
-#include "driver/device_names.h"
+#include "tests/support/loopback_library.h"
+
 #include "driver/engine_lock.h"
 #include "driver/output.h"
-#include "platform/midi/devices.h"
-#include "platform/midi/timer.h"
-#include "song/conductor_chains.h"
 #include "song/song_structure.h"
 
 uint32_t TransportFixture::clockMs = 0;
 
 namespace {
 
-constexpr uint32_t kPeriodMs = 6;
 uint32_t sinceCallback = 0;
 
 uint32_t testClock() { return TransportFixture::clockMs; }
@@ -22,42 +19,20 @@ void ignorePost(uint16_t, uint32_t, uintptr_t, intptr_t) {}
 }  // namespace
 
 void TransportFixture::SetUp() {
-    midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"});
-    midi::setTimerMode(midi::TimerMode::manual);
-    midi::setClockSource(testClock);
+    useLoopbackDevices(testClock);
     clockMs = 1000;
     sinceCallback = 0;
     state = GET_POINTER_TO_DLL_DATA();
     *state = SequencerState{};
-    state->segmentsRequested = 2;
-    state->timerDelayMs = kPeriodMs;
-    state->faderController = 7;
-    state->portAChoice = outputChoiceByName("Loop A");
-    state->portBChoice = outputChoiceByName("Loop B");
-    state->inputChoice = inputChoiceByName("Loop In");
-    for (auto& player : state->trackEnabled)
-        for (uint8_t& enabled : player) enabled = 1;
-    state->beatsPerBar = 4;
-    ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
-    ASSERT_TRUE(makeConductorChains(*state));
-    makeEmptySong(*state);
-    state->playEntry[0] = &arrangementEntry(*state, 0);
-    state->playEntry[1] = &arrangementEntry(*state, kParallelEntry);
-    state->playEntry[2] = &arrangementEntry(*state, kTakeEntry);
+    ASSERT_NO_FATAL_FAILURE(startLibraryOnLoopback(*state, "Loop A", "Loop B", "Loop In"));
     state->postMessage = ignorePost;
     state->stopped = 1;
     state->tempoIncrement = 3145;  // 120 beats per minute
     state->leftLocator = 3072;
     state->rightLocator = 3072 + 4 * 768;
-    midi::loopback::clearSent();
 }
 
-void TransportFixture::TearDown() {
-    if (state->timerId || state->patternTable) CLEANUP_FUNC_IN_DLL();
-    midi::setTimerMode(midi::TimerMode::thread);
-    midi::setClockSource(nullptr);
-    midi::loopback::setDevices({}, {});
-}
+void TransportFixture::TearDown() { releaseLoopbackDevices(*state); }
 
 EventRecord* TransportFixture::writeTrack(int pattern, int track, const Events& records) {
     {
@@ -73,7 +48,7 @@ void TransportFixture::advance(uint32_t ms) {
     SequencerState& shared = *GET_POINTER_TO_DLL_DATA();
     for (uint32_t i = 0; i < ms; ++i) {
         ++clockMs;
-        if (++sinceCallback == kPeriodMs) {
+        if (++sinceCallback == kLoopbackTimerMs) {
             sinceCallback = 0;
             TIMEFUNC(shared.timerId, 0, 0, 0, 0);
         }
