@@ -77,6 +77,9 @@ int clickDue(ClickState& click, uint32_t nowMs, bool delayForDoubleClick) {
         if (code == 0) code = (click.leftPressed ? kLeftButton : 0) + (click.rightPressed ? kRightButton : 0);
     } else {
         code = heldButtonCode(click);
+        // A press since the last tick is a new click, also when no tick saw the release
+        // before it: it acts at once and waits its own repeat delay.
+        if (click.leftPressed || click.rightPressed) click.repeatCount = 0;
         if (!repeatDue(click, code, nowMs)) return 0;
     }
     if (code == 0) return 0;

@@ -131,6 +131,21 @@ TEST_F(ClickRuleTest, WithoutDelayAHoldFollowsTheRepeatRule) {
     EXPECT_EQ(acted.back(), 700u);
 }
 
+// Released and pressed again between two ticks: the new press is a click of its own and does
+// not inherit the old hold's repeat.
+TEST_F(ClickRuleTest, WithoutDelayAPressBetweenTwoTicksStartsAFreshClick) {
+    pressButton(click, kRightButton, 0);
+    for (uint32_t now = 0; now <= 300; now += 10) clickDue(click, now, false);
+    releaseButton(click, kRightButton);
+    pressButton(click, kLeftButton, 305);
+    pressButton(click, kRightButton, 305);
+    std::vector<uint32_t> acted;
+    for (uint32_t now = 310; now <= 400; now += 10) {
+        if (clickDue(click, now, false) == kBothButtons) acted.push_back(now);
+    }
+    EXPECT_EQ(acted, std::vector<uint32_t>{310});
+}
+
 TEST_F(ClickRuleTest, LeavingOverTheFrameReleasesBothButtons) {
     pressButton(click, kLeftButton, 0);
     pressButton(click, kRightButton, 0);
