@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -74,7 +76,15 @@ protected:
         QTest::mouseMove(area, from);
         QTest::mousePress(area, Qt::LeftButton, {}, from);
         bool released = false;
-        QTimer::singleShot(500, [&] {
+        QElapsedTimer held;
+        held.start();
+        QTimer poll;
+        poll.setInterval(5);
+        // Moves once the list shows the move cursor, which it does when the drag has begun
+        // (however late a loaded machine serves the press); lets go after a while regardless.
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (released || (!QGuiApplication::overrideCursor() && held.elapsed() < 2000)) return;
+            poll.stop();
             QTest::mouseMove(area, QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
             QTest::qWait(30);
             QTest::mouseMove(area, to);
@@ -82,7 +92,8 @@ protected:
             QTest::mouseRelease(area, Qt::LeftButton, modifiers, to);
             released = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 3000));
+        poll.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 5000));
         QTest::qWait(100);
     }
 
