@@ -102,6 +102,8 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.timerCapsMax = caps.periodMax;
     state.timerResolution = caps.periodMin > caps.periodMax ? caps.periodMax : caps.periodMin;
 
+    // The first callback finds the grid set at the present, not a stall since the clock began.
+    state.nextDueTime = midi::msClock();
     state.timerId = midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0);
     if (state.timerId == 0) return 8;
     return 0;

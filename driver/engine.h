@@ -54,6 +54,12 @@ void externalRealTime(SequencerState& state, uint8_t byte, uint32_t nowMs);
 void runHousekeeping(SequencerState& state, uint32_t nowMs);
 void sendChase(SequencerState& state);
 
+// True while the engine runs the steps of a stall it resynchronises past: their notes are
+// not sent.
+bool engineCatchingUp();
+// Resynchronisations since the library loaded.
+uint32_t engineResyncs();
+
 // Forgets the engine's private state (library start).
 void resetEngine();
 void resetSustain();

@@ -4,7 +4,7 @@
 // The beat counter runs always; the click sounds on each beat while recording, or always
 // with the click-always preference.
 void beatCounterAndClick(SequencerState& state) {
-    if (state.tickInBeat == 0 && (state.recordClick || state.playClick) && state.clickOn) {
+    if (state.tickInBeat == 0 && (state.recordClick || state.playClick) && state.clickOn && !engineCatchingUp()) {
         const uint8_t status = uint8_t(0x90 | (state.clickChannel & 0x0F));
         int velocity = state.beatInBar == 0 ? state.clickVelocity : state.clickVelocity - 40;
         if (velocity < 1) velocity = 1;

@@ -62,6 +62,7 @@ void playRecord(SequencerState& state, int player, int i, TrackSlot& slot, Event
 
     const MixerPortBlock& mixer = state.mixerPort[port];
     if (mixer.mute[channel] || (mixer.anySolo && !mixer.solo[channel])) return;
+    if (noteOn && engineCatchingUp()) return;
     sendAndEcho(state, port, status, data1, data2);
     if (kind <= 0x90) notePlayed(state, player, i, status, data2);
     if (kind == 0x90) writeShared(state.channelMeter[port].noteSeen[channel], int16_t(1));

@@ -1,5 +1,6 @@
 #include "driver/event_pool.h"
 
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ int16_t createEventPool(SequencerState& state) {
     while (count >= 1 && !(memory = allocatePool(count * kSegmentBytes))) --count;
     if (!memory) return 2;
     std::memset(memory, 0, count * kSegmentBytes);
+    mlock(memory, count * kSegmentBytes);  // the engine walks it; without permission it may page
 
     EventBlock* blocks = static_cast<EventBlock*>(memory);
     uint32_t total = uint32_t(count) * kBlocksPerSegment;
@@ -58,6 +60,7 @@ int16_t createEventPool(SequencerState& state) {
 }
 
 void releaseEventPool(SequencerState& state) {
+    if (state.poolMemory) munlock(state.poolMemory, size_t(state.poolBlockCount) * sizeof(EventBlock));
     std::free(state.poolMemory);
     state.poolMemory = nullptr;
     state.poolBlockCount = 0;

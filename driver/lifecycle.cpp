@@ -1,13 +1,9 @@
-#include <atomic>
-
 #include "driver/device_open.h"
 #include "driver/engine.h"
 #include "driver/engine_defaults.h"
-#include "driver/engine_lock.h"
 #include "driver/event_pool.h"
 #include "driver/exports.h"
 #include "driver/library_buffers.h"
-#include "platform/midi/timer.h"
 
 namespace {
 
@@ -64,9 +60,6 @@ int16_t INIT_FUNC_IN_DLL() {
     state.sysexRing = static_cast<uint8_t*>(allocateLibraryBuffer(LibraryBuffer::sysexRing, kSysexRingBytes));
     resetEngine();
     if (result == 0) result = openDevicesAndTimer(state);
-    lockEngine(state);
-    state.nextDueTime = midi::msClock();
-    unlockEngine(state);
     return result;
 }
 

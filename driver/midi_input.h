@@ -3,8 +3,8 @@
 
 #include "driver/sequencer_state.h"
 
-// MIDI input: the byte queue and system-exclusive ring that MIDIINFUNC fills, and the parser
-// that the engine runs to empty them.
+// MIDI input: one queue for what arrives at the input device and one for the library's own
+// bytes, each with a single producer, and the parser that the engine runs to empty them.
 
 constexpr int kByteQueueSize = 512;
 constexpr int kSysexRingSize = 2048;
@@ -12,12 +12,15 @@ constexpr int kSysexRingSize = 2048;
 // while recording): such events are stamped with the play position when parsed.
 constexpr uint32_t kQueuedByLibrary = 0xFFFFFFFF;
 
-// Appends to the byte queue; the byte is dropped when the queue is full (511 bytes fit).
-// Safe from the input thread and the engine at once.
-void queueByte(SequencerState& state, uint8_t byte, uint32_t arrivalMs = kQueuedByLibrary);
-// Hands a returned input buffer to the engine (input thread).
-void queueReturnedBuffer(SequencerState& state, MidiHeader* header, uint32_t arrivalMs);
-// Drains the byte queue and the returned input buffers (engine thread only).
+// Appends one of the library's own bytes to the byte queue; dropped when the queue is full
+// (511 bytes fit). Engine thread only.
+void queueByte(SequencerState& state, uint8_t byte);
+// What arrives at the input, one whole message at a time (the input's thread): a short
+// message packed as status | data1 << 8 | data2 << 16, or a returned input buffer.
+void queueInputMessage(uint32_t packed, uint32_t arrivalMs);
+void queueReturnedBuffer(MidiHeader* header, uint32_t arrivalMs);
+// Drains both queues, neither splitting a system-exclusive message of the other, then
+// queues at the input the buffers the program has answered (engine thread only).
 void parseInput(SequencerState& state);
 // Forgets queued bytes and the parser's state (library start).
 void resetInput();

@@ -30,7 +30,7 @@ bool passesFilter(const SequencerState& state, EventRecord& event) {
 
 }  // namespace
 
-void dispatchEvent(SequencerState& state, EventRecord event, uint32_t arrivalMs) {
+void dispatchEvent(SequencerState& state, EventRecord event) {
     if (!passesFilter(state, event)) return;
     const uint8_t kind = event.status() & 0xF0;
     if (readShared(state.stepInput) && (kind == 0x80 || kind == 0x90 || kind == 0xB0)) stepInputEvent(state, event);
@@ -39,5 +39,5 @@ void dispatchEvent(SequencerState& state, EventRecord event, uint32_t arrivalMs)
         writeShared(state.recordedThisPass, uint8_t(1));
     }
     if (state.thruOffChannel != state.thruChannel && state.thruOn)
-        sendThru(state, event.status(), event.data1(), event.data2(), arrivalMs);
+        sendThru(state, event.status(), event.data1(), event.data2());
 }

@@ -13,19 +13,17 @@ struct Parser {
     int commonPending;   // system-common data bytes still to come
     EventRecord event;
     int dataStored;
-    uint32_t eventArrival;
-    SysexWriter sysex;   // the byte queue's system exclusive (internal recording)
+    SysexWriter sysex;   // system exclusive through the byte queue (internal recording)
     uint8_t songPositionLsb;
 };
-Parser parser;
+Parser parsers[2];
 
 bool isChannelStatus(uint8_t status) { return status >= 0x80 && status < 0xF0; }
 
-void startEvent(const SequencerState& state, uint8_t status, uint32_t arrivalMs) {
+void startEvent(Parser& parser, const SequencerState& state, uint8_t status, uint32_t arrivalMs) {
     parser.event = EventRecord{};
     parser.event.setStatus(status);
     parser.event.setTick(eventTick(state, arrivalMs));
-    parser.eventArrival = arrivalMs;
     parser.dataExpected = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
     parser.dataStored = 0;
 }
@@ -34,7 +32,7 @@ bool recordsQueuedSysex(const SequencerState& state) {
     return !state.filterSysex && readShared(state.recordEnabled) && state.internalRecordSource != 0;
 }
 
-void systemCommon(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
+void systemCommon(Parser& parser, SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
     parser.commonPending = 0;
     switch (byte) {
     case 0xF0:
@@ -62,7 +60,7 @@ void systemCommon(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
     }
 }
 
-void songPositionPointer(SequencerState& state, uint8_t byte) {
+void songPositionPointer(Parser& parser, SequencerState& state, uint8_t byte) {
     if (parser.commonPending == 2) {
         parser.songPositionLsb = byte;
         return;
@@ -73,18 +71,19 @@ void songPositionPointer(SequencerState& state, uint8_t byte) {
     writeShared(state.syncLocated, int16_t(1));
 }
 
-void systemCommonData(SequencerState& state, uint8_t byte) {
+void systemCommonData(Parser& parser, SequencerState& state, uint8_t byte) {
     if (parser.lastStatus == 0xF0) {
         if (recordsQueuedSysex(state)) parser.sysex.store(state, byte);
         return;  // stays pending until a status byte
     }
-    if (parser.lastStatus == 0xF2 && state.externalSync) songPositionPointer(state, byte);
+    if (parser.lastStatus == 0xF2 && state.externalSync) songPositionPointer(parser, state, byte);
     --parser.commonPending;
 }
 
 }  // namespace
 
-void parseByte(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
+void parseByte(SequencerState& state, InputSource source, uint8_t byte, uint32_t arrivalMs) {
+    Parser& parser = parsers[int(source)];
     if (byte >= 0xF8) {
         externalRealTime(state, byte, arrivalMs);
         return;
@@ -92,25 +91,29 @@ void parseByte(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
     if (byte >= 0xF0) {
         parser.lastStatus = byte;
         parser.dataExpected = 0;
-        systemCommon(state, byte, arrivalMs);
+        systemCommon(parser, state, byte, arrivalMs);
         return;
     }
     if (byte >= 0x80) {
         parser.lastStatus = byte;
         parser.commonPending = 0;
-        startEvent(state, byte, arrivalMs);
+        startEvent(parser, state, byte, arrivalMs);
         return;
     }
     if (parser.commonPending > 0) {
-        systemCommonData(state, byte);
+        systemCommonData(parser, state, byte);
         return;
     }
     if (parser.dataExpected == 0) {
         if (!isChannelStatus(parser.lastStatus)) return;  // a stray data byte
-        startEvent(state, parser.lastStatus, arrivalMs);
+        startEvent(parser, state, parser.lastStatus, arrivalMs);
     }
     parser.event.bytes[parser.dataStored++] = byte;
-    if (--parser.dataExpected == 0) dispatchEvent(state, parser.event, parser.eventArrival);
+    if (--parser.dataExpected == 0) dispatchEvent(state, parser.event);
 }
 
-void resetParser() { parser = Parser{}; }
+bool librarySysexOpen() { return parsers[int(InputSource::library)].lastStatus == kStatusSysex; }
+
+void resetParser() {
+    for (Parser& parser : parsers) parser = Parser{};
+}

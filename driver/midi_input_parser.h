@@ -5,8 +5,18 @@
 
 // The input parser's parts (engine thread only).
 
-// One byte from the byte queue; arrivalMs as queued.
-void parseByte(SequencerState& state, uint8_t byte, uint32_t arrivalMs);
+// Each producer of input has a parser of its own, so that their messages never mix.
+enum class InputSource { device, library };
+
+// One byte of a source; arrivalMs as queued.
+void parseByte(SequencerState& state, InputSource source, uint8_t byte, uint32_t arrivalMs);
+// The library's own system-exclusive message has begun and not yet ended.
+bool librarySysexOpen();
+// A dump from the input buffers has begun and not yet ended.
+bool deviceDumpOpen();
+// Ends a dump from the input buffers that a status byte cut off: its records are closed
+// with 0xF7 as a message of their own, and the input goes on.
+void endOpenDump(SequencerState& state);
 // The bytes of a returned input buffer, then the buffer goes back to the program.
 void takeInputBuffer(SequencerState& state, MidiHeader& header, uint32_t arrivalMs);
 // Sets the buffer's bit in returnedInputBuffers and posts kInputBufferMessage.
@@ -14,10 +24,11 @@ void inputBufferReturned(SequencerState& state, int index);
 // Queues at the input every returned buffer whose bit the program has cleared.
 void requeueAnsweredBuffers(SequencerState& state);
 void resetInputBuffers();
+void resetDeviceDump();
 void resetParser();
 
 // A complete channel event from the input: filters, step input, recording and thru.
-void dispatchEvent(SequencerState& state, EventRecord event, uint32_t arrivalMs);
+void dispatchEvent(SequencerState& state, EventRecord event);
 // Sends the event through thru with the current track's settings.
-void sendThru(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data2, uint32_t arrivalMs);
+void sendThru(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data2);
 void stepInputEvent(SequencerState& state, const EventRecord& event);

@@ -5,71 +5,85 @@
 
 namespace {
 
-// The queue's indices are atomics: the input thread and the engine (echo, mixer values)
-// write, only the engine reads. Writers take a short spin flag among themselves.
-std::atomic<uint16_t> readIndex{0};
-std::atomic<uint16_t> writeIndex{0};
-std::atomic_flag writing = ATOMIC_FLAG_INIT;
-uint32_t arrivals[kByteQueueSize];
-
-// Input buffers handed back by the device, waiting for the engine to take their bytes.
-constexpr int kReturnedSlots = kInputBufferCount + 1;
-struct ReturnedBuffer {
-    MidiHeader* header;
+// What the input device delivered, in arrival order: short messages, real-time bytes and
+// returned input buffers. The input's thread writes, the engine reads.
+constexpr int kInputSlots = 256;
+struct InputMessage {
+    MidiHeader* header;  // nullptr for a short message
+    uint32_t packed;
     uint32_t arrivalMs;
 };
-ReturnedBuffer returned[kReturnedSlots];
-std::atomic<uint8_t> returnedRead{0};
-std::atomic<uint8_t> returnedWrite{0};
+InputMessage inputMessages[kInputSlots];
+std::atomic<uint16_t> inputRead{0};
+std::atomic<uint16_t> inputWrite{0};
+
+// The library's own bytes: written and read only on the engine's thread.
+uint16_t byteRead;
+uint16_t byteWrite;
+
+void pushInput(const InputMessage& message) {
+    const uint16_t write = inputWrite.load(std::memory_order_relaxed);
+    const uint16_t next = uint16_t((write + 1) % kInputSlots);
+    if (next == inputRead.load(std::memory_order_acquire)) return;  // full: the message is dropped
+    inputMessages[next] = message;
+    inputWrite.store(next, std::memory_order_release);
+}
+
+void takeInputMessage(SequencerState& state, const InputMessage& message) {
+    if (message.header) {
+        takeInputBuffer(state, *message.header, message.arrivalMs);
+        return;
+    }
+    const uint8_t status = uint8_t(message.packed);
+    if (status < 0xF8) endOpenDump(state);  // a status byte ends a dump cut off without its 0xF7
+    const int length = status >= 0xF8 ? 1 : (status >= 0xC0 && status <= 0xDF) ? 2 : 3;
+    for (int i = 0; i < length; ++i) parseByte(state, InputSource::device, uint8_t(message.packed >> (8 * i)), message.arrivalMs);
+}
+
+// False when the device queue is empty or must wait for the library's message to end.
+bool takeFromDevice(SequencerState& state) {
+    if (librarySysexOpen()) return false;
+    const uint16_t read = inputRead.load(std::memory_order_relaxed);
+    if (read == inputWrite.load(std::memory_order_acquire)) return false;
+    const uint16_t next = uint16_t((read + 1) % kInputSlots);
+    const InputMessage message = inputMessages[next];
+    inputRead.store(next, std::memory_order_release);
+    takeInputMessage(state, message);
+    return true;
+}
+
+bool takeFromLibrary(SequencerState& state) {
+    if (!state.byteQueue || byteRead == byteWrite || deviceDumpOpen()) return false;
+    byteRead = uint16_t((byteRead + 1) % kByteQueueSize);
+    parseByte(state, InputSource::library, state.byteQueue[byteRead], kQueuedByLibrary);
+    return true;
+}
 
 }  // namespace
 
-void queueByte(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
+void queueByte(SequencerState& state, uint8_t byte) {
     if (!state.byteQueue) return;
-    while (writing.test_and_set(std::memory_order_acquire)) {
-    }
-    const uint16_t next = uint16_t((writeIndex.load(std::memory_order_relaxed) + 1) % kByteQueueSize);
-    if (next != readIndex.load(std::memory_order_acquire)) {
-        state.byteQueue[next] = byte;
-        arrivals[next] = arrivalMs;
-        writeIndex.store(next, std::memory_order_release);
-    }
-    writing.clear(std::memory_order_release);
+    const uint16_t next = uint16_t((byteWrite + 1) % kByteQueueSize);
+    if (next == byteRead) return;
+    state.byteQueue[next] = byte;
+    byteWrite = next;
 }
 
-void queueReturnedBuffer(SequencerState&, MidiHeader* header, uint32_t arrivalMs) {
-    const uint8_t next = uint8_t((returnedWrite.load(std::memory_order_relaxed) + 1) % kReturnedSlots);
-    if (next == returnedRead.load(std::memory_order_acquire)) return;  // cannot happen: 16 buffers
-    returned[next] = {header, arrivalMs};
-    returnedWrite.store(next, std::memory_order_release);
-}
+void queueInputMessage(uint32_t packed, uint32_t arrivalMs) { pushInput({nullptr, packed, arrivalMs}); }
+
+void queueReturnedBuffer(MidiHeader* header, uint32_t arrivalMs) { pushInput({header, 0, arrivalMs}); }
 
 void parseInput(SequencerState& state) {
-    while (true) {
-        const uint16_t read = readIndex.load(std::memory_order_relaxed);
-        if (read == writeIndex.load(std::memory_order_acquire)) break;
-        const uint16_t next = uint16_t((read + 1) % kByteQueueSize);
-        const uint8_t byte = state.byteQueue[next];
-        const uint32_t arrival = arrivals[next];
-        readIndex.store(next, std::memory_order_release);
-        parseByte(state, byte, arrival);
-    }
-    while (true) {
-        const uint8_t read = returnedRead.load(std::memory_order_relaxed);
-        if (read == returnedWrite.load(std::memory_order_acquire)) break;
-        const uint8_t next = uint8_t((read + 1) % kReturnedSlots);
-        const ReturnedBuffer buffer = returned[next];
-        returnedRead.store(next, std::memory_order_release);
-        takeInputBuffer(state, *buffer.header, buffer.arrivalMs);
+    while (takeFromDevice(state) || takeFromLibrary(state)) {
     }
     requeueAnsweredBuffers(state);
 }
 
 void resetInput() {
-    readIndex = 0;
-    writeIndex = 0;
-    returnedRead = 0;
-    returnedWrite = 0;
+    inputRead = 0;
+    inputWrite = 0;
+    byteRead = byteWrite = 0;
     resetParser();
     resetInputBuffers();
+    resetDeviceDump();
 }

@@ -26,8 +26,17 @@ void put(SequencerState& state, uint8_t byte) {
     ring.write = next;
 }
 
+void closeDump(SequencerState& state) {
+    ring.inMessage = false;
+    if (state.sysexOpen > 0) --state.sysexOpen;
+    ring.writer.store(state, kStatusEndOfExclusive);
+    ring.writer.current = nullptr;
+    writeShared(state.sysexInProgress, int16_t(0));
+}
+
 void takeRingByte(SequencerState& state, uint8_t byte) {
     if (byte == kStatusSysex) {
+        if (ring.inMessage) closeDump(state);  // the last one was cut off
         ring.inMessage = true;
         ++state.sysexOpen;
         if (state.filterSysex || !readShared(state.recordEnabled)) {
@@ -39,11 +48,7 @@ void takeRingByte(SequencerState& state, uint8_t byte) {
         ++state.sysexMessagesRecorded;
         ring.writer.start(state, eventTick(state, ring.arrival));
     } else if (byte == kStatusEndOfExclusive) {
-        ring.inMessage = false;
-        --state.sysexOpen;
-        ring.writer.store(state, byte);
-        ring.writer.current = nullptr;
-        writeShared(state.sysexInProgress, int16_t(0));
+        if (ring.inMessage) closeDump(state);  // an end without its start (begun before recording) is dropped
     } else if (ring.inMessage && byte < 0x80) {
         if (state.filterSysex) return;
         writeShared(state.inputLevel, uint8_t(0x80));
@@ -60,6 +65,14 @@ void drain(SequencerState& state) {
 }
 
 }  // namespace
+
+bool deviceDumpOpen() { return ring.inMessage; }
+
+void resetDeviceDump() { ring = SysexRing{}; }
+
+void endOpenDump(SequencerState& state) {
+    if (ring.inMessage) closeDump(state);
+}
 
 void takeInputBuffer(SequencerState& state, MidiHeader& header, uint32_t arrivalMs) {
     const uint32_t count = header.bytesRecorded < header.bufferLength ? header.bytesRecorded : header.bufferLength;

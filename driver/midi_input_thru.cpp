@@ -2,6 +2,7 @@
 #include "driver/midi_input.h"
 #include "driver/midi_input_parser.h"
 #include "driver/output.h"
+#include "platform/midi/timer.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void forgetThruNote(SequencerState& state, uint8_t noteOff, uint8_t note) {
 
 }  // namespace
 
-void sendThru(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data2, uint32_t arrivalMs) {
+void sendThru(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data2) {
     const uint8_t kind = status & 0xF0;
     if (state.thruChannel < 16) status = uint8_t(kind | state.thruChannel);
     if (kind == 0x80 || kind == 0x90 || kind == 0xA0) data1 = clampNote(data1 + state.thruTranspose);
@@ -53,9 +54,9 @@ void sendThru(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data
             forgetThruNote(state, uint8_t(status & 0xEF), data1);
     }
 
-    // Thru goes out as soon as it can, not on the playback grid.
+    // Thru goes out now: the player hears their own keys at once, not on the playback grid.
     const MidiStamp gridStamp = outputStamp();
-    if (arrivalMs != kQueuedByLibrary) setOutputStamp(stampAtMs(arrivalMs + kOutputLatencyMs));
+    setOutputStamp(stampAtMs(midi::msClock()));
     sendShort(state, state.thruPort == 0 ? 0 : 1, status, data1, data2);
     setOutputStamp(gridStamp);
 }

@@ -9,6 +9,8 @@
 namespace {
 
 int stepsSinceHousekeeping;
+uint32_t resyncCount;
+bool catchingUp;
 
 void playDueTicks(SequencerState& state) {
     while (!state.stopped && state.position <= state.targetPosition)
@@ -36,7 +38,27 @@ void step(SequencerState& state) {
     state.nextDueTime += kStepMs;
 }
 
+// More than the output latency was missed (the machine stalled, the lock was held): the
+// sounding notes end, and the steps whose messages could only go out late run without their
+// notes, so that the song goes on from the present instead of catching up in a burst.
+void resynchronise(SequencerState& state, uint32_t now) {
+    ++resyncCount;
+    const uint32_t missedSteps = (now - kOutputLatencyMs - state.nextDueTime) / kStepMs;
+    if (state.stopped) {
+        state.nextDueTime += missedSteps * kStepMs;  // nothing moves while stopped
+        return;
+    }
+    setOutputStamp(stampAtMs(now));
+    releaseAllPlayers(state);
+    catchingUp = true;
+    for (uint32_t i = 0; i < missedSteps; ++i) step(state);
+    catchingUp = false;
+}
+
 }  // namespace
+
+bool engineCatchingUp() { return catchingUp; }
+uint32_t engineResyncs() { return resyncCount; }
 
 void resetEngine() {
     stepsSinceHousekeeping = 0;
@@ -58,6 +80,7 @@ void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
         writeShared(state.chaseSendRequest, uint8_t(0));
     }
     const uint32_t now = midi::msClock();
+    if (int32_t(now - state.nextDueTime) > int32_t(kOutputLatencyMs)) resynchronise(state, now);
     while (int32_t(now - state.nextDueTime) > 0) step(state);
     unlockEngine(state);
 }

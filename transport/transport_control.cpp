@@ -140,9 +140,11 @@ void locate(Transport& transport, uint32_t t) {
     if (wasRunning) startEngine(transport);
 }
 
-void saveCycleStart(Transport& transport) {
-    SequencerState& state = *transport.state;
-    EngineHalt engine(state);
+namespace {
+
+// The values the engine restores at each jump back to the left locator. The caller halts
+// the engine.
+void storeCycleStart(SequencerState& state) {
     const uint32_t left = std::min<uint32_t>(state.leftLocator, kNoLoop);
     int entry = state.songEntry;
     uint32_t local = left;
@@ -172,6 +174,13 @@ void saveCycleStart(Transport& transport) {
         state.tempoTrack.cycleEvent = at.tempoEvent;
         state.tempoTrack.cycleTempo = at.tempo;
     }
+}
+
+}  // namespace
+
+void saveCycleStart(Transport& transport) {
+    EngineHalt engine(*transport.state);
+    storeCycleStart(*transport.state);
 }
 
 void continuePlay(Transport& transport) {
@@ -312,12 +321,15 @@ bool switchRefused(Transport& transport) {
 bool toggleCycle(Transport& transport) {
     SequencerState& state = *transport.state;
     if (switchRefused(transport)) return false;
-    writeShared(state.cycleOn, uint8_t(!state.cycleOn));
-    if (state.cycleOn) {
+    // The engine sees the cycle on only with its start in place, also while playing: the first
+    // jump back must use neither a missing entry nor the values of an older cycle.
+    EngineHalt engine(state);
+    const bool on = !state.cycleOn;
+    if (on) {
         writeShared(state.punchEnabled, uint8_t(0));
-        // Also while playing: the first jump back must not use the values of an older cycle.
-        saveCycleStart(transport);
+        storeCycleStart(state);
     }
+    writeShared(state.cycleOn, uint8_t(on));
     return true;
 }
 

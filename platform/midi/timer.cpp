@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <time.h>
 
 #include <atomic>
@@ -34,6 +35,8 @@ int64_t monotonicNs() {
 timespec toTimespec(int64_t ns) { return timespec{time_t(ns / 1000000000), long(ns % 1000000000)}; }
 
 struct RunningTimer {
+    RunningTimer() { sem_init(&wake, 0, 0); }
+    ~RunningTimer() { sem_destroy(&wake); }
     uint16_t id = 0;
     uint16_t delayMs = 0;
     TimerCallback callback = nullptr;
@@ -41,6 +44,8 @@ struct RunningTimer {
     std::atomic<bool> stop{false};
     bool ownsItself = false;  // killed from its own callback: the thread frees it on leaving
     std::atomic<uint64_t> ticks{0};
+    sem_t wake;  // posted by wakeTimer, at most once until the callback runs
+    std::atomic<bool> wakePending{false};
     std::thread thread;
 };
 
@@ -48,24 +53,33 @@ std::mutex timersMutex;
 std::map<uint16_t, std::unique_ptr<RunningTimer>> timers;
 uint16_t lastId = 0;
 
+// True when woken before the deadline.
+bool waitUntil(RunningTimer& timer, int64_t deadline) {
+    const timespec due = toTimespec(deadline);
+    while (true) {
+        if (sem_clockwait(&timer.wake, CLOCK_MONOTONIC, &due) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
 void runTimer(RunningTimer* timer) {
     sched_param param{};
     param.sched_priority = kRealTimePriority;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);  // without permission: normal priority
 
     const int64_t period = int64_t(timer->delayMs) * kNsPerMs;
-    int64_t deadline = monotonicNs();
+    int64_t deadline = monotonicNs() + period;
     while (true) {
-        deadline += period;
-        timespec due = toTimespec(deadline);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-        }
+        const bool woken = waitUntil(*timer, deadline);
         if (timer->stop.load()) break;
+        timer->wakePending.store(false);
         timer->callback(timer->id, 0, timer->user, 0, 0);
         timer->ticks.fetch_add(1);
         if (timer->stop.load()) break;
+        if (woken) continue;  // an extra turn: the period's deadline still stands
         int64_t now = monotonicNs();
         if (now - deadline > kResyncNs) deadline = now;
+        deadline += period;
     }
     if (timer->ownsItself) {
         timer->thread.detach();
@@ -113,6 +127,7 @@ void killTimer(uint16_t id) {
         timers.erase(found);
     }
     timer->stop.store(true);
+    sem_post(&timer->wake);
     if (!timer->thread.joinable()) return;
     if (timer->thread.get_id() == std::this_thread::get_id()) {
         timer->ownsItself = true;
@@ -120,6 +135,14 @@ void killTimer(uint16_t id) {
         return;
     }
     timer->thread.join();
+}
+
+void wakeTimer(uint16_t id) {
+    std::lock_guard lock(timersMutex);
+    auto found = timers.find(id);
+    if (found == timers.end()) return;
+    RunningTimer& timer = *found->second;
+    if (!timer.wakePending.exchange(true)) sem_post(&timer.wake);
 }
 
 uint64_t timerTicks(uint16_t id) {

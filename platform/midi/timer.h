@@ -21,6 +21,9 @@ bool timerCaps(TimerCaps& caps);
 // Calls callback every delayMs until killTimer. Returns the timer's id, 0 = failed.
 uint16_t startPeriodicTimer(uint16_t delayMs, uint16_t resolution, TimerCallback callback, uintptr_t user);
 void killTimer(uint16_t id);  // returns after the last callback has finished
+// Runs the timer's callback once more as soon as it can, besides its period (input has
+// arrived). Nothing for a manual timer or an unknown id.
+void wakeTimer(uint16_t id);
 uint64_t timerTicks(uint16_t id);  // callbacks made so far by a running timer
 
 // Test seams. A test clock replaces msClock (nullptr restores the monotonic clock).

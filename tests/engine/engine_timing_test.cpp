@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "driver/engine.h"
 #include "driver/engine_fields.h"
 #include "driver/output.h"
 #include "song/song_structure.h"
@@ -48,13 +52,13 @@ TEST_F(EngineTiming, NothingMovesWhileStopped) {
 }
 
 // Every note is stamped with its tick's ideal time plus the output latency, whatever the
-// timer period and however late a callback runs.
+// timer period and however late a callback runs within the output latency.
 TEST_F(EngineTiming, StampsFollowTheTempoGridAtAnyCallbackPattern) {
     Events notes;
     for (uint32_t t = 3072; t < 3072 + 1920; t += 48) notes.push_back(noteOn(t, 60, 100));
     writeTrack(0, 0, notes);
 
-    const std::vector<std::vector<uint32_t>> patterns = {{6}, {1}, {20}, {3, 17, 1, 9, 30, 2}};
+    const std::vector<std::vector<uint32_t>> patterns = {{6}, {1}, {20}, {3, 17, 1, 9, 20, 2}};
     for (const auto& periods : patterns) {
         midi::loopback::clearSent();
         startAt(3072);
@@ -67,6 +71,50 @@ TEST_F(EngineTiming, StampsFollowTheTempoGridAtAnyCallbackPattern) {
             const double idealUs = (startMs + kOutputLatencyMs) * 1000.0 + 48.0 * double(k) * 4096 * 2000 / 3145;
             EXPECT_NEAR(double(sent[k].stampUs), idealUs, 1.0) << "note " << k;
         }
+    }
+}
+
+// A callback held up longer than the output latency (a frozen machine, a held lock) does
+// not play the missed stretch in a burst: what was sounding ends, the notes whose time has
+// passed are not sent, and the song goes on from the present on its grid.
+TEST_F(EngineTiming, AStallIsFollowedByTheSongFromThePresentNotByABurst) {
+    Events notes{noteOn(3072, 30)};
+    for (uint32_t t = 3072; t < 3072 + 3000; t += 24) {
+        notes.push_back(noteOn(t, 70));
+        notes.push_back(noteOff(t + 12, 70));
+    }
+    notes.push_back(noteOff(3072 + 3000, 30));
+    writeTrack(0, 0, notes);
+    startAt(3072);
+    runFor(300);
+    const uint32_t resyncsBefore = engineResyncs();
+    midi::loopback::clearSent();
+
+    clockMs += 500;
+    TIMEFUNC(state->timerId, 0, 0, 0, 0);
+    const uint64_t nowUs = uint64_t(clockMs) * 1000;
+    EXPECT_EQ(engineResyncs(), resyncsBefore + 1);
+    const auto afterStall = sentTo("Loop A");
+    size_t noteOns = 0;
+    for (const auto& m : afterStall) {
+        if (m.bytes[0] != 0x90 || m.bytes[2] == 0) continue;
+        ++noteOns;
+        EXPECT_GE(m.stampUs, nowUs) << "a note sent late, key " << int(m.bytes[1]);
+    }
+    EXPECT_LE(noteOns, 1u) << "the last 20 ms only";
+    const auto heldEnds = std::count_if(afterStall.begin(), afterStall.end(), [&](const SentMessage& m) {
+        return m.bytes == Bytes{0x80, 30, 64} && m.stampUs <= nowUs;
+    });
+    EXPECT_EQ(heldEnds, 1) << "the held note ends at once";
+
+    midi::loopback::clearSent();
+    runFor(600);
+    const auto resumed = sentWithStatus("Loop A", 0x90);
+    ASSERT_GE(resumed.size(), 10u);
+    for (const auto& m : resumed) {
+        if (m.bytes[2] == 0) continue;
+        const double tick = 3072 + (double(m.stampUs) / 1000 - kOutputLatencyMs - startMs) * 3145 / 2 / 4096;
+        EXPECT_NEAR(std::remainder(tick - 3072, 24.0), 0.0, 0.01) << "on the grid, no shift";
     }
 }
 

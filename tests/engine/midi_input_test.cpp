@@ -305,11 +305,10 @@ TEST_F(MidiInput, ThruAppliesTheCurrentTrackSettings) {
 TEST_F(MidiInput, ThruGoesToPortBAndStopsOnTheThruOffChannel) {
     state->thruPort = 1;
     state->thruChannel = 3;
-    const uint32_t arrival = clockMs;
-    inject({0x90, 60, 100}, arrival);
+    inject({0x90, 60, 100}, clockMs);
     tick();
     EXPECT_EQ(bytesOf(sentTo("Loop B")), (std::vector<Bytes>{{0x93, 60, 100}}));
-    EXPECT_EQ(sentTo("Loop B")[0].stampMs, arrival + kOutputLatencyMs) << "thru goes out at once";
+    EXPECT_EQ(sentTo("Loop B")[0].stampUs, uint64_t(clockMs) * 1000) << "thru goes out when parsed, not on the grid";
     midi::loopback::clearSent();
     state->thruOffChannel = 3;
     inject({0x90, 62, 100}, clockMs);
@@ -359,11 +358,42 @@ TEST_F(MidiInput, StepInputCollectsAChordAndTakesTheSustainPedalAsARest) {
     EXPECT_EQ(state->stepChord[0].bytes[4] & 0x80, 0) << "released marks are cleared";
 }
 
-TEST_F(MidiInput, ShortMessagesWhileASysexIsRecordedAreIgnored) {
-    state->sysexInProgress = 1;
+// A dump that a status byte cuts off before its 0xF7 is kept as a message of its own, closed
+// with 0xF7; the messages after it are recorded in their order and the input goes on.
+TEST_F(MidiInput, ACutOffDumpIsClosedAndTheInputGoesOn) {
+    state->position = 3072;
+    inject({0x90, 60, 100, 0xF0, 1, 2, 3, 0x90, 62, 100, 0x80, 62, 0}, clockMs);
+    tick();
+    inject({0x90, 64, 100}, clockMs);
+    tick();
+    const Events records = recorded();
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[0].status(), 0x90);
+    EXPECT_EQ(sysexData(Events(records.begin() + 1, records.end())), (Bytes{1, 2, 3, 0xF7}));
+    const Bytes after{records[3].status(), records[3].data1(), records[4].status(), records[5].data1()};
+    EXPECT_EQ(after, (Bytes{0x90, 62, 0x80, 64}));
+    EXPECT_EQ(state->sysexOpen, 0);
+    EXPECT_EQ(state->sysexInProgress, 0);
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+// A dump begun before the recording started ends inside it: its 0xF7 has no counted 0xF0
+// and is passed over, so the recording stays storable.
+TEST_F(MidiInput, AnEndOfADumpBegunBeforeTheRecordingIsIgnored) {
+    state->recordEnabled = 0;
+    const Bytes dump = longSysex(kInputBufferBytes + 100);
+    inject(Bytes(dump.begin(), dump.begin() + kInputBufferBytes + 10), clockMs);
+    tick();
+    startRecording();
+    state->sysexOpen = 0;  // as the recording's start sets it
+    acknowledgeInputBuffer(*state, 0);
+    inject(Bytes(dump.begin() + kInputBufferBytes + 10, dump.end()), clockMs);
     inject({0x90, 60, 100}, clockMs);
     tick();
-    EXPECT_TRUE(recorded().empty());
+    const Events records = recorded();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].status(), 0x90);
+    EXPECT_EQ(state->sysexOpen, 0);
 }
 
 // A flood of bytes, stray data and an endless sysex neither crash nor block; what does not

@@ -1,5 +1,9 @@
+#include <atomic>
 #include <cmath>
+#include <thread>
 
+#include "driver/engine_fields.h"
+#include "driver/engine_lock.h"
 #include "driver/output.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
@@ -217,6 +221,33 @@ TEST_F(TransportTest, CycleAndPunchExcludeEachOtherAndAreRefusedWhileRecording) 
         EXPECT_EQ(state->punchEnabled, 0);
         EXPECT_EQ(shown(), (std::vector<std::string>{c.message, c.message}));
     }
+}
+
+// The engine must never find the cycle on without its start stored, or its first jump back
+// plays from a missing entry. The test takes the engine's turns while the button is pressed
+// on another thread, and looks at what each turn would see.
+TEST_F(TransportTest, CycleGoesOnOnlyWithItsStartInPlace) {
+    state->leftLocator = 3072;
+    state->rightLocator = 3840;
+    state->cycleEntry[0] = nullptr;
+    std::atomic<bool> pressed{false};
+    bool tornTurns = false;
+    lockEngine(*state);
+    std::thread button([&] {
+        toggleCycle(transport);
+        pressed.store(true);
+    });
+    while (!pressed.load()) {
+        if (readShared(state->cycleOn) && !state->cycleEntry[0]) tornTurns = true;
+        unlockEngine(*state);
+        std::this_thread::yield();
+        lockEngine(*state);
+    }
+    unlockEngine(*state);
+    button.join();
+    EXPECT_FALSE(tornTurns);
+    EXPECT_EQ(state->cycleOn, 1);
+    EXPECT_NE(state->cycleEntry[0], nullptr);
 }
 
 TEST_F(TransportTest, EndOfTimeStopsWithTheMessage) {
