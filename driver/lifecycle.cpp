@@ -3,9 +3,9 @@
 #include "driver/device_open.h"
 #include "driver/engine.h"
 #include "driver/engine_defaults.h"
-#include "driver/engine_lock.h"
+#include "driver/state/engine_lock.h"
 #include "driver/event_pool.h"
-#include "driver/exports.h"
+#include "driver/state/exports.h"
 #include "driver/library_buffers.h"
 #include "platform/midi/timer.h"
 

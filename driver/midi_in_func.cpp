@@ -1,7 +1,7 @@
 #include <atomic>
 
-#include "driver/engine_fields.h"
-#include "driver/exports.h"
+#include "driver/state/engine_fields.h"
+#include "driver/state/exports.h"
 #include "driver/midi_input.h"
 #include "platform/midi/devices.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 
 // MIDI input: the byte queue and system-exclusive ring that MIDIINFUNC fills, and the parser
 // that the engine runs to empty them.

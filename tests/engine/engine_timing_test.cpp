@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/engine_fields.h"
+#include "driver/state/engine_fields.h"
 #include "driver/output.h"
 #include "song/song_structure.h"
 #include "tests/engine/engine_fixture.h"
