@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
+python3 "$root/scripts/check_layers.py" "$root"
 "$root/scripts/build.sh" "$root/build"
 
 jack_server=$("$root/scripts/jack_server.sh" start) || jack_server=

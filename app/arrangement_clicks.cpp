@@ -11,7 +11,7 @@
 #include "dialogs/value_box.h"
 #include "dialogs/value_fields.h"
 #include "dialogs/value_parsers.h"
-#include "driver/engine_fields.h"
+#include "driver/state/engine_fields.h"
 #include "editors/track_list_columns.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dialogs/value_fields.h"
-#include "driver/engine_fields.h"
+#include "driver/state/engine_fields.h"
 #include "editors/drawing_helpers.h"
 #include "editors/track_list_columns.h"
 #include "platform/ui/canvas.h"

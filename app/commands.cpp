@@ -12,7 +12,7 @@
 #include "app/recent_files.h"
 #include "app/song_commands.h"
 #include "app/transport_binding.h"
-#include "driver/engine_lock.h"
+#include "driver/state/engine_lock.h"
 #include "editors/main_layout.h"
 #include "files/clear_song.h"
 #include "platform/ui/controls.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 
 struct Window;
 

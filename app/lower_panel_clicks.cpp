@@ -13,7 +13,7 @@
 #include "dialogs/value_box.h"
 #include "dialogs/value_fields.h"
 #include "dialogs/value_parsers.h"
-#include "driver/engine_lock.h"
+#include "driver/state/engine_lock.h"
 #include "editors/main_panels.h"
 #include "files/clear_song.h"
 #include "platform/ui/canvas.h"

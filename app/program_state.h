@@ -3,11 +3,11 @@
 #include <string>
 
 #include "dialogs/click_rule.h"
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 #include "editors/main_panels.h"
 #include "files/settings_file.h"
 #include "files/song_values.h"
-#include "functions/undo_copy.h"
+#include "song/undo_copy.h"
 #include "platform/ui/geometry.h"
 #include "song/system_texts.h"
 #include "song/timebase.h"

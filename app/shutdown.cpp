@@ -9,7 +9,7 @@
 #include "app/song_commands.h"
 #include "app/startup.h"
 #include "app/transport_binding.h"
-#include "driver/engine_lock.h"
+#include "driver/state/engine_lock.h"
 #include "editors/screen_fonts.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"

@@ -3,7 +3,7 @@
 #include "app/lower_panel_clicks.h"
 #include "app/program_state.h"
 #include "editors/track_list.h"
-#include "functions/undo_copy.h"
+#include "song/undo_copy.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "song/song_structure.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/engine_lock.h"
-#include "driver/exports.h"
+#include "driver/state/engine_lock.h"
+#include "driver/state/exports.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "cli/song_loading.h"
-#include "driver/engine_lock.h"
+#include "driver/state/engine_lock.h"
 #include "driver/event_pool.h"
-#include "driver/exports.h"
+#include "driver/state/exports.h"
 #include "files/clear_song.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dialogs/click_rule.h"
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 #include "song/timebase.h"
 
 // What the value fields of the dialogs show and how a click changes them.

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "driver/device_names.h"
-#include "driver/exports.h"
+#include "driver/state/exports.h"
 #include "driver/library_buffers.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/timer.h"

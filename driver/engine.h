@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 
 // The playback engine's parts, shared among its files. Engine thread only, under the
 // engine lock.

@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 
 // The values the engine starts from, set first thing by the initialisation.
 void setEngineDefaults(SequencerState& state);

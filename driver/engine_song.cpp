@@ -1,5 +1,5 @@
 #include "driver/engine.h"
-#include "driver/engine_fields.h"
+#include "driver/state/engine_fields.h"
 #include "song/chain.h"
 #include "song/timebase.h"
 

@@ -2,7 +2,7 @@
 #include "driver/engine.h"
 #include "driver/engine_defaults.h"
 #include "driver/event_pool.h"
-#include "driver/exports.h"
+#include "driver/state/exports.h"
 #include "driver/library_buffers.h"
 
 namespace {

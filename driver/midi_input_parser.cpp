@@ -1,7 +1,7 @@
 #include "driver/midi_input_parser.h"
 
 #include "driver/engine.h"
-#include "driver/engine_fields.h"
+#include "driver/state/engine_fields.h"
 #include "driver/midi_input_record.h"
 #include "song/timebase.h"
 

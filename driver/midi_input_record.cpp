@@ -1,7 +1,7 @@
 #include "driver/midi_input_record.h"
 
 #include "driver/engine.h"
-#include "driver/engine_fields.h"
+#include "driver/state/engine_fields.h"
 #include "driver/midi_input.h"
 #include "song/block_link.h"
 

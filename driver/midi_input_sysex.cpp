@@ -1,4 +1,4 @@
-#include "driver/engine_fields.h"
+#include "driver/state/engine_fields.h"
 #include "driver/midi_input.h"
 #include "driver/midi_input_parser.h"
 #include "driver/midi_input_record.h"

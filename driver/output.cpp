@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "driver/engine_fields.h"
+#include "driver/state/engine_fields.h"
 #include "driver/midi_input.h"
 #include "platform/midi/devices.h"
 

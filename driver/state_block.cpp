@@ -1,4 +1,4 @@
-#include "driver/exports.h"
+#include "driver/state/exports.h"
 
 namespace {
 SequencerState sequencerState;

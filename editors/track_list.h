@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 #include "editors/main_panels.h"
 #include "editors/track_list_columns.h"
 

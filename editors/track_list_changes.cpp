@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "driver/state/engine_request.h"
 #include "editors/track_list_columns.h"
 #include "song/chain.h"
 #include "song/song_structure.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 #include "editors/layout_units.h"
 #include "platform/ui/geometry.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 
 // The settings file keeps each device choice as an index into a list that changes between
 // runs (clients come and go). A companion file beside it keeps each choice's device name,

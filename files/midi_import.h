@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 #include "files/file_result.h"
 #include "song/timebase.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 #include "files/midi_import.h"
 #include "files/midi_import_writer.h"
 #include "song/timebase.h"

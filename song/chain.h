@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 
 // Track chains: walking, classifying, searching, editing in place, rebuilding and
 // releasing. Positions are record addresses inside state.poolMemory. The caller halts the
@@ -95,13 +95,6 @@ bool mergeChains(SequencerState& state, EventRecord* a, EventRecord* b);
 
 // Releasing
 void clearTrack(SequencerState& state, int pattern, int track);
-// Waits until the engine has served a request the caller just posted; false when it is
-// still posted: the engine has no timer, or has not answered within a bounded time (a
-// timer that stopped calling). The caller must not hold the engine halted.
-bool awaitEngineRequest(SequencerState& state, uint8_t& request);
-// Asks the engine to silence one track of a pattern one of its players is playing and, when
-// it is running, waits until it has; a pattern nobody plays has nothing sounding.
-void requestTrackRelease(SequencerState& state, int pattern, int track);
 EventBlock* takeBlock(SequencerState& state);  // nullptr when the pool has none to spare
 // Appends first and the blocks linked after it to the pool's tail; returns their number.
 uint32_t returnBlocks(SequencerState& state, EventBlock* first);

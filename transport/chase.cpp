@@ -1,6 +1,6 @@
 #include "transport/chase.h"
 
-#include "driver/engine_fields.h"
+#include "driver/state/engine_fields.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/song_structure.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/engine_fields.h"
-#include "driver/engine_lock.h"
-#include "functions/undo_copy.h"
+#include "driver/state/engine_fields.h"
+#include "driver/state/engine_lock.h"
+#include "song/undo_copy.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/song_structure.h"

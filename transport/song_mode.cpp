@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/engine_fields.h"
-#include "driver/engine_lock.h"
+#include "driver/state/engine_fields.h"
+#include "driver/state/engine_lock.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"

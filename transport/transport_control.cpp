@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/engine_fields.h"
-#include "driver/engine_lock.h"
+#include "driver/state/engine_fields.h"
+#include "driver/state/engine_lock.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"

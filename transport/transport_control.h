@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 #include "song/message_icon.h"
 #include "transport/quantize.h"
 #include "song/timebase.h"

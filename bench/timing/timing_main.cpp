@@ -17,7 +17,7 @@
 #include "bench/timing/dense_song.h"
 #include "cli/song_playback.h"
 #include "driver/device_names.h"
-#include "driver/exports.h"
+#include "driver/state/exports.h"
 #include "driver/output.h"
 #include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/jack/peer/dummy_jack_server.h"

@@ -1,4 +1,4 @@
-#include "driver/engine_lock.h"
+#include "driver/state/engine_lock.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "driver/engine.h"
-#include "driver/engine_fields.h"
+#include "driver/state/engine_fields.h"
 #include "driver/output.h"
 #include "song/song_structure.h"
 #include "tests/engine/engine_fixture.h"

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "driver/device_names.h"
-#include "driver/engine_fields.h"
-#include "driver/engine_lock.h"
-#include "driver/exports.h"
+#include "driver/state/engine_fields.h"
+#include "driver/state/engine_lock.h"
+#include "driver/state/exports.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"

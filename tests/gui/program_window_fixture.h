@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal_script.h"

@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "driver/sequencer_state.h"
+#include "driver/state/sequencer_state.h"
 #include "song/chain.h"
 
 // A small pool with an empty pattern table, and helpers to write chains from a list of

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <thread>
 
-#include "driver/engine_fields.h"
-#include "driver/engine_lock.h"
+#include "driver/state/engine_fields.h"
+#include "driver/state/engine_lock.h"
 #include "driver/output.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"

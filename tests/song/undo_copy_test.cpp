@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "functions/undo_copy.h"
+#include "song/undo_copy.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/support/chain_fixture.h"

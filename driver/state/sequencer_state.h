@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "song/conductor.h"
-#include "song/event_block.h"
-#include "song/event_record.h"
-#include "song/song_structure_types.h"
+#include "driver/state/conductor.h"
+#include "driver/state/event_block.h"
+#include "driver/state/event_record.h"
+#include "driver/state/song_structure_types.h"
 
 struct MidiHeader;
 struct MidiDeviceCaps;

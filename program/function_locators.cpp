@@ -1,4 +1,4 @@
-#include "dialogs/function_locators.h"
+#include "program/function_locators.h"
 
 #include "song/timebase.h"
 

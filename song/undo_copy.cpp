@@ -1,9 +1,10 @@
-#include "functions/undo_copy.h"
+#include "song/undo_copy.h"
 
 #include <atomic>
 #include <utility>
 
-#include "driver/engine_lock.h"
+#include "driver/state/engine_lock.h"
+#include "driver/state/engine_request.h"
 #include "song/arrangement.h"
 #include "song/block_link.h"
 #include "song/chain.h"

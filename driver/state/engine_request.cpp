@@ -1,0 +1,52 @@
+#include "driver/state/engine_request.h"
+
+#include <chrono>
+#include <thread>
+
+#include "driver/state/engine_fields.h"
+
+namespace {
+
+// The engine serves requests every 22 ms; one that stays unanswered this long never will be
+// (a timer that stopped calling), and the request stays posted for when it runs again.
+constexpr uint32_t kEngineRequestWaitMs = 1000;
+
+void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The player now playing the pattern, or -1 when none plays it.
+int playerOf(const SequencerState& state, int pattern) {
+    const Pattern* wanted = &state.patternTable[pattern];
+    const ArrangementEntry* const* entries = state.playEntry;
+    if (entries[0] && entries[0]->pattern == wanted) return 0;
+    if (state.songMode && entries[1] && entries[1]->pattern == wanted) return 1;
+    if (state.takesMode && entries[2] && entries[2]->pattern == wanted) return 2;
+    return -1;
+}
+
+}  // namespace
+
+bool awaitEngineRequest(SequencerState& state, uint8_t& request, WaitFunction wait) {
+    if (!wait) wait = sleepMs;
+    if (state.timerId == 0) return readShared(request) == 0;
+    for (uint32_t waited = 0; readShared(request) != 0; ++waited) {
+        if (waited >= kEngineRequestWaitMs) return false;
+        wait(1);
+    }
+    return true;
+}
+
+bool requestAndWait(SequencerState& state, uint8_t& request, WaitFunction wait) {
+    writeShared(request, uint8_t(1));
+    return awaitEngineRequest(state, request, wait);
+}
+
+void requestTrackRelease(SequencerState& state, int pattern, int track) {
+    const int player = playerOf(state, pattern);
+    if (player < 0) return;
+    state.releaseTrackSet = uint8_t(player);
+    state.releaseTrackIndex = uint8_t(track);
+    writeShared(state.releaseTrackRequest, uint8_t(1));
+    // A halted engine answers only once the halt is over; the caller may be holding it.
+    if (readShared(state.stopped) != 0) return;
+    awaitEngineRequest(state, state.releaseTrackRequest);
+}
