@@ -1,4 +1,5 @@
 #include "driver/engine.h"
+#include "driver/output.h"
 #include "driver/state/engine_fields.h"
 #include "song/chain.h"
 #include "song/timebase.h"
@@ -6,6 +7,7 @@
 namespace {
 
 constexpr uint32_t kShortestCycle = 191;  // ticks; a shorter cycle does not jump
+constexpr uint32_t kTicksPerSixteenth = 48;  // the song position pointer's unit
 
 TrackSlot& recordTrack(SequencerState& state) {
     return state.patternTable[state.recordPattern].track[state.currentTrack % kTracksPerPattern];
@@ -68,6 +70,15 @@ void restorePlayer(SequencerState& state, int player, ArrangementEntry* entry, E
     }
 }
 
+// A device slaved to the MIDI clock follows the jump: the song position pointer of the first
+// sixteenth from the left locator, and the clock held back until that sixteenth begins.
+void tellClockSlaveTheStart(SequencerState& state, uint32_t left) {
+    const uint32_t sinceBarOne = left > kBarOne ? left - kBarOne : 0;
+    const uint32_t sixteenths = (sinceBarOne + kTicksPerSixteenth - 1) / kTicksPerSixteenth;
+    sendShort(state, 0, 0xF2, uint8_t(sixteenths % 128), uint8_t((sixteenths / 128) % 128));
+    state.countInTicks = sixteenths * kTicksPerSixteenth - sinceBarOne;
+}
+
 }  // namespace
 
 void punchIn(SequencerState& state) {
@@ -126,6 +137,8 @@ bool cycleCheck(SequencerState& state) {
         writeShared(state.currentTempo, state.tempoTrack.cycleTempo);
         writeShared(state.tempoIncrement, incrementOfTempo(state.currentTempo));
     }
+
+    if (state.clockOut) tellClockSlaveTheStart(state, left);
 
     restorePlayer(state, 0, state.cycleEntry[0], state.cycleTrackEvent, state.cycleTrackPosition);
     if (state.songMode) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "driver/output.h"
 #include "song/song_structure.h"
 #include "tests/engine/engine_fixture.h"
@@ -242,6 +244,40 @@ TEST_F(EngineTracks, CycleReplaysFromTheLeftLocatorOnTheGrid) {
     EXPECT_EQ(sent[4].bytes, (Bytes{0x90, 60, 100}));
     EXPECT_EQ(sent[4].stampMs, gridTime(startMs, 3072, 3456)) << "the left locator plays in the right locator's place";
     EXPECT_EQ(state->cycleJumped, 1);
+}
+
+// A device slaved to the clock follows each jump back: the song position pointer of the
+// left locator (rounded up to a sixteenth), and clocks again from that sixteenth on.
+TEST_F(EngineTracks, CycleJumpTellsTheClockSlaveWhereThePassBegins) {
+    struct Case {
+        uint32_t left;
+        Bytes pointer;
+        uint32_t firstClock;
+    } cases[] = {
+        {3072 + 768, {0xF2, 16, 0}, 3072 + 768},
+        {3072 + 790, {0xF2, 17, 0}, 3072 + 816},
+        {3072 + 48 * 200, {0xF2, 200 % 128, 1}, 3072 + 48 * 200},
+    };
+    for (const Case& c : cases) {
+        midi::loopback::clearSent();
+        state->clockOut = 1;
+        state->countInTicks = 0;
+        state->leftLocator = c.left;
+        state->rightLocator = c.left + 384;
+        state->cycleOn = 1;
+        state->cycleEntry[0] = &arrangementEntry(*state, 0);
+        startAt(c.left + 300);
+        runFor(400);
+        ASSERT_EQ(state->cycleJumped, 1);
+        const auto sent = sentTo("Loop A");
+        const auto pointer = std::find_if(sent.begin(), sent.end(), [](const auto& m) { return m.bytes[0] == 0xF2; });
+        ASSERT_NE(pointer, sent.end()) << c.left;
+        EXPECT_EQ(pointer->bytes, c.pointer);
+        EXPECT_EQ(pointer->stampMs, gridTime(startMs, c.left + 300, c.left + 384));
+        ASSERT_NE(pointer + 1, sent.end());
+        EXPECT_EQ((pointer + 1)->bytes, Bytes{0xF8}) << "then the clock goes on";
+        EXPECT_EQ((pointer + 1)->stampMs, gridTime(startMs, c.left + 300, c.left + 384 + c.firstClock - c.left));
+    }
 }
 
 TEST_F(EngineTracks, ReleaseTrackEndsOnlyThatTracksNotes) {
