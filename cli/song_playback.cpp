@@ -59,7 +59,7 @@ void locateConductor(SequencerState& state, uint32_t start) {
 
 }  // namespace
 
-bool startLibraryFor(int16_t portAChoice, int16_t portBChoice) {
+bool startLibraryFor(int16_t portAChoice, int16_t portBChoice, int16_t inputChoice) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     state = SequencerState{};
     state.segmentsRequested = kMaxSegments;
@@ -67,6 +67,7 @@ bool startLibraryFor(int16_t portAChoice, int16_t portBChoice) {
     state.faderController = kMainVolumeController;
     state.portAChoice = portAChoice;
     state.portBChoice = portBChoice;
+    state.inputChoice = inputChoice;
     const int16_t error = INIT_FUNC_IN_DLL();
     if (error != 0) {
         std::fprintf(stderr, "Error %d: the library did not start\n", int(error));

@@ -8,9 +8,9 @@
 // song played from its start: the current pattern in pattern mode, the arrangement in song
 // mode. Shared by `render`, `play` and the timing harness.
 
-// Starts the library on the two output choices (0 = no device) and no input. False after
-// printing the library's error.
-bool startLibraryFor(int16_t portAChoice, int16_t portBChoice);
+// Starts the library on the two output choices and the input choice (0 = no device). False
+// after printing the library's error.
+bool startLibraryFor(int16_t portAChoice, int16_t portBChoice, int16_t inputChoice = 0);
 void stopLibrary();
 
 // Loads a song file or imports a MIDI file into the library's song. False after printing

@@ -1,6 +1,7 @@
 // tavelo-timing: plays a dense song through the JACK backend into a receiving client while
-// another thread edits chains, and reports how far every message lands from the engine's
-// ideal tempo grid. Starts a JACK server with the dummy driver when none answers.
+// another thread edits chains and the client plays keys into the input, and reports how far
+// every message lands from the engine's ideal tempo grid and how long thru takes from the
+// input port to port A. Starts a JACK server with the dummy driver when none answers.
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "bench/timing/dense_song.h"
 #include "cli/song_playback.h"
 #include "driver/device_names.h"
+#include "driver/engine.h"
 #include "driver/state/exports.h"
 #include "driver/output.h"
 #include "platform/midi/jack/jack_backend.h"
@@ -27,6 +29,10 @@
 namespace {
 
 constexpr double kTicksPerSecondAt120 = 500.0 * 3145 / 4096;
+// Keys played into the input, above every key of the song, on a channel thru keeps.
+constexpr uint8_t kThruStatus = 0x9F;
+constexpr uint8_t kFirstThruKey = 100;
+constexpr int kThruKeys = 20;
 
 std::unique_ptr<JackTestClient> connectReceiver(DummyJackServer& server) {
     auto receiver = std::make_unique<JackTestClient>();
@@ -88,9 +94,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavelo-timing: no JACK server and none could be started\n");
         return 1;
     }
+    // Another client plays keys into the library's input; it must not be the receiver, whose
+    // ports would close a loop through the library that JACK delays by a period.
+    JackTestClient player;  // before the device lists are taken
     const int16_t portA = outputChoiceByName(receiver->inPortName());
-    if (portA < 1 || !startLibraryFor(portA, 0)) {
-        std::fprintf(stderr, "tavelo-timing: %s is not among the output devices\n", receiver->inPortName().c_str());
+    const int16_t input = player.ready() ? inputChoiceByName(player.outPortName()) : 0;
+    if (portA < 1 || input < 1 || !startLibraryFor(portA, 0, input)) {
+        std::fprintf(stderr, "tavelo-timing: %s or %s is not among the devices\n", receiver->inPortName().c_str(),
+                     player.outPortName().c_str());
         return 1;
     }
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
@@ -109,10 +120,21 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
+    // Keys played into the input go through thru to port A while the song plays.
+    state.thruOn = 1;
+    state.thruChannel = 16;
+    state.thruOffChannel = 17;
     uint32_t startMs = 0;
     const uint32_t lastTick = playFromStart(&startMs);
     const uint32_t increment = state.tempoIncrement;
-    while (!playbackOver(state, lastTick)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<int64_t> keysPlayedUs;
+    while (!playbackOver(state, lastTick)) {
+        const uint8_t key = uint8_t(kFirstThruKey + keysPlayedUs.size() % kThruKeys);
+        keysPlayedUs.push_back(player.playAndWait({kThruStatus, key, 100}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        player.playAndWait({kThruStatus, key, 0});
+        std::this_thread::sleep_for(std::chrono::milliseconds(27));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(kOutputLatencyMs + 100));
     playing.store(false);
     editor.join();
@@ -123,9 +145,16 @@ int main(int argc, char** argv) {
     const int64_t offsetUs = jackClockOffsetUs();
     std::vector<uint32_t> ons(128), offs(128);
     std::vector<double> gridErrors;
+    std::vector<double> thruDelays;
     size_t releases = 0;
     for (const JackTestClient::Received& message : receiver->received()) {
         if (message.bytes.size() != 3 || (message.bytes[0] & 0xE0) != 0x80) continue;
+        if (message.bytes[0] == kThruStatus && message.bytes[1] >= kFirstThruKey) {
+            // The n-th thru note-on is the n-th key played.
+            if (message.bytes[2] > 0 && thruDelays.size() < keysPlayedUs.size())
+                thruDelays.push_back(double(message.timeUs - keysPlayedUs[thruDelays.size()]));
+            continue;
+        }
         const bool on = (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0;
         const int key = message.bytes[1] & 0x7F;
         if (!on && offs[key] >= ons[key]) {
@@ -144,5 +173,7 @@ int main(int argc, char** argv) {
     printShare(gridErrors);
     printBackendTiming(midi::jack::outputTiming());
     printLine("timing", gridErrors);
-    return gridErrors.size() == expected ? 0 : 1;
+    printLine("thru", thruDelays);
+    std::printf("engine resynchronisations after stalls: %u\n", engineResyncs());
+    return gridErrors.size() == expected && thruDelays.size() == keysPlayedUs.size() ? 0 : 1;
 }

@@ -41,7 +41,8 @@ struct InputRecord {
 
 struct OutputSlot {
     jack_port_t* port = nullptr;
-    jack_ringbuffer_t* ring = nullptr;
+    jack_ringbuffer_t* ring = nullptr;     // messages due later, in stamp order
+    jack_ringbuffer_t* nowRing = nullptr;  // messages due already (thru): they wait for nothing
     std::atomic<uint32_t> generation{0};
     bool inUse = false;
 };
@@ -91,14 +92,20 @@ public:
     // The rings outlive the clients: a sender may still be writing into one when its
     // client is found dead and closed.
     Session() {
-        for (OutputSlot& slot : outputs_) slot.ring = jack_ringbuffer_create(kRingBytes);
+        for (OutputSlot& slot : outputs_) {
+            slot.ring = jack_ringbuffer_create(kRingBytes);
+            slot.nowRing = jack_ringbuffer_create(kRingBytes);
+        }
         input_.ring = jack_ringbuffer_create(kRingBytes);
     }
 
     // An input left open at exit must not leave its delivery thread running.
     ~Session() {
         closeClient();
-        for (OutputSlot& slot : outputs_) jack_ringbuffer_free(slot.ring);
+        for (OutputSlot& slot : outputs_) {
+            jack_ringbuffer_free(slot.ring);
+            jack_ringbuffer_free(slot.nowRing);
+        }
         jack_ringbuffer_free(input_.ring);
     }
 
@@ -181,9 +188,10 @@ public:
             lastMeasureMs_ = stampMs;
             measureClockOffset();
         }
-        jack_ringbuffer_t* ring = outputs_[index].ring;
         RingRecord record{jackTimeOfStamp(stamp, clockOffsetUs_.load()), int64_t(jack_get_time()), generation,
                           uint32_t(count)};
+        // A message already due must not queue behind the later ones.
+        jack_ringbuffer_t* ring = record.eventUs <= record.writtenUs ? outputs_[index].nowRing : outputs_[index].ring;
         if (jack_ringbuffer_write_space(ring) < sizeof record + count) {
             timing_.dropped.fetch_add(1, std::memory_order_relaxed);
             return;
@@ -325,28 +333,35 @@ private:
         jack_midi_clear_buffer(buffer);
         const uint32_t generation = slot.generation.load();
         jack_nframes_t last = 0;
+        writeFromRing(slot.nowRing, false, buffer, generation, nframes, cycleUs, periodUs, last);
+        writeFromRing(slot.ring, true, buffer, generation, nframes, cycleUs, periodUs, last);
+    }
+
+    // Writes the ring's messages due in this cycle; `timed` counts them in the timing.
+    void writeFromRing(jack_ringbuffer_t* ring, bool timed, void* buffer, uint32_t generation, jack_nframes_t nframes,
+                       jack_time_t cycleUs, float periodUs, jack_nframes_t& last) {
         while (true) {
             RingRecord record{};
-            const size_t available = jack_ringbuffer_read_space(slot.ring);
+            const size_t available = jack_ringbuffer_read_space(ring);
             if (available < sizeof record) break;
-            jack_ringbuffer_peek(slot.ring, reinterpret_cast<char*>(&record), sizeof record);
+            jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&record), sizeof record);
             if (available < sizeof record + record.size) break;
             if (record.generation != generation) {
-                jack_ringbuffer_read_advance(slot.ring, sizeof record + record.size);
+                jack_ringbuffer_read_advance(ring, sizeof record + record.size);
                 continue;
             }
             const int64_t offset = frameOffset(record.eventUs, cycleUs, periodUs, nframes);
             if (offset >= int64_t(nframes)) break;  // due in a later cycle
-            timing_.count(record, int64_t(cycleUs), periodUs / float(nframes));
+            if (timed) timing_.count(record, int64_t(cycleUs), periodUs / float(nframes));
             // Events must not go backwards inside a buffer: a slightly earlier stamp behind a
             // later one goes out with it.
             const jack_nframes_t frame = std::max(last, jack_nframes_t(offset));
-            jack_ringbuffer_read_advance(slot.ring, sizeof record);
+            jack_ringbuffer_read_advance(ring, sizeof record);
             jack_midi_data_t* target = jack_midi_event_reserve(buffer, frame, record.size);
             if (target)
-                jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(target), record.size);
+                jack_ringbuffer_read(ring, reinterpret_cast<char*>(target), record.size);
             else
-                jack_ringbuffer_read_advance(slot.ring, record.size);
+                jack_ringbuffer_read_advance(ring, record.size);
             last = frame;
         }
     }

@@ -24,6 +24,7 @@ struct JackTestClient::State {
     std::atomic<size_t> count{0};
     std::vector<uint8_t> pending;
     std::atomic<bool> pendingReady{false};
+    std::atomic<int64_t> playedUs{0};  // JACK time of the frame the last queued message left at
     std::atomic<bool> echo{false};
 
     static int process(jack_nframes_t nframes, void* arg);
@@ -84,14 +85,28 @@ std::vector<JackTestClient::Received> JackTestClient::received() const {
     return result;
 }
 
-void JackTestClient::play(std::vector<uint8_t> bytes) {
-    State& s = *state_;
-    while (s.pendingReady.load()) {
+namespace {
+
+void waitPlayed(const std::atomic<bool>& pendingReady) {
+    while (pendingReady.load()) {
         timespec pause{0, 1000000};
         nanosleep(&pause, nullptr);
     }
+}
+
+}  // namespace
+
+void JackTestClient::play(std::vector<uint8_t> bytes) {
+    State& s = *state_;
+    waitPlayed(s.pendingReady);
     s.pending = std::move(bytes);
     s.pendingReady.store(true);
+}
+
+int64_t JackTestClient::playAndWait(std::vector<uint8_t> bytes) {
+    play(std::move(bytes));
+    waitPlayed(state_->pendingReady);
+    return state_->playedUs.load();
 }
 
 void JackTestClient::setEcho(bool on) { state_->echo.store(on); }
@@ -108,6 +123,7 @@ int JackTestClient::State::process(jack_nframes_t nframes, void* arg) {
     // Events go out in frame order: the queued message at frame 0 before any echo.
     if (self->pendingReady.load()) {
         jack_midi_event_write(out, 0, self->pending.data(), self->pending.size());
+        self->playedUs.store(int64_t(cycleUs));
         self->pendingReady.store(false);
     }
     const bool echo = self->echo.load();

@@ -26,6 +26,8 @@ public:
     std::vector<Received> received() const;  // everything recorded so far
     // Plays the bytes at the start of the next cycle.
     void play(std::vector<uint8_t> bytes);
+    // As play, then waits for that cycle; the JACK time of the frame the bytes left at.
+    int64_t playAndWait(std::vector<uint8_t> bytes);
     // From now on every event arriving at "in" also leaves "out" at once, at the same frame.
     void setEcho(bool on);
     uint32_t sampleRate() const;
