@@ -8,9 +8,13 @@ root=$(cd "$(dirname "$0")" && pwd)
 python3 "$root/scripts/check_layers.py" "$root"
 "$root/scripts/build.sh" "$root/build"
 
-jack_server=$("$root/scripts/jack_server.sh" start) || jack_server=
 trap '"$root/scripts/jack_server.sh" stop' EXIT
-[ -n "$jack_server" ] && export JACK_DEFAULT_SERVER=$jack_server
+# Without its server every JACK suite would skip and the run would pass untested.
+if ! jack_server=$("$root/scripts/jack_server.sh" start); then
+  echo "test.sh: the JACK server for the JACK suites did not start" >&2
+  exit 1
+fi
+export JACK_DEFAULT_SERVER=$jack_server
 
 # The suites without the JACK label see no server at all (a name nobody serves): parallel test
 # programs would otherwise list each other's JACK ports as devices while they come and go.

@@ -43,7 +43,13 @@ void answerPostedBuffers(SequencerState& state) {
         if (buffers & (uint32_t(1) << i)) acknowledgeInputBuffer(state, i);
 }
 
-void printShown(const char* text, MessageIcon) { std::fprintf(stderr, "%s\n", text); }
+// An error shown while storing means the recording was not stored: the command fails.
+bool errorShown = false;
+
+void printShown(const char* text, MessageIcon icon) {
+    std::fprintf(stderr, "%s\n", text);
+    if (icon == MessageIcon::error) errorShown = true;
+}
 
 bool parsePositive(const char* text, int& value) {
     char* end = nullptr;
@@ -134,5 +140,5 @@ int recordCommand(int argc, char** argv) {
     std::signal(SIGINT, previous);
     const bool saved = saveRecordSong(out);
     stopLibrary();
-    return saved ? 0 : 1;
+    return saved && !errorShown ? 0 : 1;
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "files/song_file.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
+#include "tests/files/song_fixture.h"
 
 namespace {
 
@@ -43,6 +47,42 @@ TEST(CliRecordSysex, DumpLongerThanAllInputBuffersIsRecordedWhole) {
         << output;
     EXPECT_TRUE(std::filesystem::exists(out));
     std::filesystem::remove(out);
+}
+
+// A dump cut off by a note (no 0xF7) neither silences the input nor costs the take: the notes
+// before and after it are stored, and the command succeeds only when the take was stored.
+TEST(CliRecordSysex, ACutOffDumpKeepsTheNotesAroundIt) {
+    const std::string cli = std::string(TAVELO_BINARY_DIR) + "/tavelo-cli";
+    if (!std::filesystem::exists(cli)) GTEST_SKIP() << "tavelo-cli not built";
+    JackTestClient peer;
+    if (!peer.ready()) GTEST_SKIP() << "no JACK server reachable";
+    ScratchFolder folder;
+    const std::string out = folder.file("CUTOFF.SNG");
+
+    const std::string command = cli + " record " + out + " --input " + peer.outPortName() + " --seconds 3 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char line[4096];
+    while (output.find("Recording from") == std::string::npos && std::fgets(line, sizeof line, pipe)) output += line;
+    ASSERT_NE(output.find("Recording from"), std::string::npos) << output;
+    const std::vector<std::vector<uint8_t>> played = {
+        {0x90, 60, 100}, {0x80, 60, 0}, {0xF0, 0x7D, 1, 2, 3}, {0x90, 62, 100}, {0x80, 62, 0}, {0x90, 64, 100}, {0x80, 64, 0}};
+    for (const auto& bytes : played) {
+        peer.play(bytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    size_t n;
+    while ((n = std::fread(line, 1, sizeof line, pipe)) > 0) output.append(line, n);
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    EXPECT_EQ(output.find("incomplete"), std::string::npos) << output;
+
+    SongState song;
+    ASSERT_TRUE(loadSongFile(song.state, song.timebase, song.values, out.c_str()).done);
+    std::vector<int> keys;
+    for (EventRecord* p = song.slot(0, 0).firstEvent; p && !isChainEnd(p); p = nextEvent(song.state, p))
+        if (isNoteOn(p)) keys.push_back(p->data1());
+    EXPECT_EQ(keys, (std::vector<int>{60, 62, 64}));
 }
 
 }  // namespace
