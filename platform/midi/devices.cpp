@@ -1,8 +1,8 @@
 #include "platform/midi/devices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,9 +44,10 @@ public:
     bool addBuffer(MidiHeader& header) {
         if (!(header.flags & kHeaderPrepared) || !header.data || header.bufferLength == 0) return false;
         std::lock_guard lock(mutex_);
+        if (queued_ == kMaxQueued) return false;
         header.flags = (header.flags & ~kHeaderDone) | kHeaderQueued;
         header.bytesRecorded = 0;
-        queue_.push_back(&header);
+        queue_[(first_ + queued_++) % kMaxQueued] = &header;
         return true;
     }
 
@@ -65,8 +66,8 @@ public:
         std::lock_guard lock(mutex_);
         started_ = false;
         clearParser();
-        for (MidiHeader* header : queue_) header->flags = (header->flags & ~kHeaderQueued) | kHeaderDone;
-        queue_.clear();
+        for (; queued_ > 0; --queued_, first_ = (first_ + 1) % kMaxQueued)
+            queue_[first_]->flags = (queue_[first_]->flags & ~kHeaderQueued) | kHeaderDone;
     }
 
 private:
@@ -83,16 +84,17 @@ private:
     }
 
     void storeSysex(uint8_t b, uint32_t stampMs) {
-        if (queue_.empty()) return;  // no buffer queued: the byte is lost
-        MidiHeader* header = queue_.front();
+        if (queued_ == 0) return;  // no buffer queued: the byte is lost
+        MidiHeader* header = queue_[first_];
         header->data[header->bytesRecorded++] = b;
         if (b == 0xF7 || header->bytesRecorded == header->bufferLength) handBack(stampMs);
     }
 
     void handBack(uint32_t stampMs) {
-        if (queue_.empty() || queue_.front()->bytesRecorded == 0) return;
-        MidiHeader* header = queue_.front();
-        queue_.pop_front();
+        if (queued_ == 0 || queue_[first_]->bytesRecorded == 0) return;
+        MidiHeader* header = queue_[first_];
+        first_ = (first_ + 1) % kMaxQueued;
+        --queued_;
         header->flags = (header->flags & ~kHeaderQueued) | kHeaderDone;
         callback_(handle_, kInputLongData, instance_, reinterpret_cast<uintptr_t>(header), stampMs);
     }
@@ -148,7 +150,12 @@ private:
     MidiCallback callback_;
     uintptr_t instance_;
     bool started_ = false;
-    std::deque<MidiHeader*> queue_;
+    // Buffers queued for system exclusive, in order: a fixed ring, so that queueing one
+    // again from the engine never allocates.
+    static constexpr size_t kMaxQueued = 64;
+    MidiHeader* queue_[kMaxQueued] = {};
+    size_t first_ = 0;
+    size_t queued_ = 0;
     uint8_t runningStatus_ = 0;
     uint8_t message_[3] = {};
     int have_ = 0;
@@ -156,14 +163,18 @@ private:
     bool inSysex_ = false;
 };
 
-// Lists, outputs and inputs lock apart, so that an input callback may send.
+// The device lists, and opening and closing, lock; looking up an open handle does not, so
+// that sending never waits for a device being opened (a JACK connection, a SoundFont
+// loading). A handle is closed only when nobody sends on it any more.
+constexpr size_t kMaxHandles = 64;
 std::mutex devicesMutex;
-std::mutex outputsMutex;
-std::mutex inputsMutex;
+std::mutex handlesMutex;
 std::vector<DeviceEntry> outputDevices;
 std::vector<DeviceEntry> inputDevices;
-std::vector<std::unique_ptr<OpenOutput>> openOutputs;  // index = handle - 1
-std::vector<std::unique_ptr<OpenInput>> openInputs;
+std::atomic<OpenOutput*> openOutputs[kMaxHandles];  // index = handle - 1
+std::atomic<OpenInput*> openInputs[kMaxHandles];
+bool outputSlotTaken[kMaxHandles];
+bool inputSlotTaken[kMaxHandles];
 
 std::vector<DeviceEntry> listDevices(bool outputs) {
     std::vector<DeviceEntry> list;
@@ -182,18 +193,32 @@ bool caps(const std::vector<DeviceEntry>& list, int device, MidiDeviceCaps& caps
     return true;
 }
 
-template <typename T>
-MidiHandle addHandle(std::vector<std::unique_ptr<T>>& table, std::unique_ptr<T> entry) {
-    auto freeSlot = std::find(table.begin(), table.end(), nullptr);
-    if (freeSlot == table.end()) freeSlot = table.insert(table.end(), nullptr);
-    *freeSlot = std::move(entry);
-    return MidiHandle(freeSlot - table.begin() + 1);
+// A free handle, 0 when all are taken.
+MidiHandle takeHandle(bool (&taken)[kMaxHandles]) {
+    std::lock_guard lock(handlesMutex);
+    for (size_t i = 0; i < kMaxHandles; ++i)
+        if (!taken[i]) {
+            taken[i] = true;
+            return MidiHandle(i + 1);
+        }
+    return 0;
+}
+
+void giveBackHandle(bool (&taken)[kMaxHandles], MidiHandle handle) {
+    std::lock_guard lock(handlesMutex);
+    taken[handle - 1] = false;
 }
 
 template <typename T>
-T* lookup(std::vector<std::unique_ptr<T>>& table, MidiHandle handle) {
-    if (handle == 0 || handle > table.size()) return nullptr;
-    return table[handle - 1].get();
+T* lookup(std::atomic<T*> (&table)[kMaxHandles], MidiHandle handle) {
+    if (handle == 0 || handle > kMaxHandles) return nullptr;
+    return table[handle - 1].load(std::memory_order_acquire);
+}
+
+template <typename T>
+std::unique_ptr<T> takeOut(std::atomic<T*> (&table)[kMaxHandles], MidiHandle handle) {
+    if (handle == 0 || handle > kMaxHandles) return nullptr;
+    return std::unique_ptr<T>(table[handle - 1].exchange(nullptr, std::memory_order_acq_rel));
 }
 
 }  // namespace
@@ -226,16 +251,18 @@ void prepareHeader(MidiHeader& header) { header.flags = kHeaderPrepared; }
 void unprepareHeader(MidiHeader& header) { header.flags = 0; }
 
 MidiHandle openOutput(int device, MidiCallback callback, uintptr_t instance) {
-    std::scoped_lock lock(devicesMutex, outputsMutex);
+    std::lock_guard lock(devicesMutex);
     if (device < 0 || device >= int(outputDevices.size())) return 0;
     const DeviceEntry& entry = outputDevices[device];
     std::unique_ptr<OutputConnection> connection = entry.backend->openOutput(entry.name);
     if (!connection) return 0;
-    return addHandle(openOutputs, std::make_unique<OpenOutput>(OpenOutput{std::move(connection), callback, instance}));
+    const MidiHandle handle = takeHandle(outputSlotTaken);
+    if (!handle) return 0;
+    openOutputs[handle - 1].store(new OpenOutput{std::move(connection), callback, instance}, std::memory_order_release);
+    return handle;
 }
 
 bool sendShort(MidiHandle handle, uint8_t status, uint8_t data1, uint8_t data2, MidiStamp stamp) {
-    std::lock_guard lock(outputsMutex);
     OpenOutput* output = lookup(openOutputs, handle);
     if (!output || status < 0x80) return false;
     const uint8_t bytes[3] = {status, data1, data2};
@@ -244,57 +271,47 @@ bool sendShort(MidiHandle handle, uint8_t status, uint8_t data1, uint8_t data2, 
 }
 
 bool sendLong(MidiHandle handle, MidiHeader& header, MidiStamp stamp) {
-    MidiCallback callback = nullptr;
-    uintptr_t instance = 0;
-    {
-        std::lock_guard lock(outputsMutex);
-        OpenOutput* output = lookup(openOutputs, handle);
-        if (!output || !(header.flags & kHeaderPrepared) || !header.data) return false;
-        header.flags &= ~kHeaderDone;
-        output->connection->send(header.data, header.bufferLength, stamp);
-        header.flags |= kHeaderDone;  // the backend keeps its own copy
-        callback = output->callback;
-        instance = output->instance;
-    }
-    if (callback) callback(handle, kOutputDone, instance, reinterpret_cast<uintptr_t>(&header), 0);
+    OpenOutput* output = lookup(openOutputs, handle);
+    if (!output || !(header.flags & kHeaderPrepared) || !header.data) return false;
+    header.flags &= ~kHeaderDone;
+    output->connection->send(header.data, header.bufferLength, stamp);
+    header.flags |= kHeaderDone;  // the backend keeps its own copy
+    if (output->callback) output->callback(handle, kOutputDone, output->instance, reinterpret_cast<uintptr_t>(&header), 0);
     return true;
 }
 
 void closeOutput(MidiHandle handle) {
-    std::unique_ptr<OpenOutput> closing;
-    {
-        std::lock_guard lock(outputsMutex);
-        if (!lookup(openOutputs, handle)) return;
-        closing = std::move(openOutputs[handle - 1]);
-    }
+    if (!takeOut(openOutputs, handle)) return;
+    giveBackHandle(outputSlotTaken, handle);
 }
 
 bool outputLost(MidiHandle handle) {
-    std::lock_guard lock(outputsMutex);
     OpenOutput* output = lookup(openOutputs, handle);
     return output && output->connection->lost();
 }
 
 MidiHandle openInput(int device, MidiCallback callback, uintptr_t instance) {
-    std::scoped_lock lock(devicesMutex, inputsMutex);
+    std::lock_guard lock(devicesMutex);
     if (device < 0 || device >= int(inputDevices.size()) || !callback) return 0;
     const DeviceEntry& entry = inputDevices[device];
-    auto freeSlot = std::find(openInputs.begin(), openInputs.end(), nullptr);
-    MidiHandle handle = MidiHandle(freeSlot - openInputs.begin() + 1);
+    const MidiHandle handle = takeHandle(inputSlotTaken);
+    if (!handle) return 0;
     auto input = std::make_unique<OpenInput>(handle, callback, instance);
     input->connection = entry.backend->openInput(entry.name, *input);
-    if (!input->connection) return 0;
-    return addHandle(openInputs, std::move(input));
+    if (!input->connection) {
+        giveBackHandle(inputSlotTaken, handle);
+        return 0;
+    }
+    openInputs[handle - 1].store(input.release(), std::memory_order_release);
+    return handle;
 }
 
 bool addInputBuffer(MidiHandle handle, MidiHeader& header) {
-    std::lock_guard lock(inputsMutex);
     OpenInput* input = lookup(openInputs, handle);
     return input && input->addBuffer(header);
 }
 
 bool startInput(MidiHandle handle) {
-    std::lock_guard lock(inputsMutex);
     OpenInput* input = lookup(openInputs, handle);
     if (!input) return false;
     input->start();
@@ -302,27 +319,21 @@ bool startInput(MidiHandle handle) {
 }
 
 void stopInput(MidiHandle handle) {
-    std::lock_guard lock(inputsMutex);
     if (OpenInput* input = lookup(openInputs, handle)) input->stop();
 }
 
 void resetInput(MidiHandle handle) {
-    std::lock_guard lock(inputsMutex);
     if (OpenInput* input = lookup(openInputs, handle)) input->reset();
 }
 
 void closeInput(MidiHandle handle) {
-    std::unique_ptr<OpenInput> closing;
-    {
-        std::lock_guard lock(inputsMutex);
-        if (!lookup(openInputs, handle)) return;
-        closing = std::move(openInputs[handle - 1]);
-    }
+    std::unique_ptr<OpenInput> closing = takeOut(openInputs, handle);
+    if (!closing) return;
     closing->connection.reset();  // deliveries end here, before the sink goes
+    giveBackHandle(inputSlotTaken, handle);
 }
 
 bool inputLost(MidiHandle handle) {
-    std::lock_guard lock(inputsMutex);
     OpenInput* input = lookup(openInputs, handle);
     return input && input->connection->lost();
 }

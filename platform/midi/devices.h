@@ -47,7 +47,8 @@ bool inputCaps(int device, MidiDeviceCaps& caps);
 void prepareHeader(MidiHeader& header);
 void unprepareHeader(MidiHeader& header);
 
-// Output devices.
+// Output devices. Sending takes no lock and never waits for a device being opened; the sends
+// go from one thread at a time, and a handle is closed only once nothing sends on it.
 MidiHandle openOutput(int device, MidiCallback callback, uintptr_t instance);  // 0 = failed
 // A complete short message (length from its status byte), delivered at its stamp.
 bool sendShort(MidiHandle handle, uint8_t status, uint8_t data1, uint8_t data2, MidiStamp stamp);

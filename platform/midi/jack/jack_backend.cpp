@@ -178,7 +178,7 @@ public:
         closeIfDeadAndUnused();
     }
 
-    // Called by the sender only (the device front serialises sends).
+    // Called by one sender at a time (the library sends from its engine only).
     void send(int index, uint32_t generation, const uint8_t* bytes, size_t count, MidiStamp stamp) {
         if (!alive_.load()) return;
         // JACK keeps the raw monotonic clock, which the millisecond clock drifts from while

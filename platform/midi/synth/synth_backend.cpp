@@ -38,8 +38,8 @@ struct Message {
 std::mutex soundFontMutex;
 std::string soundFontPath;
 
-// The synthesizer behind the device, shared by the open ports. The sender (serialised by
-// the device front) fills a lock-free ring; the audio thread empties it.
+// The synthesizer behind the device, shared by the open ports. The sender (one at a time:
+// the library's engine) fills a lock-free ring; the audio thread empties it.
 class LiveSynth {
 public:
     std::mutex mutex;  // open and close
