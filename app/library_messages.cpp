@@ -13,8 +13,9 @@ std::atomic<Window*> target{nullptr};
 void postFromLibrary(uint16_t, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     Window* window = target.load(std::memory_order_acquire);
     if (!window) return;
-    if (message == kInputBufferMessage) postMessage(window, Message::InputBufferDone, wParam, lParam);
-    if (message == kLocateMessage) postMessage(window, Message::LocateRequest, wParam, lParam);
+    // The engine posts: no lock the window thread may hold, no allocation.
+    if (message == kInputBufferMessage) postMessageUnlocked(window, Message::InputBufferDone, wParam, lParam);
+    if (message == kLocateMessage) postMessageUnlocked(window, Message::LocateRequest, wParam, lParam);
 }
 
 // The engine posts from inside its locked step, so under the lock the hook never changes

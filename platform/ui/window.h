@@ -75,6 +75,9 @@ void destroyWindow(Window* window);
 intptr_t sendMessage(Window* window, Message message, uintptr_t wParam = 0, intptr_t lParam = 0);
 // Thread-safe; the message is handled later on the window thread.
 void postMessage(Window* window, Message message, uintptr_t wParam = 0, intptr_t lParam = 0);
+// As postMessage, for one real-time thread: it takes no lock another thread may hold and
+// allocates nothing. A message beyond 256 waiting is dropped.
+void postMessageUnlocked(Window* window, Message message, uintptr_t wParam = 0, intptr_t lParam = 0);
 // Runs until postQuitMessage; returns its code.
 int runMessageLoop();
 void postQuitMessage(int code);

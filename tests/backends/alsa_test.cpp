@@ -65,6 +65,43 @@ TEST(AlsaQueue, StampsBecomeRealTimeOnTheQueue) {
     }
 }
 
+// An input event's arrival on the queue, back on the millisecond clock.
+TEST(AlsaQueue, ArrivalTimesComeBackToTheMillisecondClock) {
+    const struct {
+        midi::alsa::QueueTime time;
+        uint32_t start;
+        uint32_t ms;
+    } cases[] = {
+        {{0, 0}, 1000, 1000},
+        {{3, 750999999}, 1000, 4750},
+        {{0, 21333000}, 0xFFFFFFF0u, 5},  // across the clock's wrap
+    };
+    for (const auto& c : cases) EXPECT_EQ(midi::alsa::msOfQueueTime(c.time, c.start), c.ms) << c.time.seconds;
+}
+
+// What the backend hands the sequencer for each message: from its port to the port's
+// subscribers, scheduled on its queue at the stamp's real time, never direct.
+TEST(AlsaEvents, MessagesAreScheduledOnTheQueueAtTheirStamp) {
+    auto parser = midi::alsa::makeParser();
+    ASSERT_TRUE(parser);
+    const Bytes note{0x91, 64, 90};
+    snd_seq_event_t event;
+    ASSERT_TRUE(midi::alsa::scheduledEvent(parser.get(), note.data(), note.size(), MidiStamp{2020250}, 3, 1000, 1,
+                                           event));
+    EXPECT_EQ(event.type, SND_SEQ_EVENT_NOTEON);
+    EXPECT_EQ(event.data.note.channel, 1);
+    EXPECT_EQ(event.queue, 3);
+    EXPECT_EQ(event.flags & SND_SEQ_TIME_STAMP_MASK, unsigned(SND_SEQ_TIME_STAMP_REAL));
+    EXPECT_EQ(event.flags & SND_SEQ_TIME_MODE_MASK, unsigned(SND_SEQ_TIME_MODE_ABS));
+    EXPECT_EQ(event.time.time.tv_sec, 1u);
+    EXPECT_EQ(event.time.time.tv_nsec, 20250000u);
+    EXPECT_EQ(event.source.port, 1);
+    EXPECT_EQ(event.dest.client, SND_SEQ_ADDRESS_SUBSCRIBERS);
+
+    const Bytes broken{0x90, 60};
+    EXPECT_FALSE(midi::alsa::scheduledEvent(parser.get(), broken.data(), broken.size(), MidiStamp{0}, 3, 0, 1, event));
+}
+
 TEST(AlsaEvents, MessagesEncodeAndDecodeToTheSameBytes) {
     auto parser = midi::alsa::makeParser();
     ASSERT_TRUE(parser);

@@ -21,6 +21,9 @@ constexpr const char* kOutputPortNames[] = {"Port A", "Port B"};
 constexpr int kOutputPorts = 2;
 constexpr char kInputPortName[] = "Input";
 constexpr int kPollMs = 50;
+// Events the sequencer holds for us until their time: a dense song keeps a few hundred
+// waiting within the output latency; room for several times that.
+constexpr int kOutputPoolEvents = 2000;
 
 void quiet(const char*, int, const char*, int, const char*, ...) {}
 
@@ -64,18 +67,16 @@ public:
         outputUsed_[index] = false;
     }
 
-    // The device front serialises sends.
+    // One sender at a time (the library's engine). The client does not block: when the
+    // sequencer's output pool is full the message is dropped and counted.
     void send(int index, const uint8_t* bytes, size_t count, MidiStamp stamp) {
         if (!seq_ || !encoder_) return;
         snd_seq_event_t event;
-        if (!encodeMessage(encoder_.get(), bytes, count, event)) return;
-        snd_seq_ev_set_source(&event, outputPorts_[index]);
-        snd_seq_ev_set_subs(&event);
-        const QueueTime due = queueTimeOfStamp(stamp, queueStartMs_);
-        snd_seq_real_time_t time{due.seconds, due.nanoseconds};
-        snd_seq_ev_schedule_real(&event, queue_, 0, &time);
-        snd_seq_event_output_direct(seq_, &event);
+        if (!scheduledEvent(encoder_.get(), bytes, count, stamp, queue_, queueStartMs_, outputPorts_[index], event)) return;
+        if (snd_seq_event_output_direct(seq_, &event) < 0) dropped_.fetch_add(1, std::memory_order_relaxed);
     }
+
+    uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
     bool claimInput(const std::string& device, InputSink& sink, Address& source) {
         std::lock_guard lock(mutex);
@@ -101,24 +102,33 @@ private:
 
     void openSequencer() {
         snd_lib_error_set_handler(quiet);
-        if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) {
+        if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
             seq_ = nullptr;
             return;
         }
         snd_seq_set_client_name(seq_, kClientName);
+        snd_seq_set_client_pool_output(seq_, kOutputPoolEvents);
         ownClient_ = snd_seq_client_id(seq_);
-        const unsigned type = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION;
-        for (int i = 0; i < kOutputPorts; ++i)
-            outputPorts_[i] = snd_seq_create_simple_port(seq_, kOutputPortNames[i],
-                                                         SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, type);
-        inputPort_ = snd_seq_create_simple_port(seq_, kInputPortName,
-                                                SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE, type);
         queue_ = snd_seq_alloc_named_queue(seq_, kClientName);
         encoder_ = makeParser();
         if (queue_ < 0 || !encoder_) {
             closeSequencer();
             return;
         }
+        const unsigned type = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION;
+        for (int i = 0; i < kOutputPorts; ++i)
+            outputPorts_[i] = snd_seq_create_simple_port(seq_, kOutputPortNames[i],
+                                                         SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, type);
+        // What arrives is stamped by the sequencer with our queue's real time.
+        snd_seq_port_info_t* input = nullptr;
+        snd_seq_port_info_alloca(&input);
+        snd_seq_port_info_set_name(input, kInputPortName);
+        snd_seq_port_info_set_capability(input, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
+        snd_seq_port_info_set_type(input, type);
+        snd_seq_port_info_set_timestamping(input, 1);
+        snd_seq_port_info_set_timestamp_real(input, 1);
+        snd_seq_port_info_set_timestamp_queue(input, queue_);
+        inputPort_ = snd_seq_create_port(seq_, input) < 0 ? -1 : snd_seq_port_info_get_port(input);
         snd_seq_start_queue(seq_, queue_, nullptr);
         snd_seq_drain_output(seq_);
         queueStartMs_ = msClock();
@@ -170,13 +180,20 @@ private:
             if (poll(fds.data(), fds.size(), kPollMs) <= 0) continue;
             snd_seq_event_t* event = nullptr;
             while (snd_seq_event_input(seq_, &event) >= 0 && event) {
-                const uint32_t arrival = msClock();
                 if (event->dest.port != inputPort_ || !decoder) continue;
+                const uint32_t arrival = arrivalMs(*event);
                 const size_t count = decodeEvent(decoder.get(), *event, bytes, sizeof bytes);
                 if (count) sink.received(bytes, count, arrival);
                 if (snd_seq_event_input_pending(seq_, 0) == 0) break;
             }
         }
+    }
+
+    // The queue's time at which the event reached our input port; now when it has none.
+    uint32_t arrivalMs(const snd_seq_event_t& event) const {
+        const bool stamped = event.queue == queue_ && (event.flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL;
+        if (!stamped) return msClock();
+        return msOfQueueTime({event.time.time.tv_sec, event.time.time.tv_nsec}, queueStartMs_);
     }
 
     snd_seq_t* seq_ = nullptr;
@@ -189,6 +206,7 @@ private:
     MidiEventParser encoder_;
     std::thread inputThread_;
     std::atomic<bool> stopInput_{false};
+    std::atomic<uint64_t> dropped_{0};
 };
 
 Session& session() {
@@ -241,5 +259,7 @@ MidiBackend& backend() {
     static AlsaBackend instance;
     return instance;
 }
+
+uint64_t droppedMessages() { return session().dropped(); }
 
 }  // namespace midi::alsa

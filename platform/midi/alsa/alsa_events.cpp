@@ -1,5 +1,7 @@
 #include "platform/midi/alsa/alsa_events.h"
 
+#include "platform/midi/alsa/alsa_ports.h"
+
 namespace midi::alsa {
 
 MidiEventParser makeParser() {
@@ -20,6 +22,17 @@ bool encodeMessage(snd_midi_event_t* parser, const uint8_t* bytes, size_t count,
     snd_midi_event_reset_encode(parser);
     const long used = snd_midi_event_encode(parser, bytes, long(count), &event);
     return used == long(count) && event.type != SND_SEQ_EVENT_NONE;
+}
+
+bool scheduledEvent(snd_midi_event_t* parser, const uint8_t* bytes, size_t count, MidiStamp stamp, int queue,
+                    uint32_t queueStartMs, int sourcePort, snd_seq_event_t& event) {
+    if (!encodeMessage(parser, bytes, count, event)) return false;
+    snd_seq_ev_set_source(&event, sourcePort);
+    snd_seq_ev_set_subs(&event);
+    const QueueTime due = queueTimeOfStamp(stamp, queueStartMs);
+    snd_seq_real_time_t time{due.seconds, due.nanoseconds};
+    snd_seq_ev_schedule_real(&event, queue, 0, &time);
+    return true;
 }
 
 size_t decodeEvent(snd_midi_event_t* parser, const snd_seq_event_t& event, uint8_t* bytes, size_t room) {

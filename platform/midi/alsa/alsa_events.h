@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/midi/devices.h"
+
 // Raw MIDI bytes to sequencer events and back, through ALSA's own MIDI event parser.
 
 namespace midi::alsa {
@@ -20,6 +22,10 @@ MidiEventParser makeParser();  // nullptr when it cannot be made
 // One complete short message, or a piece of system exclusive, as one event (system
 // exclusive points into the bytes). False for a short message that is not complete.
 bool encodeMessage(snd_midi_event_t* parser, const uint8_t* bytes, size_t count, snd_seq_event_t& event);
+// A message as our port sends it: to the port's subscribers, scheduled on the queue at the
+// stamp's real time (queue started at queueStartMs on msClock). False as encodeMessage.
+bool scheduledEvent(snd_midi_event_t* parser, const uint8_t* bytes, size_t count, MidiStamp stamp, int queue,
+                    uint32_t queueStartMs, int sourcePort, snd_seq_event_t& event);
 // The event's MIDI bytes; 0 for an event that has none (port announcements and the like).
 size_t decodeEvent(snd_midi_event_t* parser, const snd_seq_event_t& event, uint8_t* bytes, size_t room);
 

@@ -35,4 +35,8 @@ QueueTime queueTimeOfStamp(MidiStamp stamp, uint32_t queueStartMs) {
     return {uint32_t(sinceStartUs / 1000000), uint32_t(sinceStartUs % 1000000) * 1000};
 }
 
+uint32_t msOfQueueTime(QueueTime time, uint32_t queueStartMs) {
+    return queueStartMs + time.seconds * 1000 + time.nanoseconds / 1000000;
+}
+
 }  // namespace midi::alsa

@@ -5,7 +5,7 @@
 #include "platform/midi/devices.h"
 
 // Which ALSA sequencer ports the device lists offer, their names, and the queue time of a
-// stamp. Pure logic, tested without a sequencer.
+// stamp and back. Pure logic, tested without a sequencer.
 
 namespace midi::alsa {
 
@@ -33,5 +33,7 @@ struct QueueTime {
     uint32_t nanoseconds;
 };
 QueueTime queueTimeOfStamp(MidiStamp stamp, uint32_t queueStartMs);
+// msClock time of a real time on that queue (an input event's arrival stamp).
+uint32_t msOfQueueTime(QueueTime time, uint32_t queueStartMs);
 
 }  // namespace midi::alsa

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -60,6 +61,19 @@ struct Window {
     bool destroyed = false;
     QPoint lastPointer;  // client position of the last mouse event
     QRect requestedOuter;  // the outer rectangle last asked for, applied again once framed
+
+    // Messages posted from a real-time thread (postMessageUnlocked): a fixed ring with one
+    // producer, and an eventfd that wakes the window thread to empty it.
+    struct UnlockedPost {
+        Message message;
+        uintptr_t wParam;
+        intptr_t lParam;
+    };
+    static constexpr size_t kUnlockedPosts = 256;
+    UnlockedPost unlockedPosts[kUnlockedPosts];
+    std::atomic<size_t> unlockedRead{0};
+    std::atomic<size_t> unlockedWrite{0};
+    int wakeFd = -1;
 };
 
 struct PopupMenu {

@@ -6,8 +6,12 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTimerEvent>
 #include <QWidget>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -39,6 +43,25 @@ int buttonBit(Qt::MouseButton button) {
     if (button == Qt::LeftButton) return 1;
     if (button == Qt::RightButton) return 2;
     return 0;
+}
+
+// Delivers what postMessageUnlocked queued, on the window thread.
+void deliverUnlockedPosts(Window* window) {
+    uint64_t wakes = 0;
+    if (read(window->wakeFd, &wakes, sizeof wakes) < 0) return;
+    size_t read = window->unlockedRead.load(std::memory_order_relaxed);
+    while (read != window->unlockedWrite.load(std::memory_order_acquire)) {
+        const Window::UnlockedPost post = window->unlockedPosts[read % Window::kUnlockedPosts];
+        window->unlockedRead.store(++read, std::memory_order_release);
+        deliver(window, post.message, post.wParam, post.lParam);
+    }
+}
+
+void listenForUnlockedPosts(Window* window) {
+    window->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (window->wakeFd < 0) return;
+    auto* notifier = new QSocketNotifier(window->wakeFd, QSocketNotifier::Read, window->client);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [window] { deliverUnlockedPosts(window); });
 }
 
 }  // namespace
@@ -189,6 +212,7 @@ Window* createMainWindow(const WindowClass& windowClass) {
     layout->setSpacing(0);
     window->client = new ClientWidget(window);
     window->surface.widget = window->client;
+    listenForUnlockedPosts(window);
     window->surface.background = QColor(192, 192, 192);
     layout->addWidget(window->client, 1);
     if (windowClass.verticalScrollBar) {
@@ -249,7 +273,10 @@ void destroyWindow(Window* window) {
     for (const auto& [id, qtId] : window->timers) window->client->killTimer(qtId);
     window->timers.clear();
     window->frame->hide();
-    QObject::connect(window->frame, &QObject::destroyed, [window]() { delete window; });
+    QObject::connect(window->frame, &QObject::destroyed, [window]() {
+        if (window->wakeFd >= 0) close(window->wakeFd);
+        delete window;
+    });
     window->frame->deleteLater();
 }
 
@@ -259,6 +286,16 @@ intptr_t sendMessage(Window* window, Message message, uintptr_t wParam, intptr_t
 
 void postMessage(Window* window, Message message, uintptr_t wParam, intptr_t lParam) {
     QCoreApplication::postEvent(window->client, new PostedMessage(message, wParam, lParam));
+}
+
+void postMessageUnlocked(Window* window, Message message, uintptr_t wParam, intptr_t lParam) {
+    if (window->wakeFd < 0) return;
+    const size_t write = window->unlockedWrite.load(std::memory_order_relaxed);
+    if (write - window->unlockedRead.load(std::memory_order_acquire) >= Window::kUnlockedPosts) return;
+    window->unlockedPosts[write % Window::kUnlockedPosts] = {message, wParam, lParam};
+    window->unlockedWrite.store(write + 1, std::memory_order_release);
+    const uint64_t one = 1;
+    if (::write(window->wakeFd, &one, sizeof one) < 0) return;  // the counter is full: a wake is pending anyway
 }
 
 int runMessageLoop() { return QApplication::exec(); }
