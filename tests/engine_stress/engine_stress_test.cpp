@@ -1,21 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "driver/device_names.h"
+#include "driver/midi_input_acknowledge.h"
 #include "driver/state/engine_fields.h"
 #include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
+#include "song/chain.h"
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
+#include "transport/record_store.h"
+#include "transport/transport_control.h"
 
 namespace {
 
@@ -25,6 +32,12 @@ constexpr auto kRunTime = 1500ms;
 std::atomic<int> postedMessages{0};
 
 void countPost(uint16_t, uint32_t, uintptr_t, intptr_t) { ++postedMessages; }
+
+// The window's answer: every input buffer that comes back is given back at once.
+void answerPost(uint16_t, uint32_t message, uintptr_t wParam, intptr_t) {
+    ++postedMessages;
+    if (message == kInputBufferMessage) acknowledgeInputBuffer(*GET_POINTER_TO_DLL_DATA(), int(wParam));
+}
 
 Events denseTrack(int track) {
     Events events;
@@ -152,7 +165,7 @@ TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
             std::this_thread::sleep_for(200us);
         }
     });
-    uint32_t lastPosition = 0;
+    uint32_t lastPosition = 3072;
     int activity = 0;
     // At least the run time, and on a loaded machine on until the program thread has had
     // its turns (within a generous limit).
@@ -163,7 +176,7 @@ TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
         return now < end || ((edits <= 10 || served <= 10) && now < giveUp);
     };
     while (running()) {
-        lastPosition = readShared(state->position);
+        lastPosition = std::max(lastPosition, readShared(state->position));
         activity += readShared(state->trackActivity[0]);
         writeShared(state->trackActivity[0], uint8_t(0));
         std::this_thread::sleep_for(1ms);
@@ -176,11 +189,152 @@ TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
     EXPECT_GT(served.load(), 10);
     EXPECT_EQ(refused.load(), 0);
     EXPECT_GT(activity, 0);
-    EXPECT_GE(lastPosition, 3072u);
+    EXPECT_GT(lastPosition, 3072u) << "the position was seen moving";
     EXPECT_GT(postedMessages.load(), 0) << "input buffers came back";
     EngineHalt halt(*state);
     EXPECT_EQ(readShared(state->cycleJumped), 1);
     EXPECT_TRUE(poolConsistent(*state));
+}
+
+// The data of every system-exclusive message in a chain, in order.
+std::vector<std::vector<uint8_t>> sysexMessages(const SequencerState& state, EventRecord* first) {
+    std::vector<std::vector<uint8_t>> messages;
+    for (EventRecord* p = first; p && !isChainEnd(p); p = nextEvent(state, p)) {
+        if (p->status() != kStatusSysex) continue;
+        std::vector<uint8_t> data{p->bytes[0], p->bytes[1]};
+        for (EventRecord* c = nextSlot(state, p); data.back() != 0xF7 && isContinuation(c); c = nextSlot(state, c))
+            for (uint8_t b : c->bytes)
+                if (data.back() != 0xF7) data.push_back(b);
+        messages.push_back(data);
+    }
+    return messages;
+}
+
+bool waitFor(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (!done())
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        else std::this_thread::sleep_for(1ms);
+    return true;
+}
+
+// The program drives the transport as a user would (locate, stop, pause, play, cycle,
+// recordings with internal echo, mixer values) while the engine plays on its timer thread
+// and input arrives on another. Then one recording with internal echo of port A, with keys
+// and dumps played into the input meanwhile, must hold exactly what was played in and only
+// what went out of port A, and no dump split by the library's own bytes.
+TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
+    for (int t = 0; t < 8; ++t) rewriteTrack(*state, t, denseTrack(t));
+    {
+        EngineHalt halt(*state);
+        state->postMessage = answerPost;
+    }
+    state->leftLocator = 3072;
+    state->rightLocator = 3072 + 768;
+    Transport transport;
+    transport.state = state;
+    transport.ask = [](const char*, bool) { return Answer::yes; };
+    std::atomic<bool> stop{false};
+    std::atomic<int> steps{0};
+    std::thread program([&] {
+        std::mt19937 random(11);
+        InternalRecordSaved saved{};
+        while (!stop) {
+            switch (steps++ % 8) {
+            case 0: playFromStart(transport); break;
+            case 1: locate(transport, 3072 + random() % 3000); break;
+            case 2: toggleCycle(transport); break;
+            case 3: pauseContinue(transport); break;
+            case 4:
+                setInternalRecording(transport, true, 1, saved);
+                recordToggle(transport, false);
+                std::this_thread::sleep_for(20ms);
+                break;
+            case 5:
+                writeShared(state->mixerPort[0].pendingVolume[random() % 16], int16_t(random() % 128));
+                writeShared(state->pendingMixerPort, int16_t(0));
+                std::this_thread::sleep_for(20ms);
+                break;
+            case 6:
+                stopTransport(transport, 1);
+                setInternalRecording(transport, false, 1, saved);
+                break;
+            default: pauseContinue(transport); break;
+            }
+        }
+        stopTransport(transport, 1);
+        setInternalRecording(transport, false, 1, saved);
+    });
+    std::thread player([&] {
+        while (!stop) {
+            midi::loopback::inject("Loop In", {0x9F, 90, 100, 0x8F, 90, 0}, midi::msClock());
+            midi::loopback::inject("Loop In", {0xF0, 1, 2, 3, 0xF7}, midi::msClock());
+            std::this_thread::sleep_for(300us);
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + kRunTime;
+    while (std::chrono::steady_clock::now() < end || (steps < 40 && std::chrono::steady_clock::now() < end + 20s))
+        std::this_thread::sleep_for(5ms);
+    stop = true;
+    program.join();
+    player.join();
+    EXPECT_GE(steps.load(), 40);
+    {
+        EngineHalt halt(*state);
+        EXPECT_TRUE(poolConsistent(*state));
+    }
+
+    // The controlled recording, into the empty track 24 of pattern 1.
+    if (state->cycleOn) ASSERT_TRUE(toggleCycle(transport));
+    state->currentPattern = 0;
+    state->currentTrack = kTracksPerPattern - 1;
+    InternalRecordSaved saved{};
+    setInternalRecording(transport, true, 1, saved);
+    locate(transport, 3072);
+    midi::loopback::clearSent();
+    recordToggle(transport, false);
+    pauseContinue(transport);
+    // Keys heard before the recording's start would all land on its first tick, in any order.
+    ASSERT_TRUE(waitFor([&] { return readShared(state->recordEnabled) == 1 && readShared(state->position) > 3072 + 96; }));
+    std::vector<int> keysIn;
+    int dumpsIn = 0;
+    for (int i = 0; i < 200; ++i) {
+        const uint8_t key = uint8_t(i % 100);
+        midi::loopback::inject("Loop In", {0x9F, key, 100, 0x8F, key, 0}, midi::msClock());
+        keysIn.push_back(key);
+        if (i % 4 == 0) {
+            midi::loopback::inject("Loop In", {0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xF7}, midi::msClock());
+            ++dumpsIn;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(waitFor([&] { return readShared(state->position) > 3072 + 400; }));
+    stopTransport(transport, 1);
+    setInternalRecording(transport, false, 1, saved);
+
+    EngineHalt halt(*state);
+    EXPECT_TRUE(poolConsistent(*state));
+    EventRecord* first = trackSlot(*state, 0, kTracksPerPattern - 1).firstEvent;
+    std::vector<int> keysRecorded;
+    std::multiset<std::pair<int, int>> echoed;
+    for (EventRecord* p = first; p && !isChainEnd(p); p = nextEvent(*state, p)) {
+        if (!isNoteOn(p)) continue;
+        if ((p->status() & 0x0F) == 0x0F)
+            keysRecorded.push_back(p->data1());
+        else
+            echoed.insert({p->status() & 0x0F, p->data1()});
+    }
+    EXPECT_EQ(keysRecorded, keysIn) << "every key played in, once, in order";
+    std::multiset<std::pair<int, int>> sentOut;
+    for (const auto& m : midi::loopback::sentMessages())
+        if (m.device == "Loop A" && m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
+            sentOut.insert({m.bytes[0] & 0x0F, m.bytes[1]});
+    EXPECT_FALSE(echoed.empty());
+    EXPECT_TRUE(std::includes(sentOut.begin(), sentOut.end(), echoed.begin(), echoed.end()))
+        << "only what port A sent was echoed into the recording";
+    const auto dumps = sysexMessages(*state, first);
+    EXPECT_EQ(dumps.size(), size_t(dumpsIn));
+    for (const auto& dump : dumps) EXPECT_EQ(dump, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0xF7}));
 }
 
 }  // namespace
