@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -11,8 +12,7 @@
 #include "driver/state/exports.h"
 #include "driver/output.h"
 #include "platform/midi/loopback/loopback.h"
-#include "platform/midi/synth/offline_synth.h"
-#include "platform/midi/synth/synth_backend.h"
+#include "platform/midi/sound_module.h"
 #include "platform/midi/timer.h"
 
 // `render SONG OUT.wav`: the engine runs on a simulated clock as fast as it can; what it
@@ -22,8 +22,8 @@
 namespace {
 
 constexpr uint32_t kSampleRate = 44100;
-// The engine's 2-ms steps all run, however far one TIMEFUNC call moves the clock; rendering
-// a tenth of a second at once lets the synthesizer's threads work in long stretches.
+// Rendering a tenth of a second at once lets the synthesizer's threads work in long
+// stretches.
 constexpr uint32_t kChunkMs = 100;
 constexpr uint32_t kTailMs = 2000;  // notes ring out after the last event
 constexpr uint32_t kLongestSongMs = 4 * 3600 * 1000;
@@ -34,7 +34,7 @@ uint32_t simulatedMs = 1000;
 uint32_t simulatedClock() { return simulatedMs; }
 
 struct Renderer {
-    midi::synth::OfflineSynth synth;
+    std::unique_ptr<midi::OfflineRenderer> synth;
     WavFile* wav = nullptr;
     uint32_t startMs = 0;
     std::vector<float> left, right;
@@ -48,15 +48,15 @@ struct Renderer {
     // message still to come is stamped later than now.
     void advance() {
         for (const midi::loopback::SentMessage& message : midi::loopback::sentMessages())
-            synth.play(sampleOf(message.stampUs), message.device == kRenderB ? 1 : 0, message.bytes.data(),
+            synth->play(sampleOf(message.stampUs), message.device == kRenderB ? 1 : 0, message.bytes.data(),
                        message.bytes.size());
         midi::loopback::clearSent();
         const uint64_t upTo = sampleOf(stampAtMs(simulatedMs).us);
-        if (upTo <= synth.renderedFrames()) return;
-        const uint32_t frames = uint32_t(upTo - synth.renderedFrames());
+        if (upTo <= synth->renderedFrames()) return;
+        const uint32_t frames = uint32_t(upTo - synth->renderedFrames());
         left.resize(frames);
         right.resize(frames);
-        synth.render(left.data(), right.data(), frames);
+        synth->render(left.data(), right.data(), frames);
         wav->write(left.data(), right.data(), frames);
     }
 
@@ -64,9 +64,13 @@ struct Renderer {
         for (uint32_t passed = 0; passed < ms; passed += kChunkMs) chunk(state);
     }
 
+    // The engine is called at least every output latency: a longer gap would count as a stall
+    // it resynchronises past, dropping the notes of the gap.
     void chunk(SequencerState& state) {
-        simulatedMs += kChunkMs;
-        TIMEFUNC(state.timerId, 0, 0, 0, 0);
+        for (uint32_t passed = 0; passed < kChunkMs; passed += kOutputLatencyMs) {
+            simulatedMs += kOutputLatencyMs;
+            TIMEFUNC(state.timerId, 0, 0, 0, 0);
+        }
         advance();
     }
 };
@@ -76,10 +80,16 @@ struct Renderer {
 int renderCommand(int argc, char** argv) {
     if (argc != 2) return 2;
     const auto wallStart = std::chrono::steady_clock::now();
+    const midi::SoundModule* sound = midi::soundModule();
+    if (!sound) {
+        std::fprintf(stderr, "Can't load the sound systems (libtav_sound.so)\n");
+        return 1;
+    }
     Renderer renderer;
+    renderer.synth = sound->makeOfflineSynth();
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    if (!renderer.synth.open(midi::synth::soundFont(), kSampleRate, cores)) {
-        std::fprintf(stderr, "Can't load the SoundFont %s\n", midi::synth::soundFont().c_str());
+    if (!renderer.synth->open(sound->soundFont(), kSampleRate, cores)) {
+        std::fprintf(stderr, "Can't load the SoundFont %s\n", sound->soundFont().c_str());
         return 1;
     }
     WavFile wav(argv[1], kSampleRate);
@@ -107,7 +117,7 @@ int renderCommand(int argc, char** argv) {
     stopLibrary();
     midi::loopback::setDevices({}, {});
 
-    const double seconds = double(renderer.synth.renderedFrames()) / kSampleRate;
+    const double seconds = double(renderer.synth->renderedFrames()) / kSampleRate;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!wav.finish()) {
         std::fprintf(stderr, "Can't write %s\n", argv[1]);

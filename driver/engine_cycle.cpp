@@ -76,7 +76,7 @@ void tellClockSlaveTheStart(SequencerState& state, uint32_t left) {
     const uint32_t sinceBarOne = left > kBarOne ? left - kBarOne : 0;
     const uint32_t sixteenths = (sinceBarOne + kTicksPerSixteenth - 1) / kTicksPerSixteenth;
     sendShort(state, 0, 0xF2, uint8_t(sixteenths % 128), uint8_t((sixteenths / 128) % 128));
-    state.countInTicks = sixteenths * kTicksPerSixteenth - sinceBarOne;
+    writeShared(state.countInTicks, sixteenths * kTicksPerSixteenth - sinceBarOne);
 }
 
 }  // namespace

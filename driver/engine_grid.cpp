@@ -1,4 +1,5 @@
 #include "driver/engine.h"
+#include "driver/state/engine_fields.h"
 #include "driver/output.h"
 
 namespace {
@@ -22,7 +23,7 @@ uint64_t tickTimeUs(const SequencerState& state, uint32_t tick) {
 }
 
 uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs) {
-    if (state.stopped) return state.position;
+    if (readShared(state.stopped)) return state.position;
     const int64_t sinceDue = int32_t(arrivalMs - kOutputLatencyMs - state.nextDueTime);
     const uint32_t rate = sinceDue > 0 ? state.tempoIncrement : lastIncrement;
     const int64_t accumulator = int64_t(state.positionAccumulator) + sinceDue * rate / int64_t(kStepMs);
@@ -30,6 +31,6 @@ uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs) {
     int64_t tick = accumulator >> kAccumulatorShift;
     // A byte that arrived just before a cycle jump but is parsed after it belongs to the
     // start of the new pass, not before the left locator.
-    if (state.cycleOn && tick < state.leftLocator && state.position >= state.leftLocator) tick = state.leftLocator;
+    if (readShared(state.cycleOn) && tick < state.leftLocator && state.position >= state.leftLocator) tick = state.leftLocator;
     return uint32_t(tick > kLastTick ? kLastTick : tick);
 }

@@ -110,12 +110,12 @@ bool playTick(SequencerState& state) {
         if (state.position > state.leftLocator + 24 && state.position == state.rightLocator) punchOut(state);
     }
     setOutputStamp(MidiStamp{tickTimeUs(state, state.position) + kOutputLatencyMs * 1000});
-    if (state.cycleOn && !cycleCheck(state)) return false;
+    if (readShared(state.cycleOn) && !cycleCheck(state)) return false;
     if (state.tempoTrackOn) applyTempoRecords(state);
     if (state.signatureTrackOn) applySignatureRecord(state);
     state.songTranspose = 0;
     if (state.songMode && !songAdvance(state)) return false;
-    if (state.clockOut && state.position % kClockTicks == 0 && state.countInTicks == 0) sendShort(state, 0, 0xF8, 0, 0);
+    if (state.clockOut && state.position % kClockTicks == 0 && readShared(state.countInTicks) == 0) sendShort(state, 0, 0xF8, 0, 0);
 
     state.showActivity = state.editParallel == 0;
     playPlayer(state, 0);
@@ -133,7 +133,7 @@ bool playTick(SequencerState& state) {
     parseInput(state);
 
     writeShared(state.position, state.position + 1);
-    if (state.countInTicks != 0) --state.countInTicks;
+    if (const uint32_t countIn = readShared(state.countInTicks)) writeShared(state.countInTicks, countIn - 1);
     if (state.syncTickCredit > -128) --state.syncTickCredit;
     return true;
 }

@@ -76,7 +76,7 @@ void clockTick(SequencerState& state, uint32_t nowMs) {
 }  // namespace
 
 void externalRealTime(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
-    if (!state.externalSync) return;
+    if (!readShared(state.externalSync)) return;
     const uint32_t nowMs = arrivalMs == kQueuedByLibrary ? state.nextDueTime : arrivalMs;
     switch (byte) {
     case 0xFA:

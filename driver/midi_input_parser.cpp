@@ -76,7 +76,7 @@ void systemCommonData(Parser& parser, SequencerState& state, uint8_t byte) {
         if (recordsQueuedSysex(state)) parser.sysex.store(state, byte);
         return;  // stays pending until a status byte
     }
-    if (parser.lastStatus == 0xF2 && state.externalSync) songPositionPointer(parser, state, byte);
+    if (parser.lastStatus == 0xF2 && readShared(state.externalSync)) songPositionPointer(parser, state, byte);
     --parser.commonPending;
 }
 

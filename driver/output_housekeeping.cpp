@@ -52,7 +52,7 @@ void resetControllers(SequencerState& state) {
 // While recording, mixer values take the way through the byte queue, so that they are
 // recorded and reach the output through thru.
 void sendMixerValue(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2) {
-    if (state.recording) {
+    if (readShared(state.recording)) {
         queueByte(state, status);
         queueByte(state, data1);
         if (status < 0xC0 || status > 0xDF) queueByte(state, data2);

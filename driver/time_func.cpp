@@ -13,20 +13,20 @@ uint32_t resyncCount;
 bool catchingUp;
 
 void playDueTicks(SequencerState& state) {
-    while (!state.stopped && state.position <= state.targetPosition)
+    while (!readShared(state.stopped) && state.position <= state.targetPosition)
         if (!playTick(state)) break;
 }
 
 // One 2-ms step of real time, due at nextDueTime.
 void step(SequencerState& state) {
-    if (!state.stopped) playDueTicks(state);
+    if (!readShared(state.stopped)) playDueTicks(state);
     parseInput(state);
     if (++stepsSinceHousekeeping == kHousekeepingSteps) {
         stepsSinceHousekeeping = 0;
         setOutputStamp(stampAtMs(state.nextDueTime + kOutputLatencyMs));
         runHousekeeping(state, state.nextDueTime);
     }
-    const bool moves = !state.stopped && (!state.externalSync || state.syncTickCredit > 0);
+    const bool moves = !readShared(state.stopped) && (!readShared(state.externalSync) || state.syncTickCredit > 0);
     const uint32_t increment = moves ? readShared(state.tempoIncrement) : 0;
     state.positionAccumulator += increment;
     setLastIncrement(increment);
@@ -44,7 +44,7 @@ void step(SequencerState& state) {
 void resynchronise(SequencerState& state, uint32_t now) {
     ++resyncCount;
     const uint32_t missedSteps = (now - kOutputLatencyMs - state.nextDueTime) / kStepMs;
-    if (state.stopped) {
+    if (readShared(state.stopped)) {
         state.nextDueTime += missedSteps * kStepMs;  // nothing moves while stopped
         return;
     }

@@ -210,23 +210,27 @@ void recordToggle(Transport& transport, bool shiftHeld) {
     }
     if (mixerPortDiffers(transport)) return;
     TrackSlot& track = slotOf(state, state.currentPattern, state.currentTrack);
-    if (!track.hasData) {
-        track.channel = 16;
-        state.thruChannel = 16;
-    }
     writeShared(state.punchEnabled, uint8_t(0));
-    if (state.internalRecordSource) {
-        state.thruOn = 0;
-        transport.resetOnStop = false;
-        state.clickOn = 0;
+    {
+        // The engine reads these as input arrives, also while stopped.
+        EngineHalt engine(state);
+        if (!track.hasData) {
+            track.channel = 16;
+            state.thruChannel = 16;
+        }
+        if (state.internalRecordSource) {
+            state.thruOn = 0;
+            transport.resetOnStop = false;
+            state.clickOn = 0;
+        }
+        state.recordPattern = state.currentPattern;
+        state.recordOffset = 0;
+        if (state.songMode && !state.editParallel) {
+            const int entry = state.recordFollowsSong ? state.songEntry : state.songEditEntry;
+            state.recordOffset = int32_t(entryStart(state, entry)) - int32_t(kBarOne);
+        }
     }
-    state.recordPattern = state.currentPattern;
     if (state.cycleOn) startTakes(state);
-    state.recordOffset = 0;
-    if (state.songMode && !state.editParallel) {
-        const int entry = state.recordFollowsSong ? state.songEntry : state.songEditEntry;
-        state.recordOffset = int32_t(entryStart(state, entry)) - int32_t(kBarOne);
-    }
     startWriting(state);
     if (shiftHeld) {
         {
@@ -414,6 +418,7 @@ void dropLastTake(Transport& transport) {
 
 void setInternalRecording(Transport& transport, bool on, uint8_t source, InternalRecordSaved& saved) {
     SequencerState& state = *transport.state;
+    EngineHalt engine(state);  // the engine reads these as input arrives and as it plays
     if (on) {
         if (!state.internalRecordSource) saved = {state.thruOn, transport.resetOnStop, state.clickOn};
         state.thruOn = 0;

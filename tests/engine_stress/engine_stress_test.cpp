@@ -285,7 +285,9 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
     }
 
     // The controlled recording, into the empty track 24 of pattern 1.
-    if (state->cycleOn) ASSERT_TRUE(toggleCycle(transport));
+    if (state->cycleOn) {
+        ASSERT_TRUE(toggleCycle(transport));
+    }
     state->currentPattern = 0;
     state->currentTrack = kTracksPerPattern - 1;
     InternalRecordSaved saved{};

@@ -11,7 +11,7 @@
 
 #include "platform/midi/alsa/alsa_events.h"
 #include "platform/midi/alsa/alsa_ports.h"
-#include "platform/midi/timer.h"
+#include "platform/midi/module/sound_clock.h"
 
 namespace midi::alsa {
 namespace {
@@ -131,7 +131,7 @@ private:
         inputPort_ = snd_seq_create_port(seq_, input) < 0 ? -1 : snd_seq_port_info_get_port(input);
         snd_seq_start_queue(seq_, queue_, nullptr);
         snd_seq_drain_output(seq_);
-        queueStartMs_ = msClock();
+        queueStartMs_ = soundClockMs();
     }
 
     void closeSequencer() {
@@ -192,7 +192,7 @@ private:
     // The queue's time at which the event reached our input port; now when it has none.
     uint32_t arrivalMs(const snd_seq_event_t& event) const {
         const bool stamped = event.queue == queue_ && (event.flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL;
-        if (!stamped) return msClock();
+        if (!stamped) return soundClockMs();
         return msOfQueueTime({event.time.time.tv_sec, event.time.time.tv_nsec}, queueStartMs_);
     }
 

@@ -5,26 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi/sound_module.h"
+
 // The built-in synthesizer without an audio device: messages are queued at the sample they
 // belong to and come out of render() in order, as fast as the processor allows.
 namespace midi::synth {
 
 class SynthCore;
 
-class OfflineSynth {
+class OfflineSynth final : public OfflineRenderer {
 public:
     OfflineSynth();
-    ~OfflineSynth();
+    ~OfflineSynth() override;
 
-    // False when the SoundFont cannot be loaded. cpuCores > 1 renders the voices on that many
-    // threads, which pays off when render() is asked for thousands of frames at a time.
-    bool open(const std::string& soundFont, uint32_t sampleRate, int cpuCores = 1);
-    // Queues a message for the sample (counted from the first rendered one); port 0 plays on
-    // channels 0..15, port 1 on 16..31. A sample already rendered means the next one.
-    void play(uint64_t sample, int port, const uint8_t* bytes, size_t size);
-    // Writes the next `frames` samples of each channel.
-    void render(float* left, float* right, uint32_t frames);
-    uint64_t renderedFrames() const { return rendered_; }
+    bool open(const std::string& soundFont, uint32_t sampleRate, int cpuCores = 1) override;
+    void play(uint64_t sample, int port, const uint8_t* bytes, size_t size) override;
+    void render(float* left, float* right, uint32_t frames) override;
+    uint64_t renderedFrames() const override { return rendered_; }
 
 private:
     struct Pending {
