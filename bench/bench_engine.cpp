@@ -1,7 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "driver/engine.h"
+
+#include "driver/state/engine_fields.h"
 #include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
 #include "platform/midi/devices.h"
@@ -29,10 +38,11 @@ int16_t choiceOf(int count, bool (*caps)(int, MidiDeviceCaps&), const std::strin
     return 0;
 }
 
-SequencerState& startDenseSong() {
+// realTime: the timer's own thread and the monotonic clock, as the program runs it.
+SequencerState& startDenseSong(bool realTime) {
     midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"});
-    midi::setTimerMode(midi::TimerMode::manual);
-    midi::setClockSource(testClock);
+    midi::setTimerMode(realTime ? midi::TimerMode::thread : midi::TimerMode::manual);
+    midi::setClockSource(realTime ? nullptr : testClock);
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     state = SequencerState{};
     state.segmentsRequested = 10;
@@ -62,21 +72,24 @@ SequencerState& startDenseSong() {
 }
 
 void locate(SequencerState& state) {
-    for (int i = 0; i < kTracksPerPattern; ++i) {
-        TrackSlot& slot = trackSlot(state, 0, i);
-        slot.playEvent = slot.firstEvent;
-        state.trackPosition[0][i] = 3072;
+    {
+        EngineHalt halt(state);
+        for (int i = 0; i < kTracksPerPattern; ++i) {
+            TrackSlot& slot = trackSlot(state, 0, i);
+            slot.playEvent = slot.firstEvent;
+            state.trackPosition[0][i] = 3072;
+        }
+        state.position = state.targetPosition = 3072;
+        state.positionAccumulator = 3072 * 4096;
+        state.ticksPerBeat = 192;
+        state.beatsPerBar = 4;
+        state.nextDueTime = midi::msClock();
     }
-    state.position = state.targetPosition = 3072;
-    state.positionAccumulator = 3072 * 4096;
-    state.ticksPerBeat = 192;
-    state.beatsPerBar = 4;
-    state.nextDueTime = clockMs;
-    state.stopped = 0;
+    writeShared(state.stopped, int16_t(0));
 }
 
 void BM_TimeFuncPerSecondOfPlayback(benchmark::State& bench) {
-    SequencerState& state = startDenseSong();
+    SequencerState& state = startDenseSong(false);
     int seconds = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
@@ -96,6 +109,36 @@ void BM_TimeFuncPerSecondOfPlayback(benchmark::State& bench) {
 }
 constexpr int kPlaybackSeconds = 600;
 BENCHMARK(BM_TimeFuncPerSecondOfPlayback)->Iterations(kPlaybackSeconds)->Unit(benchmark::kMicrosecond);
+
+// How often the engine has to resynchronise after a stall while it plays the dense song on
+// its real timer thread with both processors kept busy by other threads: seconds of
+// playback from TAVELO_LOAD_SECONDS (60 when unset).
+void BM_EngineResyncsUnderLoad(benchmark::State& bench) {
+    const char* given = std::getenv("TAVELO_LOAD_SECONDS");
+    const int seconds = given ? std::max(1, std::atoi(given)) : 60;
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        load.emplace_back([&] {
+            volatile uint64_t spin = 0;
+            while (busy.load(std::memory_order_relaxed)) ++spin;
+        });
+    SequencerState& state = startDenseSong(true);
+    const uint32_t before = engineResyncs();
+    for (auto _ : bench) {
+        for (int second = 0; second < seconds; ++second) {
+            if (second % 60 == 0) locate(state);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            midi::loopback::clearSent();
+        }
+    }
+    bench.counters["resyncs"] = double(engineResyncs() - before);
+    bench.counters["seconds"] = seconds;
+    busy = false;
+    for (std::thread& thread : load) thread.join();
+    CLEANUP_FUNC_IN_DLL();
+}
+BENCHMARK(BM_EngineResyncsUnderLoad)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -33,7 +33,15 @@ void recordCall(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     if (n < kSamples) callTimes[n] = monotonicNs();
 }
 
+// Argument: threads keeping the processors busy meanwhile (0 = an idle machine).
 void BM_TimerLateness(benchmark::State& state) {
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> load;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        load.emplace_back([&] {
+            volatile uint64_t spin = 0;
+            while (busy.load(std::memory_order_relaxed)) ++spin;
+        });
     std::vector<double> lateUs;
     for (auto _ : state) {
         calls = 0;
@@ -46,12 +54,14 @@ void BM_TimerLateness(benchmark::State& state) {
         int64_t grid = *std::min_element(offsets.begin(), offsets.end());
         for (int64_t offset : offsets) lateUs.push_back(double(offset - grid) / 1000.0);
     }
+    busy = false;
+    for (std::thread& thread : load) thread.join();
     std::sort(lateUs.begin(), lateUs.end());
     state.counters["p50_us"] = lateUs[lateUs.size() / 2];
     state.counters["p99_us"] = lateUs[lateUs.size() * 99 / 100];
     state.counters["max_us"] = lateUs.back();
 }
-BENCHMARK(BM_TimerLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimerLateness)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SendShortToLoopback(benchmark::State& state) {
     midi::loopback::setDevices({"Bench Out"}, {});
