@@ -3,7 +3,7 @@
 
 #include "driver/state/sequencer_state.h"
 #include "editors/main_panels.h"
-#include "editors/track_list_columns.h"
+#include "editors/track_list/track_list_columns.h"
 
 struct Canvas;
 
