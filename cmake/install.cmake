@@ -18,14 +18,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/tavelo.desktop DESTINATION s
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icon/tavelo.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/tavelo.xml DESTINATION share/mime/packages)
 
-# Manual pages are written in roff and shipped compressed, as Debian has them.
+# Manual pages are written in roff, given the version and shipped compressed, as Debian has them.
 foreach(page tavelo.1 tavelo-cli.1)
-  set(source ${CMAKE_SOURCE_DIR}/resources/man/${page})
-  set(packed ${CMAKE_BINARY_DIR}/man/${page}.gz)
-  add_custom_command(OUTPUT ${packed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND gzip -9 -n -c ${source} > ${packed}
-    DEPENDS ${source} VERBATIM)
+  set(roff ${CMAKE_BINARY_DIR}/man/${page})
+  set(packed ${roff}.gz)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/man/${page}.in ${roff} @ONLY)
+  add_custom_command(OUTPUT ${packed} COMMAND gzip -9 -n -c ${roff} > ${packed} DEPENDS ${roff} VERBATIM)
   list(APPEND manual_pages ${packed})
 endforeach()
 add_custom_target(tavelo_manual_pages ALL DEPENDS ${manual_pages})
