@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   midicsv python3-mido valgrind xvfb
   planetblupi-music-midi
+  desktop-file-utils shared-mime-info libglib2.0-bin man-db groff-base dpkg-dev
 )
 
 missing=()
