@@ -1,4 +1,6 @@
 #pragma once
+// app: the shell: start-up and shutdown, this window procedure routing each message to the
+// panel under the point or with the focus, the command table and the file commands.
 #include <cstdint>
 
 #include "platform/ui/window.h"

@@ -1,4 +1,6 @@
 #pragma once
+// editors/track_list: the track list panel: drawing, columns, clicks, keys, the quantize pop-up
+// and the undo button's command.
 #include <cstdint>
 
 #include "driver/state/sequencer_state.h"
