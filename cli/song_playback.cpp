@@ -5,17 +5,18 @@
 #include <cstdio>
 
 #include "cli/song_loading.h"
-#include "driver/state/engine_lock.h"
 #include "driver/event_pool.h"
+#include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
 #include "files/clear_song.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"
+#include "platform/midi/timer.h"
+#include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
-#include "platform/midi/timer.h"
 #include "transport/engine_control.h"
 
 namespace {
@@ -85,7 +86,7 @@ bool loadLibrarySong(const char* path) {
 }
 
 PlaybackRange playbackRange(SequencerState& state) {
-    if (state.songMode) return {kBarOne - arrangementEntry(state, 0).upbeat, kLastTick};
+    if (state.songMode) return {songStart(state, 0), kLastTick};
     PlaybackRange range{kBarOne, 0};
     const int pattern = state.currentPattern >= 0 ? state.currentPattern : 0;
     for (const TrackSlot& slot : state.patternTable[pattern].track)

@@ -17,7 +17,7 @@ void stopLibrary();
 // the message.
 bool loadLibrarySong(const char* path);
 
-// Where playback starts (bar 1, less the first entry's upbeat in song mode) and the tick
+// Where playback starts (bar 1, or the first entry's start with its upbeat in song mode) and the tick
 // after which nothing more sounds.
 struct PlaybackRange {
     uint32_t start;
