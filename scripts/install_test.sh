@@ -42,8 +42,10 @@ for file in bin/tavelo bin/tavelo-cli lib/tavelo/libtav_time.so; do
     ! grep -qF "$folder" "$work/stripped" || fail "$file holds the path $folder"
   done
 done
-ldd "$prefix/bin/tavelo" | grep -qF "libtav_time.so => $prefix/bin/../lib/tavelo/libtav_time.so" ||
-  fail "the installed tavelo does not find its libtav_time.so: $(ldd "$prefix/bin/tavelo" | grep tav_time)"
+# Whole output first: grep -q leaving early would end ldd with SIGPIPE, and pipefail fail the check.
+linked=$(ldd "$prefix/bin/tavelo")
+grep -qF "libtav_time.so => $prefix/bin/../lib/tavelo/libtav_time.so" <<<"$linked" ||
+  fail "the installed tavelo does not find its libtav_time.so: $(grep tav_time <<<"$linked")"
 for program in tavelo tavelo-cli; do
   printed=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$program" --version)
   [ "$printed" = "$program $version" ] || fail "$program --version printed \"$printed\""
