@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds, and runs every test: the suites (with a JACK
-# server on the dummy driver for the backend tests), the engine stress test under
-# ThreadSanitizer, and each file reader's fuzzer for a short fixed time.
+# server on the dummy driver for the backend tests), the install test, the engine stress
+# test under ThreadSanitizer, and each file reader's fuzzer for a short fixed time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
@@ -23,6 +23,9 @@ no_server=tavelo-no-server
 (cd "$root/build" &&
   JACK_DEFAULT_SERVER=$no_server QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE jack &&
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L jack)
+
+# The installed copy: programs, desktop entry, song file type, manual pages, Debian package.
+"$root/scripts/install_test.sh" "$root/build"
 
 BUILD_TARGETS=tests_engine_stress "$root/scripts/build.sh" "$root/build-tsan" \
   -DTAVELO_SANITIZE=thread

@@ -2,14 +2,16 @@
 
 #include <string>
 
-#include "app/program_state.h"
+#include "app/shell_state.h"
+#include "app/startup.h"
 #include "editors/drawing_helpers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 #include "resources/dialog_templates.h"
-#include "app/startup.h"
+#include "song/system_texts.h"
 
 namespace {
 
@@ -22,18 +24,18 @@ intptr_t aboutProc(Dialog* dialog, DialogMessage message, uintptr_t wParam, intp
     auto* data = static_cast<AboutData*>(dialogUserData(dialog));
     switch (message) {
         case DialogMessage::Init:
-            setItemText(dialog, kAboutFreeEvents, std::to_string(freeEvents(*program().state)));
+            setItemText(dialog, kAboutFreeEvents, std::to_string(freeEvents(*programValues().state)));
             centreDialog(dialog, windowRect(data->owner));
             while (!setDialogTimer(dialog, kAboutTimerId, 10)) {
                 if (messageBox(data->owner, kTooManyTimersMessage, kProgramTitle, kMbRetryCancel | kMbIconExclamation) != kIdRetry) {
                     endDialog(dialog, 2);
-                    program().aboutSelfClosing = false;
+                    shell().aboutSelfClosing = false;
                     return 1;
                 }
             }
             return 1;
         case DialogMessage::Timer:
-            if (program().aboutSelfClosing && systemMs() - data->openedMs >= kAboutSelfCloseMs) {
+            if (shell().aboutSelfClosing && systemMs() - data->openedMs >= kAboutSelfCloseMs) {
                 pressDialogButton(dialog, 1);
             }
             return 1;
@@ -51,8 +53,8 @@ intptr_t aboutProc(Dialog* dialog, DialogMessage message, uintptr_t wParam, intp
 
 void showAboutBox(Window* window) {
     DialogTemplate patched{};
-    if (!loadDialogTemplate("ABOUTBOX", program().zoomLevel, patched)) return;
+    if (!loadDialogTemplate("ABOUTBOX", programValues().zoomLevel, patched)) return;
     AboutData data{window, systemMs()};
     runDialog(window, patched, aboutProc, &data);
-    program().aboutSelfClosing = false;
+    shell().aboutSelfClosing = false;
 }

@@ -3,22 +3,25 @@
 #include <initializer_list>
 
 #include "app/about_box.h"
-#include "app/main_window.h"
 #include "app/note_pad.h"
-#include "app/program_state.h"
-#include "app/track_list_clicks.h"
-#include "app/undo_command.h"
-#include "editors/track_list_columns.h"
 #include "app/recent_files.h"
+#include "app/shell_state.h"
 #include "app/song_commands.h"
-#include "app/transport_binding.h"
+#include "app/window_layout.h"
 #include "driver/state/engine_lock.h"
+#include "editors/home/home_view.h"
+#include "editors/home/program_transport.h"
+#include "editors/lower_panel/main_buttons.h"
 #include "editors/main_layout.h"
+#include "editors/track_list/track_list_clicks.h"
+#include "editors/track_list/track_list_columns.h"
+#include "editors/track_list/undo_command.h"
 #include "files/clear_song.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 
 namespace {
 
@@ -64,9 +67,8 @@ constexpr int kPreferenceIds[] = {kMidiClick, kClickAlways, kClockOut, kResetOnS
                                   kAllowDoubleClicks, kRememberPaths};
 
 void setPreference(int id, bool on) {
-    ProgramState& p = program();
-    SequencerState& state = *p.state;
-    Preferences& f = p.preferences;
+    SequencerState& state = *programValues().state;
+    Preferences& f = programValues().preferences;
     switch (id) {
         case kMidiClick: state.clickOn = on; break;
         case kClickAlways: state.playClick = on; break;
@@ -75,7 +77,7 @@ void setPreference(int id, bool on) {
         case kActualPosition: f.actualPosition = on; break;
         case kTwoBarCountIn: f.twoBarCountIn = on; break;
         case kChaseEvents: f.chaseEvents = on; break;
-        case kSimpleBarDisplay: f.simpleBarDisplay = on, p.timebase.simpleBarDisplay = on; break;
+        case kSimpleBarDisplay: f.simpleBarDisplay = on, programValues().timebase.simpleBarDisplay = on; break;
         case kShowClock: f.showClock = on; break;
         case kAllowDoubleClicks: f.allowDoubleClicks = on; break;
         case kRememberPaths: f.rememberFilePaths = on; break;
@@ -84,80 +86,42 @@ void setPreference(int id, bool on) {
 }
 
 void togglePreference(Window* window, int id) {
-    ProgramState& p = program();
     bool on = !preferenceOn(id);
     setPreference(id, on);
     checkMenuItem(window, id, on);
     if (id == kSimpleBarDisplay) invalidate(window);
     if (id == kShowClock) {
-        p.panels.showClock = on;
-        MainTree& tree = p.panels.tree;
+        homeView().panels.showClock = on;
+        MainTree& tree = homeView().panels.tree;
         if (on) showField(tree.array(), kClockField);
         else hideField(tree.array(), kClockField);
-        int shift = on ? -4 * p.panels.units.H : 4 * p.panels.units.H;
+        int shift = on ? -4 * homeView().panels.units.H : 4 * homeView().panels.units.H;
         for (int slot : {kUndoSlot, kMixerSlot}) {
-            Rect r = buttonRect(p.buttons[slot]);
-            moveButton(p.buttons[slot], r.left + shift, r.top, width(r), height(r));
+            Rect r = buttonRect(homeView().buttons[slot]);
+            moveButton(homeView().buttons[slot], r.left + shift, r.top, width(r), height(r));
         }
         invalidate(window);
     }
 }
 
 void changeZoom(Window* window, int level) {
-    ProgramState& p = program();
-    if (level == p.zoomLevel) return;
-    destroyMainButtons(window);
-    p.zoomLevel = level;
+    if (level == programValues().zoomLevel) return;
+    destroyMainButtons();
+    programValues().zoomLevel = level;
     for (int id = kFirstZoom; id <= kLastZoom; ++id) checkMenuItem(window, id, id - kFirstZoom == level);
     layoutWindow(window);
+    greyUnavailableButtons();
     applyDefaultWindowSize(window);
     invalidate(window);
 }
 
-void toggleSolo() {
-    ProgramState& p = program();
-    SequencerState& state = *p.state;
-    p.soloOn = !p.soloOn;
-    int player = state.editParallel ? 1 : 0;
-    for (int track = 0; track < kTracksPerPattern; ++track) {
-        state.trackEnabled[player][track] = !p.soloOn || track == state.currentTrack;
-    }
-    if (!p.soloOn) {
-        for (auto& set : state.trackEnabled)
-            for (uint8_t& enabled : set) enabled = 1;
-    }
-    setButtonHighlight(p.buttons[kSoloSlot], p.soloOn);
-}
-
-void toggleTempoTrack(bool on) {
-    ProgramState& p = program();
-    {
-        EngineHalt halt(*p.state);
-        p.state->tempoTrackOn = on;
-    }
-    if (!on) applySongTempo(*p.state, p.timebase, p.timebase.tempoHundredths);
-    setButtonHighlight(p.buttons[kTempoSlot], on);
-}
-
-void toggleSignatureTrack() {
-    ProgramState& p = program();
-    SequencerState& state = *p.state;
-    {
-        EngineHalt halt(state);
-        state.signatureTrackOn = !state.signatureTrackOn;
-        state.activeSignature = state.signatureTrackOn ? state.signatureTrack : state.defaultSignature;
-    }
-    setButtonHighlight(p.buttons[kSignSlot], state.signatureTrackOn);
-}
-
 void setSynchronisation(Window* window, bool external) {
-    ProgramState& p = program();
     if (external) {
-        if (p.state->tempoTrackOn) toggleTempoTrack(false);
-        p.state->externalSync = 1;
+        if (programValues().state->tempoTrackOn) switchTempoTrack(false);
+        programValues().state->externalSync = 1;
     } else {
-        p.state->externalSync = 0;
-        applySongTempo(*p.state, p.timebase, p.timebase.tempoHundredths);
+        programValues().state->externalSync = 0;
+        applySongTempo(*programValues().state, programValues().timebase, programValues().timebase.tempoHundredths);
     }
     checkMenuItem(window, kSyncInternal, !external);
     checkMenuItem(window, kSyncExternal, external);
@@ -166,9 +130,8 @@ void setSynchronisation(Window* window, bool external) {
 }  // namespace
 
 bool preferenceOn(int id) {
-    const ProgramState& p = program();
-    const SequencerState& state = *p.state;
-    const Preferences& f = p.preferences;
+    const SequencerState& state = *programValues().state;
+    const Preferences& f = programValues().preferences;
     switch (id) {
         case kMidiClick: return state.clickOn;
         case kClickAlways: return state.playClick;
@@ -203,10 +166,9 @@ bool commandAvailable(int id) {
 
 void setPreferenceChecks(Window* window) {
     for (int id : kPreferenceIds) checkMenuItem(window, id, preferenceOn(id));
-    ProgramState& p = program();
-    checkMenuItem(window, kSyncInternal, !p.state->externalSync);
-    checkMenuItem(window, kSyncExternal, p.state->externalSync);
-    for (int id = kFirstZoom; id <= kLastZoom; ++id) checkMenuItem(window, id, id - kFirstZoom == p.zoomLevel);
+    checkMenuItem(window, kSyncInternal, !programValues().state->externalSync);
+    checkMenuItem(window, kSyncExternal, programValues().state->externalSync);
+    for (int id = kFirstZoom; id <= kLastZoom; ++id) checkMenuItem(window, id, id - kFirstZoom == programValues().zoomLevel);
 }
 
 void greyUnavailableCommands(Window* window) {
@@ -217,21 +179,17 @@ void greyUnavailableCommands(Window* window) {
 
 void greyUnavailableButtons() {
     ButtonPlace places[kMainButtonCount];
-    mainButtonPlaces(program().panels.units, false, places);
+    mainButtonPlaces(homeView().panels.units, false, places);
     for (int i = 0; i < kMainButtonCount; ++i) {
-        if (!commandAvailable(places[i].id)) enableButton(program().buttons[i], false);
+        if (!commandAvailable(places[i].id)) enableButton(homeView().buttons[i], false);
     }
-}
-
-void showCycleAndPunch() {
-    setButtonHighlight(program().buttons[kCycleSlot], program().state->cycleOn);
-    setButtonHighlight(program().buttons[kPunchSlot], program().state->punchEnabled);
 }
 
 void dispatchCommand(Window* window, int id) {
     setFocus(window);
     if (isQuantizeCommand(id)) return chooseQuantize(window, id);
     if (!commandAvailable(id)) return;
+    if (mainButtonCommand(window, id)) return;
     if (id >= kFirstZoom && id <= kLastZoom) return changeZoom(window, id - kFirstZoom);
     if (id >= kFirstRecentFileId && id <= kLastRecentFile) return openRecentFile(window, id);
     if (id >= kMidiClick && id <= kRememberPaths) return togglePreference(window, id);
@@ -239,22 +197,12 @@ void dispatchCommand(Window* window, int id) {
         case kHelpIndex: openHelp("index"); return;
         case kTutorial: openHelp("tutorial"); return;
         case kUsingHelp: openHelp("using_help"); return;
-        case kSoloButton: toggleSolo(); return;
         case kUndo:
         case kUndoButton:
-            setButtonHighlight(program().buttons[kUndoSlot], true);
+            setButtonHighlight(homeView().buttons[kUndoSlot], true);
             undoCommand(window);
-            setButtonHighlight(program().buttons[kUndoSlot], false);
+            setButtonHighlight(homeView().buttons[kUndoSlot], false);
             return;
-        case kCycleButton:
-            if (cycleButton()) showCycleAndPunch();
-            return;
-        case kPunchButton:
-            if (program().view == View::editor) return;
-            if (punchButton()) showCycleAndPunch();
-            return;
-        case kTempoTrackButton: toggleTempoTrack(!program().state->tempoTrackOn); invalidate(window); return;
-        case kSignTrackButton: toggleSignatureTrack(); invalidate(window); return;
         case kQuit: sendMessage(window, Message::Close); return;
         case kLoadSong: loadSongCommand(window); return;
         case kSaveSong: saveSongCommand(window); return;
@@ -266,7 +214,7 @@ void dispatchCommand(Window* window, int id) {
         case kSaveTrack: saveTrackCommand(window); return;
         case kAbout: showAboutBox(window); return;
         case kClearSong: clearSongCommand(window); return;
-        case kFullVolume: std::atomic_ref<uint8_t>(program().state->fullVolumeRequest).store(1); return;
+        case kFullVolume: std::atomic_ref<uint8_t>(programValues().state->fullVolumeRequest).store(1); return;
         case kNotePad: showNotePad(window); return;
         case kDefaultWindow: applyDefaultWindowSize(window); return;
         case kSyncInternal: setSynchronisation(window, false); return;

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
-#include "app/program_state.h"
+#include "app/shell_state.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/system_texts.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ std::string withoutFolder(const std::string& name) {
 
 bool choose(Window* owner, bool save, const std::string* folder, std::string& fileName, std::string& fileTitle) {
     request.save = save;
-    request.initialFolder = folder && program().preferences.rememberFilePaths ? *folder : std::string();
+    request.initialFolder = folder && programValues().preferences.rememberFilePaths ? *folder : std::string();
     request.proposedName = save ? fileName : std::string();
     std::string chosen;
     if (!chooseFile(owner, request, chosen)) return false;

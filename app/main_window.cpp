@@ -3,82 +3,98 @@
 #include <algorithm>
 
 #include "app/about_box.h"
-#include "app/arrangement_list.h"
 #include "app/commands.h"
 #include "app/library_messages.h"
-#include "app/lower_panel_clicks.h"
-#include "app/program_state.h"
 #include "app/recent_files.h"
+#include "app/shell_state.h"
 #include "app/shutdown.h"
 #include "app/song_commands.h"
-#include "app/transport_binding.h"
-#include "app/track_list_clicks.h"
+#include "app/window_layout.h"
 #include "app/window_size.h"
 #include "driver/midi_input_acknowledge.h"
+#include "editors/arrangement/arrangement_clicks.h"
+#include "editors/arrangement/arrangement_list.h"
+#include "editors/home/home_view.h"
+#include "editors/home/program_transport.h"
+#include "editors/lower_panel/lower_panel_clicks.h"
+#include "editors/lower_panel/main_buttons.h"
+#include "editors/lower_panel/transport_buttons.h"
 #include "editors/main_panels.h"
-#include "editors/track_list.h"
+#include "editors/track_list/track_list.h"
+#include "editors/track_list/track_list_clicks.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
+#include "program/program_values.h"
 #include "song/name_tables.h"
+#include "song/system_texts.h"
 
 namespace {
 
 constexpr const char* kMidiSetupHint = "Choose MIDI Setup from the Options menu to set up your MIDI interface!";
 
-void createMainButtons(Window* window) {
-    ProgramState& p = program();
-    ButtonPlace places[kMainButtonCount];
-    mainButtonPlaces(p.panels.units, p.preferences.showClock, places);
-    for (int i = 0; i < kMainButtonCount; ++i) {
-        p.buttons[i] = createPushButton(window, places[i].id, places[i].text, places[i].x, places[i].y,
-                                        places[i].width, places[i].height);
-        setButtonFont(p.buttons[i], p.panels.fonts.font[kSmallFont]);
-    }
+// Whether a single click on the point waits for a possible double click.
+bool isTypedEntryField(Point point) {
+    return isLowerPanelTypedEntry(point) || isTrackListTypedEntry(point) || isArrangementTypedEntry(point);
+}
+
+// A click goes to the panel under the point.
+void clickAtPoint(Window* window, Point point, int buttonCode) {
+    if (lowerPanelClick(window, point, buttonCode)) return;
+    if (arrangementClick(window, point, buttonCode)) return;
+    clickTrackList(window, point, buttonCode);
+}
+
+// An arrangement entry's name takes a double click even when double clicks are off.
+void doubleClickAtPoint(Window* window, Point point) {
+    if (arrangementDoubleClick(window, point)) return;
+    const ProgramValues& shared = programValues();
+    if (!shared.preferences.allowDoubleClicks || shared.view != View::home) return;
+    if (doubleClickTrackList(window, point)) return;
+    lowerPanelDoubleClick(window, point);
 }
 
 void handleCreate(Window* window) {
-    ProgramState& p = program();
-    p.window = window;
-    bindTransport(p.state);
+    shell().window = window;
+    bindTransport(programValues().state, window);
     // The library keeps only a marker that the window exists; it posts through the program.
-    p.state->mainWindow = 1;
-    p.state->instance = 1;
-    hookLibraryMessages(*p.state, window);
+    programValues().state->mainWindow = 1;
+    programValues().state->instance = 1;
+    hookLibraryMessages(*programValues().state, window);
     for (int i = kRecentFileMax - 1; i >= 0; --i) {
-        if (!p.recentStaging[i].empty()) addRecentFile(window, p.recentStaging[i]);
+        if (!shell().recentStaging[i].empty()) addRecentFile(window, shell().recentStaging[i]);
     }
     layoutWindow(window);
-    p.quantMenu = loadPopupMenu("QUANT_MENU");
-    p.gmMenu = loadPopupMenu("GM_MENU");
+    greyUnavailableButtons();
+    loadQuantizeMenu();
+    shell().gmMenu = loadPopupMenu("GM_MENU");
     for (int program = 0; program < 128; ++program) {
         const char* name = generalMidiProgramName(program);
-        if (name && p.gmMenu) setPopupItemText(p.gmMenu, 101 + program, name);
+        if (name && shell().gmMenu) setPopupItemText(shell().gmMenu, 101 + program, name);
     }
     setScrollRange(window, 0, kLastFirstVisibleTrack);
     setScrollPosition(window, 0);
     setPreferenceChecks(window);
     greyUnavailableCommands(window);
-    loadStartupSong(window, p.fileToOpen);
+    loadStartupSong(window, shell().fileToOpen);
 }
 
 void handlePaint(Window* window) {
     Canvas* canvas = beginPaint(window);
-    paintMainPanels(canvas, program().panels);
+    paintMainPanels(canvas, homeView().panels);
     resetTrackListView();
-    drawTrackList(canvas, program().panels, program().firstVisibleTrack);
-    drawArrangementList(canvas, program().panels, program().firstVisibleTrack);
+    drawTrackList(canvas, homeView().panels, homeView().firstVisibleTrack);
+    drawArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
     endPaint(window, canvas);
-    ++program().paintCount;
+    ++shell().paintCount;
 }
 
 void handleVerticalScroll(Window* window, ScrollRequest request, int thumb) {
-    ProgramState& p = program();
-    if (p.view != View::home) return;
-    int target = p.firstVisibleTrack;
+    if (programValues().view != View::home) return;
+    int target = homeView().firstVisibleTrack;
     switch (request) {
         case ScrollRequest::LineUp: target -= 1; break;
         case ScrollRequest::LineDown: target += 1; break;
@@ -96,84 +112,44 @@ void handleVerticalScroll(Window* window, ScrollRequest request, int thumb) {
 }
 
 void handleTimer(Window* window) {
-    ProgramState& p = program();
-    if (p.firstTick) {
-        p.firstTick = false;
+    if (shell().firstTick) {
+        shell().firstTick = false;
         showAboutBox(window);
-        if (p.state->deviceMissing) {
+        if (programValues().state->deviceMissing) {
             messageBox(window, kMidiSetupHint, kProgramTitle, kMbOk | kMbIconExclamation);
         }
     }
-    giveBackReturnedInputBuffers(*p.state);
-    if (p.timerBusy) return;
-    p.timerBusy = true;
+    giveBackReturnedInputBuffers(*programValues().state);
+    if (shell().timerBusy) return;
+    shell().timerBusy = true;
     transportTick(window);
     Point pointer = cursorPosition(window);
-    bool delay = p.preferences.allowDoubleClicks && p.view == View::home && isTypedEntryField(pointer);
-    int code = clickDue(p.click, systemMs(), delay);
+    bool delay = programValues().preferences.allowDoubleClicks && programValues().view == View::home && isTypedEntryField(pointer);
+    int code = clickDue(homeView().click, systemMs(), delay);
     if (code != 0) clickAtPoint(window, pointer, code);
-    if (!modalOpen() && p.view == View::home) {
+    if (!modalOpen() && programValues().view == View::home) {
         Canvas* canvas = windowCanvas(window);
-        refreshLiveDisplays(canvas, p.panels);
-        refreshTrackMeters(canvas, p.panels, p.firstVisibleTrack);
-        refreshArrangementList(canvas, p.panels, p.firstVisibleTrack);
+        refreshLiveDisplays(canvas, homeView().panels);
+        refreshTrackMeters(canvas, homeView().panels, homeView().firstVisibleTrack);
+        refreshArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
         releaseCanvas(canvas);
     }
-    p.timerBusy = false;
+    shell().timerBusy = false;
 }
 
 void handleKey(Window* window, int key) {
-    ProgramState& p = program();
     const int modifiers = keyModifiers();
     if (transportKey(window, key, modifiers)) return;
     if (modifiers == 0 && key == 'C') return dispatchCommand(window, kCycleButton);
     if (modifiers == 0 && key == 'P') return dispatchCommand(window, kPunchButton);
-    if (p.view != View::home || (modifiers & kModShift)) return;
+    if (programValues().view != View::home || (modifiers & kModShift)) return;
     if (key == kKeyDown) nextTrack(window);
     if (key == kKeyUp) previousTrack(window);
 }
 
 }  // namespace
 
-void layoutWindow(Window* window) {
-    ProgramState& p = program();
-    p.zoomLevel = chooseZoomLevel(p.zoomLevel, p.screen);
-    p.panels.state = p.state;
-    p.panels.timebase = &p.timebase;
-    p.panels.showClock = p.preferences.showClock;
-    setMainPanels(&p.panels);
-    layoutMainPanels(p.panels, layoutUnits(windowFontMetrics(), p.zoomLevel));
-    Rect placed = keepOnScreen(p.windowRectangle, p.screen, minimumWindowSize());
-    p.windowRectangle = placed;
-    moveWindow(window, placed.left, placed.top, placed.right, placed.bottom);
-    createMainButtons(window);
-    setButtonHighlight(p.buttons[kTempoSlot], p.state->tempoTrackOn);
-    setButtonHighlight(p.buttons[kSignSlot], p.state->signatureTrackOn);
-    showCycleAndPunch();
-    setButtonHighlight(p.buttons[kSoloSlot], p.soloOn);
-    greyUnavailableButtons();
-}
-
-void applyDefaultWindowSize(Window* window) {
-    ProgramState& p = program();
-    Rect placed = defaultWindowRect(p.zoomLevel, p.screen);
-    p.windowRectangle = placed;
-    moveWindow(window, placed.left, placed.top, placed.right, placed.bottom);
-}
-
-void destroyMainButtons(Window*) {
-    for (PushButton*& button : program().buttons) {
-        if (button && !destroyPushButton(button)) {
-            messageBox(nullptr, "ERROR! Could not destroy child window", kProgramTitle, kMbOk | kMbIconExclamation);
-        }
-        button = nullptr;
-    }
-}
-
-void redrawAll(Window* window) { invalidate(window); }
-
 intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lParam) {
-    ProgramState& p = program();
     switch (message) {
         case Message::Create: handleCreate(window); return 0;
         case Message::Destroy: destroyProgramWindow(window); return 0;
@@ -181,8 +157,8 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
         case Message::Paint: handlePaint(window); return 0;
         case Message::SystemColorChange: invalidate(window); return 0;
         case Message::FrameMouseMove:
-            releaseButton(p.click, kLeftButton);
-            releaseButton(p.click, kRightButton);
+            releaseButton(homeView().click, kLeftButton);
+            releaseButton(homeView().click, kRightButton);
             return 0;
         case Message::KeyDown: handleKey(window, static_cast<int>(wParam)); return 0;
         case Message::Command: dispatchCommand(window, static_cast<int>(wParam)); return 0;
@@ -194,17 +170,17 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             return 0;
         case Message::MenuSelect: return 0;
         case Message::MouseMove: return 0;
-        case Message::LeftButtonDown: pressButton(p.click, kLeftButton, systemMs()); return 0;
-        case Message::LeftButtonUp: releaseButton(p.click, kLeftButton); return 0;
+        case Message::LeftButtonDown: pressButton(homeView().click, kLeftButton, systemMs()); return 0;
+        case Message::LeftButtonUp: releaseButton(homeView().click, kLeftButton); return 0;
         case Message::LeftDoubleClick:
-            p.click = ClickState{};
+            homeView().click = ClickState{};
             doubleClickAtPoint(window, unpackPoint(lParam));
             return 0;
-        case Message::RightButtonDown: pressButton(p.click, kRightButton, systemMs()); return 0;
-        case Message::RightButtonUp: releaseButton(p.click, kRightButton); return 0;
+        case Message::RightButtonDown: pressButton(homeView().click, kRightButton, systemMs()); return 0;
+        case Message::RightButtonUp: releaseButton(homeView().click, kRightButton); return 0;
         case Message::InputBufferDone:
             // An index out of range stays out of range, and the library ignores it.
-            acknowledgeInputBuffer(*p.state, int(std::min<uintptr_t>(wParam, kInputBufferCount)));
+            acknowledgeInputBuffer(*programValues().state, int(std::min<uintptr_t>(wParam, kInputBufferCount)));
             return 0;
         case Message::LocateRequest: locateFromEngine(static_cast<uint32_t>(lParam)); return 0;
     }

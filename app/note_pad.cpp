@@ -2,20 +2,21 @@
 
 #include <cstring>
 
-#include "app/program_state.h"
+#include "app/shell_state.h"
 #include "editors/drawing_helpers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 #include "resources/dialog_templates.h"
 
 intptr_t NOTEPADDLGPROC(Dialog* dialog, DialogMessage message, uintptr_t wParam, intptr_t) {
-    char* notePad = program().values.notePad;
+    char* notePad = programValues().values.notePad;
     switch (message) {
         case DialogMessage::Init:
             limitItemText(dialog, kNotePadEdit, kNotePadBytes);
             setItemFocus(dialog, kNotePadEdit);
             setItemText(dialog, kNotePadEdit, std::string(notePad, strnlen(notePad, kNotePadBytes)));
-            centreDialog(dialog, windowRect(program().window));
+            centreDialog(dialog, windowRect(shell().window));
             return 0;
         case DialogMessage::Command:
             if (wParam == 1) {
@@ -34,6 +35,6 @@ intptr_t NOTEPADDLGPROC(Dialog* dialog, DialogMessage message, uintptr_t wParam,
 
 void showNotePad(Window* window) {
     DialogTemplate patched{};
-    if (!loadDialogTemplate("NOTE_PAD_BOX", program().zoomLevel, patched)) return;
+    if (!loadDialogTemplate("NOTE_PAD_BOX", programValues().zoomLevel, patched)) return;
     runDialog(window, patched, NOTEPADDLGPROC, nullptr);
 }

@@ -3,14 +3,16 @@
 #include <filesystem>
 
 #include "app/main_window.h"
-#include "app/program_state.h"
 #include "app/settings_binding.h"
+#include "app/shell_state.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/system_texts.h"
 
 namespace {
 
@@ -28,24 +30,21 @@ std::string inDirectory(const std::string& directory, const char* name) {
 }  // namespace
 
 Window* startProgram(const std::string& commandLine) {
-    ProgramState& p = program();
-    p.fileToOpen = commandLine;
+    shell().fileToOpen = commandLine;
     WindowClass windowClass{kProgramTitle, WNDPROC, "TAVELO", "MAIN_MENU", true};
     if (!claimSingleInstance(kInstanceName)) {
         messageBox(nullptr, kAlreadyRunningMessage, kProgramTitle, kMbOk | kMbIconExclamation);
         return nullptr;
     }
-    p.fileBuffer.assign(kFileBufferBytes, '\0');
     std::string here = currentDirectory();
-    p.settingsPath = inDirectory(here, "TAVELO.SET");
-    p.stagingAllocated = true;
-    p.screen = screenSize();
-    p.windowRectangle = {0, 0, p.screen.width, p.screen.height};
-    for (std::string& folder : p.folders) folder = here;
+    shell().settingsPath = inDirectory(here, "TAVELO.SET");
+    shell().screen = screenSize();
+    shell().windowRectangle = {0, 0, shell().screen.width, shell().screen.height};
+    for (std::string& folder : shell().folders) folder = here;
 
     EngineStart start = startEngine(loadSettings);
-    p.state = start.state;
-    p.engineStarted = true;
+    programValues().state = start.state;
+    shell().engineStarted = true;
     if (start.error != 0) {
         messageBox(nullptr, libraryErrorText(start.error), kProgramTitle, kMbOk | kMbIconExclamation);
         shutdownRelease();
@@ -53,9 +52,8 @@ Window* startProgram(const std::string& commandLine) {
     }
 
     Window* window = createMainWindow(windowClass);
-    p.recentStaging = {};
-    p.stagingAllocated = false;
-    p.helpPath = "help/index.html";
+    shell().recentStaging = {};
+    shell().helpPath = "help/index.html";
     while (!setTimer(window, kMainTimerId, kMainTimerMs)) {
         if (messageBox(nullptr, kTooManyTimersMessage, kProgramTitle, kMbRetryCancel | kMbIconExclamation) != kIdRetry) {
             shutdownRelease();

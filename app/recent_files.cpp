@@ -1,6 +1,6 @@
 #include "app/recent_files.h"
 
-#include "app/program_state.h"
+#include "app/shell_state.h"
 #include "platform/ui/menu.h"
 
 namespace {
@@ -13,7 +13,7 @@ std::string recentFileName(const Window* window, int id) {
 }
 
 void addRecentFile(Window* window, const std::string& fullName) {
-    int& count = program().recentCount;
+    int& count = shell().recentCount;
     for (int n = 1; n <= count; ++n) {
         if (recentFileName(window, kFirstRecentFileId - 1 + n) == fullName) return;
     }
@@ -32,8 +32,8 @@ void addRecentFile(Window* window, const std::string& fullName) {
     setMenuItemText(window, kFirstRecentFileId, "&1  " + fullName);
 }
 
-int recentFileCount() { return program().recentCount; }
+int recentFileCount() { return shell().recentCount; }
 
 void enableRecentFiles(Window* window, bool enable) {
-    for (int n = 1; n <= program().recentCount; ++n) enableMenuItem(window, kFirstRecentFileId - 1 + n, enable);
+    for (int n = 1; n <= shell().recentCount; ++n) enableMenuItem(window, kFirstRecentFileId - 1 + n, enable);
 }

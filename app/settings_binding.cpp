@@ -3,11 +3,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/program_state.h"
 #include "app/recent_files.h"
+#include "app/shell_state.h"
 #include "files/device_names_file.h"
 #include "platform/midi/synth/synth_backend.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 
 namespace {
 
@@ -19,17 +20,16 @@ void copyName(char* destination, const std::string& name, int bytes) {
 }  // namespace
 
 void loadSettings(SequencerState& state) {
-    ProgramState& p = program();
-    Settings s = defaultSettings(p.screen.width, p.screen.height, p.folders[0].c_str());
-    readSettings(p.settingsPath.c_str(), s);
-    p.settings = s;
+    Settings s = defaultSettings(shell().screen.width, shell().screen.height, shell().folders[0].c_str());
+    readSettings(shell().settingsPath.c_str(), s);
+    shell().settings = s;
     state.portAChoice = s.portAChoice;
     state.portBChoice = s.portBChoice;
     state.inputChoice = s.inputChoice;
     // Each choice opens the device it named last time, wherever the lists have moved it;
     // a fresh install plays through the built-in synthesizer.
     DeviceNames names;
-    if (!readDeviceNames(deviceNamesPath(p.settingsPath), names) && !std::filesystem::exists(p.settingsPath))
+    if (!readDeviceNames(deviceNamesPath(shell().settingsPath), names) && !std::filesystem::exists(shell().settingsPath))
         names.portA = midi::synth::kSynthDeviceName;
     rememberDeviceNames(state, names);
     state.segmentsRequested = s.segmentsRequested;
@@ -38,10 +38,10 @@ void loadSettings(SequencerState& state) {
     state.clickOn = s.midiClick;
     state.playClick = s.clickAlways;
     state.clockOut = s.clockOut;
-    p.windowRectangle = {s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight};
-    Preferences& f = p.preferences;
+    shell().windowRectangle = {s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight};
+    Preferences& f = programValues().preferences;
     f.simpleBarDisplay = s.simpleBarDisplay;
-    p.timebase.simpleBarDisplay = s.simpleBarDisplay;
+    programValues().timebase.simpleBarDisplay = s.simpleBarDisplay;
     f.actualPosition = s.actualPosition;
     f.twoBarCountIn = s.twoBarCountIn;
     f.chaseEvents = s.chaseEvents;
@@ -49,15 +49,14 @@ void loadSettings(SequencerState& state) {
     f.showClock = s.showRealTimeClock;
     f.allowDoubleClicks = s.allowDoubleClicks;
     f.rememberFilePaths = s.rememberFilePaths;
-    p.zoomLevel = s.zoomLevel;
-    for (int i = 0; i < kRecentFileCount; ++i) p.recentStaging[i] = s.recentFiles[i];
-    for (int i = 0; i < kFolderCount; ++i) p.folders[i] = s.folders[i];
+    programValues().zoomLevel = s.zoomLevel;
+    for (int i = 0; i < kRecentFileCount; ++i) shell().recentStaging[i] = s.recentFiles[i];
+    for (int i = 0; i < kFolderCount; ++i) shell().folders[i] = s.folders[i];
 }
 
 void saveSettings(Window* window) {
-    ProgramState& p = program();
-    const SequencerState& state = *p.state;
-    Settings s = p.settings;
+    const SequencerState& state = *programValues().state;
+    Settings s = shell().settings;
     s.portAChoice = state.portAChoice;
     s.portBChoice = state.portBChoice;
     s.inputChoice = state.inputChoice;
@@ -68,7 +67,7 @@ void saveSettings(Window* window) {
     s.windowTop = int16_t(outer.top);
     s.windowWidth = int16_t(outer.right - outer.left);
     s.windowHeight = int16_t(outer.bottom - outer.top);
-    const Preferences& f = p.preferences;
+    const Preferences& f = programValues().preferences;
     s.simpleBarDisplay = f.simpleBarDisplay;
     s.clickAlways = state.playClick;
     s.midiClick = state.clickOn;
@@ -82,11 +81,11 @@ void saveSettings(Window* window) {
         copyName(s.recentFiles[i], i < recentFileCount() ? recentFileName(window, kFirstRecentFileId + i) : "",
                  kRecentNameBytes);
     }
-    s.zoomLevel = int16_t(p.zoomLevel);
+    s.zoomLevel = int16_t(programValues().zoomLevel);
     s.showRealTimeClock = f.showClock;
     s.allowDoubleClicks = f.allowDoubleClicks;
     s.rememberFilePaths = f.rememberFilePaths;
-    for (int i = 0; i < kFolderCount; ++i) copyName(s.folders[i], p.folders[i], kFolderBytes);
-    writeSettings(p.settingsPath.c_str(), s);
-    writeDeviceNames(deviceNamesPath(p.settingsPath), choiceNames(state));
+    for (int i = 0; i < kFolderCount; ++i) copyName(s.folders[i], shell().folders[i], kFolderBytes);
+    writeSettings(shell().settingsPath.c_str(), s);
+    writeDeviceNames(deviceNamesPath(shell().settingsPath), choiceNames(state));
 }

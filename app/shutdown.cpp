@@ -3,18 +3,22 @@
 #include <atomic>
 
 #include "app/library_messages.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
 #include "app/settings_binding.h"
+#include "app/shell_state.h"
 #include "app/song_commands.h"
 #include "app/startup.h"
-#include "app/transport_binding.h"
 #include "driver/state/engine_lock.h"
+#include "editors/home/home_view.h"
+#include "editors/home/program_transport.h"
+#include "editors/lower_panel/main_buttons.h"
 #include "editors/screen_fonts.h"
+#include "editors/track_list/track_list_clicks.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/system_texts.h"
 
 void closeRequest(Window* window) {
     int answer = messageBox(window, kCloseQuestion, kProgramTitle, kMbYesNoCancel | kMbIconQuestion);
@@ -26,27 +30,23 @@ void closeRequest(Window* window) {
 }
 
 void shutdownRelease() {
-    ProgramState& p = program();
-    if (p.engineStarted) {
-        unhookLibraryMessages(*p.state);
+    if (shell().engineStarted) {
+        unhookLibraryMessages(*programValues().state);
         stopEngine();
-        p.engineStarted = false;
+        shell().engineStarted = false;
     }
-    for (std::string& folder : p.folders) folder.clear();
+    for (std::string& folder : shell().folders) folder.clear();
 }
 
 void destroyProgramWindow(Window* window) {
-    ProgramState& p = program();
     closeHelp();
-    destroyMainButtons(window);
-    destroyScreenFonts(p.panels.fonts);
-    destroyPopupMenu(p.quantMenu);
-    destroyPopupMenu(p.gmMenu);
-    p.quantMenu = p.gmMenu = nullptr;
-    p.fileBuffer.clear();
-    p.fileBuffer.shrink_to_fit();
+    destroyMainButtons();
+    destroyScreenFonts(homeView().panels.fonts);
+    destroyQuantizeMenu();
+    destroyPopupMenu(shell().gmMenu);
+    shell().gmMenu = nullptr;
     shutdownRelease();
     killTimer(window, kMainTimerId);
-    p.window = nullptr;
+    shell().window = nullptr;
     postQuitMessage(0);
 }

@@ -12,11 +12,6 @@ constexpr const char* kNewConductorQuestion = "Do you want to load new tempo and
 constexpr const char* kKeepConductorQuestion = "Do you want to keep old tempo and signature info?";
 constexpr const char* kLoadingErasesQuestion = "Loading will erase old song!";
 
-// Asks the engine to silence every sounding note and waits for it.
-void silenceEngine(SequencerState& state);
-// The current track's transpose, port, channel, velocity and compression for MIDI thru.
-void copyTrackToThru(SequencerState& state);
-
 // The song of the command line, or DEFAULT.SNG when it is empty (window creation).
 void loadStartupSong(Window* window, const std::string& commandLine);
 

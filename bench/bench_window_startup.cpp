@@ -6,7 +6,8 @@
 #include <string>
 
 #include "app/program.h"
-#include "app/program_state.h"
+#include "app/shell_state.h"
+#include "editors/home/home_view.h"
 #include "editors/main_panels.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/modal_script.h"
@@ -19,7 +20,7 @@ ModalAnswer answerAtOnce(const ModalRequest& request) {
 }
 
 void closeProgram() {
-    if (program().window) sendMessage(program().window, Message::Close);
+    if (shell().window) sendMessage(shell().window, Message::Close);
     processPendingMessages();
 }
 
@@ -32,7 +33,7 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
             state.SkipWithError("start-up refused");
             break;
         }
-        while (program().paintCount == 0) processPendingMessages();
+        while (shell().paintCount == 0) processPendingMessages();
         state.PauseTiming();
         closeProgram();
         state.ResumeTiming();
@@ -52,7 +53,7 @@ void BM_PaintHomeView(benchmark::State& state) {
     processPendingMessages();
     for (auto _ : state) {
         Canvas* canvas = windowCanvas(window);
-        paintMainPanels(canvas, program().panels);
+        paintMainPanels(canvas, homeView().panels);
         releaseCanvas(canvas);
     }
     closeProgram();

@@ -21,6 +21,7 @@ const struct {
 int usage() {
     std::fprintf(stderr, "usage: tavelo-cli COMMAND ARGUMENTS\n");
     for (const auto& command : kCommands) std::fprintf(stderr, "  %s\n", command.usage);
+    std::fprintf(stderr, "  --version                      the version of the program\n");
     return 2;
 }
 
@@ -28,6 +29,10 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tavelo-cli %s\n", TAVELO_VERSION);
+        return 0;
+    }
     for (const auto& command : kCommands)
         if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 2, argv + 2);
     return usage();

@@ -12,6 +12,7 @@
 #include "driver/state/exports.h"
 #include "driver/output.h"
 #include "platform/midi/devices.h"
+#include "transport/engine_control.h"
 
 // `play SONG [--port-a NAME] [--port-b NAME]`: the song in real time to the devices named,
 // until its end. Port A defaults to the built-in synthesizer.
@@ -72,7 +73,7 @@ int playCommand(int argc, char** argv) {
     const uint32_t lastTick = playFromStart();
     while (!playbackOver(state, lastTick)) std::this_thread::sleep_for(kPoll);
     std::this_thread::sleep_for(std::chrono::milliseconds(kOutputLatencyMs));
-    std::atomic_ref<uint8_t>(state.releaseAllRequest).store(1);
+    releaseAllNotes(state);
     std::this_thread::sleep_for(kReleaseTime);
     stopLibrary();
     return 0;

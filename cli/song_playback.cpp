@@ -5,17 +5,19 @@
 #include <cstdio>
 
 #include "cli/song_loading.h"
-#include "driver/state/engine_lock.h"
 #include "driver/event_pool.h"
+#include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
 #include "files/clear_song.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"
+#include "platform/midi/timer.h"
+#include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
-#include "platform/midi/timer.h"
+#include "transport/engine_control.h"
 
 namespace {
 
@@ -31,30 +33,6 @@ uint32_t lastTickOf(const SequencerState& state, const TrackSlot& slot) {
     uint32_t last = 0;
     for (EventRecord* r = slot.firstEvent; !isChainEnd(r); r = nextEvent(state, r)) last = r->tick();
     return last + uint32_t(slot.delay > 0 ? slot.delay : 0);
-}
-
-void locatePattern(SequencerState& state, ArrangementEntry& entry, int player, int32_t start) {
-    state.playEntry[player] = &entry;
-    if (!entry.pattern) return;
-    for (int i = 0; i < kTracksPerPattern; ++i) {
-        TrackSlot& slot = entry.pattern->track[i];
-        int32_t position = start - slot.delay;
-        if (position < 0) position = 0;
-        if (slot.hasData) slot.playEvent = findPlayPosition(state, slot.firstEvent, position, slot.loopEnd);
-        state.trackPosition[player][i] = uint32_t(position);
-    }
-}
-
-void locateConductor(SequencerState& state, uint32_t start) {
-    state.tempoTrack.playEvent = findFirstAtOrAfter(state, state.tempoTrack.firstEvent, start);
-    state.activeSignature.playEvent = findFirstAtOrAfter(state, state.activeSignature.firstEvent, start);
-    if (state.tempoTrackOn) state.tempoIncrement = engineSpeed(tempoAt(state, start) * 100);
-    const Signature signature = signatureAt(state, start);
-    state.ticksPerBeat = int16_t(beatLength(signature));
-    state.beatsPerBar = int16_t(signature.numerator);
-    const uint32_t sinceBarOne = start >= kBarOne ? start - kBarOne : 0;
-    state.tickInBeat = int16_t(sinceBarOne % uint32_t(state.ticksPerBeat));
-    state.beatInBar = int16_t((sinceBarOne / uint32_t(state.ticksPerBeat)) % uint32_t(state.beatsPerBar));
 }
 
 }  // namespace
@@ -108,48 +86,37 @@ bool loadLibrarySong(const char* path) {
     return false;
 }
 
+PlaybackRange playbackRange(SequencerState& state) {
+    if (state.songMode) return {songStart(state, 0), kLastTick};
+    PlaybackRange range{kBarOne, 0};
+    const int pattern = state.currentPattern >= 0 ? state.currentPattern : 0;
+    for (const TrackSlot& slot : state.patternTable[pattern].track)
+        if (slot.hasData) range.lastTick = std::max(range.lastTick, lastTickOf(state, slot));
+    return range;
+}
+
 uint32_t playFromStart(uint32_t* startMs) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
-    uint32_t lastTick = kLastTick;
+    const PlaybackRange range = playbackRange(state);
+    locateEngine(state, range.start);
     lockEngine(state);
-    {
-        ArrangementEntry& first = arrangementEntry(state, 0);
-        uint32_t start = kBarOne;
-        if (state.songMode) {
-            start = kBarOne - first.upbeat;
-            locatePattern(state, first, 0, int32_t(start));
-            locatePattern(state, arrangementEntry(state, kParallelEntry), 1, int32_t(start));
-        } else {
-            const int pattern = state.currentPattern >= 0 ? state.currentPattern : 0;
-            first.pattern = &state.patternTable[pattern];
-            locatePattern(state, first, 0, int32_t(start));
-            state.playEntry[1] = nullptr;
-            lastTick = 0;
-            for (const TrackSlot& slot : first.pattern->track)
-                if (slot.hasData) lastTick = std::max(lastTick, lastTickOf(state, slot));
-        }
-        state.playEntry[2] = nullptr;
-        locateConductor(state, start);
-        state.position = state.targetPosition = start;
-        state.positionAccumulator = start << 12;
-        state.nextDueTime = midi::msClock();
-        if (startMs) *startMs = state.nextDueTime;
-        // Loading asked for tracks to be released; nothing sounds yet, and a release
-        // performed after the start would cut the first notes.
-        state.releaseTrackRequest = 0;
-        state.releaseAllRequest = 0;
-        state.songEnded = 0;
-        state.endReached = 0;
-        std::atomic_ref<int16_t>(state.stopped).store(0);
-    }
+    state.nextDueTime = midi::msClock();
+    if (startMs) *startMs = state.nextDueTime;
+    // Loading asked for tracks to be released; nothing sounds yet, and a release performed
+    // after the start would cut the first notes.
+    state.releaseTrackRequest = 0;
+    state.releaseAllRequest = 0;
+    state.songEnded = 0;
+    state.endReached = 0;
+    startEngine(state);
     unlockEngine(state);
-    return lastTick;
+    return range.lastTick;
 }
 
 bool playbackOver(SequencerState& state, uint32_t lastTick) {
     // Under the lock: an editor halting the engine sets `stopped` for a moment too.
     lockEngine(state);
-    const bool over = state.stopped != 0 || state.position > lastTick;
+    const bool over = !engineRunning(state) || state.position > lastTick;
     unlockEngine(state);
     return over;
 }

@@ -17,7 +17,15 @@ void stopLibrary();
 // the message.
 bool loadLibrarySong(const char* path);
 
-// Positions every player at the start and starts playback. Returns the tick after which
+// Where playback starts (bar 1, or the first entry's start with its upbeat in song mode) and the tick
+// after which nothing more sounds.
+struct PlaybackRange {
+    uint32_t start;
+    uint32_t lastTick;
+};
+PlaybackRange playbackRange(SequencerState& state);
+
+// Positions every player at the start, as the window's locate does, and starts playback. Returns the tick after which
 // nothing more sounds (pattern mode: the last event of the pattern; song mode: the end of
 // the range, the arrangement stops itself). startMs, when given, receives the msClock time
 // at which the start tick is due.

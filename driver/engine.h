@@ -1,4 +1,6 @@
 #pragma once
+// driver: the library: event pool, devices and output, the engine and MIDI input, above the
+// song model it plays.
 #include <cstdint>
 
 #include "driver/state/sequencer_state.h"

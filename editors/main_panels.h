@@ -1,4 +1,6 @@
 #pragma once
+// editors: the drawing base every panel and dialog shares: screen fields, layout units, fonts
+// and the home view's layout. Each panel lives in a folder of its own below this one.
 #include <cstdint>
 
 #include "driver/state/sequencer_state.h"

@@ -5,12 +5,13 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   libasound2-dev libjack-jackd2-dev jackd2
   libfluidsynth-dev timgm6mb-soundfont
   clang-14 libclang-rt-14-dev
-  midicsv python3-mido valgrind xvfb
+  python3 midicsv python3-mido valgrind xvfb
   planetblupi-music-midi
+  desktop-file-utils shared-mime-info libglib2.0-bin man-db groff-base dpkg-dev
 )
 
 missing=()

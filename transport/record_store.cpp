@@ -6,11 +6,12 @@
 
 #include "driver/state/engine_fields.h"
 #include "driver/state/engine_lock.h"
-#include "song/undo_copy.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
+#include "song/undo_copy.h"
+#include "transport/engine_control.h"
 #include "transport/quantize.h"
 
 namespace {
@@ -243,7 +244,7 @@ void recordToggle(Transport& transport, bool shiftHeld) {
         }
         releaseTrack(transport, state.songMode && state.currentPattern == kParallelPattern ? 1 : 0, state.currentTrack);
     }
-    if (readShared(state.stopped))
+    if (!engineRunning(state))
         writeShared(state.recordArmed, uint8_t(1));
     else
         writeShared(state.recordEnabled, uint8_t(1));

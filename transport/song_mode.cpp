@@ -8,6 +8,7 @@
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
+#include "transport/engine_control.h"
 
 namespace {
 
@@ -34,13 +35,11 @@ void copyEntry(ArrangementEntry& to, const ArrangementEntry& from) {
     to.slotIndex = slot;
 }
 
-bool running(Transport& transport) { return readShared(transport.state->stopped) == 0; }
-
 // The highlighted entry of the panel is the one at the song position.
 int currentEntry(Transport& transport) { return readShared(transport.state->songEntry); }
 
 void relocateWhenHalted(Transport& transport) {
-    if (!running(transport)) locate(transport, readShared(transport.state->position));
+    if (!engineRunning(*transport.state)) locate(transport, readShared(transport.state->position));
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ bool toggleSongMode(Transport& transport) {
         state.editParallel = int16_t(!state.songMode && state.currentPattern == kParallelPattern);
         state.songMode = uint8_t(!state.songMode);
     }
-    if (running(transport)) locate(transport, readShared(state.position));
+    if (engineRunning(*transport.state)) locate(transport, readShared(state.position));
     return true;
 }
 

@@ -5,27 +5,16 @@
 #include <thread>
 
 #include "driver/state/engine_fields.h"
-#include "driver/state/engine_lock.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
 #include "transport/chase.h"
+#include "transport/engine_control.h"
 #include "transport/record_store.h"
 
 namespace {
 
 constexpr uint32_t kNoSppPosition = 0xFFFFFFFF;
-// The engine serves requests every 22 ms; a timer that stopped answering is given up on.
-constexpr int kRequestWaitLimitMs = 1000;
-
-bool running(Transport& transport) { return readShared(transport.state->stopped) == 0; }
-
-void request(Transport& transport, uint8_t& flag) {
-    writeShared(flag, uint8_t(1));
-    if (transport.state->timerId == 0) return;
-    for (int waited = 0; readShared(flag) != 0 && waited < kRequestWaitLimitMs; ++waited) waitMs(transport, 1);
-}
-
 void sendClockMessage(Transport& transport, uint8_t status, uint32_t waitAfterMs) {
     sendSystemMessage(transport, status, 0, 0);
     waitMs(transport, waitAfterMs);
@@ -53,7 +42,7 @@ void sendStopClock(Transport& transport) {
 }  // namespace
 
 uint32_t headingPosition(Transport& transport) {
-    if (running(transport) && transport.locatePending) return transport.pendingPosition;
+    if (engineRunning(*transport.state) && transport.locatePending) return transport.pendingPosition;
     return readShared(transport.state->position);
 }
 
@@ -69,36 +58,26 @@ void showMessage(Transport& transport, const char* text, MessageIcon icon) {
     if (transport.show) transport.show(text, icon);
 }
 
-int halt(Transport& transport) {
-    std::atomic_ref<int16_t> stopped(transport.state->stopped);
-    int16_t expected = 0;
-    return stopped.compare_exchange_strong(expected, 1) ? 1 : 0;
-}
-
 void releaseAll(Transport& transport) {
-    request(transport, transport.state->releaseAllRequest);
+    releaseAllNotes(*transport.state, transport.wait);
     transport.silent = true;
 }
 
 void startEngine(Transport& transport) {
     transport.silent = false;
-    writeShared(transport.state->stopped, int16_t(0));
+    startEngine(*transport.state);
 }
-void allNotesOff(Transport& transport) { request(transport, transport.state->allNotesOffRequest); }
-void resetControllers(Transport& transport) { request(transport, transport.state->resetControllersRequest); }
+void allNotesOff(Transport& transport) { allNotesOff(*transport.state, transport.wait); }
+void resetControllers(Transport& transport) { resetControllers(*transport.state, transport.wait); }
 
 void releaseTrack(Transport& transport, uint8_t player, int track) {
-    transport.state->releaseTrackSet = player;
-    transport.state->releaseTrackIndex = uint8_t(track % kTracksPerPattern);
-    request(transport, transport.state->releaseTrackRequest);
+    releasePlayerTrack(*transport.state, player, track, transport.wait);
 }
 
 void sendSystemMessage(Transport& transport, uint8_t status, uint8_t data1, uint8_t data2) {
     SequencerState& state = *transport.state;
     // A message still waiting to go out is let through first.
-    for (int waited = 0; readShared(state.previewRequest) != 0 && state.timerId && waited < kRequestWaitLimitMs;
-         ++waited)
-        waitMs(transport, 1);
+    awaitEngineRequest(state, state.previewRequest, transport.wait);
     state.previewStatus = status;
     state.previewNote = data1;
     state.previewVelocity = data2;
@@ -122,7 +101,7 @@ void sendSongPosition(Transport& transport, uint32_t t) {
 
 void locate(Transport& transport, uint32_t t) {
     SequencerState& state = *transport.state;
-    const int wasRunning = halt(transport);
+    const bool wasRunning = stopEngine(state);
     const bool wasRecording = readShared(state.recordEnabled) != 0;
     if (wasRecording) writeShared(state.recordEnabled, uint8_t(0));
     // Each wait for a release costs up to a housekeeping period before playing starts.
@@ -201,8 +180,8 @@ void playFromStart(Transport& transport) {
 
 void pauseContinue(Transport& transport) {
     SequencerState& state = *transport.state;
-    if (running(transport)) {
-        writeShared(state.stopped, int16_t(1));
+    if (engineRunning(*transport.state)) {
+        stopEngine(state);
         if (readShared(state.recordEnabled)) {
             writeShared(state.recordArmed, uint8_t(1));
             writeShared(state.recordEnabled, uint8_t(0));
@@ -221,8 +200,7 @@ void pauseContinue(Transport& transport) {
 
 void stopTransport(Transport& transport, int mode) {
     SequencerState& state = *transport.state;
-    const bool wasRunning = running(transport);
-    writeShared(state.stopped, int16_t(1));
+    const bool wasRunning = stopEngine(state);
     writeShared(state.recordEnabled, uint8_t(0));
     writeShared(state.recordArmed, uint8_t(0));
     state.recordClick = 0;
@@ -236,7 +214,7 @@ void stopTransport(Transport& transport, int mode) {
 }
 
 void stopButton(Transport& transport) {
-    const bool wasStopped = !running(transport);
+    const bool wasStopped = !engineRunning(*transport.state);
     stopTransport(transport, 1);
     if (wasStopped) returnToStart(transport, 1);
 }
@@ -267,7 +245,7 @@ void stepBars(Transport& transport, int direction, bool tenBars) {
     else
         to += int64_t(direction) * bar * (tenBars ? 10 : 1);
     to = std::clamp<int64_t>(to, 0, kNoLoop);
-    if (running(transport)) {
+    if (engineRunning(*transport.state)) {
         transport.pendingPosition = uint32_t(to);
         transport.locatePending = true;
     } else {
@@ -293,7 +271,7 @@ void recallLocatorMemory(Transport& transport, int index) {
         state.leftLocator = transport.locatorMemory[index & 3][0];
         state.rightLocator = transport.locatorMemory[index & 3][1];
     }
-    if (state.cycleOn && running(transport)) locate(transport, state.leftLocator);
+    if (state.cycleOn && engineRunning(*transport.state)) locate(transport, state.leftLocator);
 }
 
 void releaseAndReset(Transport& transport) {
@@ -346,9 +324,9 @@ TransportShown periodicUpdate(Transport& transport) {
     TransportShown shown = TransportShown::unchanged;
     if (transport.locatePending) {
         transport.locatePending = false;
-        if (running(transport)) locate(transport, transport.pendingPosition);
+        if (engineRunning(*transport.state)) locate(transport, transport.pendingPosition);
     }
-    if (state.clockOut && !running(transport) && readShared(state.lastSppPosition) == kNoSppPosition) {
+    if (state.clockOut && !engineRunning(*transport.state) && readShared(state.lastSppPosition) == kNoSppPosition) {
         const uint32_t position = readShared(state.position);
         sendSongPosition(transport, position);
         writeShared(state.lastSppPosition, position);
@@ -383,7 +361,7 @@ TransportShown periodicUpdate(Transport& transport) {
         writeShared(state.endReached, uint8_t(0));
         shown = TransportShown::stopped;
     }
-    if (state.externalSync && running(transport)) {
+    if (state.externalSync && engineRunning(*transport.state)) {
         transport.tempoSum += readShared(state.displayTempo);
         if (++transport.tempoSamples == 10) {
             transport.shownTempo = std::clamp(transport.tempoSum / 10, 1, 325);

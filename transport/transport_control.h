@@ -57,8 +57,6 @@ struct Transport {
 void waitMs(Transport& transport, uint32_t ms);
 void showMessage(Transport& transport, const char* text, MessageIcon icon);
 
-// 1 when it stopped a running engine, 0 when it was stopped already.
-int halt(Transport& transport);
 // Requests the engine performs and clears; these wait for it.
 void releaseAll(Transport& transport);
 void allNotesOff(Transport& transport);

@@ -1,4 +1,6 @@
 #pragma once
+// driver/state: the library's public part, what the program and the library share: the
+// state block, the event records, the engine lock and the request handshake. Below the song model.
 #include <cstdint>
 
 #include "driver/state/conductor.h"

@@ -31,6 +31,8 @@ bool modalOpen();
 // Single instance: true when this process is the only copy; the claim holds until exit.
 bool claimSingleInstance(const std::string& name);
 
+// The folder of the help pages the program found; "" when there is none.
+std::string helpFolder();
 // Shows a help page of resources/help ("index", "tutorial", "using_help").
 bool openHelp(const std::string& page);
 void closeHelp();

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "editors/track_list_columns.h"
+#include "editors/track_list/track_list_columns.h"
 
 namespace {
 

@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/arrangement_list.h"
 #include "app/program.h"
-#include "app/program_state.h"
+#include "app/shell_state.h"
+#include "editors/arrangement/arrangement_list.h"
+#include "editors/home/home_view.h"
 #include "editors/main_layout.h"
 #include "files/clear_song.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 #include "resources/dialog_templates.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
@@ -47,7 +49,7 @@ protected:
     // The middle of a list column in row 0 to 8.
     static QPoint row(int column, int rowIndex) {
         Rect r = rectOf(column);
-        const int V = program().panels.units.V;
+        const int V = homeView().panels.units.V;
         return {(r.left + r.right) / 2, r.top + rowIndex * V + V / 2};
     }
     // The bar part (left end) or the tick part (right end) of a length field.
@@ -69,21 +71,21 @@ enum class Target { pattern1, pattern2, transpose, upbeat, length, start1 };
 
 int targetValue(Target target) {
     switch (target) {
-        case Target::pattern1: return arrangementEntry(*program().state, 1).patternNumber;
-        case Target::pattern2: return arrangementEntry(*program().state, 2).patternNumber;
-        case Target::transpose: return arrangementEntry(*program().state, 1).transpose;
-        case Target::upbeat: return arrangementEntry(*program().state, 1).upbeat;
+        case Target::pattern1: return arrangementEntry(*programValues().state, 1).patternNumber;
+        case Target::pattern2: return arrangementEntry(*programValues().state, 2).patternNumber;
+        case Target::transpose: return arrangementEntry(*programValues().state, 1).transpose;
+        case Target::upbeat: return arrangementEntry(*programValues().state, 1).upbeat;
         case Target::length: {
-            SequencerState& s = *program().state;
+            SequencerState& s = *programValues().state;
             return int(arrangementEntry(s, 1).end - entryStart(s, 1));
         }
-        case Target::start1: return int(entryStart(*program().state, 1));
+        case Target::start1: return int(entryStart(*programValues().state, 1));
     }
     return 0;
 }
 
 void setTarget(Target target, int value) {
-    SequencerState& s = *program().state;
+    SequencerState& s = *programValues().state;
     switch (target) {
         case Target::pattern1: arrangementEntry(s, 1).patternNumber = uint8_t(value); break;
         case Target::pattern2: arrangementEntry(s, 2).patternNumber = uint8_t(value); break;
@@ -198,7 +200,7 @@ TEST_F(ArrangementPanelTest, SongModeWithTheParallelPatternEditsItAcrossEntries)
     click(middle(kModeButton), 1);
     ASSERT_EQ(state().songMode, 1);
     EXPECT_EQ(state().editParallel, 1);
-    EXPECT_EQ(findField(program().panels.tree.array(), kModeButton).value, 1);
+    EXPECT_EQ(findField(homeView().panels.tree.array(), kModeButton).value, 1);
     state().songMode = 0;
     click(middle(kNextEntryButton), 1);
     EXPECT_EQ(state().currentPattern, kParallelPattern) << "moving between entries keeps the parallel pattern";
@@ -244,7 +246,7 @@ TEST_F(ArrangementPanelTest, InsertAndDeleteMoveTheEntriesAfterTheCurrentOne) {
 
 TEST_F(ArrangementPanelTest, MuteColumnAndParallelMute) {
     doubleClicksOff();
-    const int V = program().panels.units.V;
+    const int V = homeView().panels.units.V;
     const Rect strip = rectOf(kSongMuteStrip);
     const QPoint third{(strip.left + strip.right) / 2, strip.top + 3 * V + V / 2};
     click(third, 1);
@@ -278,7 +280,7 @@ TEST_F(ArrangementPanelTest, NamesOpenEvenWithoutDoubleClicksAndSetTheStopFlag) 
 }
 
 TEST_F(ArrangementPanelTest, TypedValuesThroughTheValueBox) {
-    ASSERT_TRUE(program().preferences.allowDoubleClicks);
+    ASSERT_TRUE(programValues().preferences.allowDoubleClicks);
     const struct {
         const char* what;
         QPoint at;
@@ -324,7 +326,7 @@ TEST_F(ArrangementPlayTest, SongModePlaysTheEntriesInOrderUntilTheStopEntry) {
     for (int pattern = 0; pattern < 4; ++pattern) {
         writeTrack(pattern, {noteOn(3072 + 100, uint8_t(60 + pattern)), noteOff(3072 + 300, uint8_t(60 + pattern))});
     }
-    applySongTempo(state(), program().timebase, 30000);
+    applySongTempo(state(), programValues().timebase, 30000);
     // One bar per entry, patterns 3, 1, 2, 4, then a STOP entry.
     const int order[] = {2, 0, 1, 3};
     for (int i = 0; i < kUserEntries - 1; ++i) entry(i).end = 3072 + 768 * uint32_t(i + 1);

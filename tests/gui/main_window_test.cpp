@@ -16,14 +16,17 @@
 
 #include "app/commands.h"
 #include "app/program.h"
-#include "app/program_state.h"
 #include "app/recent_files.h"
+#include "app/shell_state.h"
 #include "app/shutdown.h"
+#include "editors/home/home_view.h"
 #include "editors/main_layout.h"
+#include "editors/track_list/track_list_clicks.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 #include "resources/dialog_templates.h"
 #include "song/name_tables.h"
 #include "song/song_structure.h"
@@ -58,9 +61,9 @@ TEST_F(MainWindowTest, StartsWithAboutBoxSetupHintAndDefaultChecks) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(windowTitle(window), "Tavelo - UNTITLED.SNG");
-    EXPECT_EQ(program().songName, "UNTITLED.SNG");
+    EXPECT_EQ(shell().songName, "UNTITLED.SNG");
     EXPECT_EQ(count("ABOUTBOX"), 1);
-    EXPECT_EQ(aboutFreeEvents, std::to_string(program().state->freeBlocks * 32));
+    EXPECT_EQ(aboutFreeEvents, std::to_string(programValues().state->freeBlocks * 32));
     EXPECT_EQ(count("Choose MIDI Setup from the Options menu to set up your MIDI interface!"), 1);
     struct { int id; bool checked; } checks[] = {
         {3301, true}, {3302, false}, {3303, false}, {3305, false}, {3306, false}, {3307, false},
@@ -70,7 +73,7 @@ TEST_F(MainWindowTest, StartsWithAboutBoxSetupHintAndDefaultChecks) {
     // The about box from the menu opens again and the hint is not repeated.
     sendMessage(window, Message::Command, 1120);
     EXPECT_EQ(count("ABOUTBOX"), 2);
-    EXPECT_FALSE(program().aboutSelfClosing);
+    EXPECT_FALSE(shell().aboutSelfClosing);
 }
 
 TEST_F(MainWindowTest, SecondCopyIsRefusedOnce) {
@@ -86,7 +89,7 @@ TEST_F(MainWindowTest, SecondCopyIsRefusedOnce) {
     EXPECT_EQ(startProgram(""), nullptr);
     EXPECT_EQ(count(kAlreadyRunningMessage), 1);
     EXPECT_EQ(asked.size(), 1u);
-    EXPECT_EQ(program().state, nullptr) << "the library is not touched";
+    EXPECT_EQ(programValues().state, nullptr) << "the library is not touched";
     other.kill();
     other.waitForFinished();
 }
@@ -112,15 +115,15 @@ TEST_F(MainWindowTest, CloseQuestionAnswers) {
         chosenFile = c.saveAs.empty() ? "" : (folder.path() + "/" + QString::fromStdString(c.saveAs)).toStdString();
         sendMessage(window, Message::Command, 1);
         settle(20);
-        EXPECT_EQ(program().window == nullptr, c.closed) << c.answer;
+        EXPECT_EQ(shell().window == nullptr, c.closed) << c.answer;
         EXPECT_EQ(QFile::exists(folder.path() + "/TAVELO.SET"), c.closed) << "settings written on every close";
         if (!c.saveAs.empty()) EXPECT_EQ(QFile::exists(QString::fromStdString(chosenFile)), c.songWritten);
-        if (program().window) {
+        if (shell().window) {
             closeAnswer = kIdNo;
             sendMessage(window, Message::Close);
             settle(20);
         }
-        ASSERT_EQ(program().window, nullptr);
+        ASSERT_EQ(shell().window, nullptr);
     }
 }
 
@@ -145,9 +148,9 @@ TEST_F(MainWindowTest, CommandLineDecidesSongAndTitle) {
         Window* window = start(c.commandLine);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(windowTitle(window), c.title) << c.commandLine;
-        EXPECT_EQ(program().songName, c.songName) << c.commandLine;
+        EXPECT_EQ(shell().songName, c.songName) << c.commandLine;
         if (c.commandLine == "song.mid") {
-            EXPECT_TRUE(trackSlot(*program().state, 0, 0).hasData);
+            EXPECT_TRUE(trackSlot(*programValues().state, 0, 0).hasData);
         }
         sendMessage(window, Message::Close);
         settle(20);
@@ -157,7 +160,7 @@ TEST_F(MainWindowTest, CommandLineDecidesSongAndTitle) {
 TEST_F(MainWindowTest, SavedSongLoadsAtStartUp) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    program().timebase.tempoHundredths = 13350;
+    programValues().timebase.tempoHundredths = 13350;
     chosenFile = folder.path().toStdString() + "/DEFAULT.SNG";
     sendMessage(window, Message::Command, 1102);
     EXPECT_EQ(windowTitle(window), "Tavelo - DEFAULT.SNG");
@@ -169,8 +172,8 @@ TEST_F(MainWindowTest, SavedSongLoadsAtStartUp) {
     window = start();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(windowTitle(window), "Tavelo - DEFAULT.SNG");
-    EXPECT_EQ(program().songName, "DEFAULT.SNG");
-    EXPECT_EQ(program().timebase.tempoHundredths, 13350);
+    EXPECT_EQ(shell().songName, "DEFAULT.SNG");
+    EXPECT_EQ(programValues().timebase.tempoHundredths, 13350);
 }
 
 TEST_F(MainWindowTest, SettingsFileRestoresWindowPreferencesAndRecentFiles) {
@@ -185,16 +188,16 @@ TEST_F(MainWindowTest, SettingsFileRestoresWindowPreferencesAndRecentFiles) {
     Rect before = windowRect(window);
     sendMessage(window, Message::Close);
     settle(20);
-    ASSERT_EQ(program().window, nullptr);
+    ASSERT_EQ(shell().window, nullptr);
 
     resetProgramState();
     window = start();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(program().zoomLevel, 1);
+    EXPECT_EQ(programValues().zoomLevel, 1);
     EXPECT_TRUE(menuItemChecked(window, 3229));
     EXPECT_TRUE(menuItemChecked(window, 3310));
     EXPECT_FALSE(menuItemChecked(window, 3312));
-    EXPECT_FALSE(findField(program().panels.tree.array(), kClockField).hidden);
+    EXPECT_FALSE(findField(homeView().panels.tree.array(), kClockField).hidden);
     Rect after = windowRect(window);
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.top, before.top);
@@ -225,32 +228,32 @@ TEST_F(MainWindowTest, OnlyTheFirstAboutBoxClosesItself) {
 
 TEST_F(MainWindowTest, GeneralMidiPopUpNamedAtCreation) {
     ASSERT_NE(start(), nullptr);
-    ASSERT_NE(program().gmMenu, nullptr);
+    ASSERT_NE(shell().gmMenu, nullptr);
     for (int programNumber : {0, 40, 127}) {
-        EXPECT_EQ(popupItemText(program().gmMenu, 101 + programNumber), generalMidiProgramName(programNumber));
+        EXPECT_EQ(popupItemText(shell().gmMenu, 101 + programNumber), generalMidiProgramName(programNumber));
     }
-    EXPECT_EQ(popupItemText(program().quantMenu, 4000), "NO");
+    EXPECT_EQ(popupItemText(quantizeMenu(), 4000), "NO");
 }
 
 TEST_F(MainWindowTest, LiveDisplaysFollowTheEngine) {
     ASSERT_NE(start(), nullptr);
-    SequencerState& state = *program().state;
+    SequencerState& state = *programValues().state;
     uint32_t moved = state.position + 768;
     state.position = moved;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return program().panels.shownPosition == moved; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return homeView().panels.shownPosition == moved; }, 1000));
     state.tempoTrackOn = 0;
-    program().timebase.tempoHundredths = 9950;
-    EXPECT_TRUE(QTest::qWaitFor([] { return program().panels.shownTempo == 9950; }, 1000));
+    programValues().timebase.tempoHundredths = 9950;
+    EXPECT_TRUE(QTest::qWaitFor([] { return homeView().panels.shownTempo == 9950; }, 1000));
 }
 
 TEST_F(MainWindowTest, TrackButtonsToggleWithTheirPressedLook) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    SequencerState& state = *program().state;
+    SequencerState& state = *programValues().state;
     struct { int id; int slot; } buttons[] = {{kTempoTrackButton, 7}, {kSignTrackButton, 8}, {kSoloButton, 6}};
     for (const auto& b : buttons) {
-        clickButton(program().buttons[b.slot]);
-        EXPECT_TRUE(buttonHighlighted(program().buttons[b.slot])) << b.id;
+        clickButton(homeView().buttons[b.slot]);
+        EXPECT_TRUE(buttonHighlighted(homeView().buttons[b.slot])) << b.id;
     }
     EXPECT_TRUE(state.tempoTrackOn);
     EXPECT_TRUE(state.signatureTrackOn);
@@ -259,13 +262,13 @@ TEST_F(MainWindowTest, TrackButtonsToggleWithTheirPressedLook) {
         EXPECT_EQ(state.trackEnabled[0][track], track == state.currentTrack) << track;
     }
     for (const auto& b : buttons) {
-        clickButton(program().buttons[b.slot]);
-        EXPECT_FALSE(buttonHighlighted(program().buttons[b.slot])) << b.id;
+        clickButton(homeView().buttons[b.slot]);
+        EXPECT_FALSE(buttonHighlighted(homeView().buttons[b.slot])) << b.id;
     }
     EXPECT_EQ(state.activeSignature.firstEvent, state.defaultSignature.firstEvent);
     for (int track = 0; track < kTracksPerPattern; ++track) EXPECT_EQ(state.trackEnabled[0][track], 1);
     // Greyed buttons send nothing.
-    EXPECT_FALSE(buttonEnabled(program().buttons[2]));
+    EXPECT_FALSE(buttonEnabled(homeView().buttons[2]));
 }
 
 TEST_F(MainWindowTest, DefaultWindowSizeCentresTheZoomSize) {
@@ -274,7 +277,7 @@ TEST_F(MainWindowTest, DefaultWindowSizeCentresTheZoomSize) {
     sendMessage(window, Message::Command, 3228);
     moveWindow(window, 5, 5, 300, 200);
     sendMessage(window, Message::Command, 3210);
-    Size screen = program().screen;
+    Size screen = shell().screen;
     Rect outer = windowRect(window);
     EXPECT_EQ(outer.left, std::max(-4, (screen.width - 640) / 2));
     EXPECT_EQ(outer.top, std::max(-4, (screen.height - 480) / 2));
@@ -285,7 +288,7 @@ TEST_F(MainWindowTest, DefaultWindowSizeCentresTheZoomSize) {
 TEST_F(MainWindowTest, TransportButtonsPlayStopAndCycle) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    SequencerState& state = *program().state;
+    SequencerState& state = *programValues().state;
     QWidget* area = client();
     auto clickField = [&](int number) {
         QPoint at = inside(number, 8);
@@ -297,23 +300,23 @@ TEST_F(MainWindowTest, TransportButtonsPlayStopAndCycle) {
     };
     clickField(kPlayButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return state.stopped == 0; }, 2000));
-    EXPECT_EQ(findField(program().panels.tree.array(), kPlayButton).value, 1);
-    EXPECT_EQ(findField(program().panels.tree.array(), kStopButton).value, 0);
+    EXPECT_EQ(findField(homeView().panels.tree.array(), kPlayButton).value, 1);
+    EXPECT_EQ(findField(homeView().panels.tree.array(), kStopButton).value, 0);
     clickField(kStopButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return state.stopped != 0; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return findField(program().panels.tree.array(), kStopButton).value == 1; }, 1000));
-    clickButton(program().buttons[4]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findField(homeView().panels.tree.array(), kStopButton).value == 1; }, 1000));
+    clickButton(homeView().buttons[4]);
     EXPECT_TRUE(state.cycleOn);
-    EXPECT_TRUE(buttonHighlighted(program().buttons[4]));
-    clickButton(program().buttons[5]);
+    EXPECT_TRUE(buttonHighlighted(homeView().buttons[4]));
+    clickButton(homeView().buttons[5]);
     EXPECT_TRUE(state.punchEnabled);
     EXPECT_FALSE(state.cycleOn) << "punch switches cycle off";
-    EXPECT_FALSE(buttonHighlighted(program().buttons[4]));
+    EXPECT_FALSE(buttonHighlighted(homeView().buttons[4]));
 }
 
 class ClickTimingTest : public MainWindowTest {
 protected:
-    int tempo() const { return program().timebase.tempoHundredths; }
+    int tempo() const { return programValues().timebase.tempoHundredths; }
 };
 
 TEST_F(ClickTimingTest, SingleClickActsAfterTheDoubleClickDelay) {
@@ -387,7 +390,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheFontAtEveryZoomLevel) {
         sendMessage(window, Message::Command, 3228 + level);
         const LayoutUnits units = layoutUnits(windowFontMetrics(), level);
         const int H = units.H, V = units.V;
-        EXPECT_EQ(program().panels.units.H, H);
+        EXPECT_EQ(homeView().panels.units.H, H);
         struct { int number; Rect expected; } fields[] = {
             {kLowerPanel, {3 * H - 1, 20 * V + V / 4 - 1, 75 * H + 1, 27 * V + 1}},
             {kSongPositionField, {51 * H - 1, 21 * V + V / 4 - 1, 64 * H + 1, 22 * V + V / 4 + 1}},
@@ -396,13 +399,13 @@ TEST_F(MainWindowTest, LayoutFollowsTheFontAtEveryZoomLevel) {
         };
         for (const auto& field : fields) {
             Rect rect{};
-            ASSERT_TRUE(findFieldRect(program().panels.tree.root(), field.number, rect));
+            ASSERT_TRUE(findFieldRect(homeView().panels.tree.root(), field.number, rect));
             EXPECT_EQ(rect.left, field.expected.left) << level << " field " << field.number;
             EXPECT_EQ(rect.top, field.expected.top) << level << " field " << field.number;
             EXPECT_EQ(rect.right, field.expected.right) << level << " field " << field.number;
             EXPECT_EQ(rect.bottom, field.expected.bottom) << level << " field " << field.number;
         }
-        Rect undo = buttonRect(program().buttons[0]);
+        Rect undo = buttonRect(homeView().buttons[0]);
         EXPECT_EQ(undo.left, 8 * H);
         EXPECT_EQ(undo.top, 21 * V + V / 4 - 2);
         EXPECT_EQ(width(undo), 9 * H + 1);
@@ -417,16 +420,16 @@ TEST_F(MainWindowTest, LayoutFollowsTheFontAtEveryZoomLevel) {
 TEST_F(MainWindowTest, ClockPreferenceShowsFieldAndMovesButtons) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    const int H = program().panels.units.H;
-    int undoBefore = buttonRect(program().buttons[0]).left;
-    ASSERT_TRUE(findField(program().panels.tree.array(), kClockField).hidden);
+    const int H = homeView().panels.units.H;
+    int undoBefore = buttonRect(homeView().buttons[0]).left;
+    ASSERT_TRUE(findField(homeView().panels.tree.array(), kClockField).hidden);
     sendMessage(window, Message::Command, 3310);
     EXPECT_TRUE(menuItemChecked(window, 3310));
-    EXPECT_FALSE(findField(program().panels.tree.array(), kClockField).hidden);
-    EXPECT_EQ(buttonRect(program().buttons[0]).left, undoBefore - 4 * H);
-    EXPECT_EQ(buttonRect(program().buttons[1]).left, undoBefore - 4 * H);
+    EXPECT_FALSE(findField(homeView().panels.tree.array(), kClockField).hidden);
+    EXPECT_EQ(buttonRect(homeView().buttons[0]).left, undoBefore - 4 * H);
+    EXPECT_EQ(buttonRect(homeView().buttons[1]).left, undoBefore - 4 * H);
     sendMessage(window, Message::Command, 3310);
-    EXPECT_EQ(buttonRect(program().buttons[0]).left, undoBefore);
+    EXPECT_EQ(buttonRect(homeView().buttons[0]).left, undoBefore);
 }
 
 TEST_F(MainWindowTest, ScrollPagesThroughTheTracks) {
@@ -439,10 +442,10 @@ TEST_F(MainWindowTest, ScrollPagesThroughTheTracks) {
     };
     for (const auto& step : steps) {
         sendMessage(window, Message::VerticalScroll, static_cast<uintptr_t>(step.request), 0);
-        EXPECT_EQ(program().firstVisibleTrack, step.expected);
+        EXPECT_EQ(homeView().firstVisibleTrack, step.expected);
         EXPECT_EQ(scrollPosition(window), step.expected);
-        EXPECT_GE(program().state->currentTrack, program().firstVisibleTrack);
-        EXPECT_LT(program().state->currentTrack, program().firstVisibleTrack + 16);
+        EXPECT_GE(programValues().state->currentTrack, homeView().firstVisibleTrack);
+        EXPECT_LT(programValues().state->currentTrack, homeView().firstVisibleTrack + 16);
     }
 }
 
@@ -488,20 +491,20 @@ TEST_F(MainWindowTest, GreyedCommandsAndTheirKeysDoNothing) {
     QTest::keyClick(area, Qt::Key_Q, Qt::ControlModifier);
     ASSERT_EQ(asked.size(), before + 1);
     EXPECT_EQ(asked.back().text, kCloseQuestion);
-    EXPECT_NE(program().window, nullptr);
+    EXPECT_NE(shell().window, nullptr);
 }
 
 TEST_F(MainWindowTest, ClearSongAsksAndEmptiesTheSong) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    program().timebase.tempoHundredths = 9000;
+    programValues().timebase.tempoHundredths = 9000;
     okCancelAnswer = kIdCancel;
     sendMessage(window, Message::Command, 1201);
-    EXPECT_EQ(program().timebase.tempoHundredths, 9000);
+    EXPECT_EQ(programValues().timebase.tempoHundredths, 9000);
     okCancelAnswer = kIdOk;
     sendMessage(window, Message::Command, 1201);
     EXPECT_EQ(count("Erase all data in TAVELO?"), 2);
-    EXPECT_EQ(program().timebase.tempoHundredths, 12000);
+    EXPECT_EQ(programValues().timebase.tempoHundredths, 12000);
     EXPECT_EQ(windowTitle(window), "Tavelo - UNTITLED.SNG");
 }
 
@@ -521,7 +524,7 @@ TEST_F(MainWindowTest, NotePadKeepsTextOnlyOnOk) {
             return ModalAnswer{0, {}};
         });
         sendMessage(window, Message::Command, 3207);
-        EXPECT_STREQ(program().values.notePad, c.kept);
+        EXPECT_STREQ(programValues().values.notePad, c.kept);
     }
     scriptAnswers();
 }
@@ -546,7 +549,7 @@ TEST_F(MainWindowTest, Screenshots) {
         EXPECT_TRUE(image.save(shot.file));
         // The play picture is drawn in its button: some pixel there is not button grey.
         QImage area = client()->grab().toImage();
-        QPoint play = inside(kPlayButton, (program().panels.units.H * 4) / 2);
+        QPoint play = inside(kPlayButton, (homeView().panels.units.H * 4) / 2);
         bool drawn = false;
         const qreal ratio = area.devicePixelRatio();
         for (int dy = -6; dy <= 6; ++dy) {

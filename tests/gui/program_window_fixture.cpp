@@ -11,12 +11,14 @@
 #include <cstdlib>
 
 #include "app/program.h"
-#include "app/program_state.h"
+#include "app/shell_state.h"
 #include "app/shutdown.h"
 #include "driver/device_names.h"
+#include "editors/home/home_view.h"
 #include "editors/screen_field.h"
 #include "files/settings_file.h"
 #include "platform/midi/loopback/loopback.h"
+#include "program/program_values.h"
 
 namespace {
 
@@ -37,15 +39,15 @@ void ProgramWindowFixture::SetUp() {
     beforeStart();
     window = start();
     ASSERT_NE(window, nullptr);
-    ASSERT_FALSE(program().firstTick);
+    ASSERT_FALSE(shell().firstTick);
     asked.clear();
 }
 
 void ProgramWindowFixture::TearDown() {
-    if (program().window) {
+    if (shell().window) {
         closeAnswer = kIdNo;
         beforeClose();
-        sendMessage(program().window, Message::Close);
+        sendMessage(shell().window, Message::Close);
         QTest::qWait(20);
     }
     setModalScript({});
@@ -83,7 +85,7 @@ void ProgramWindowFixture::scriptAnswers() {
 Window* ProgramWindowFixture::start(const std::string& commandLine) {
     Window* started = startProgram(commandLine);
     // SetUp checks that the tick came; a test starting the program itself looks at what it shows.
-    if (started) static_cast<void>(QTest::qWaitFor([] { return !program().firstTick; }, 3000));
+    if (started) static_cast<void>(QTest::qWaitFor([] { return !shell().firstTick; }, 3000));
     QTest::qWait(10);
     return started;
 }
@@ -128,15 +130,15 @@ QWidget* ProgramWindowFixture::client() {
 
 Rect ProgramWindowFixture::rectOf(int number) {
     Rect rect{};
-    findFieldRect(program().panels.tree.root(), number, rect);
+    findFieldRect(homeView().panels.tree.root(), number, rect);
     return rect;
 }
 
-SequencerState& ProgramWindowFixture::state() { return *program().state; }
+SequencerState& ProgramWindowFixture::state() { return *programValues().state; }
 
 void ProgramWindowFixture::doubleClicksOff() {
     sendMessage(window, Message::Command, kDoubleClicksCommand);
-    ASSERT_FALSE(program().preferences.allowDoubleClicks);
+    ASSERT_FALSE(programValues().preferences.allowDoubleClicks);
 }
 
 void ProgramWindowFixture::click(QPoint at, int buttons, Qt::KeyboardModifiers modifiers, int holdMs) {
@@ -150,7 +152,7 @@ void ProgramWindowFixture::click(QPoint at, int buttons, Qt::KeyboardModifiers m
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        const ClickState& c = program().click;
+        const ClickState& c = homeView().click;
         const bool taken = !c.leftPressed && !c.rightPressed;
         if (released || held.elapsed() < holdMs || (!taken && held.elapsed() < 2000)) return;
         if (buttons & 2) QTest::mouseRelease(area, Qt::RightButton, modifiers, at);

@@ -14,16 +14,18 @@
 #include <vector>
 
 #include "app/program.h"
-#include "app/program_state.h"
-#include "app/track_list_clicks.h"
-#include "platform/midi/loopback/loopback.h"
+#include "app/shell_state.h"
+#include "editors/home/home_view.h"
 #include "editors/main_layout.h"
-#include "editors/track_list.h"
-#include "editors/track_list_columns.h"
+#include "editors/track_list/track_list.h"
+#include "editors/track_list/track_list_clicks.h"
+#include "editors/track_list/track_list_columns.h"
+#include "platform/midi/loopback/loopback.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 #include "resources/dialog_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
@@ -55,7 +57,7 @@ protected:
     }
 
     static QPoint cell(int column, int row) {
-        Rect rect = trackCellRect(program().panels.units, column, row);
+        Rect rect = trackCellRect(homeView().panels.units, column, row);
         return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     }
 
@@ -64,9 +66,9 @@ protected:
     // Presses Play as a person does and waits until the engine runs.
     void startPlaying() {
         Rect play{};
-        findFieldRect(program().panels.tree.root(), kPlayButton, play);
+        findFieldRect(homeView().panels.tree.root(), kPlayButton, play);
         click(QPoint(play.left + 8, (play.top + play.bottom) / 2), 1);
-        ASSERT_TRUE(QTest::qWaitFor([] { return program().state->stopped == 0; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return programValues().state->stopped == 0; }, 2000));
     }
 
     // Presses on the name of one row, drags to the point and lets go with the modifiers.
@@ -250,7 +252,7 @@ TEST_F(TrackListTest, NameBoxMakesEditableTracksAndNamesThem) {
     EXPECT_EQ(slot(2).hasData, 1) << "the empty track became editable once";
     EXPECT_EQ(state().freeBlocks, freeBefore - 1);
     EXPECT_TRUE(poolConsistent(state()));
-    Rect row = trackCellRect(program().panels.units, kNameColumn, 2);
+    Rect row = trackCellRect(homeView().panels.units, kNameColumn, 2);
     Point corner = clientToScreen(window, {row.left, row.top});
     EXPECT_EQ(nameBoxAt.left, corner.x) << "the box opens at the clicked row";
     EXPECT_EQ(nameBoxAt.top, corner.y);
@@ -277,7 +279,7 @@ TEST_F(TrackListTest, NameBoxNamesPatterns) {
         {kParallelPattern, "Strings", "Strings   "},
     };
     Rect name{};
-    findFieldRect(program().panels.tree.root(), kPatternNameField, name);
+    findFieldRect(homeView().panels.tree.root(), kPatternNameField, name);
     QWidget* area = client();
     for (const auto& c : cases) {
         state().currentPattern = int16_t(c.pattern);
@@ -318,7 +320,7 @@ TEST_F(TrackListTest, CycleRecordingChangesReachEveryTake) {
 TEST_F(TrackListTest, PatternNumberClicksStayWithinTheSeventeenPatterns) {
     doubleClicksOff();
     Rect number{};
-    findFieldRect(program().panels.tree.root(), kPatternNumberField, number);
+    findFieldRect(homeView().panels.tree.root(), kPatternNumberField, number);
     QPoint at((number.left + number.right) / 2, (number.top + number.bottom) / 2);
     click(at, 2);
     EXPECT_EQ(state().currentPattern, 0);
@@ -335,7 +337,7 @@ TEST_F(TrackListTest, PatternNumberClicksStayWithinTheSeventeenPatterns) {
 
 TEST_F(TrackListTest, TypedPatternNumberIsClampedToTheSeventeenPatterns) {
     Rect number{};
-    findFieldRect(program().panels.tree.root(), kPatternNumberField, number);
+    findFieldRect(homeView().panels.tree.root(), kPatternNumberField, number);
     QPoint at((number.left + number.right) / 2, (number.top + number.bottom) / 2);
     struct { const char* text; int expected; } cases[] = {{"3", 2}, {"20", kParallelPattern}, {"0", 0}, {"x", 0}};
     for (const auto& c : cases) {
@@ -349,7 +351,7 @@ TEST_F(TrackListTest, TypedPatternNumberIsClampedToTheSeventeenPatterns) {
 
 TEST_F(TrackListTest, SoloFollowsTheSelectedTrack) {
     sendMessage(window, Message::Command, kSoloButton);
-    ASSERT_TRUE(program().soloOn);
+    ASSERT_TRUE(homeView().soloOn);
     selectTrack(window, 6);
     for (int track = 0; track < kTracksPerPattern; ++track) {
         EXPECT_EQ(state().trackEnabled[0][track], track == 6 ? 1 : 0) << track;
@@ -365,21 +367,21 @@ TEST_F(TrackListTest, SoloFollowsTheSelectedTrack) {
 
 TEST_F(TrackListTest, PagingAndSelectingKeepTheCurrentTrackInView) {
     sendMessage(window, Message::VerticalScroll, static_cast<uintptr_t>(ScrollRequest::PageDown), 0);
-    EXPECT_EQ(program().firstVisibleTrack, 8);
+    EXPECT_EQ(homeView().firstVisibleTrack, 8);
     EXPECT_GE(state().currentTrack, 8);
     selectTrack(window, 2);
-    EXPECT_EQ(program().firstVisibleTrack, 2);
+    EXPECT_EQ(homeView().firstVisibleTrack, 2);
     EXPECT_EQ(scrollPosition(window), 2);
     sendMessage(window, Message::VerticalScroll, static_cast<uintptr_t>(ScrollRequest::Top), 0);
     selectTrack(window, 20);
-    EXPECT_EQ(program().firstVisibleTrack, 5) << "tracks 6 to 21 shown";
+    EXPECT_EQ(homeView().firstVisibleTrack, 5) << "tracks 6 to 21 shown";
     EXPECT_EQ(state().currentTrack, 20);
     sendMessage(window, Message::KeyDown, kKeyDown);
     sendMessage(window, Message::KeyDown, kKeyDown);
     sendMessage(window, Message::KeyDown, kKeyDown);
     sendMessage(window, Message::KeyDown, kKeyDown);
     EXPECT_EQ(state().currentTrack, 23) << "clamped at the last track";
-    EXPECT_EQ(program().firstVisibleTrack, 8);
+    EXPECT_EQ(homeView().firstVisibleTrack, 8);
 }
 
 TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
@@ -409,7 +411,7 @@ TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
 
     drag(7, QPoint(40, cell(kNameColumn, 7).y()));
     EXPECT_EQ(slot(7).hasData, 0) << "dragged out to the left: deleted";
-    const UndoCopy& kept = program().undo;
+    const UndoCopy& kept = programValues().undo;
     ASSERT_TRUE(kept.available);
     EXPECT_TRUE(poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}}));
     sendMessage(window, Message::Command, kUndoButton);
@@ -485,7 +487,7 @@ TEST_F(TrackListTest, RowsFollowEveryZoomLevel) {
         const std::string file = std::string(TAVELO_BINARY_DIR "/screenshots/track_list_") +
                                  std::to_string(zoom.screenWidth) + "x" + std::to_string(zoom.screenHeight) + ".png";
         EXPECT_TRUE(image.save(QString::fromStdString(file)));
-        const LayoutUnits& units = program().panels.units;
+        const LayoutUnits& units = homeView().panels.units;
         Rect current = trackCellRect(units, kDelayColumn, 3);
         Rect plain = trackCellRect(units, kDelayColumn, 4);
         EXPECT_EQ(image.pixelColor(current.left + 1, current.top + 1), QColor(Qt::black)) << level;
@@ -544,9 +546,9 @@ TEST_F(TrackListTest, ScreenshotOfNamedTracks) {
     QImage image = client()->grab().toImage();
     EXPECT_TRUE(image.save(TAVELO_BINARY_DIR "/screenshots/track_list_named.png"));
     // The current row is inverted: its track number cell has black pixels behind white text.
-    Rect number = trackCellRect(program().panels.units, kTrackNumberColumn, 1);
+    Rect number = trackCellRect(homeView().panels.units, kTrackNumberColumn, 1);
     EXPECT_EQ(image.pixelColor(number.left + 2, number.top + 2), QColor(Qt::black));
-    Rect other = trackCellRect(program().panels.units, kTrackNumberColumn, 3);
+    Rect other = trackCellRect(homeView().panels.units, kTrackNumberColumn, 3);
     EXPECT_EQ(image.pixelColor(other.left + 2, other.top + 2), QColor(Qt::white));
 }
 

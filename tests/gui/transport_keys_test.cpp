@@ -13,12 +13,14 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/program.h"
-#include "app/program_state.h"
+#include "app/shell_state.h"
+#include "editors/home/home_view.h"
 #include "editors/main_layout.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/support/chain_fixture.h"
@@ -40,7 +42,7 @@ protected:
 
     static uint32_t position() { return std::atomic_ref<uint32_t>(state().position).load(); }
     static bool running() { return std::atomic_ref<int16_t>(state().stopped).load() == 0; }
-    static int16_t fieldValue(int number) { return findField(program().panels.tree.array(), number).value; }
+    static int16_t fieldValue(int number) { return findField(homeView().panels.tree.array(), number).value; }
 
     static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(client(), key, modifiers);
@@ -60,7 +62,7 @@ protected:
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            const ClickState& c = program().click;
+            const ClickState& c = homeView().click;
             if (released || c.leftPressed || c.rightPressed) return;
             if (buttons & 2) QTest::mouseRelease(area, Qt::RightButton, {}, at);
             if (buttons & 1) QTest::mouseRelease(area, Qt::LeftButton, {}, at);
@@ -82,7 +84,7 @@ TEST_F(TransportKeysTest, LocatePostedFromAnotherThreadMovesThePositionOnTheProg
     ASSERT_TRUE(QTest::qWaitFor([&] { return position() == target; }, 1000));
     EXPECT_EQ(state().targetPosition, target);
     EXPECT_FALSE(running()) << "a locate keeps a stopped transport stopped";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return program().panels.shownPosition == target; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return homeView().panels.shownPosition == target; }, 1000));
 }
 
 TEST_F(TransportKeysTest, ReturnedInputBufferGoesBackByItsMessageAndLostOnesByTheTimer) {
@@ -103,10 +105,10 @@ TEST_F(TransportKeysTest, ReturnedInputBufferGoesBackByItsMessageAndLostOnesByTh
 
 TEST_F(TransportKeysTest, ClosingUnhooksTheLibraryBeforeItIsCleanedUp) {
     ASSERT_NE(state().postMessage, nullptr);
-    SequencerState* block = program().state;
+    SequencerState* block = programValues().state;
     sendMessage(window, Message::Close);
     QTest::qWait(20);
-    EXPECT_EQ(program().window, nullptr);
+    EXPECT_EQ(shell().window, nullptr);
     EXPECT_EQ(block->postMessage, nullptr);
 }
 
@@ -185,12 +187,12 @@ TEST_F(TransportKeysTest, FunctionKeysStoreAndRecallPositionsAndLocators) {
 TEST_F(TransportKeysTest, CycleAndPunchKeysExcludeEachOtherAndAreRefusedWhileRecording) {
     key(Qt::Key_C);
     EXPECT_TRUE(state().cycleOn);
-    EXPECT_TRUE(buttonHighlighted(program().buttons[kCycleSlot]));
+    EXPECT_TRUE(buttonHighlighted(homeView().buttons[kCycleSlot]));
     key(Qt::Key_P);
     EXPECT_TRUE(state().punchEnabled);
     EXPECT_FALSE(state().cycleOn);
-    EXPECT_TRUE(buttonHighlighted(program().buttons[kPunchSlot]));
-    EXPECT_FALSE(buttonHighlighted(program().buttons[kCycleSlot]));
+    EXPECT_TRUE(buttonHighlighted(homeView().buttons[kPunchSlot]));
+    EXPECT_FALSE(buttonHighlighted(homeView().buttons[kCycleSlot]));
 
     key(Qt::Key_Space);
     EXPECT_TRUE(state().recording);
@@ -236,7 +238,7 @@ protected:
 
     // The undo copy of the track a recording changed is a chain of its own.
     static ::testing::AssertionResult consistent() {
-        const TrackSlot& undo = program().undo.slot;
+        const TrackSlot& undo = programValues().undo.slot;
         if (!undo.hasData) return poolConsistent(state());
         return poolConsistent(state(), {{undo.firstEvent, undo.blockCount}});
     }
@@ -264,8 +266,8 @@ TEST_F(LoopbackTransportTest, LeftReplacesTheCurrentTrackWithWhatArrivesAtTheInp
     EXPECT_EQ(recorded[0].data2(), 90);
     EXPECT_GE(recorded[0].tick(), kStart);
     EXPECT_LT(recorded[0].tick(), recorded[1].tick());
-    ASSERT_TRUE(program().undo.available);
-    EXPECT_EQ(notes(program().undo.slot).front().data1(), 40) << "the replaced notes are kept for undo";
+    ASSERT_TRUE(programValues().undo.available);
+    EXPECT_EQ(notes(programValues().undo.slot).front().data1(), 40) << "the replaced notes are kept for undo";
     EXPECT_TRUE(consistent());
     EXPECT_EQ(state().returnedInputBuffers, 0u);
 }

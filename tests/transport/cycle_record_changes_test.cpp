@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "editors/track_list_changes.h"
-#include "editors/track_list_columns.h"
+#include "editors/track_list/track_list_changes.h"
+#include "editors/track_list/track_list_columns.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/transport/transport_harness.h"

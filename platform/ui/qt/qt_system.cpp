@@ -89,8 +89,20 @@ bool claimSingleInstance(const std::string& name) {
     return true;
 }
 
+// Beside the program in the build folder; under share/ of the prefix it is installed in.
+std::string helpFolder() {
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const char* place : {"help", "../share/tavelo/help"}) {
+        const QString folder = QDir::cleanPath(here.filePath(place));
+        if (QFile::exists(folder + "/index.html")) return folder.toStdString();
+    }
+    return {};
+}
+
 bool openHelp(const std::string& page) {
-    QString path = QCoreApplication::applicationDirPath() + "/help/" + QString::fromStdString(page) + ".html";
+    const std::string folder = helpFolder();
+    if (folder.empty()) return false;
+    QString path = QString::fromStdString(folder) + "/" + QString::fromStdString(page) + ".html";
     if (!QFile::exists(path)) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -1,11 +1,9 @@
-#include "editors/track_list_changes.h"
+#include "editors/track_list/track_list_changes.h"
 
-#include <atomic>
-
-#include "driver/state/engine_request.h"
-#include "editors/track_list_columns.h"
+#include "editors/track_list/track_list_columns.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
+#include "transport/engine_control.h"
 
 namespace {
 
@@ -43,7 +41,12 @@ void storeTrackValue(SequencerState& state, int pattern, int track, int column, 
     }
 }
 
-void releaseThruNotes(SequencerState& state) {
-    std::atomic_ref<uint8_t>(state.releaseThruRequest).store(1);
-    awaitEngineRequest(state, state.releaseThruRequest);
+void copyTrackToThru(SequencerState& state) {
+    if (!state.patternTable) return;
+    const TrackSlot& slot = trackSlot(state, state.currentPattern, state.currentTrack);
+    state.thruTranspose = slot.transpose;
+    state.thruPort = slot.port;
+    state.thruChannel = slot.channel;
+    state.thruVelocity = slot.velocity;
+    state.thruCompress = slot.compress;
 }

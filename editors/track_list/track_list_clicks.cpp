@@ -1,44 +1,44 @@
-#include "app/track_list_clicks.h"
+#include "editors/track_list/track_list_clicks.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "app/lower_panel_clicks.h"
-#include "app/program_state.h"
-#include "app/song_commands.h"
 #include "dialogs/name_box.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_parsers.h"
 #include "driver/state/engine_lock.h"
-#include "driver/state/engine_request.h"
-#include "editors/track_list.h"
-#include "song/undo_copy.h"
-#include "editors/track_list_changes.h"
+#include "editors/home/home_view.h"
+#include "editors/track_list/track_list.h"
+#include "editors/track_list/track_list_changes.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
+#include "song/system_texts.h"
+#include "song/undo_copy.h"
+#include "transport/engine_control.h"
 #include "transport/quantize.h"
 
 namespace {
 
 constexpr int kLastPattern = kParallelPattern;
 
-SequencerState& song() { return *program().state; }
+SequencerState& song() { return *programValues().state; }
 
-int fieldAt(Point point) { return fieldNumber(hitTest(program().panels.tree.root(), point.x, point.y)); }
+PopupMenu* quantizePopup = nullptr;
+int quantizeMenuTrack = 0;  // the track whose row opened the quantize pop-up
 
 void redrawCell(Window* window, int column, int track) {
-    ProgramState& p = program();
     Canvas* canvas = windowCanvas(window);
-    drawTrackCell(canvas, p.panels, p.firstVisibleTrack, column, track);
+    drawTrackCell(canvas, homeView().panels, homeView().firstVisibleTrack, column, track);
     releaseCanvas(canvas);
 }
 
@@ -48,16 +48,15 @@ void redrawWholeList(Window* window) {
 }
 
 bool refusedWhileRecording(Window* window, unsigned icon) {
-    if (!song().recording) return false;
-    messageBox(window, kCantWhileRecordingMessage, kProgramTitle, kMbOk | icon);
+    if (!refusedWhileRecording(window, song(), icon)) return false;
     waitForRelease();
     return true;
 }
 
 // Solo plays only the current track; without it every track plays.
 void applySolo(SequencerState& state) {
-    const bool solo = program().soloOn;
-    if (solo) silenceEngine(state);
+    const bool solo = homeView().soloOn;
+    if (solo) releaseAllNotes(state);
     for (int player = 0; player < 2; ++player) {
         for (int track = 0; track < kTracksPerPattern; ++track) state.trackEnabled[player][track] = solo ? 0 : 1;
     }
@@ -68,17 +67,9 @@ void showPattern(Window* window, int pattern) {
     SequencerState& state = song();
     state.currentPattern = int16_t(std::clamp(pattern, 0, kLastPattern));
     state.editParallel = int16_t(state.songMode && state.currentPattern == kParallelPattern);
-    releaseThruNotes(state);
+    releaseThru(state);
     copyTrackToThru(state);
     redrawWholeList(window);
-}
-
-// A running engine goes on from the song position with every track placed afresh, after a
-// change of where a track's events sound.
-void resynchronise(SequencerState& state) {
-    if (std::atomic_ref<int16_t>(state.stopped).load() != 0) return;
-    EngineHalt halt(state);
-    locateSong(state, state.position);
 }
 
 void storeColumnValue(Window* window, int column, int track, int value) {
@@ -86,7 +77,7 @@ void storeColumnValue(Window* window, int column, int track, int value) {
     const int pattern = state.currentPattern;
     storeTrackValue(state, pattern, track, column, value, loopDenominator(state));
     if (track == state.currentTrack) {
-        if (isThruColumn(column)) releaseThruNotes(state);
+        if (isThruColumn(column)) releaseThru(state);
         copyTrackToThru(state);
     }
     if (isThruColumn(column) || column == kDelayColumn || column == kLoopColumn) {
@@ -97,9 +88,8 @@ void storeColumnValue(Window* window, int column, int track, int value) {
 }
 
 void clickValueColumn(Window* window, int column, int track, int buttonCode) {
-    ProgramState& p = program();
     SequencerState& state = song();
-    const int steps = clickSteps(p.click, buttonCode);
+    const int steps = clickSteps(homeView().click, buttonCode);
     if (steps == 0) return;
     const int modifiers = keyModifiers();
     const int denominator = loopDenominator(state);
@@ -118,11 +108,10 @@ void toggleMute(Window* window, int track) {
 }
 
 void openQuantizeMenu(Window* window, int row, int track) {
-    ProgramState& p = program();
-    p.quantizeMenuTrack = track;
-    Rect cell = trackCellRect(p.panels.units, kQuantizeColumn, row);
-    if (p.quantMenu) trackPopupMenu(p.quantMenu, window, cell.left, cell.top);
-    p.click = ClickState{};
+    quantizeMenuTrack = track;
+    Rect cell = trackCellRect(homeView().panels.units, kQuantizeColumn, row);
+    if (quantizePopup) trackPopupMenu(quantizePopup, window, cell.left, cell.top);
+    homeView().click = ClickState{};
     redrawCell(window, kQuantizeColumn, track);
 }
 
@@ -149,14 +138,14 @@ void deleteTrack(Window* window, int track) {
     SequencerState& state = song();
     if (!trackSlot(state, state.currentPattern, track).hasData) return;
     if (refusedWhileRecording(window, kMbIconExclamation)) return;
-    if (!deleteTrackKeepingUndo(state, program().undo, state.currentPattern, track))
+    if (!deleteTrackKeepingUndo(state, programValues().undo, state.currentPattern, track))
         messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
     resynchronise(state);
 }
 
 void swapTracks(int source, int target) {
     SequencerState& state = song();
-    silenceEngine(state);
+    releaseAllNotes(state);
     {
         EngineHalt halt(state);
         std::swap(trackSlot(state, state.currentPattern, source), trackSlot(state, state.currentPattern, target));
@@ -232,18 +221,17 @@ void dropTrack(Window* window, int source, int target, int modifiers) {
 // A press on a name selects the track; held on, the row is dragged to another row (copy,
 // Ctrl: move, Shift: swap) or out of the list to the left (delete).
 void pressName(Window* window, int track) {
-    ProgramState& p = program();
     selectTrack(window, track);
     pause(50);
     if (!leftHeld()) return;
     pause(250);
     if (!leftHeld()) return;
-    const int V = p.panels.units.V;
+    const int V = homeView().panels.units.V;
     Rect list{};
-    findFieldRect(p.panels.tree.root(), kTrackList, list);
+    findFieldRect(homeView().panels.tree.root(), kTrackList, list);
     setCursor(CursorKind::Move);
     Point start = cursorPosition(window);
-    const int rowTop = 3 * V + (track - p.firstVisibleTrack) * V;
+    const int rowTop = 3 * V + (track - homeView().firstVisibleTrack) * V;
     Rect outline{list.left, rowTop, list.right - 1, rowTop + V};
     invertOutline(window, outline);
     auto lastScroll = std::chrono::steady_clock::now();
@@ -255,8 +243,8 @@ void pressName(Window* window, int track) {
         int scroll = now.y < 3 * V ? -1 : now.y >= 19 * V ? 1 : 0;
         if (scroll && clock - lastScroll > std::chrono::milliseconds(100)) {
             lastScroll = clock;
-            int first = std::clamp(p.firstVisibleTrack + scroll, 0, kLastFirstVisibleTrack);
-            if (first != p.firstVisibleTrack) {
+            int first = std::clamp(homeView().firstVisibleTrack + scroll, 0, kLastFirstVisibleTrack);
+            if (first != homeView().firstVisibleTrack) {
                 invertOutline(window, outline);
                 scrollTrackList(window, first);
                 pause(20);
@@ -278,40 +266,37 @@ void pressName(Window* window, int track) {
     const int row = middle >= 3 * V ? (middle - 3 * V) / V : -1;
     if (outline.left < kDragOutEdge) {
         deleteTrack(window, track);
-    } else if (row >= 0 && row < kVisibleTrackRows && p.firstVisibleTrack + row != track) {
-        dropTrack(window, track, p.firstVisibleTrack + row, modifiers);
+    } else if (row >= 0 && row < kVisibleTrackRows && homeView().firstVisibleTrack + row != track) {
+        dropTrack(window, track, homeView().firstVisibleTrack + row, modifiers);
     }
-    p.click = ClickState{};
+    homeView().click = ClickState{};
     trackListView().shownPattern = -1;
     selectTrack(window, std::clamp<int>(song().currentTrack, 0, kTracksPerPattern - 1));
     invalidate(window);
 }
 
 void renameTrack(Window* window, int row, int track) {
-    ProgramState& p = program();
     SequencerState& state = song();
     TrackSlot& slot = trackSlot(state, state.currentPattern, track);
-    auto typed = openNameBox({window, trackCellRect(p.panels.units, kNameColumn, row), slot.name, p.zoomLevel});
+    auto typed = openNameBox({window, trackCellRect(homeView().panels.units, kNameColumn, row), slot.name, programValues().zoomLevel});
     if (!typed) return;
     storeName(slot.name, trackNameFromTyped(typed->data()));
 }
 
 void renamePattern(Window* window) {
-    ProgramState& p = program();
     SequencerState& state = song();
     Rect rect{};
-    findFieldRect(p.panels.tree.root(), kPatternNameField, rect);
+    findFieldRect(homeView().panels.tree.root(), kPatternNameField, rect);
     char* name = state.patternTable[state.currentPattern].name;
-    auto typed = openNameBox({window, rect, name, p.zoomLevel});
+    auto typed = openNameBox({window, rect, name, programValues().zoomLevel});
     if (!typed) return;
     storeName(name, patternNameFromTyped(state.currentPattern, typed->data()));
 }
 
 void typeColumnValue(Window* window, int column, int row, int track) {
-    ProgramState& p = program();
     SequencerState& state = song();
-    ValueBoxRequest request{window, trackCellRect(p.panels.units, column, row), typedDigits(column), "",
-                            p.panels.fonts.font[kNormalFont]};
+    ValueBoxRequest request{window, trackCellRect(homeView().panels.units, column, row), typedDigits(column), "",
+                            homeView().panels.fonts.font[kNormalFont]};
     std::string typed = openValueBox(request);
     if (typed.empty()) return;
     int value = 0;
@@ -326,10 +311,9 @@ void typeColumnValue(Window* window, int column, int row, int track) {
 }
 
 void typePatternNumber(Window* window) {
-    ProgramState& p = program();
     Rect rect{};
-    findFieldRect(p.panels.tree.root(), kPatternNumberField, rect);
-    std::string typed = openValueBox({window, rect, 2, "", p.panels.fonts.font[kNormalFont]});
+    findFieldRect(homeView().panels.tree.root(), kPatternNumberField, rect);
+    std::string typed = openValueBox({window, rect, 2, "", homeView().panels.fonts.font[kNormalFont]});
     if (typed.empty()) return;
     auto number = parseInteger(typed);
     if (!number) return;
@@ -340,21 +324,20 @@ void typePatternNumber(Window* window) {
 }  // namespace
 
 void selectTrack(Window* window, int track) {
-    ProgramState& p = program();
     SequencerState& state = song();
     track = std::clamp(track, 0, kTracksPerPattern - 1);
-    releaseThruNotes(state);
-    int first = p.firstVisibleTrack;
+    releaseThru(state);
+    int first = homeView().firstVisibleTrack;
     if (track < first) first = track;
     else if (track > first + kVisibleTrackRows - 1) first = track - (kVisibleTrackRows - 1);
     state.currentTrack = int16_t(track);
-    if (first != p.firstVisibleTrack) {
-        p.firstVisibleTrack = first;
+    if (first != homeView().firstVisibleTrack) {
+        homeView().firstVisibleTrack = first;
         setScrollPosition(window, first);
         redrawWholeList(window);
     } else {
         Canvas* canvas = windowCanvas(window);
-        moveCurrentRow(canvas, p.panels, p.firstVisibleTrack);
+        moveCurrentRow(canvas, homeView().panels, homeView().firstVisibleTrack);
         releaseCanvas(canvas);
     }
     copyTrackToThru(state);
@@ -365,13 +348,12 @@ void nextTrack(Window* window) { selectTrack(window, song().currentTrack + 1); }
 void previousTrack(Window* window) { selectTrack(window, song().currentTrack - 1); }
 
 void scrollTrackList(Window* window, int firstVisibleTrack) {
-    ProgramState& p = program();
     SequencerState& state = song();
     const int first = std::clamp(firstVisibleTrack, 0, kLastFirstVisibleTrack);
-    if (first == scrollPosition(window) && first == p.firstVisibleTrack) return;
-    p.firstVisibleTrack = first;
+    if (first == scrollPosition(window) && first == homeView().firstVisibleTrack) return;
+    homeView().firstVisibleTrack = first;
     state.currentTrack = int16_t(std::clamp<int>(state.currentTrack, first, first + kVisibleTrackRows - 1));
-    releaseThruNotes(state);
+    releaseThru(state);
     setScrollPosition(window, first);
     redrawWholeList(window);
     copyTrackToThru(state);
@@ -381,24 +363,23 @@ void scrollTrackList(Window* window, int firstVisibleTrack) {
 bool isTrackListTypedEntry(Point point) {
     const int field = fieldAt(point);
     if (field == kPatternNumberField || field == kPatternNameField) return true;
-    TrackListHit hit = trackListHit(program().panels.units, point.x, point.y);
+    TrackListHit hit = trackListHit(homeView().panels.units, point.x, point.y);
     return hit.column == kNameColumn || isValueColumn(hit.column);
 }
 
 bool clickTrackList(Window* window, Point point, int buttonCode) {
-    ProgramState& p = program();
     const int field = fieldAt(point);
     if (field == kPatternNumberField) {
-        const int steps = clickSteps(p.click, buttonCode);
+        const int steps = clickSteps(homeView().click, buttonCode);
         if (steps == 0) return true;
         if (refusedWhileRecording(window, kMbIconError)) return true;
         showPattern(window, song().currentPattern + (steps > 0 ? 1 : -1));
         return true;
     }
     if (field == kPatternNameField) return true;
-    TrackListHit hit = trackListHit(p.panels.units, point.x, point.y);
+    TrackListHit hit = trackListHit(homeView().panels.units, point.x, point.y);
     if (hit.column == 0) return field == kTrackList;
-    const int track = p.firstVisibleTrack + hit.row;
+    const int track = homeView().firstVisibleTrack + hit.row;
     switch (hit.column) {
         case kMuteColumn: toggleMute(window, track); break;
         case kQuantizeColumn:
@@ -414,7 +395,6 @@ bool clickTrackList(Window* window, Point point, int buttonCode) {
 }
 
 bool doubleClickTrackList(Window* window, Point point) {
-    ProgramState& p = program();
     if (!isTrackListTypedEntry(point)) return false;
     const int field = fieldAt(point);
     if (field == kPatternNumberField) {
@@ -426,14 +406,14 @@ bool doubleClickTrackList(Window* window, Point point) {
         redrawWholeList(window);
         return true;
     }
-    TrackListHit hit = trackListHit(p.panels.units, point.x, point.y);
-    const int track = p.firstVisibleTrack + hit.row;
+    TrackListHit hit = trackListHit(homeView().panels.units, point.x, point.y);
+    const int track = homeView().firstVisibleTrack + hit.row;
     if (hit.column == kNameColumn) {
         SequencerState& state = song();
         if (!trackSlot(state, state.currentPattern, track).hasData) {
             EditableTrackResult made = makeEditableTrack(state, state.currentPattern, track);
             if (made == EditableTrackResult::refusedWhileRecording) {
-                messageBox(window, kCantWhileRecordingMessage, kProgramTitle, kMbOk | kMbIconError);
+                refusedWhileRecording(window, state);
                 return true;
             }
             if (made != EditableTrackResult::made) return true;
@@ -447,21 +427,26 @@ bool doubleClickTrackList(Window* window, Point point) {
 }
 
 void chooseQuantize(Window* window, int id) {
-    ProgramState& p = program();
     SequencerState& state = song();
-    if (state.recording) {
-        messageBox(window, kCantWhileRecordingMessage, kProgramTitle, kMbOk | kMbIconError);
-        return;
-    }
-    const int track = p.quantizeMenuTrack;
+    if (refusedWhileRecording(window, state)) return;
+    const int track = quantizeMenuTrack;
     TrackSlot& slot = trackSlot(state, state.currentPattern, track);
     slot.quantize = uint8_t(quantizeFromCommand(id));
     if (slot.hasData) {
         {
             EngineHalt halt(state);
-            quantizeChain(state, slot.firstEvent, slot.quantize, quantizeSettings(p));
+            quantizeChain(state, slot.firstEvent, slot.quantize, quantizeSettings(programValues()));
         }
         resynchronise(state);
     }
     redrawCell(window, kQuantizeColumn, track);
 }
+
+void loadQuantizeMenu() { quantizePopup = loadPopupMenu("QUANT_MENU"); }
+
+void destroyQuantizeMenu() {
+    destroyPopupMenu(quantizePopup);
+    quantizePopup = nullptr;
+}
+
+PopupMenu* quantizeMenu() { return quantizePopup; }

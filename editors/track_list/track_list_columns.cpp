@@ -1,4 +1,4 @@
-#include "editors/track_list_columns.h"
+#include "editors/track_list/track_list_columns.h"
 
 #include <algorithm>
 #include <cctype>

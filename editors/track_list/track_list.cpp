@@ -1,4 +1,4 @@
-#include "editors/track_list.h"
+#include "editors/track_list/track_list.h"
 
 #include <cstdio>
 #include <cstring>

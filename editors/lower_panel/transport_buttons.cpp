@@ -1,64 +1,30 @@
-#include "app/transport_binding.h"
+#include "editors/lower_panel/transport_buttons.h"
 
-#include <chrono>
-#include <thread>
-
-#include "app/commands.h"
-#include "app/program_state.h"
 #include "dialogs/click_rule.h"
-#include "editors/main_layout.h"
+#include "editors/home/home_view.h"
+#include "editors/home/program_transport.h"
+#include "editors/lower_panel/main_buttons.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "transport/engine_control.h"
 #include "transport/record_store.h"
 #include "transport/transport_control.h"
 
 namespace {
 
-Transport transport;
-
-void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-void show(const char* text, MessageIcon icon) {
-    unsigned flags = icon == MessageIcon::error         ? kMbIconError
-                     : icon == MessageIcon::exclamation ? kMbIconExclamation
-                     : icon == MessageIcon::question    ? kMbIconQuestion
-                                                        : kMbIconInformation;
-    messageBox(program().window, text, kProgramTitle, kMbOk | flags);
-}
-
-Answer ask(const char* text, bool withCancel) {
-    int answer = messageBox(program().window, text, kProgramTitle,
-                            (withCancel ? kMbYesNoCancel : kMbYesNo) | kMbIconQuestion);
-    return answer == kIdYes ? Answer::yes : answer == kIdNo ? Answer::no : Answer::cancel;
-}
-
-// The transport reads the program's options and tempo as they are now.
-Transport& current() {
-    ProgramState& p = program();
-    transport.twoBarCountIn = p.preferences.twoBarCountIn;
-    transport.resetOnStop = p.preferences.resetOnStop;
-    transport.chaseEvents = p.preferences.chaseEvents;
-    transport.fixedTempoHundredths = p.timebase.tempoHundredths;
-    transport.homeView = p.view == View::home;
-    transport.mixerOpen = p.view == View::mixer;
-    transport.quantize = quantizeSettings(p);
-    transport.undo = &p.undo;
-    return transport;
-}
-
 constexpr int kMemoryKeys = 4;
 
 void setButtonValue(int number, int16_t value) {
-    findField(program().panels.tree.array(), number).value = value;
+    findField(homeView().panels.tree.array(), number).value = value;
 }
 
 // The pictures follow the engine: playing, stopped, recording.
 bool showTransportState() {
-    const SequencerState& state = *program().state;
+    const SequencerState& state = *programValues().state;
     bool playing = !std::atomic_ref<const int16_t>(state.stopped).load();
     bool recording = std::atomic_ref<const int16_t>(state.recording).load() != 0;
-    MainTree& tree = program().panels.tree;
+    MainTree& tree = homeView().panels.tree;
     int16_t before[] = {findField(tree.array(), kPlayButton).value, findField(tree.array(), kStopButton).value,
                         findField(tree.array(), kRecordButton).value};
     setButtonValue(kPlayButton, playing);
@@ -113,16 +79,8 @@ bool runTransportKey(Transport& t, int key, int modifiers) {
 
 }  // namespace
 
-void bindTransport(SequencerState* state) {
-    transport = Transport{};
-    transport.state = state;
-    transport.wait = sleepMs;
-    transport.show = show;
-    transport.ask = ask;
-}
-
 void transportButtonClick(Window* window, int field, int buttonCode) {
-    Transport& t = current();
+    Transport& t = programTransport();
     switch (field) {
         case kPlayButton:
             if (buttonCode == kLeftButton) playFromStart(t);
@@ -149,35 +107,18 @@ void transportButtonClick(Window* window, int field, int buttonCode) {
 }
 
 bool transportKey(Window* window, int key, int modifiers) {
-    if (!runTransportKey(current(), key, modifiers)) return false;
+    if (!runTransportKey(programTransport(), key, modifiers)) return false;
     showCycleAndPunch();
     showTransportState();
     invalidate(window);
     return true;
 }
 
-uint32_t headingSongPosition() { return headingPosition(current()); }
-
-void moveSongPosition(uint32_t position) {
-    SequencerState& state = *program().state;
-    if (std::atomic_ref<int16_t>(state.stopped).load()) {
-        std::atomic_ref<uint32_t>(state.position).store(position);
-        return;
-    }
-    transport.pendingPosition = position;
-    transport.locatePending = true;
-}
-
-Transport& programTransport() { return current(); }
-
-bool cycleButton() { return toggleCycle(current()); }
-bool punchButton() { return togglePunch(current()); }
+bool cycleButton() { return toggleCycle(programTransport()); }
+bool punchButton() { return togglePunch(programTransport()); }
 
 void transportTick(Window* window) {
-    TransportShown shown = periodicUpdate(current());
+    TransportShown shown = periodicUpdate(programTransport());
     if (showTransportState() || shown != TransportShown::unchanged) invalidate(window);
 }
 
-void locateFromEngine(uint32_t tick) { locate(current(), tick); }
-
-void stopForClose() { stopTransport(current(), 1); }

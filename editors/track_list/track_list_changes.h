@@ -13,5 +13,5 @@ void storeTrackValue(SequencerState& state, int pattern, int track, int column, 
 // Transpose, channel and port: they change which note sounds where, as MIDI thru does.
 bool isThruColumn(int column);
 
-// Silences what MIDI thru played through the current track's settings, and waits.
-void releaseThruNotes(SequencerState& state);
+// The current track's transpose, port, channel, velocity and compression for MIDI thru.
+void copyTrackToThru(SequencerState& state);

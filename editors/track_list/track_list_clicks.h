@@ -3,6 +3,7 @@
 #include "platform/ui/geometry.h"
 
 struct Window;
+struct PopupMenu;
 
 constexpr const char* kMergeTracksQuestion = "Merge tracks?";
 // Left edge in pixels left of which a dragged row counts as thrown out of the list; it does
@@ -14,6 +15,10 @@ bool isTrackListTypedEntry(Point point);
 // A click on the track list, its pattern number or name; false when the point is elsewhere.
 bool clickTrackList(Window* window, Point point, int buttonCode);
 bool doubleClickTrackList(Window* window, Point point);
+// The quantize pop-up of the quantize column, loaded once the window exists.
+void loadQuantizeMenu();
+void destroyQuantizeMenu();
+PopupMenu* quantizeMenu();
 // A command of the quantize pop-up, for the track whose row opened it.
 void chooseQuantize(Window* window, int id);
 

@@ -1,9 +1,11 @@
 #pragma once
+// editors/track_list: the track list panel: drawing, columns, clicks, keys, the quantize pop-up
+// and the undo button's command.
 #include <cstdint>
 
 #include "driver/state/sequencer_state.h"
 #include "editors/main_panels.h"
-#include "editors/track_list_columns.h"
+#include "editors/track_list/track_list_columns.h"
 
 struct Canvas;
 

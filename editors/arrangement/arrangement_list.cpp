@@ -1,4 +1,4 @@
-#include "app/arrangement_list.h"
+#include "editors/arrangement/arrangement_list.h"
 
 #include <cstdio>
 #include <string>
@@ -6,7 +6,7 @@
 #include "dialogs/value_fields.h"
 #include "driver/state/engine_fields.h"
 #include "editors/drawing_helpers.h"
-#include "editors/track_list_columns.h"
+#include "editors/track_list/track_list_columns.h"
 #include "platform/ui/canvas.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"

@@ -1,20 +1,20 @@
-#include "app/arrangement_clicks.h"
+#include "editors/arrangement/arrangement_clicks.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "app/arrangement_list.h"
-#include "app/lower_panel_clicks.h"
-#include "app/program_state.h"
-#include "app/transport_binding.h"
 #include "dialogs/name_box.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_fields.h"
 #include "dialogs/value_parsers.h"
 #include "driver/state/engine_fields.h"
-#include "editors/track_list_columns.h"
+#include "editors/arrangement/arrangement_list.h"
+#include "editors/home/home_view.h"
+#include "editors/home/program_transport.h"
+#include "editors/track_list/track_list_columns.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "transport/song_mode.h"
@@ -25,28 +25,20 @@ namespace {
 constexpr int kPatternDigits = 2;
 constexpr int kTransposeDigits = 3;
 
-SequencerState& song() { return *program().state; }
+SequencerState& song() { return *programValues().state; }
 
 int currentEntry() { return readShared(song().songEntry); }
 
-int fieldAt(Point point) { return fieldNumber(hitTest(program().panels.tree.root(), point.x, point.y)); }
-
-Rect rectOf(int number) {
-    Rect rect{};
-    findFieldRect(program().panels.tree.root(), number, rect);
-    return rect;
-}
-
 // The entry in the list row under the point, kNoEntry when the row shows none.
 int entryAt(Point point) {
-    const int row = arrangementRowAt(program().panels, point.y);
+    const int row = arrangementRowAt(homeView().panels, point.y);
     return row < 0 ? kNoEntry : arrangementRowEntry(song(), row);
 }
 
 Rect rowRectOf(int column, Point point) {
-    const int V = program().panels.units.V;
-    Rect rect = rectOf(column);
-    rect.top += arrangementRowAt(program().panels, point.y) * V;
+    const int V = homeView().panels.units.V;
+    Rect rect = fieldRect(column);
+    rect.top += arrangementRowAt(homeView().panels, point.y) * V;
     rect.bottom = rect.top + V;
     return rect;
 }
@@ -65,7 +57,7 @@ void actedOnce(Window* window) {
 void clickModeButton(Window* window, int buttonCode) {
     if (buttonCode != kLeftButton) return;
     toggleSongMode(programTransport());
-    findField(program().panels.tree.array(), kModeButton).value = song().songMode;
+    findField(homeView().panels.tree.array(), kModeButton).value = song().songMode;
     actedOnce(window);
 }
 
@@ -75,66 +67,63 @@ void moveEntryStart(int entry, int steps) {
     SequencerState& state = song();
     for (int i = 0; i < std::abs(steps); ++i) {
         const uint32_t start = entryStart(state, entry);
-        const uint32_t moved = stepPosition(state, program().timebase, start, PositionPart::bar, steps > 0 ? 1 : -1, kLastLocator);
+        const uint32_t moved = stepPosition(state, programValues().timebase, start, PositionPart::bar, steps > 0 ? 1 : -1, kLastLocator);
         if (moved == start || !setEntryStart(programTransport(), entry, moved)) return;
     }
 }
 
 void clickRow(int number, Point point, int buttonCode) {
-    ProgramState& p = program();
     const int entry = entryAt(point);
     if (entry == kNoEntry) return;
     if (number == kEntryPatternColumn) {
         const int shown = arrangementEntry(song(), entry).patternNumber % kUserPatterns + 1;
-        const int stepped = stepNumber(p.click, buttonCode, shown, 1, kUserPatterns);
+        const int stepped = stepNumber(homeView().click, buttonCode, shown, 1, kUserPatterns);
         if (stepped != shown) setEntryPattern(programTransport(), entry, stepped);
     } else if (entry > 0) {
-        moveEntryStart(entry, clickSteps(p.click, buttonCode));
+        moveEntryStart(entry, clickSteps(homeView().click, buttonCode));
     }
 }
 
 void clickLength(Point point, int buttonCode) {
-    ProgramState& p = program();
     SequencerState& state = song();
     const int entry = currentEntry();
     const uint32_t start = entryStart(state, entry);
     const int32_t length = int32_t(arrangementEntry(state, entry).end - start);
-    const PositionPart part = positionPartAt(point.x, rectOf(kPositionLengthField).right, p.panels.units.H,
-                                             p.timebase.simpleBarDisplay);
-    const int32_t stepped = stepLengthField(state, p.timebase, p.click, buttonCode, part, length, start);
+    const PositionPart part = positionPartAt(point.x, fieldRect(kPositionLengthField).right, homeView().panels.units.H,
+                                             programValues().timebase.simpleBarDisplay);
+    const int32_t stepped = stepLengthField(state, programValues().timebase, homeView().click, buttonCode, part, length, start);
     if (stepped != length) setEntryLength(programTransport(), uint32_t(stepped));
 }
 
 void clickUpbeat(Point point, int buttonCode) {
-    ProgramState& p = program();
     SequencerState& state = song();
     if (keyModifiers() & kModControl) {
         setEntryUpbeat(programTransport(), 0);
         return;
     }
     const int upbeat = arrangementEntry(state, currentEntry()).upbeat;
-    const PositionPart part = positionPartAt(point.x, rectOf(kPreStartField).right, p.panels.units.H,
-                                             p.timebase.simpleBarDisplay);
-    const int32_t stepped = stepLengthField(state, p.timebase, p.click, buttonCode, part, upbeat, upbeatReference(state));
+    const PositionPart part = positionPartAt(point.x, fieldRect(kPreStartField).right, homeView().panels.units.H,
+                                             programValues().timebase.simpleBarDisplay);
+    const int32_t stepped = stepLengthField(state, programValues().timebase, homeView().click, buttonCode, part, upbeat, upbeatReference(state));
     if (stepped != upbeat) setEntryUpbeat(programTransport(), stepped);
 }
 
 void clickTranspose(int buttonCode) {
     const int transpose = arrangementEntry(song(), currentEntry()).transpose;
-    setEntryTranspose(programTransport(), transpose + clickSteps(program().click, buttonCode));
+    setEntryTranspose(programTransport(), transpose + clickSteps(homeView().click, buttonCode));
 }
 
 void clickMuteStrip(Point point) {
-    const int row = (point.y - rectOf(kSongMuteStrip).top) / program().panels.units.V;
+    const int row = (point.y - fieldRect(kSongMuteStrip).top) / homeView().panels.units.V;
     if (row < 0 || row >= kVisibleTrackRows) return;
-    toggleEntryTrackMute(programTransport(), program().firstVisibleTrack + row);
+    toggleEntryTrackMute(programTransport(), homeView().firstVisibleTrack + row);
 }
 
 void renameEntry(Window* window, Point point) {
     const int entry = entryAt(point);
     if (entry == kNoEntry) return;
     auto typed = openNameBox({window, rowRectOf(kEntryNameColumn, point), arrangementEntry(song(), entry).name,
-                              program().zoomLevel});
+                              programValues().zoomLevel});
     if (typed) setEntryName(programTransport(), entry, typed->data());
 }
 
@@ -147,13 +136,12 @@ int typedDigits(int number) {
 }
 
 void typeValue(Window* window, int number, Point point) {
-    ProgramState& p = program();
     SequencerState& state = song();
     const bool inRow = number == kEntryPatternColumn || number == kEntryBarColumn;
     const int entry = inRow ? entryAt(point) : currentEntry();
     if (entry == kNoEntry) return;
-    const Rect rect = inRow ? rowRectOf(number, point) : rectOf(number);
-    const std::string typed = openValueBox({window, rect, typedDigits(number), "", p.panels.fonts.font[kNormalFont]});
+    const Rect rect = inRow ? rowRectOf(number, point) : fieldRect(number);
+    const std::string typed = openValueBox({window, rect, typedDigits(number), "", homeView().panels.fonts.font[kNormalFont]});
     if (typed.empty()) return;
     Transport& transport = programTransport();
     const int32_t songBase = int32_t(entryStart(state, entry)) - int32_t(kBarOne);
@@ -162,15 +150,15 @@ void typeValue(Window* window, int number, Point point) {
             if (auto value = parseInteger(typed)) setEntryPattern(transport, entry, *value);
             break;
         case kEntryBarColumn:
-            if (auto value = parsePosition(state, p.timebase, typed, 0, false); value && *value > 0)
+            if (auto value = parsePosition(state, programValues().timebase, typed, 0, false); value && *value > 0)
                 setEntryStart(transport, entry, uint32_t(*value));
             break;
         case kPositionLengthField:
-            if (auto value = parsePosition(state, p.timebase, typed, songBase, true); value && *value > 0)
+            if (auto value = parsePosition(state, programValues().timebase, typed, songBase, true); value && *value > 0)
                 setEntryLength(transport, uint32_t(*value));
             break;
         case kPreStartField:
-            if (auto value = parsePosition(state, p.timebase, typed, int32_t(upbeatReference(state)) - int32_t(kBarOne), true))
+            if (auto value = parsePosition(state, programValues().timebase, typed, int32_t(upbeatReference(state)) - int32_t(kBarOne), true))
                 setEntryUpbeat(transport, *value);
             break;
         case kEntryTransposeField:
@@ -228,13 +216,12 @@ bool arrangementClick(Window* window, Point point, int buttonCode) {
 }
 
 bool arrangementDoubleClick(Window* window, Point point) {
-    ProgramState& p = program();
-    if (p.view != View::home) return false;
+    if (programValues().view != View::home) return false;
     const int number = fieldAt(point);
     if (number == kEntryNameColumn) {
         renameEntry(window, point);
     } else if (isValueField(number)) {
-        if (!p.preferences.allowDoubleClicks) return true;
+        if (!programValues().preferences.allowDoubleClicks) return true;
         typeValue(window, number, point);
     } else {
         return false;

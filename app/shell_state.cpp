@@ -1,0 +1,17 @@
+#include "app/shell_state.h"
+
+#include "editors/home/home_view.h"
+#include "program/program_values.h"
+
+namespace {
+ShellState* instance = new ShellState;
+}
+
+ShellState& shell() { return *instance; }
+
+void resetProgramState() {
+    delete instance;
+    instance = new ShellState;
+    resetProgramValues();
+    resetHomeView();
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include "driver/state/sequencer_state.h"
+#include "files/song_values.h"
+#include "song/timebase.h"
+#include "song/undo_copy.h"
+#include "transport/quantize.h"
+
+// The few values several rooms of the program share. Each panel keeps the rest of its state
+// beside its own code; the shell keeps its own in app/.
+
+enum class View { home, editor, mixer };
+
+// Preference flags kept by the program (the others live in SequencerState).
+struct Preferences {
+    bool simpleBarDisplay = false;
+    bool actualPosition = false;
+    bool twoBarCountIn = false;
+    bool chaseEvents = false;
+    bool resetOnStop = false;
+    bool showClock = false;
+    bool allowDoubleClicks = true;
+    bool rememberFilePaths = true;
+};
+
+struct ProgramValues {
+    SequencerState* state = nullptr;
+    Preferences preferences;
+    View view = View::home;  // what the upper area shows
+    int zoomLevel = -1;      // not chosen yet
+    TimebaseSettings timebase;
+    SongProgramValues values;
+    UndoCopy undo;  // the track the "Undo" button brings back
+    QuantizeMethod quantizeMethod = QuantizeMethod::tight;
+};
+
+ProgramValues& programValues();
+// Back to the values at program start (tests run the program more than once).
+void resetProgramValues();
+
+// The quantize settings in force; the song carries the strength and the swing.
+inline QuantizeSettings quantizeSettings(const ProgramValues& values) {
+    return {values.quantizeMethod, values.values.quantizeStrength, values.values.swingFactor};
+}

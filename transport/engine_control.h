@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+#include "driver/state/engine_lock.h"
+#include "driver/state/engine_request.h"
+#include "driver/state/sequencer_state.h"
+#include "platform/ui/message_box.h"
+
+struct Window;
+
+// The program's one way of driving the engine: every panel, function, the transport and
+// tavelo-cli stop, place, silence and wait for it through these.
+
+// False (with "Can't do this while recording!" shown) while nothing may change the song.
+// Shown through the window layer: only the program calls it.
+bool refusedWhileRecording(Window* window, const SequencerState& state, unsigned icon = kMbIconError);
+
+bool engineRunning(const SequencerState& state);
+// Stops the engine at its next step; true when it was running. Never inside an EngineHalt,
+// which puts `stopped` back when it ends.
+bool stopEngine(SequencerState& state);
+// Clears `stopped`: the engine plays from the song position.
+void startEngine(SequencerState& state);
+// Places every player, the conductor and the song position at t with the engine halted;
+// the position placed (t clamped to the last tick).
+uint32_t locateEngine(SequencerState& state, uint32_t t);
+// After a chain changed or a track moved in time: a running engine goes on from the song
+// position with every track placed afresh; a stopped one is placed at its next start.
+void resynchronise(SequencerState& state);
+
+// Requests the engine performs and clears, each with the one bounded wait; false when the
+// engine did not answer (no timer running, or one that stopped calling).
+bool releaseAllNotes(SequencerState& state, WaitFunction wait = nullptr);
+bool allNotesOff(SequencerState& state, WaitFunction wait = nullptr);
+bool resetControllers(SequencerState& state, WaitFunction wait = nullptr);
+// Silences one track of a player (0 pattern, 1 parallel, 2 takes).
+bool releasePlayerTrack(SequencerState& state, uint8_t player, int track, WaitFunction wait = nullptr);
+// Silences what MIDI thru played through the current track's settings.
+bool releaseThru(SequencerState& state, WaitFunction wait = nullptr);
