@@ -31,6 +31,7 @@ uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs) {
     int64_t tick = accumulator >> kAccumulatorShift;
     // A byte that arrived just before a cycle jump but is parsed after it belongs to the
     // start of the new pass, not before the left locator.
-    if (readShared(state.cycleOn) && tick < state.leftLocator && state.position >= state.leftLocator) tick = state.leftLocator;
+    if (readShared(state.cycleOn) && tick < state.leftLocator && state.position >= state.leftLocator)
+        tick = state.leftLocator;
     return uint32_t(tick > kLastTick ? kLastTick : tick);
 }

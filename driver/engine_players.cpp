@@ -115,7 +115,8 @@ bool playTick(SequencerState& state) {
     if (state.signatureTrackOn) applySignatureRecord(state);
     state.songTranspose = 0;
     if (state.songMode && !songAdvance(state)) return false;
-    if (state.clockOut && state.position % kClockTicks == 0 && readShared(state.countInTicks) == 0) sendShort(state, 0, 0xF8, 0, 0);
+    if (state.clockOut && state.position % kClockTicks == 0 && readShared(state.countInTicks) == 0)
+        sendShort(state, 0, 0xF8, 0, 0);
 
     state.showActivity = state.editParallel == 0;
     playPlayer(state, 0);

@@ -37,7 +37,8 @@ void takeInputMessage(SequencerState& state, const InputMessage& message) {
     const uint8_t status = uint8_t(message.packed);
     if (status < 0xF8) endOpenDump(state);  // a status byte ends a dump cut off without its 0xF7
     const int length = status >= 0xF8 ? 1 : (status >= 0xC0 && status <= 0xDF) ? 2 : 3;
-    for (int i = 0; i < length; ++i) parseByte(state, InputSource::device, uint8_t(message.packed >> (8 * i)), message.arrivalMs);
+    for (int i = 0; i < length; ++i)
+        parseByte(state, InputSource::device, uint8_t(message.packed >> (8 * i)), message.arrivalMs);
 }
 
 // False when the device queue is empty or must wait for the library's message to end.

@@ -276,7 +276,8 @@ bool sendLong(MidiHandle handle, MidiHeader& header, MidiStamp stamp) {
     header.flags &= ~kHeaderDone;
     output->connection->send(header.data, header.bufferLength, stamp);
     header.flags |= kHeaderDone;  // the backend keeps its own copy
-    if (output->callback) output->callback(handle, kOutputDone, output->instance, reinterpret_cast<uintptr_t>(&header), 0);
+    if (output->callback)
+        output->callback(handle, kOutputDone, output->instance, reinterpret_cast<uintptr_t>(&header), 0);
     return true;
 }
 

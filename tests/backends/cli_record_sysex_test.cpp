@@ -67,7 +67,8 @@ TEST(CliRecordSysex, ACutOffDumpKeepsTheNotesAroundIt) {
     while (output.find("Recording from") == std::string::npos && std::fgets(line, sizeof line, pipe)) output += line;
     ASSERT_NE(output.find("Recording from"), std::string::npos) << output;
     const std::vector<std::vector<uint8_t>> played = {
-        {0x90, 60, 100}, {0x80, 60, 0}, {0xF0, 0x7D, 1, 2, 3}, {0x90, 62, 100}, {0x80, 62, 0}, {0x90, 64, 100}, {0x80, 64, 0}};
+        {0x90, 60, 100}, {0x80, 60, 0}, {0xF0, 0x7D, 1, 2, 3}, {0x90, 62, 100},
+        {0x80, 62, 0},   {0x90, 64, 100}, {0x80, 64, 0}};
     for (const auto& bytes : played) {
         peer.play(bytes);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

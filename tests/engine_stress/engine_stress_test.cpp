@@ -297,7 +297,7 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
     recordToggle(transport, false);
     pauseContinue(transport);
     // Keys heard before the recording's start would all land on its first tick, in any order.
-    ASSERT_TRUE(waitFor([&] { return readShared(state->recordEnabled) == 1 && readShared(state->position) > 3072 + 96; }));
+    ASSERT_TRUE(waitFor([&] { return readShared(state->recordEnabled) && readShared(state->position) > 3072 + 96; }));
     std::vector<int> keysIn;
     int dumpsIn = 0;
     for (int i = 0; i < 200; ++i) {

@@ -72,7 +72,8 @@ public:
     void send(int index, const uint8_t* bytes, size_t count, MidiStamp stamp) {
         if (!seq_ || !encoder_) return;
         snd_seq_event_t event;
-        if (!scheduledEvent(encoder_.get(), bytes, count, stamp, queue_, queueStartMs_, outputPorts_[index], event)) return;
+        const int port = outputPorts_[index];
+        if (!scheduledEvent(encoder_.get(), bytes, count, stamp, queue_, queueStartMs_, port, event)) return;
         if (snd_seq_event_output_direct(seq_, &event) < 0) dropped_.fetch_add(1, std::memory_order_relaxed);
     }
 
@@ -191,7 +192,8 @@ private:
 
     // The queue's time at which the event reached our input port; now when it has none.
     uint32_t arrivalMs(const snd_seq_event_t& event) const {
-        const bool stamped = event.queue == queue_ && (event.flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL;
+        const bool realTime = (event.flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL;
+        const bool stamped = event.queue == queue_ && realTime;
         if (!stamped) return soundClockMs();
         return msOfQueueTime({event.time.time.tv_sec, event.time.time.tv_nsec}, queueStartMs_);
     }

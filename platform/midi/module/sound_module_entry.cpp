@@ -13,7 +13,8 @@ std::unique_ptr<midi::OfflineRenderer> makeOfflineSynth() { return std::make_uni
 
 extern "C" const midi::SoundModule* tavSoundModule(uint32_t (*clockMs)()) {
     midi::setSoundClock(clockMs);
-    static midi::MidiBackend* const backends[] = {&midi::synth::backend(), &midi::jack::backend(), &midi::alsa::backend()};
+    static midi::MidiBackend* const backends[] = {&midi::synth::backend(), &midi::jack::backend(),
+                                                  &midi::alsa::backend()};
     static const midi::SoundModule module{backends, std::size(backends), makeOfflineSynth, midi::synth::soundFont};
     return &module;
 }
