@@ -118,9 +118,9 @@ void changeZoom(Window* window, int level) {
 void setSynchronisation(Window* window, bool external) {
     if (external) {
         if (programValues().state->tempoTrackOn) switchTempoTrack(false);
-        programValues().state->externalSync = 1;
+        programValues().state->externalSync.store(1);
     } else {
-        programValues().state->externalSync = 0;
+        programValues().state->externalSync.store(0);
         applySongTempo(*programValues().state, programValues().timebase, programValues().timebase.tempoHundredths);
     }
     checkMenuItem(window, kSyncInternal, !external);
@@ -166,8 +166,8 @@ bool commandAvailable(int id) {
 
 void setPreferenceChecks(Window* window) {
     for (int id : kPreferenceIds) checkMenuItem(window, id, preferenceOn(id));
-    checkMenuItem(window, kSyncInternal, !programValues().state->externalSync);
-    checkMenuItem(window, kSyncExternal, programValues().state->externalSync);
+    checkMenuItem(window, kSyncInternal, !programValues().state->externalSync.load());
+    checkMenuItem(window, kSyncExternal, programValues().state->externalSync.load());
     for (int id = kFirstZoom; id <= kLastZoom; ++id) checkMenuItem(window, id, id - kFirstZoom == programValues().zoomLevel);
 }
 
@@ -214,7 +214,7 @@ void dispatchCommand(Window* window, int id) {
         case kSaveTrack: saveTrackCommand(window); return;
         case kAbout: showAboutBox(window); return;
         case kClearSong: clearSongCommand(window); return;
-        case kFullVolume: std::atomic_ref<uint8_t>(programValues().state->fullVolumeRequest).store(1); return;
+        case kFullVolume: programValues().state->fullVolumeRequest.store(1); return;
         case kNotePad: showNotePad(window); return;
         case kDefaultWindow: applyDefaultWindowSize(window); return;
         case kSyncInternal: setSynchronisation(window, false); return;

@@ -34,7 +34,7 @@ void hookLibraryMessages(SequencerState& state, Window* window) { setHook(state,
 void unhookLibraryMessages(SequencerState& state) { setHook(state, nullptr, nullptr); }
 
 void giveBackReturnedInputBuffers(SequencerState& state) {
-    const uint32_t returned = std::atomic_ref<uint32_t>(state.returnedInputBuffers).load();
+    const uint32_t returned = state.returnedInputBuffers.load();
     for (int index = 0; index < kInputBufferCount; ++index) {
         if (returned & (1u << index)) acknowledgeInputBuffer(state, index);
     }

@@ -115,7 +115,7 @@ void handleTimer(Window* window) {
     if (shell().firstTick) {
         shell().firstTick = false;
         showAboutBox(window);
-        if (programValues().state->deviceMissing) {
+        if (programValues().state->deviceMissing.load()) {
             messageBox(window, kMidiSetupHint, kProgramTitle, kMbOk | kMbIconExclamation);
         }
     }

@@ -16,7 +16,7 @@ constexpr int16_t kFirstTimerError = 7;
 
 // Where the song stands before anything is played: pattern mode at the song's start.
 void placeAtSongStart(SequencerState& state) {
-    state.playEntry[0] = &arrangementEntry(state, state.songEntry);
+    state.playEntry[0] = &arrangementEntry(state, state.songEntry.load());
     state.cycleEntry[0] = state.playEntry[0];
     state.cycleEntry[1] = state.playEntry[1];
     state.beatsPerBar = int16_t(kDefaultSignature.numerator);

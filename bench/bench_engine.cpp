@@ -10,7 +10,6 @@
 
 #include "driver/engine.h"
 
-#include "driver/state/engine_fields.h"
 #include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
 #include "platform/midi/devices.h"
@@ -65,7 +64,7 @@ SequencerState& startDenseSong(bool realTime) {
         storeChain(state, 0, track, detachChain(state));
         trackSlot(state, 0, track).port = uint8_t(track % 2);
     }
-    state.releaseTrackRequest = 0;
+    state.releaseTrackRequest.store(0);
     state.playEntry[0] = &arrangementEntry(state, 0);
     arrangementEntry(state, 0).pattern = &state.patternTable[0];
     return state;
@@ -79,13 +78,14 @@ void locate(SequencerState& state) {
             slot.playEvent = slot.firstEvent;
             state.trackPosition[0][i] = 3072;
         }
-        state.position = state.targetPosition = 3072;
+        state.targetPosition = 3072;
+        state.position.store(3072);
         state.positionAccumulator = 3072 * 4096;
         state.ticksPerBeat = 192;
         state.beatsPerBar = 4;
         state.nextDueTime = midi::msClock();
     }
-    writeShared(state.stopped, int16_t(0));
+    state.stopped.store(int16_t(0));
 }
 
 void BM_TimeFuncPerSecondOfPlayback(benchmark::State& bench) {
@@ -98,7 +98,7 @@ void BM_TimeFuncPerSecondOfPlayback(benchmark::State& bench) {
         bench.ResumeTiming();
         for (int call = 0; call < 1000 / 6; ++call) {
             clockMs += 6;
-            TIMEFUNC(state.timerId, 0, 0, 0, 0);
+            TIMEFUNC(state.timerId.load(), 0, 0, 0, 0);
         }
         ++seconds;
     }

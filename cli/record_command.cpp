@@ -113,12 +113,12 @@ int recordCommand(int argc, char** argv) {
     transport.chaseEvents = false;
     transport.quantize.strength = recordSongQuantizeStrength();
     transport.quantize.swing = recordSongSwing();
-    if (!state.tempoTrackOn) std::atomic_ref<uint32_t>(state.tempoIncrement).store(engineSpeed(recordSongTempo()));
+    if (!state.tempoTrackOn) state.tempoIncrement.store(engineSpeed(recordSongTempo()));
     {
         EngineHalt halt(state);
         state.songMode = 0;
-        state.cycleOn = 0;
-        state.punchEnabled = 0;
+        state.cycleOn.store(0);
+        state.punchEnabled.store(0);
     }
 
     interrupted.store(false);
@@ -130,7 +130,7 @@ int recordCommand(int argc, char** argv) {
                 state.currentTrack + 1, seconds ? "" : " until Ctrl+C");
     std::fflush(stdout);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!interrupted.load() && std::atomic_ref<int16_t>(state.recording).load() &&
+    while (!interrupted.load() && state.recording.load() &&
            (!seconds || std::chrono::steady_clock::now() < until)) {
         std::this_thread::sleep_for(kUpdate);
         answerPostedBuffers(state);

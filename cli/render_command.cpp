@@ -69,7 +69,7 @@ struct Renderer {
     void chunk(SequencerState& state) {
         for (uint32_t passed = 0; passed < kChunkMs; passed += kOutputLatencyMs) {
             simulatedMs += kOutputLatencyMs;
-            TIMEFUNC(state.timerId, 0, 0, 0, 0);
+            TIMEFUNC(state.timerId.load(), 0, 0, 0, 0);
         }
         advance();
     }
@@ -112,7 +112,7 @@ int renderCommand(int argc, char** argv) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     const uint32_t lastTick = playFromStart(&renderer.startMs);
     while (!playbackOver(state, lastTick) && simulatedMs - renderer.startMs < kLongestSongMs) renderer.chunk(state);
-    state.releaseAllRequest = 1;
+    state.releaseAllRequest.store(1);
     renderer.runFor(state, kTailMs + kOutputLatencyMs);
     stopLibrary();
     midi::loopback::setDevices({}, {});

@@ -104,10 +104,10 @@ uint32_t playFromStart(uint32_t* startMs) {
     if (startMs) *startMs = state.nextDueTime;
     // Loading asked for tracks to be released; nothing sounds yet, and a release performed
     // after the start would cut the first notes.
-    state.releaseTrackRequest = 0;
-    state.releaseAllRequest = 0;
-    state.songEnded = 0;
-    state.endReached = 0;
+    state.releaseTrackRequest.store(0);
+    state.releaseAllRequest.store(0);
+    state.songEnded.store(0);
+    state.endReached.store(0);
     startEngine(state);
     unlockEngine(state);
     return range.lastTick;
@@ -116,7 +116,7 @@ uint32_t playFromStart(uint32_t* startMs) {
 bool playbackOver(SequencerState& state, uint32_t lastTick) {
     // Under the lock: an editor halting the engine sets `stopped` for a moment too.
     lockEngine(state);
-    const bool over = !engineRunning(state) || state.position > lastTick;
+    const bool over = !engineRunning(state) || state.position.load() > lastTick;
     unlockEngine(state);
     return over;
 }

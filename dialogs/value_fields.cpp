@@ -94,7 +94,7 @@ std::string lengthText(const SequencerState& state, const TimebaseSettings& sett
 }
 
 int currentArrangementEntry(const SequencerState& state, bool mainViewShown) {
-    return mainViewShown ? state.songEntry : state.songEditEntry;
+    return mainViewShown ? state.songEntry.load() : state.songEditEntry;
 }
 
 uint32_t lengthReferencePosition(SequencerState& state, bool mainViewShown) {

@@ -53,7 +53,7 @@ uint16_t openOutputPort(int16_t choice, MidiHeader& header) {
 }  // namespace
 
 int16_t openDevicesAndTimer(SequencerState& state) {
-    state.deviceMissing = 0;
+    state.deviceMissing.store(0);
     state.outputMapperPresent = 0;
     state.inputMapperPresent = 0;
 
@@ -69,8 +69,8 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.sysexHeaderB = &sysexHeaders[1];
 
     state.midiOutA = openOutputPort(state.portAChoice, sysexHeaders[0]);
-    if (state.portAChoice >= 1 && !state.midiOutA) state.deviceMissing = 1;
-    if (state.portAChoice < 1 && state.portBChoice < 1) state.deviceMissing = 1;
+    if (state.portAChoice >= 1 && !state.midiOutA) state.deviceMissing.store(1);
+    if (state.portAChoice < 1 && state.portBChoice < 1) state.deviceMissing.store(1);
     state.midiOutB = openOutputPort(state.portBChoice, sysexHeaders[1]);
 
     for (int i = 0; i < kInputBufferCount; ++i) {
@@ -84,10 +84,10 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     resolveDeviceChoice(state.inputChoice, state.inputName, state.inputDeviceList, state.inputDeviceCount);
 
     if (state.inputChoice < 1) {
-        state.deviceMissing = 1;
+        state.deviceMissing.store(1);
     } else {
         state.midiIn = midi::openInput(deviceNumber(state.inputChoice), MIDIINFUNC, 0);
-        if (!state.midiIn) state.deviceMissing = 1;
+        if (!state.midiIn) state.deviceMissing.store(1);
         for (int i = 0; state.midiIn && i < kInputBufferCount; ++i) {
             if (!inputHeaderRecords[i].data) continue;
             midi::prepareHeader(inputHeaderRecords[i]);
@@ -104,14 +104,14 @@ int16_t openDevicesAndTimer(SequencerState& state) {
 
     // The first callback finds the grid set at the present, not a stall since the clock began.
     state.nextDueTime = midi::msClock();
-    state.timerId = midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0);
-    if (state.timerId == 0) return 8;
+    state.timerId.store(midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0));
+    if (state.timerId.load() == 0) return 8;
     return 0;
 }
 
 void closeDevicesAndTimer(SequencerState& state) {
-    if (state.timerId) midi::killTimer(state.timerId);
-    state.timerId = 0;
+    if (state.timerId.load()) midi::killTimer(state.timerId.load());
+    state.timerId.store(0);
     if (state.midiIn) {
         midi::stopInput(state.midiIn);
         midi::resetInput(state.midiIn);

@@ -1,5 +1,4 @@
 #include "driver/engine.h"
-#include "driver/state/engine_fields.h"
 #include "song/chain.h"
 #include "song/timebase.h"
 
@@ -17,17 +16,17 @@ uint32_t incrementOfTempo(int beatsPerMinute) { return (uint32_t(beatsPerMinute)
 
 void applyTempoRecords(SequencerState& state) {
     ConductorHeader& tempo = state.tempoTrack;
-    while (dueAt(tempo.playEvent, state.position)) {
+    while (dueAt(tempo.playEvent, state.position.load())) {
         const int16_t bpm = tempo.playEvent->bytes[0];
-        writeShared(state.currentTempo, bpm);
-        writeShared(state.tempoIncrement, incrementOfTempo(bpm));
+        state.currentTempo.store(bpm);
+        state.tempoIncrement.store(incrementOfTempo(bpm));
         tempo.playEvent = nextSlot(state, tempo.playEvent);
     }
 }
 
 void applySignatureRecord(SequencerState& state) {
     ConductorHeader& signature = state.activeSignature;
-    if (!dueAt(signature.playEvent, state.position)) return;
+    if (!dueAt(signature.playEvent, state.position.load())) return;
     const EventRecord& record = *signature.playEvent;
     const int denominator = record.data2();
     const int numerator = record.data1();

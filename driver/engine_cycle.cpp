@@ -1,6 +1,5 @@
 #include "driver/engine.h"
 #include "driver/output.h"
-#include "driver/state/engine_fields.h"
 #include "song/chain.h"
 #include "song/timebase.h"
 
@@ -19,8 +18,8 @@ void punchInSongMode(SequencerState& state) {
     const ArrangementEntry* table = state.arrangementTable;
     if (state.recordFollowsSong) {
         int e = 0;
-        while (e < kUserEntries - 1 && table[e].end <= state.leftLocator) ++e;
-        if (e < kUserEntries - 1 && table[e + 1].upbeat > table[e].end - state.leftLocator) ++e;
+        while (e < kUserEntries - 1 && table[e].end <= state.leftLocator.load()) ++e;
+        if (e < kUserEntries - 1 && table[e + 1].upbeat > table[e].end - state.leftLocator.load()) ++e;
         state.recordPattern = table[e].patternNumber;
         state.recordOffset = int32_t(table[e - 1].end) - int32_t(kBarOne);
         return;
@@ -37,8 +36,8 @@ void punchInSongMode(SequencerState& state) {
 // False when memory or takes ran out and the transport stopped.
 bool closeTake(SequencerState& state) {
     if (!endChain(state, state.recordWrite)) {
-        writeShared(state.stopped, int16_t(1));
-        writeShared(state.takesFull, uint8_t(1));
+        state.stopped.store(int16_t(1));
+        state.takesFull.store(uint8_t(1));
         return false;
     }
     DetachedChain chain = detachChain(state);
@@ -48,11 +47,11 @@ bool closeTake(SequencerState& state) {
     slot.hasData = 1;
     state.recordWrite = state.poolFirstSlot;
     state.writeBlock = state.poolHead;
-    writeShared(state.recordedThisPass, uint8_t(0));
-    writeShared(state.takesRecorded, uint16_t(state.takesRecorded | (1u << state.takeIndex)));
+    state.recordedThisPass.store(uint8_t(0));
+    state.takesRecorded.store(uint16_t(state.takesRecorded.load() | (1u << state.takeIndex)));
     if (state.takeIndex >= 15) {
-        writeShared(state.stopped, int16_t(1));
-        writeShared(state.takesFull, uint8_t(1));
+        state.stopped.store(int16_t(1));
+        state.takesFull.store(uint8_t(1));
         return false;
     }
     ++state.takeIndex;
@@ -76,14 +75,14 @@ void tellClockSlaveTheStart(SequencerState& state, uint32_t left) {
     const uint32_t sinceBarOne = left > kBarOne ? left - kBarOne : 0;
     const uint32_t sixteenths = (sinceBarOne + kTicksPerSixteenth - 1) / kTicksPerSixteenth;
     sendShort(state, 0, 0xF2, uint8_t(sixteenths % 128), uint8_t((sixteenths / 128) % 128));
-    writeShared(state.countInTicks, sixteenths * kTicksPerSixteenth - sinceBarOne);
+    state.countInTicks.store(sixteenths * kTicksPerSixteenth - sinceBarOne);
 }
 
 }  // namespace
 
 void punchIn(SequencerState& state) {
     if (state.punchedIn) return;
-    writeShared(state.punchState, int16_t(1));
+    state.punchState.store(int16_t(1));
     state.punchedIn = 1;
     state.recordOffset = 0;
     state.recordPattern = state.currentPattern;
@@ -91,38 +90,38 @@ void punchIn(SequencerState& state) {
     state.recordWrite = state.poolFirstSlot;
     state.writeBlock = state.poolHead;
     state.recordClick = 1;
-    writeShared(state.recording, int16_t(1));
+    state.recording.store(int16_t(1));
     state.punchTrack = state.currentTrack;
     TrackSlot& track = recordTrack(state);
     state.punchSavedMute = track.mute;
     track.mute = 1;
     state.releaseTrackSet = uint8_t(state.editParallel);
     state.releaseTrackIndex = uint8_t(state.currentTrack);
-    writeShared(state.releaseTrackRequest, uint8_t(1));
-    writeShared(state.sysexBytesReceived, uint32_t(0));
+    state.releaseTrackRequest.store(uint8_t(1));
+    state.sysexBytesReceived.store(uint32_t(0));
     state.sysexMessagesRecorded = 0;
     state.sysexOpen = 0;
-    writeShared(state.recordEnabled, uint8_t(1));
+    state.recordEnabled.store(uint8_t(1));
 }
 
 void punchOut(SequencerState& state) {
     if (!state.punchedIn) return;
-    writeShared(state.punchState, int16_t(2));
-    writeShared(state.recordEnabled, uint8_t(0));
+    state.punchState.store(int16_t(2));
+    state.recordEnabled.store(uint8_t(0));
     state.recordClick = 0;
     state.patternTable[state.recordPattern].track[state.punchTrack % kTracksPerPattern].mute = state.punchSavedMute;
 }
 
 bool cycleCheck(SequencerState& state) {
-    const uint32_t left = state.leftLocator;
-    const uint32_t right = state.rightLocator;
-    if (state.position != right || !(right >= left + kShortestCycle || left > right)) return true;
+    const uint32_t left = state.leftLocator.load();
+    const uint32_t right = state.rightLocator.load();
+    if (state.position.load() != right || !(right >= left + kShortestCycle || left > right)) return true;
 
-    writeShared(state.cycleJumped, uint8_t(1));
+    state.cycleJumped.store(uint8_t(1));
     // The part of a tick already run past the right locator carries over, so the grid
     // stays exact across the jump.
     const uint32_t overrun = state.positionAccumulator - (right << kAccumulatorShift);
-    writeShared(state.position, left);
+    state.position.store(left);
     state.targetPosition = left;
     state.positionAccumulator = (left << kAccumulatorShift) + overrun;
 
@@ -134,8 +133,8 @@ bool cycleCheck(SequencerState& state) {
     state.activeSignature.playEvent = saved.cycleEvent;
     if (state.tempoTrackOn) {
         state.tempoTrack.playEvent = state.tempoTrack.cycleEvent;
-        writeShared(state.currentTempo, state.tempoTrack.cycleTempo);
-        writeShared(state.tempoIncrement, incrementOfTempo(state.currentTempo));
+        state.currentTempo.store(state.tempoTrack.cycleTempo);
+        state.tempoIncrement.store(incrementOfTempo(state.currentTempo.load()));
     }
 
     if (state.clockOut) tellClockSlaveTheStart(state, left);
@@ -143,14 +142,14 @@ bool cycleCheck(SequencerState& state) {
     restorePlayer(state, 0, state.cycleEntry[0], state.cycleTrackEvent, state.cycleTrackPosition);
     if (state.songMode) {
         if (const ArrangementEntry* entry = state.cycleEntry[0]) {
-            writeShared(state.songPattern, entry->patternNumber);
-            writeShared(state.songPatternWord, int16_t(int8_t(entry->patternNumber)));
-            writeShared(state.songEntry, entry->slotIndex);
+            state.songPattern.store(entry->patternNumber);
+            state.songPatternWord.store(int16_t(int8_t(entry->patternNumber)));
+            state.songEntry.store(entry->slotIndex);
         }
         restorePlayer(state, 1, state.cycleEntry[1], state.cycleParallelEvent, state.cycleParallelPosition);
     }
     if (state.takesMode) {
-        if (state.recordedThisPass && !closeTake(state)) return false;
+        if (state.recordedThisPass.load() && !closeTake(state)) return false;
         const int32_t start = int32_t(left) - state.recordOffset;
         const uint32_t t = uint32_t(start < 0 ? 0 : start);
         ArrangementEntry* takes = state.playEntry[2];

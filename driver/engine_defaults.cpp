@@ -13,18 +13,18 @@ uint8_t thruNoteArea[kPortByteOffset + kThruNoteBytes];
 }  // namespace
 
 void setEngineDefaults(SequencerState& state) {
-    state.longMessageDone = 1;
-    state.stopped = 1;
-    state.position = kBarOne;
-    state.leftLocator = kBarOne;
-    state.rightLocator = 6144;
+    state.longMessageDone.store(1);
+    state.stopped.store(1);
+    state.position.store(kBarOne);
+    state.leftLocator.store(kBarOne);
+    state.rightLocator.store(6144);
     state.stepPosition = kBarOne;
-    state.displayTempo = 120;
-    state.songPattern = 0xFF;
-    state.tempoIncrement = 3145;
-    state.memoryAvailable = 1;
+    state.displayTempo.store(120);
+    state.songPattern.store(0xFF);
+    state.tempoIncrement.store(3145);
+    state.memoryAvailable.store(1);
     state.thruOffChannel = 0xFF;
-    state.thruOn = 1;
+    state.thruOn.store(1);
     state.filterController1 = 0xFF;
     state.filterController2 = 0xFF;
     state.ticksPerBeat = 192;
@@ -39,17 +39,17 @@ void setEngineDefaults(SequencerState& state) {
     *state.thruNotesStart = 0;
     for (MixerPortBlock& port : state.mixerPort) {
         for (int n = 0; n < kChannelCount; ++n) {
-            port.pendingVolume[n] = -1;
-            port.pendingPan[n] = -1;
-            port.pendingReverb[n] = -1;
-            port.pendingChorus[n] = -1;
-            port.pendingProgram[n] = -1;
-            port.pendingBank[n] = -1;
-            port.sentPan[n] = 64;
-            port.mixerPan[n] = 64;
+            port.pendingVolume[n].store(-1);
+            port.pendingPan[n].store(-1);
+            port.pendingReverb[n].store(-1);
+            port.pendingChorus[n].store(-1);
+            port.pendingProgram[n].store(-1);
+            port.pendingBank[n].store(-1);
+            port.sentPan[n].store(64);
+            port.mixerPan[n].store(64);
         }
     }
-    state.pendingMixerPort = -1;
+    state.pendingMixerPort.store(-1);
     state.bankMsbController = 0;
     state.bankLsbController = 32;
     state.panController = 10;

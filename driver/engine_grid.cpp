@@ -1,5 +1,4 @@
 #include "driver/engine.h"
-#include "driver/state/engine_fields.h"
 #include "driver/output.h"
 
 namespace {
@@ -23,15 +22,15 @@ uint64_t tickTimeUs(const SequencerState& state, uint32_t tick) {
 }
 
 uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs) {
-    if (readShared(state.stopped)) return state.position;
+    if (state.stopped.load()) return state.position.load();
     const int64_t sinceDue = int32_t(arrivalMs - kOutputLatencyMs - state.nextDueTime);
-    const uint32_t rate = sinceDue > 0 ? state.tempoIncrement : lastIncrement;
+    const uint32_t rate = sinceDue > 0 ? state.tempoIncrement.load() : lastIncrement;
     const int64_t accumulator = int64_t(state.positionAccumulator) + sinceDue * rate / int64_t(kStepMs);
     if (accumulator < 0) return 0;
     int64_t tick = accumulator >> kAccumulatorShift;
     // A byte that arrived just before a cycle jump but is parsed after it belongs to the
     // start of the new pass, not before the left locator.
-    if (readShared(state.cycleOn) && tick < state.leftLocator && state.position >= state.leftLocator)
-        tick = state.leftLocator;
+    if (state.cycleOn.load() && tick < state.leftLocator.load() && state.position.load() >= state.leftLocator.load())
+        tick = state.leftLocator.load();
     return uint32_t(tick > kLastTick ? kLastTick : tick);
 }

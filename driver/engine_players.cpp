@@ -1,5 +1,4 @@
 #include "driver/engine.h"
-#include "driver/state/engine_fields.h"
 #include "driver/midi_input.h"
 #include "driver/output.h"
 #include "song/chain.h"
@@ -51,11 +50,11 @@ void playRecord(SequencerState& state, int player, int i, TrackSlot& slot, Event
 
     if (state.showActivity) {
         if (noteOn) {
-            writeShared(state.trackActivity[i], uint8_t(1));
-            writeShared(state.trackLevel[i], data2);
+            state.trackActivity[i].store(uint8_t(1));
+            state.trackLevel[i].store(data2);
         } else if (kind != 0x80 && kind != 0x90) {
-            writeShared(state.trackActivity[i], uint8_t(1));
-            writeShared(state.trackLevel[i], uint8_t(0x80));
+            state.trackActivity[i].store(uint8_t(1));
+            state.trackLevel[i].store(uint8_t(0x80));
         }
     }
     if (kind == 0xB0 && data1 == 64) trackSustain(port, status, data2);
@@ -65,7 +64,7 @@ void playRecord(SequencerState& state, int player, int i, TrackSlot& slot, Event
     if (noteOn && engineCatchingUp()) return;
     sendAndEcho(state, port, status, data1, data2);
     if (kind <= 0x90) notePlayed(state, player, i, status, data2);
-    if (kind == 0x90) writeShared(state.channelMeter[port].noteSeen[channel], int16_t(1));
+    if (kind == 0x90) state.channelMeter[port].noteSeen[channel].store(int16_t(1));
 }
 
 bool silenced(const SequencerState& state, int player, int i, const TrackSlot& slot, const ArrangementEntry& entry) {
@@ -105,17 +104,18 @@ void playPlayer(SequencerState& state, int player) {
 
 bool playTick(SequencerState& state) {
     parseInput(state);
-    if (state.punchEnabled) {
-        if (state.position + 23 >= state.leftLocator && state.position <= state.leftLocator) punchIn(state);
-        if (state.position > state.leftLocator + 24 && state.position == state.rightLocator) punchOut(state);
+    if (state.punchEnabled.load()) {
+        const uint32_t position = state.position.load(), left = state.leftLocator.load();
+        if (position + 23 >= left && position <= left) punchIn(state);
+        if (position > left + 24 && position == state.rightLocator.load()) punchOut(state);
     }
-    setOutputStamp(MidiStamp{tickTimeUs(state, state.position) + kOutputLatencyMs * 1000});
-    if (readShared(state.cycleOn) && !cycleCheck(state)) return false;
+    setOutputStamp(MidiStamp{tickTimeUs(state, state.position.load()) + kOutputLatencyMs * 1000});
+    if (state.cycleOn.load() && !cycleCheck(state)) return false;
     if (state.tempoTrackOn) applyTempoRecords(state);
     if (state.signatureTrackOn) applySignatureRecord(state);
     state.songTranspose = 0;
     if (state.songMode && !songAdvance(state)) return false;
-    if (state.clockOut && state.position % kClockTicks == 0 && readShared(state.countInTicks) == 0)
+    if (state.clockOut && state.position.load() % kClockTicks == 0 && state.countInTicks.load() == 0)
         sendShort(state, 0, 0xF8, 0, 0);
 
     state.showActivity = state.editParallel == 0;
@@ -133,8 +133,8 @@ bool playTick(SequencerState& state) {
     beatCounterAndClick(state);
     parseInput(state);
 
-    writeShared(state.position, state.position + 1);
-    if (const uint32_t countIn = readShared(state.countInTicks)) writeShared(state.countInTicks, countIn - 1);
+    state.position.store(state.position.load() + 1);
+    if (const uint32_t countIn = state.countInTicks.load()) state.countInTicks.store(countIn - 1);
     if (state.syncTickCredit > -128) --state.syncTickCredit;
     return true;
 }

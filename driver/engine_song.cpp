@@ -1,5 +1,4 @@
 #include "driver/engine.h"
-#include "driver/state/engine_fields.h"
 #include "song/chain.h"
 #include "song/timebase.h"
 
@@ -13,9 +12,9 @@ uint32_t entryEnd(const ArrangementEntry& entry) {
 }
 
 void showEntry(SequencerState& state, const ArrangementEntry& entry) {
-    writeShared(state.songPattern, entry.patternNumber);
-    writeShared(state.songPatternWord, int16_t(int8_t(entry.patternNumber)));
-    writeShared(state.songEntry, entry.slotIndex);
+    state.songPattern.store(entry.patternNumber);
+    state.songPatternWord.store(int16_t(int8_t(entry.patternNumber)));
+    state.songEntry.store(entry.slotIndex);
 }
 
 }  // namespace
@@ -37,18 +36,18 @@ bool songAdvance(SequencerState& state) {
     ArrangementEntry* entry = state.playEntry[0];
     if (!entry) return true;
     state.songTranspose = entry->transpose;
-    if (state.position != entryEnd(*entry) || entry->slotIndex >= kLastRegularEntry) return true;
+    if (state.position.load() != entryEnd(*entry) || entry->slotIndex >= kLastRegularEntry) return true;
 
     for (int i = 0; i < kTracksPerPattern; ++i)
         if (entry->pattern && entry->pattern->track[i].hasData) releaseTrackNotes(state, 0, i);
     ++entry;
     state.playEntry[0] = entry;
     if (entry->stop) {
-        writeShared(state.songPattern, entry->patternNumber);
-        writeShared(state.songEntry, entry->slotIndex);
-        writeShared(state.stopped, int16_t(1));
-        writeShared(state.releaseAllRequest, uint8_t(1));
-        writeShared(state.songEnded, uint8_t(1));
+        state.songPattern.store(entry->patternNumber);
+        state.songEntry.store(entry->slotIndex);
+        state.stopped.store(int16_t(1));
+        state.releaseAllRequest.store(uint8_t(1));
+        state.songEnded.store(uint8_t(1));
         return false;
     }
     showEntry(state, *entry);

@@ -1,5 +1,4 @@
 #include "driver/engine.h"
-#include "driver/state/engine_fields.h"
 #include "driver/midi_input.h"
 #include "song/timebase.h"
 
@@ -28,7 +27,7 @@ int32_t perInterval(int32_t scale, uint32_t later, uint32_t earlier) {
 }
 
 void restart(SequencerState& state) {
-    writeShared(state.syncLocated, int16_t(1));
+    state.syncLocated.store(int16_t(1));
     state.syncTickCredit = 0;
     externalClock.count = 0;
     externalClock.write = 0;
@@ -53,19 +52,19 @@ void clockTick(SequencerState& state, uint32_t nowMs) {
     }
     externalClock.write = (externalClock.write + 1) % kClockTimes;
     externalClock.oldest = (externalClock.oldest + 1) % kClockTimes;
-    writeShared(state.displayTempo, int16_t(tempo + 1));
+    state.displayTempo.store(int16_t(tempo + 1));
     if (!externalClock.running) return;
 
     externalClock.correction += state.syncTickCredit > 0 ? kCorrectionStep : -kCorrectionStep;
     tempo += externalClock.correction;
     if (tempo < 1) tempo = 1;
-    writeShared(state.tempoIncrement, uint32_t(tempo) * kSyncIncrementFactor);
+    state.tempoIncrement.store(uint32_t(tempo) * kSyncIncrementFactor);
     if (externalClock.justStarted) {
-        writeShared(state.stopped, int16_t(0));
-        if (state.recording) writeShared(state.recordEnabled, uint8_t(1));
-        if (state.recordArmed) {
-            state.recordArmed = 0;
-            writeShared(state.recordEnabled, uint8_t(1));
+        state.stopped.store(int16_t(0));
+        if (state.recording.load()) state.recordEnabled.store(uint8_t(1));
+        if (state.recordArmed.load()) {
+            state.recordArmed.store(0);
+            state.recordEnabled.store(uint8_t(1));
         }
         externalClock.justStarted = false;
     }
@@ -76,23 +75,23 @@ void clockTick(SequencerState& state, uint32_t nowMs) {
 }  // namespace
 
 void externalRealTime(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
-    if (!readShared(state.externalSync)) return;
+    if (!state.externalSync.load()) return;
     const uint32_t nowMs = arrivalMs == kQueuedByLibrary ? state.nextDueTime : arrivalMs;
     switch (byte) {
     case 0xFA:
         externalClock.running = externalClock.justStarted = true;
-        writeShared(state.syncStartReceived, uint8_t(1));
+        state.syncStartReceived.store(uint8_t(1));
         if (state.postMessage) state.postMessage(state.mainWindow, kLocateMessage, 0, kBarOne);
         restart(state);
         break;
     case 0xFB:
         externalClock.running = externalClock.justStarted = true;
-        writeShared(state.syncContinueReceived, uint8_t(1));
+        state.syncContinueReceived.store(uint8_t(1));
         restart(state);
         break;
     case 0xFC:
         externalClock.running = externalClock.justStarted = false;
-        writeShared(state.syncStopReceived, uint8_t(1));
+        state.syncStopReceived.store(uint8_t(1));
         break;
     case 0xF8:
         clockTick(state, nowMs);

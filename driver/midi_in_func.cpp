@@ -18,10 +18,10 @@ void MIDIINFUNC(uint32_t, uint32_t message, uintptr_t, uintptr_t param1, uintptr
         queueInputMessage(uint32_t(param1) & 0x7F7FFF, arrivalMs);
     } else if (message == kInputLongData && param1) {
         auto* header = reinterpret_cast<MidiHeader*>(param1);
-        std::atomic_ref<uint32_t>(state.sysexBytesReceived).fetch_add(header->bytesRecorded);
+        state.sysexBytesReceived.fetchAdd(header->bytesRecorded);
         queueReturnedBuffer(header, arrivalMs);
     } else {
         return;
     }
-    midi::wakeTimer(std::atomic_ref<uint16_t>(state.timerId).load(std::memory_order_relaxed));
+    midi::wakeTimer(state.timerId.load());
 }

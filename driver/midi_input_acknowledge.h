@@ -9,5 +9,5 @@
 // buffer at the input device again on its next turn. Safe from any thread.
 inline void acknowledgeInputBuffer(SequencerState& state, int index) {
     if (index < 0 || index >= kInputBufferCount) return;
-    std::atomic_ref<uint32_t>(state.returnedInputBuffers).fetch_and(~(uint32_t(1) << index));
+    state.returnedInputBuffers.fetchAnd(~(uint32_t(1) << index));
 }

@@ -13,13 +13,13 @@ uint32_t awaitingAnswer;
 void inputBufferReturned(SequencerState& state, int index) {
     const uint32_t bit = uint32_t(1) << index;
     awaitingAnswer |= bit;
-    std::atomic_ref<uint32_t>(state.returnedInputBuffers).fetch_or(bit);
+    state.returnedInputBuffers.fetchOr(bit);
     if (state.postMessage) state.postMessage(state.mainWindow, kInputBufferMessage, uintptr_t(index), 0);
 }
 
 void requeueAnsweredBuffers(SequencerState& state) {
     if (!awaitingAnswer) return;
-    const uint32_t answered = awaitingAnswer & ~std::atomic_ref<uint32_t>(state.returnedInputBuffers).load();
+    const uint32_t answered = awaitingAnswer & ~state.returnedInputBuffers.load();
     for (int i = 0; i < kInputBufferCount; ++i) {
         const uint32_t bit = uint32_t(1) << i;
         if (!(answered & bit)) continue;

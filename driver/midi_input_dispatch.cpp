@@ -1,4 +1,3 @@
-#include "driver/state/engine_fields.h"
 #include "driver/midi_input_parser.h"
 #include "driver/midi_input_record.h"
 
@@ -33,11 +32,11 @@ bool passesFilter(const SequencerState& state, EventRecord& event) {
 void dispatchEvent(SequencerState& state, EventRecord event) {
     if (!passesFilter(state, event)) return;
     const uint8_t kind = event.status() & 0xF0;
-    if (readShared(state.stepInput) && (kind == 0x80 || kind == 0x90 || kind == 0xB0)) stepInputEvent(state, event);
-    if (readShared(state.recordEnabled) && writeRecord(state, event)) {
-        writeShared(state.recordedSomething, uint8_t(1));
-        writeShared(state.recordedThisPass, uint8_t(1));
+    if (state.stepInput.load() && (kind == 0x80 || kind == 0x90 || kind == 0xB0)) stepInputEvent(state, event);
+    if (state.recordEnabled.load() && writeRecord(state, event)) {
+        state.recordedSomething.store(uint8_t(1));
+        state.recordedThisPass.store(uint8_t(1));
     }
-    if (state.thruOffChannel != state.thruChannel && state.thruOn)
+    if (state.thruOffChannel != state.thruChannel && state.thruOn.load())
         sendThru(state, event.status(), event.data1(), event.data2());
 }

@@ -1,7 +1,6 @@
 #include "driver/midi_input_parser.h"
 
 #include "driver/engine.h"
-#include "driver/state/engine_fields.h"
 #include "driver/midi_input_record.h"
 #include "song/timebase.h"
 
@@ -29,7 +28,7 @@ void startEvent(Parser& parser, const SequencerState& state, uint8_t status, uin
 }
 
 bool recordsQueuedSysex(const SequencerState& state) {
-    return !state.filterSysex && readShared(state.recordEnabled) && state.internalRecordSource != 0;
+    return !state.filterSysex && state.recordEnabled.load() && state.internalRecordSource != 0;
 }
 
 void systemCommon(Parser& parser, SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
@@ -38,7 +37,8 @@ void systemCommon(Parser& parser, SequencerState& state, uint8_t byte, uint32_t 
     case 0xF0:
         parser.commonPending = 1;
         if (recordsQueuedSysex(state)) {
-            state.recordedSomething = state.recordedThisPass = 1;
+            state.recordedSomething.store(1);
+            state.recordedThisPass.store(1);
             parser.sysex.start(state, eventTick(state, arrivalMs));
         } else {
             parser.sysex.current = nullptr;
@@ -68,7 +68,7 @@ void songPositionPointer(Parser& parser, SequencerState& state, uint8_t byte) {
     const uint32_t sixteenths = uint32_t(byte) * 128 + parser.songPositionLsb;
     const intptr_t position = intptr_t(sixteenths * 16 * 3 + kBarOne);
     if (state.postMessage) state.postMessage(state.mainWindow, kLocateMessage, 0, position);
-    writeShared(state.syncLocated, int16_t(1));
+    state.syncLocated.store(int16_t(1));
 }
 
 void systemCommonData(Parser& parser, SequencerState& state, uint8_t byte) {
@@ -76,7 +76,7 @@ void systemCommonData(Parser& parser, SequencerState& state, uint8_t byte) {
         if (recordsQueuedSysex(state)) parser.sysex.store(state, byte);
         return;  // stays pending until a status byte
     }
-    if (parser.lastStatus == 0xF2 && readShared(state.externalSync)) songPositionPointer(parser, state, byte);
+    if (parser.lastStatus == 0xF2 && state.externalSync.load()) songPositionPointer(parser, state, byte);
     --parser.commonPending;
 }
 

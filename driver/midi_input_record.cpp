@@ -1,7 +1,6 @@
 #include "driver/midi_input_record.h"
 
 #include "driver/engine.h"
-#include "driver/state/engine_fields.h"
 #include "driver/midi_input.h"
 #include "song/block_link.h"
 
@@ -15,8 +14,8 @@ bool canEnter(const SequencerState& state, EventBlock* block) {
 }
 
 void outOfMemory(SequencerState& state) {
-    writeShared(state.memoryAvailable, uint8_t(0));
-    writeShared(state.recordEnabled, uint8_t(0));
+    state.memoryAvailable.store(uint8_t(0));
+    state.recordEnabled.store(uint8_t(0));
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ void SysexWriter::store(SequencerState& state, uint8_t byte) {
 }
 
 uint32_t eventTick(const SequencerState& state, uint32_t arrivalMs) {
-    const int64_t position = arrivalMs == kQueuedByLibrary ? int64_t(state.position)
+    const int64_t position = arrivalMs == kQueuedByLibrary ? int64_t(state.position.load())
                                                            : int64_t(positionAtArrival(state, arrivalMs));
     const int64_t tick = position - state.recordOffset;
     return uint32_t(tick < 0 ? 0 : tick > kLastTick ? kLastTick : tick);

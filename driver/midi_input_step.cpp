@@ -1,4 +1,3 @@
-#include "driver/state/engine_fields.h"
 #include "driver/midi_input_parser.h"
 
 namespace {
@@ -13,7 +12,7 @@ void chordComplete(SequencerState& state) {
     for (int i = 0; i < kStepChordSize; ++i) state.stepChord[i].bytes[4] &= uint8_t(~kReleasedMark);
     state.stepHeldKeys = 0;
     state.stepNoteCount = 0;
-    writeShared(state.stepChordReady, int16_t(1));
+    state.stepChordReady.store(int16_t(1));
 }
 
 }  // namespace
@@ -21,7 +20,7 @@ void chordComplete(SequencerState& state) {
 void stepInputEvent(SequencerState& state, const EventRecord& event) {
     const uint8_t kind = event.status() & 0xF0;
     if (kind == 0xB0) {
-        if (event.data1() == 64 && event.data2() >= 64) writeShared(state.stepRestRequest, int16_t(1));
+        if (event.data1() == 64 && event.data2() >= 64) state.stepRestRequest.store(int16_t(1));
         return;
     }
     if (state.stepHeldKeys == 0) state.stepChordPosition = state.stepPosition;

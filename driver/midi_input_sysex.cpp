@@ -1,4 +1,3 @@
-#include "driver/state/engine_fields.h"
 #include "driver/midi_input.h"
 #include "driver/midi_input_parser.h"
 #include "driver/midi_input_record.h"
@@ -31,7 +30,7 @@ void closeDump(SequencerState& state) {
     if (state.sysexOpen > 0) --state.sysexOpen;
     ring.writer.store(state, kStatusEndOfExclusive);
     ring.writer.current = nullptr;
-    writeShared(state.sysexInProgress, int16_t(0));
+    state.sysexInProgress.store(int16_t(0));
 }
 
 void takeRingByte(SequencerState& state, uint8_t byte) {
@@ -39,21 +38,22 @@ void takeRingByte(SequencerState& state, uint8_t byte) {
         if (ring.inMessage) closeDump(state);  // the last one was cut off
         ring.inMessage = true;
         ++state.sysexOpen;
-        if (state.filterSysex || !readShared(state.recordEnabled)) {
+        if (state.filterSysex || !state.recordEnabled.load()) {
             ring.writer.current = nullptr;
             return;
         }
-        state.recordedSomething = state.recordedThisPass = 1;
-        writeShared(state.sysexInProgress, int16_t(1));
+        state.recordedSomething.store(1);
+        state.recordedThisPass.store(1);
+        state.sysexInProgress.store(int16_t(1));
         ++state.sysexMessagesRecorded;
         ring.writer.start(state, eventTick(state, ring.arrival));
     } else if (byte == kStatusEndOfExclusive) {
         if (ring.inMessage) closeDump(state);  // an end without its start (begun before recording) is dropped
     } else if (ring.inMessage && byte < 0x80) {
         if (state.filterSysex) return;
-        writeShared(state.inputLevel, uint8_t(0x80));
-        writeShared(state.inputActivity, uint8_t(1));
-        if (readShared(state.recordEnabled)) ring.writer.store(state, byte);
+        state.inputLevel.store(uint8_t(0x80));
+        state.inputActivity.store(uint8_t(1));
+        if (state.recordEnabled.load()) ring.writer.store(state, byte);
     }
 }
 

@@ -1,4 +1,3 @@
-#include "driver/state/engine_fields.h"
 #include "driver/midi_input.h"
 #include "driver/midi_input_parser.h"
 #include "driver/output.h"
@@ -44,8 +43,8 @@ void sendThru(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data
         v += state.thruVelocity;
         data2 = uint8_t(v < 1 ? 1 : v > 127 ? 127 : v);
     }
-    writeShared(state.inputLevel, noteOn ? data2 : uint8_t(0x80));
-    writeShared(state.inputActivity, uint8_t(1));
+    state.inputLevel.store(noteOn ? data2 : uint8_t(0x80));
+    state.inputActivity.store(uint8_t(1));
 
     if (state.thruNotesStart) {
         if (noteOn)

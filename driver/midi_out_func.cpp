@@ -5,5 +5,5 @@
 
 void MIDIOUTFUNC(uint32_t, uint32_t message, uintptr_t, uintptr_t, uintptr_t) {
     if (message != kOutputDone) return;
-    std::atomic_ref<uint8_t>(GET_POINTER_TO_DLL_DATA()->longMessageDone).store(1);
+    GET_POINTER_TO_DLL_DATA()->longMessageDone.store(1);
 }

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "driver/state/engine_fields.h"
 #include "driver/midi_input.h"
 #include "platform/midi/devices.h"
 
@@ -47,24 +46,24 @@ void trackSent(SequencerState& state, uint8_t port, uint8_t status, uint8_t data
                 for (int16_t& overflow : mixer.groupOverflow) overflow = 0;
                 mixer.groupOverflowValid = 1;
             }
-            writeShared(mixer.sentVolume[n], int16_t(data2));
+            mixer.sentVolume[n].store(int16_t(data2));
         } else if (data1 == state.panController) {
-            writeShared(mixer.sentPan[n], int16_t(data2));
+            mixer.sentPan[n].store(int16_t(data2));
         } else if (data1 == state.chorusController) {
-            writeShared(mixer.sentChorus[n], int16_t(data2));
+            mixer.sentChorus[n].store(int16_t(data2));
         } else if (data1 == state.reverbController) {
-            writeShared(mixer.sentReverb[n], int16_t(data2));
+            mixer.sentReverb[n].store(int16_t(data2));
         } else if (data1 == state.bankMsbController) {
-            writeShared(mixer.sentBank[n], atMost16383(data2 * 128));
+            mixer.sentBank[n].store(atMost16383(data2 * 128));
         } else if (data1 == state.bankLsbController) {
-            writeShared(mixer.sentBank[n], atMost16383(mixer.sentBank[n] + data2));
+            mixer.sentBank[n].store(atMost16383(mixer.sentBank[n].load() + data2));
         } else {
             return;
         }
     } else if (status >= 0xC0 && status <= 0xCF) {
-        writeShared(mixer.sentProgram[n], int16_t(data1));
+        mixer.sentProgram[n].store(int16_t(data1));
     } else {
         return;
     }
-    std::atomic_ref<uint16_t>(state.mixerChangedPorts).fetch_or(uint16_t(1u << (port == 0 ? 0 : 1)));
+    state.mixerChangedPorts.fetchOr(uint16_t(1u << (port == 0 ? 0 : 1)));
 }

@@ -1,5 +1,4 @@
 #include "driver/engine.h"
-#include "driver/state/engine_fields.h"
 #include "driver/midi_input.h"
 #include "driver/output.h"
 #include "platform/midi/devices.h"
@@ -19,10 +18,10 @@ PreviewNote preview;
 
 // Performs a request if it is set and clears it.
 template <typename Action>
-void serve(uint8_t& request, Action action) {
-    if (!readShared(request)) return;
+void serve(Shared<uint8_t>& request, Action action) {
+    if (!request.load()) return;
     action();
-    writeShared(request, uint8_t(0));
+    request.store(0);
 }
 
 void onBothPorts(SequencerState& state, uint8_t statusBase, uint8_t data1, uint8_t data2) {
@@ -52,7 +51,7 @@ void resetControllers(SequencerState& state) {
 // While recording, mixer values take the way through the byte queue, so that they are
 // recorded and reach the output through thru.
 void sendMixerValue(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2) {
-    if (readShared(state.recording)) {
+    if (state.recording.load()) {
         queueByte(state, status);
         queueByte(state, data1);
         if (status < 0xC0 || status > 0xDF) queueByte(state, data2);
@@ -62,15 +61,15 @@ void sendMixerValue(SequencerState& state, uint8_t port, uint8_t status, uint8_t
 }
 
 // Takes a pending value: true (with the value) when one was waiting.
-bool takePending(int16_t& pending, int16_t& value) {
-    value = readShared(pending);
+bool takePending(Shared<int16_t>& pending, int16_t& value) {
+    value = pending.load();
     if (value == -1) return false;
-    writeShared(pending, int16_t(-1));
+    pending.store(-1);
     return true;
 }
 
 void sendPendingMixerValues(SequencerState& state) {
-    const int16_t port = readShared(state.pendingMixerPort);
+    const int16_t port = state.pendingMixerPort.load();
     if (port == -1) return;
     const uint8_t p = port == 0 ? 0 : 1;
     MixerPortBlock& mixer = state.mixerPort[p];
@@ -80,7 +79,7 @@ void sendPendingMixerValues(SequencerState& state) {
         if (takePending(mixer.pendingBank[n], value)) {
             sendMixerValue(state, p, controller, state.bankMsbController, uint8_t((value / 128) & 0x7F));
             sendMixerValue(state, p, controller, state.bankLsbController, uint8_t(value % 128));
-            sendMixerValue(state, p, uint8_t(0xC0 | n), uint8_t(readShared(mixer.mixerProgram[n]) & 0x7F), 0);
+            sendMixerValue(state, p, uint8_t(0xC0 | n), uint8_t(mixer.mixerProgram[n].load() & 0x7F), 0);
         }
         if (takePending(mixer.pendingProgram[n], value)) sendMixerValue(state, p, uint8_t(0xC0 | n), uint8_t(value & 0x7F), 0);
         if (takePending(mixer.pendingVolume[n], value)) sendMixerValue(state, p, controller, state.faderController, uint8_t(value & 0x7F));
@@ -88,7 +87,7 @@ void sendPendingMixerValues(SequencerState& state) {
         if (takePending(mixer.pendingReverb[n], value)) sendMixerValue(state, p, controller, state.reverbController, uint8_t(value & 0x7F));
         if (takePending(mixer.pendingChorus[n], value)) sendMixerValue(state, p, controller, state.chorusController, uint8_t(value & 0x7F));
     }
-    writeShared(state.pendingMixerPort, int16_t(-1));
+    state.pendingMixerPort.store(int16_t(-1));
 }
 
 void endPreview(SequencerState& state) {
@@ -97,12 +96,12 @@ void endPreview(SequencerState& state) {
 }
 
 void servePreview(SequencerState& state, uint32_t nowMs) {
-    if (readShared(state.previewRequest)) {
+    if (state.previewRequest.load()) {
         if (preview.sounding) endPreview(state);
         const uint8_t status = state.previewStatus;
         sendShort(state, state.previewPort, status, state.previewNote, state.previewVelocity);
         if (status < 0xA0) preview = {true, status, state.previewNote, state.previewPort, nowMs + kPreviewLengthMs};
-        writeShared(state.previewRequest, uint8_t(0));
+        state.previewRequest.store(uint8_t(0));
     } else if (preview.sounding && int32_t(nowMs - preview.endTime) >= 0) {
         endPreview(state);
     }
@@ -112,7 +111,7 @@ void servePreview(SequencerState& state, uint32_t nowMs) {
 // failed to open; port B, as at opening, is not reported.
 void noticeLostDevices(SequencerState& state) {
     if ((state.midiOutA && midi::outputLost(state.midiOutA)) || (state.midiIn && midi::inputLost(state.midiIn)))
-        writeShared(state.deviceMissing, int16_t(1));
+        state.deviceMissing.store(int16_t(1));
 }
 
 }  // namespace

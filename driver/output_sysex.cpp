@@ -29,22 +29,20 @@ struct SysexSender {
         if (++echoed % kParseEveryBytes == 0) parseInput(state);
     }
 
-    std::atomic_ref<uint8_t> done() { return std::atomic_ref<uint8_t>(state.longMessageDone); }
-
     bool waitForDriver() {
         const auto giveUp = std::chrono::steady_clock::now() + kLongMessageWait;
-        while (done().load(std::memory_order_acquire) != 1) {
+        while (state.longMessageDone.load() != 1) {
             if (std::chrono::steady_clock::now() > giveUp) return false;
             std::this_thread::yield();
         }
-        done().store(0, std::memory_order_release);
+        state.longMessageDone.store(0);
         return true;
     }
 
     void flush() {
         if (handle && header && header->data && (header->flags & kHeaderPrepared) && waitForDriver()) {
             header->bufferLength = filled;
-            if (!midi::sendLong(handle, *header, outputStamp())) done().store(1, std::memory_order_release);
+            if (!midi::sendLong(handle, *header, outputStamp())) state.longMessageDone.store(1);
         }
         filled = 0;
     }
@@ -56,8 +54,8 @@ struct SysexSender {
         started = true;
         if (header && header->data) header->data[filled] = byte;
         ++filled;
-        state.trackActivity[state.playTrack] = 1;
-        state.trackLevel[state.playTrack] = 0x80;
+        state.trackActivity[state.playTrack].store(1);
+        state.trackLevel[state.playTrack].store(0x80);
         echo(byte);
         if (byte == kStatusEndOfExclusive || filled == kSysexChunkBytes) flush();
         return byte == kStatusEndOfExclusive;

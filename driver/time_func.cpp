@@ -1,5 +1,4 @@
 #include "driver/engine.h"
-#include "driver/state/engine_fields.h"
 #include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
 #include "driver/midi_input.h"
@@ -13,27 +12,27 @@ uint32_t resyncCount;
 bool catchingUp;
 
 void playDueTicks(SequencerState& state) {
-    while (!readShared(state.stopped) && state.position <= state.targetPosition)
+    while (!state.stopped.load() && state.position.load() <= state.targetPosition)
         if (!playTick(state)) break;
 }
 
 // One 2-ms step of real time, due at nextDueTime.
 void step(SequencerState& state) {
-    if (!readShared(state.stopped)) playDueTicks(state);
+    if (!state.stopped.load()) playDueTicks(state);
     parseInput(state);
     if (++stepsSinceHousekeeping == kHousekeepingSteps) {
         stepsSinceHousekeeping = 0;
         setOutputStamp(stampAtMs(state.nextDueTime + kOutputLatencyMs));
         runHousekeeping(state, state.nextDueTime);
     }
-    const bool moves = !readShared(state.stopped) && (!readShared(state.externalSync) || state.syncTickCredit > 0);
-    const uint32_t increment = moves ? readShared(state.tempoIncrement) : 0;
+    const bool moves = !state.stopped.load() && (!state.externalSync.load() || state.syncTickCredit > 0);
+    const uint32_t increment = moves ? state.tempoIncrement.load() : 0;
     state.positionAccumulator += increment;
     setLastIncrement(increment);
     state.targetPosition = state.positionAccumulator >> kAccumulatorShift;
     if (state.targetPosition >= kLastTick) {
-        writeShared(state.endReached, uint8_t(1));
-        writeShared(state.stopped, int16_t(1));
+        state.endReached.store(uint8_t(1));
+        state.stopped.store(int16_t(1));
     }
     state.nextDueTime += kStepMs;
 }
@@ -44,7 +43,7 @@ void step(SequencerState& state) {
 void resynchronise(SequencerState& state, uint32_t now) {
     ++resyncCount;
     const uint32_t missedSteps = (now - kOutputLatencyMs - state.nextDueTime) / kStepMs;
-    if (readShared(state.stopped)) {
+    if (state.stopped.load()) {
         state.nextDueTime += missedSteps * kStepMs;  // nothing moves while stopped
         return;
     }
@@ -75,9 +74,9 @@ void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     if (!tryLockEngine(state)) return;
     setOutputStamp(stampAtMs(state.nextDueTime + kOutputLatencyMs));
     parseInput(state);
-    if (readShared(state.chaseSendRequest)) {
+    if (state.chaseSendRequest.load()) {
         sendChase(state);
-        writeShared(state.chaseSendRequest, uint8_t(0));
+        state.chaseSendRequest.store(uint8_t(0));
     }
     const uint32_t now = midi::msClock();
     if (int32_t(now - state.nextDueTime) > int32_t(kOutputLatencyMs)) resynchronise(state, now);

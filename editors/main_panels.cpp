@@ -96,7 +96,7 @@ void drawMidiThru(Canvas* canvas, const ScreenField& field) {
     drawLabel(canvas, field, "MIDI Thru");
     Rect inside{field.left + 1, field.top + 1, field.right, field.bottom};
     fillRect(canvas, inside, kLightGrey);
-    if (current->state && current->state->thruOn) return;
+    if (current->state && current->state->thruOn.load()) return;
     const int H = current->units.H;
     int previous = selectFontNumber(canvas, kNormalFont);
     setTextColor(canvas, kBlack);
@@ -154,7 +154,7 @@ void drawPositionField(Canvas* canvas, int number, uint32_t value) {
 void drawClock(Canvas* canvas) {
     ScreenField& field = findField(current->tree.array(), kClockField);
     if (field.hidden || !current->state) return;
-    drawCells(canvas, field, clockText(*current->state, *current->timebase, current->state->position), 1, kLightGrey);
+    drawCells(canvas, field, clockText(*current->state, *current->timebase, current->state->position.load()), 1, kLightGrey);
 }
 
 void drawSmallNumber(Canvas* canvas, int number, int value) {
@@ -229,7 +229,7 @@ void updatePositionHeader(MainPanels& panels, Signature signature) {
 
 int shownTempo(const MainPanels& panels) {
     if (!panels.state) return kDefaultTempoHundredths;
-    if (panels.state->tempoTrackOn) return tempoAt(*panels.state, panels.state->position) * 100;
+    if (panels.state->tempoTrackOn) return tempoAt(*panels.state, panels.state->position.load()) * 100;
     return panels.timebase ? panels.timebase->tempoHundredths : kDefaultTempoHundredths;
 }
 
@@ -247,7 +247,7 @@ void drawSignatureValues(Canvas* canvas, MainPanels& panels) {
     MainPanels* saved = current;
     current = &panels;
     Signature signature = panels.state && panels.state->activeSignature.firstEvent
-                              ? signatureAt(*panels.state, panels.state->position)
+                              ? signatureAt(*panels.state, panels.state->position.load())
                               : kDefaultSignature;
     drawSmallNumber(canvas, kNumeratorField, signature.numerator);
     drawSmallNumber(canvas, kDenominatorField, signature.denominator);
@@ -258,7 +258,7 @@ void drawGrooveValue(Canvas* canvas, MainPanels& panels) {
     MainPanels* saved = current;
     current = &panels;
     Signature signature = panels.state && panels.state->activeSignature.firstEvent
-                              ? signatureAt(*panels.state, panels.state->position)
+                              ? signatureAt(*panels.state, panels.state->position.load())
                               : kDefaultSignature;
     updatePositionHeader(panels, signature);
     drawSmallNumber(canvas, kGrooveField, panels.timebase ? grooveNumber(panels.timebase->grooveStep) : 16);
@@ -270,12 +270,12 @@ void drawPositions(Canvas* canvas, MainPanels& panels) {
     MainPanels* saved = current;
     current = &panels;
     if (panels.state) {
-        drawPositionField(canvas, kSongPositionField, panels.state->position);
-        drawPositionField(canvas, kLeftLocatorField, panels.state->leftLocator);
-        drawPositionField(canvas, kRightLocatorField, panels.state->rightLocator);
-        panels.shownPosition = panels.state->position;
-        panels.shownLeft = panels.state->leftLocator;
-        panels.shownRight = panels.state->rightLocator;
+        drawPositionField(canvas, kSongPositionField, panels.state->position.load());
+        drawPositionField(canvas, kLeftLocatorField, panels.state->leftLocator.load());
+        drawPositionField(canvas, kRightLocatorField, panels.state->rightLocator.load());
+        panels.shownPosition = panels.state->position.load();
+        panels.shownLeft = panels.state->leftLocator.load();
+        panels.shownRight = panels.state->rightLocator.load();
     }
     drawClock(canvas);
     current = saved;
@@ -284,8 +284,8 @@ void drawPositions(Canvas* canvas, MainPanels& panels) {
 bool refreshLiveDisplays(Canvas* canvas, MainPanels& panels) {
     if (!panels.state) return false;
     bool drawn = false;
-    if (panels.state->position != panels.shownPosition || panels.state->leftLocator != panels.shownLeft ||
-        panels.state->rightLocator != panels.shownRight) {
+    if (panels.state->position.load() != panels.shownPosition || panels.state->leftLocator.load() != panels.shownLeft ||
+        panels.state->rightLocator.load() != panels.shownRight) {
         drawPositions(canvas, panels);
         drawSignatureValues(canvas, panels);
         drawn = true;

@@ -6,7 +6,7 @@
 
 void applySongTempo(SequencerState& state, TimebaseSettings& timebase, int tempoHundredths) {
     timebase.tempoHundredths = clampTempo(tempoHundredths);
-    state.tempoIncrement = engineSpeed(timebase.tempoHundredths);
+    state.tempoIncrement.store(engineSpeed(timebase.tempoHundredths));
 }
 
 void clearSong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values) {
@@ -20,8 +20,8 @@ void clearSong(SequencerState& state, TimebaseSettings& timebase, SongProgramVal
     state.tempoTrackOn = 0;
     state.signatureTrackOn = 0;
     state.songMode = 0;
-    state.cycleOn = 0;
-    state.punchEnabled = 0;
+    state.cycleOn.store(0);
+    state.punchEnabled.store(0);
     state.internalRecordSource = 0;
     values.notePad[0] = 0;
     makeEmptySong(state);

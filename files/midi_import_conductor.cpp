@@ -111,7 +111,7 @@ ConductorImport startConductorImport(SequencerState& state, TimebaseSettings& ti
                                      std::vector<MidiFileMessage>& messages, bool keepOld, bool loadConductor) {
     uint32_t offset = 0;
     if (keepOld) {
-        uint32_t entryStart = arrangementEntry(state, int(state.songEntry) - 1).end;
+        uint32_t entryStart = arrangementEntry(state, int(state.songEntry.load()) - 1).end;
         offset = entryStart > kBarOne ? entryStart - kBarOne : 0;
     }
     return ConductorImport{timebase, messages, keepOld, loadConductor, offset, offset};

@@ -91,8 +91,8 @@ void buildHeader(const SequencerState& state, const TimebaseSettings& timebase, 
     std::memset(h, 0, kHeaderBytes);
     put32(h, kSongFileSignature);
     put16(h + kBlockTotalAt, blockTotal);
-    put16(h + kCurrentPatternAt, state.arrangementTable[state.songEntry].patternNumber);
-    h[kSongEntryAt] = state.songEntry;
+    put16(h + kCurrentPatternAt, state.arrangementTable[state.songEntry.load()].patternNumber);
+    h[kSongEntryAt] = state.songEntry.load();
     const EventRecord& signature = *state.defaultSignature.firstEvent;
     put16(h + kNumeratorAt, signature.data1());
     put16(h + kDenominatorAt, signature.data2());
@@ -114,9 +114,9 @@ void buildHeader(const SequencerState& state, const TimebaseSettings& timebase, 
     h[kRemapFromAt] = state.remapFrom;
     h[kRemapToAt] = state.remapTo;
     h[kFilterController2At] = state.filterController2;
-    put32(h + kLeftLocatorAt, state.leftLocator);
-    put32(h + kRightLocatorAt, state.rightLocator);
-    h[kCycleOnAt] = state.cycleOn;
+    put32(h + kLeftLocatorAt, state.leftLocator.load());
+    put32(h + kRightLocatorAt, state.rightLocator.load());
+    h[kCycleOnAt] = state.cycleOn.load();
     h[kFilterSysexAt] = state.filterSysex;
     h[kTempoTrackOnAt] = state.tempoTrackOn;
     h[kClickPortAt] = state.clickPort;
@@ -266,7 +266,7 @@ bool arrangementValid(const uint8_t* a) {
 
 void applyHeader(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values, const uint8_t* h) {
     state.currentPattern = int16_t(get16(h + kCurrentPatternAt));
-    state.songEntry = h[kSongEntryAt];
+    state.songEntry.store(h[kSongEntryAt]);
     EventRecord& signature = *state.defaultSignature.firstEvent;
     signature.setData1(uint8_t(get16(h + kNumeratorAt)));
     signature.setData2(uint8_t(get16(h + kDenominatorAt)));
@@ -287,12 +287,12 @@ void applyHeader(SequencerState& state, TimebaseSettings& timebase, SongProgramV
     state.remapFrom = h[kRemapFromAt];
     state.remapTo = h[kRemapToAt];
     state.filterController2 = h[kFilterController2At];
-    state.leftLocator = get32(h + kLeftLocatorAt);
-    state.rightLocator = get32(h + kRightLocatorAt);
-    state.cycleOn = h[kCycleOnAt];
+    state.leftLocator.store(get32(h + kLeftLocatorAt));
+    state.rightLocator.store(get32(h + kRightLocatorAt));
+    state.cycleOn.store(h[kCycleOnAt]);
     state.filterSysex = h[kFilterSysexAt];
     // Under external synchronisation the tempo comes from the clock, not the tempo track.
-    if (!state.externalSync) state.tempoTrackOn = h[kTempoTrackOnAt];
+    if (!state.externalSync.load()) state.tempoTrackOn = h[kTempoTrackOnAt];
     state.clickPort = h[kClickPortAt];
     std::memcpy(state.noSongTranspose[1], h + kNoTransposeBAt, kChannelCount);
     values.gridSnap = h[kSnapAt];

@@ -86,7 +86,7 @@ void positionTracks(const SequencerState& state, Pattern& pattern, uint32_t t, u
 
 uint32_t locateSong(SequencerState& state, uint32_t t) {
     t = std::min<uint32_t>(t, kNoLoop);
-    int entry = state.songEntry;
+    int entry = state.songEntry.load();
     uint32_t local = t;
     Pattern* pattern = &state.patternTable[state.currentPattern];
     if (state.songMode) {
@@ -110,18 +110,19 @@ uint32_t locateSong(SequencerState& state, uint32_t t) {
     state.tickInBeat = at.tickInBeat;
     if (state.tempoTrackOn && state.tempoTrack.firstEvent) {
         state.tempoTrack.playEvent = at.tempoEvent;
-        state.currentTempo = at.tempo;
-        state.tempoIncrement = engineSpeed(at.tempo * 100);
+        state.currentTempo.store(at.tempo);
+        state.tempoIncrement.store(engineSpeed(at.tempo * 100));
     }
     ArrangementEntry& playing = arrangementEntry(state, entry);
     playing.pattern = pattern;
     state.playEntry[0] = &playing;
     state.playEntry[2] = &arrangementEntry(state, kTakeEntry);
-    state.position = state.targetPosition = t;
+    state.targetPosition = t;
+    state.position.store(t);
     state.positionAccumulator = t << 12;
     const int number = int(pattern - state.patternTable);
-    state.songEntry = uint8_t(entry);
-    state.songPatternWord = int16_t(number);
-    state.songPattern = uint8_t(number);
+    state.songEntry.store(uint8_t(entry));
+    state.songPatternWord.store(int16_t(number));
+    state.songPattern.store(uint8_t(number));
     return t;
 }

@@ -85,7 +85,7 @@ void makeEmptySong(SequencerState& state) {
 }
 
 EditableTrackResult makeEditableTrack(SequencerState& state, int pattern, int track) {
-    if (state.recording) return EditableTrackResult::refusedWhileRecording;
+    if (state.recording.load()) return EditableTrackResult::refusedWhileRecording;
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (slot.hasData) return EditableTrackResult::alreadyHasData;
     EngineHalt halt(state);

@@ -47,14 +47,14 @@ void discardUndo(SequencerState& state, UndoCopy& undo) {
 
 bool undo(SequencerState& state, UndoCopy& copy) {
     if (!copy.available) return false;
-    const bool running = std::atomic_ref<int16_t>(state.stopped).load() == 0;
+    const bool running = state.stopped.load() == 0;
     {
         EngineHalt halt(state);
         std::swap(trackSlot(state, copy.pattern, copy.track), copy.slot);
         // Every player goes on from the song position, the exchanged track from its new chain.
-        if (running) locateSong(state, state.position);
+        if (running) locateSong(state, state.position.load());
     }
-    std::atomic_ref<uint8_t>(state.releaseThruRequest).store(1);
+    state.releaseThruRequest.store(1);
     if (running) requestTrackRelease(state, copy.pattern, copy.track);
     return true;
 }

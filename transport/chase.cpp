@@ -1,6 +1,5 @@
 #include "transport/chase.h"
 
-#include "driver/state/engine_fields.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
@@ -72,5 +71,5 @@ void computeChase(SequencerState& state, uint32_t t, int entry, const Pattern* p
     } else if (pattern) {
         scanPattern(state, *pattern, t, 0, 0);
     }
-    writeShared(state.chaseSendRequest, uint8_t(1));
+    state.chaseSendRequest.store(uint8_t(1));
 }

@@ -1,21 +1,20 @@
 #include "transport/engine_control.h"
 
-#include "driver/state/engine_fields.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 
-bool engineRunning(const SequencerState& state) { return readShared(state.stopped) == 0; }
+bool engineRunning(const SequencerState& state) { return state.stopped.load() == 0; }
 
 bool stopEngine(SequencerState& state) {
     lockEngine(state);
-    const bool wasRunning = readShared(state.stopped) == 0;
-    writeShared(state.stopped, int16_t(1));
+    const bool wasRunning = state.stopped.load() == 0;
+    state.stopped.store(int16_t(1));
     unlockEngine(state);
     return wasRunning;
 }
 
-void startEngine(SequencerState& state) { writeShared(state.stopped, int16_t(0)); }
+void startEngine(SequencerState& state) { state.stopped.store(int16_t(0)); }
 
 uint32_t locateEngine(SequencerState& state, uint32_t t) {
     EngineHalt halt(state);
@@ -24,7 +23,7 @@ uint32_t locateEngine(SequencerState& state, uint32_t t) {
 
 void resynchronise(SequencerState& state) {
     if (!engineRunning(state)) return;
-    locateEngine(state, readShared(state.position));
+    locateEngine(state, state.position.load());
 }
 
 bool releaseAllNotes(SequencerState& state, WaitFunction wait) {

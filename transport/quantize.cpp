@@ -66,7 +66,7 @@ int measuringSpan(int q) { return q <= 4 ? 768 : q <= 8 ? 384 : 192; }
 // the current entry on, unless the parallel pattern is shown.
 int64_t songTick(const SequencerState& state, uint32_t tick) {
     if (!state.songMode || state.editParallel) return tick;
-    const int entry = std::min<int>(state.songEntry, kUserEntries - 1);
+    const int entry = std::min<int>(state.songEntry.load(), kUserEntries - 1);
     return int64_t(tick) + int64_t(entryStart(state, entry)) - int64_t(entryStart(state, 0));
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/engine_fields.h"
 #include "driver/state/engine_lock.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
@@ -57,7 +56,7 @@ void prepareTakePattern(SequencerState& state) {
 void startTakes(SequencerState& state) {
     EngineHalt engine(state);
     state.takeIndex = 0;
-    writeShared(state.takesRecorded, uint16_t(0));
+    state.takesRecorded.store(uint16_t(0));
     prepareTakePattern(state);
     state.takesMode = 1;
 }
@@ -67,10 +66,10 @@ void startWriting(SequencerState& state) {
     state.recordWrite = state.poolFirstSlot;
     state.writeBlock = state.poolHead;
     state.recordClick = 1;
-    writeShared(state.sysexBytesReceived, uint32_t(0));
+    state.sysexBytesReceived.store(uint32_t(0));
     state.sysexMessagesRecorded = 0;
     state.sysexOpen = 0;
-    writeShared(state.recording, int16_t(1));
+    state.recording.store(int16_t(1));
 }
 
 // Removes the channel events (other than note-offs) of the track in start..end-1.
@@ -174,12 +173,12 @@ bool keepRecording(Transport& transport, int pattern, int track, uint32_t from, 
     const int targetTrack = overdub ? kScratchTrack : track;
     storeChain(state, targetPattern, targetTrack, chain);
     TrackSlot& target = slotOf(state, targetPattern, targetTrack);
-    if (state.punchEnabled || state.recordStartValid) {
+    if (state.punchEnabled.load() || state.recordStartValid) {
         if (overdub) eraseRange(state, record, from, to);
         closeHeldNotes(state, target, to);
     }
     if (record.quantize) quantizeChain(state, target.firstEvent, record.quantize, transport.quantize);
-    if (!state.takesMode) snapEarlyEvents(state, target, state.punchEnabled ? from : kBarOne);
+    if (!state.takesMode) snapEarlyEvents(state, target, state.punchEnabled.load() ? from : kBarOne);
     sortChain(state, target.firstEvent);
     if (!overdub) storeName(record.name, paddedName(transport.mixerOpen ? kMixerDataName : kRecordedName));
     mergeTakes(state, pattern, track);
@@ -195,23 +194,23 @@ void finishRecording(SequencerState& state) {
     EngineHalt engine(state);
     clearTakePattern(state);
     state.takesMode = 0;
-    writeShared(state.recording, int16_t(0));
+    state.recording.store(int16_t(0));
     state.punchedIn = 0;
     state.recordStartValid = 0;
-    writeShared(state.recordedSomething, uint8_t(0));
+    state.recordedSomething.store(uint8_t(0));
 }
 
 }  // namespace
 
 void recordToggle(Transport& transport, bool shiftHeld) {
     SequencerState& state = *transport.state;
-    if (readShared(state.recording) || readShared(state.recordArmed)) {
+    if (state.recording.load() || state.recordArmed.load()) {
         endRecording(transport);
         return;
     }
     if (mixerPortDiffers(transport)) return;
     TrackSlot& track = slotOf(state, state.currentPattern, state.currentTrack);
-    writeShared(state.punchEnabled, uint8_t(0));
+    state.punchEnabled.store(uint8_t(0));
     {
         // The engine reads these as input arrives, also while stopped.
         EngineHalt engine(state);
@@ -220,23 +219,23 @@ void recordToggle(Transport& transport, bool shiftHeld) {
             state.thruChannel = 16;
         }
         if (state.internalRecordSource) {
-            state.thruOn = 0;
+            state.thruOn.store(0);
             transport.resetOnStop = false;
             state.clickOn = 0;
         }
         state.recordPattern = state.currentPattern;
         state.recordOffset = 0;
         if (state.songMode && !state.editParallel) {
-            const int entry = state.recordFollowsSong ? state.songEntry : state.songEditEntry;
+            const int entry = state.recordFollowsSong ? state.songEntry.load() : state.songEditEntry;
             state.recordOffset = int32_t(entryStart(state, entry)) - int32_t(kBarOne);
         }
     }
-    if (state.cycleOn) startTakes(state);
+    if (state.cycleOn.load()) startTakes(state);
     startWriting(state);
     if (shiftHeld) {
         {
             EngineHalt engine(state);
-            state.recordStartPosition = state.position;
+            state.recordStartPosition = state.position.load();
             state.recordStartValid = 1;
             state.punchTrack = state.currentTrack;
             state.punchSavedMute = track.mute;
@@ -245,33 +244,36 @@ void recordToggle(Transport& transport, bool shiftHeld) {
         releaseTrack(transport, state.songMode && state.currentPattern == kParallelPattern ? 1 : 0, state.currentTrack);
     }
     if (!engineRunning(state))
-        writeShared(state.recordArmed, uint8_t(1));
+        state.recordArmed.store(uint8_t(1));
     else
-        writeShared(state.recordEnabled, uint8_t(1));
+        state.recordEnabled.store(uint8_t(1));
 }
 
 void recordFromStart(Transport& transport, RecordMode mode) {
     SequencerState& state = *transport.state;
     stopTransport(transport, 0);
     if (mixerPortDiffers(transport)) return;
-    writeShared(state.punchEnabled, uint8_t(0));
+    state.punchEnabled.store(uint8_t(0));
     if (state.internalRecordSource) {
-        if (transport.ask && transport.ask(kInternalRecordingQuestion, false) == Answer::no) {
+        const bool declined = transport.ask && transport.ask(kInternalRecordingQuestion, false) == Answer::no;
+        // The engine reads these as input arrives, also while stopped.
+        EngineHalt engine(state);
+        if (declined) {
             state.internalRecordSource = 0;
         } else {
-            state.thruOn = 0;
+            state.thruOn.store(0);
             transport.resetOnStop = false;
             state.clickOn = 0;
         }
     }
-    const int entry = state.songEntry;
+    const int entry = state.songEntry.load();
     if (state.songMode)
         state.recordPattern = state.editParallel ? kParallelPattern : arrangementEntry(state, entry).patternNumber;
     else
         state.recordPattern = state.currentPattern;
     uint32_t start = kBarOne;
-    if (state.cycleOn) {
-        start = state.leftLocator;
+    if (state.cycleOn.load()) {
+        start = state.leftLocator.load();
         startTakes(state);
     }
     state.recordOffset = 0;
@@ -279,19 +281,19 @@ void recordFromStart(Transport& transport, RecordMode mode) {
     const uint32_t bar = uint32_t(barLength(signatureAt(state, entryBegin > 0 ? entryBegin - 1 : 0)));
     const uint32_t upbeat = state.songMode ? arrangementEntry(state, entry).upbeat : 0;
     const uint32_t pickup = (upbeat + bar - 1) / bar * bar;
-    if (state.songMode && !state.cycleOn) start = entryBegin > pickup ? entryBegin - pickup : 0;
+    if (state.songMode && !state.cycleOn.load()) start = entryBegin > pickup ? entryBegin - pickup : 0;
     if (state.songMode && !state.editParallel) {
         state.recordOffset = int32_t(entryBegin) - int32_t(kBarOne);
-        const bool outside = state.leftLocator < uint32_t(state.recordOffset) ||
-                             arrangementEntry(state, entry).end < state.rightLocator;
-        if (state.cycleOn && outside && transport.ask &&
+        const bool outside = state.leftLocator.load() < uint32_t(state.recordOffset) ||
+                             arrangementEntry(state, entry).end < state.rightLocator.load();
+        if (state.cycleOn.load() && outside && transport.ask &&
             transport.ask(kLocatorsOutsideQuestion, false) != Answer::yes) {
             state.takesMode = 0;
             return;
         }
     }
     const uint32_t countIn = std::min<uint32_t>(transport.twoBarCountIn ? 2 * bar : bar, kBarOne);
-    if (!(state.songMode && upbeat % bar != 0 && !state.cycleOn)) start = start > countIn ? start - countIn : 0;
+    if (!(state.songMode && upbeat % bar != 0 && !state.cycleOn.load())) start = start > countIn ? start - countIn : 0;
     if (mode == RecordMode::replace && slotOf(state, state.recordPattern, state.currentTrack).hasData) {
         keepUndo(transport, state.recordPattern, state.currentTrack);
         EngineHalt engine(state);
@@ -300,23 +302,23 @@ void recordFromStart(Transport& transport, RecordMode mode) {
     startWriting(state);
     locate(transport, start);
     if (state.clockOut) {
-        if (state.position == kBarOne) {
+        if (state.position.load() == kBarOne) {
             sendSystemMessage(transport, 0xFA, 0, 0);
             waitMs(transport, 100);
-            writeShared(state.countInTicks, uint32_t(0));
+            state.countInTicks.store(uint32_t(0));
         } else {
-            sendSongPosition(transport, state.position);
+            sendSongPosition(transport, state.position.load());
             waitMs(transport, 100);
             sendSystemMessage(transport, 0xFB, 0, 0);
         }
     }
     state.recordClick = 1;
-    writeShared(state.recording, int16_t(1));
-    if (state.externalSync) {
-        writeShared(state.syncLocated, int16_t(1));
+    state.recording.store(int16_t(1));
+    if (state.externalSync.load()) {
+        state.syncLocated.store(int16_t(1));
         return;
     }
-    writeShared(state.recordEnabled, uint8_t(1));
+    state.recordEnabled.store(uint8_t(1));
     startEngine(transport);
 }
 
@@ -333,8 +335,8 @@ void recordFromStartAsking(Transport& transport) {
 
 void endRecording(Transport& transport) {
     SequencerState& state = *transport.state;
-    writeShared(state.recordEnabled, uint8_t(0));
-    writeShared(state.recordArmed, uint8_t(0));
+    state.recordEnabled.store(uint8_t(0));
+    state.recordArmed.store(uint8_t(0));
     state.recordClick = 0;
     storeRecording(transport, state.recordPattern, state.currentTrack);
 }
@@ -342,13 +344,13 @@ void endRecording(Transport& transport) {
 void storeRecording(Transport& transport, int pattern, int track) {
     SequencerState& state = *transport.state;
     track %= kTracksPerPattern;
-    const uint32_t now = readShared(state.position);
+    const uint32_t now = state.position.load();
     const bool punched = state.punchedIn || state.recordStartValid;
     int64_t start = kBarOne, end = kLastTick;
     if (state.punchedIn) {
-        start = state.leftLocator;
-        const bool inside = now >= state.leftLocator && now <= state.rightLocator;
-        end = inside || state.leftLocator > state.rightLocator ? now : state.rightLocator;
+        start = state.leftLocator.load();
+        const bool inside = now >= state.leftLocator.load() && now <= state.rightLocator.load();
+        end = inside || state.leftLocator.load() > state.rightLocator.load() ? now : state.rightLocator.load();
     }
     if (state.recordStartValid) {
         start = state.recordStartPosition;
@@ -358,7 +360,7 @@ void storeRecording(Transport& transport, int pattern, int track) {
         start -= state.recordOffset;
         end -= state.recordOffset;
     }
-    if (state.punchEnabled || state.recordStartValid) {
+    if (state.punchEnabled.load() || state.recordStartValid) {
         {
             EngineHalt engine(state);
             slotOf(state, pattern, state.punchTrack).mute = state.punchSavedMute;
@@ -370,7 +372,7 @@ void storeRecording(Transport& transport, int pattern, int track) {
     }
     const uint32_t from = uint32_t(std::max<int64_t>(start, 0));
     const uint32_t to = uint32_t(std::max<int64_t>(end, 0));
-    if (!readShared(state.recordedSomething)) {
+    if (!state.recordedSomething.load()) {
         if (punched) {
             if (slotOf(state, pattern, track).hasData) keepUndo(transport, pattern, track);
             EngineHalt engine(state);
@@ -381,7 +383,7 @@ void storeRecording(Transport& transport, int pattern, int track) {
     }
 
     state.currentPattern = int16_t(pattern);
-    state.songPattern = uint8_t(pattern);
+    state.songPattern.store(uint8_t(pattern));
     if (state.sysexOpen) {
         showMessage(transport, kSysexIncompleteMessage, MessageIcon::error);
         finishRecording(state);
@@ -395,7 +397,7 @@ void storeRecording(Transport& transport, int pattern, int track) {
     }
     if (!stored) showMessage(transport, kNoMemoryLeftMessage, MessageIcon::error);
     if (undoLost) showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
-    const uint32_t sysexBytes = readShared(state.sysexBytesReceived);
+    const uint32_t sysexBytes = state.sysexBytesReceived.load();
     const uint16_t sysexChunks = state.sysexMessagesRecorded;
     finishRecording(state);
     if (stored && sysexBytes >= 1) {
@@ -421,15 +423,15 @@ void setInternalRecording(Transport& transport, bool on, uint8_t source, Interna
     SequencerState& state = *transport.state;
     EngineHalt engine(state);  // the engine reads these as input arrives and as it plays
     if (on) {
-        if (!state.internalRecordSource) saved = {state.thruOn, transport.resetOnStop, state.clickOn};
-        state.thruOn = 0;
+        if (!state.internalRecordSource) saved = {state.thruOn.load(), transport.resetOnStop, state.clickOn};
+        state.thruOn.store(0);
         transport.resetOnStop = false;
         state.clickOn = 0;
         state.internalRecordSource = source;
         return;
     }
     if (state.internalRecordSource) {
-        state.thruOn = saved.thruOn;
+        state.thruOn.store(saved.thruOn);
         transport.resetOnStop = saved.resetOnStop;
         state.clickOn = saved.clickOn;
     }

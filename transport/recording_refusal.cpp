@@ -1,4 +1,3 @@
-#include "driver/state/engine_fields.h"
 #include "platform/ui/message_box.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
@@ -6,7 +5,7 @@
 
 // Kept apart from the rest of the engine control: tavelo-cli links that without a window.
 bool refusedWhileRecording(Window* window, const SequencerState& state, unsigned icon) {
-    if (!readShared(state.recording)) return false;
+    if (!state.recording.load()) return false;
     messageBox(window, kCantWhileRecordingMessage, kProgramTitle, kMbOk | icon);
     return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/state/engine_fields.h"
 #include "driver/state/engine_lock.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
@@ -17,7 +16,7 @@ constexpr int kMaxTranspose = 36;
 constexpr uint32_t kLastEntryKeptLength = 6144;
 
 bool refusedWhileRecording(Transport& transport) {
-    if (!readShared(transport.state->recording)) return false;
+    if (!transport.state->recording.load()) return false;
     showMessage(transport, kCantWhileRecordingMessage, MessageIcon::error);
     return true;
 }
@@ -36,10 +35,10 @@ void copyEntry(ArrangementEntry& to, const ArrangementEntry& from) {
 }
 
 // The highlighted entry of the panel is the one at the song position.
-int currentEntry(Transport& transport) { return readShared(transport.state->songEntry); }
+int currentEntry(Transport& transport) { return transport.state->songEntry.load(); }
 
 void relocateWhenHalted(Transport& transport) {
-    if (!engineRunning(*transport.state)) locate(transport, readShared(transport.state->position));
+    if (!engineRunning(*transport.state)) locate(transport, transport.state->position.load());
 }
 
 }  // namespace
@@ -52,7 +51,7 @@ bool toggleSongMode(Transport& transport) {
         state.editParallel = int16_t(!state.songMode && state.currentPattern == kParallelPattern);
         state.songMode = uint8_t(!state.songMode);
     }
-    if (engineRunning(*transport.state)) locate(transport, readShared(state.position));
+    if (engineRunning(*transport.state)) locate(transport, state.position.load());
     return true;
 }
 
@@ -62,11 +61,11 @@ bool stepEntry(Transport& transport, int direction, bool withLocators) {
     const int entry = std::clamp(currentEntry(transport) + direction, 0, kLastEntry);
     {
         EngineHalt engine(state);
-        state.songEntry = uint8_t(entry);
+        state.songEntry.store(uint8_t(entry));
     }
     if (withLocators) {
-        state.leftLocator = std::min(entryStart(state, entry), kLastLocator);
-        state.rightLocator = std::min(entryOf(transport, entry).end, kLastLocator);
+        state.leftLocator.store(std::min(entryStart(state, entry), kLastLocator));
+        state.rightLocator.store(std::min(entryOf(transport, entry).end, kLastLocator));
     }
     if (state.songMode) {
         locate(transport, entryStart(state, entry));
@@ -85,7 +84,7 @@ void setEntryPattern(Transport& transport, int entry, int patternNumber) {
         ArrangementEntry& arranged = entryOf(transport, entry);
         arranged.patternNumber = uint8_t(number);
         arranged.pattern = &state.patternTable[number];
-        if (entry == currentEntry(transport) && !readShared(state.recording) && !state.editParallel)
+        if (entry == currentEntry(transport) && !state.recording.load() && !state.editParallel)
             state.currentPattern = int16_t(number);
     }
     relocateWhenHalted(transport);

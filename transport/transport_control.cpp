@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/state/engine_fields.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
@@ -24,11 +23,11 @@ void sendClockMessage(Transport& transport, uint8_t status, uint32_t waitAfterMs
 void startClockFrom(Transport& transport) {
     SequencerState& state = *transport.state;
     if (!state.clockOut) return;
-    if (state.position == kBarOne) {
+    if (state.position.load() == kBarOne) {
         sendClockMessage(transport, 0xFA, 100);
-        state.countInTicks = 0;
+        state.countInTicks.store(0);
     } else {
-        sendSongPosition(transport, state.position);
+        sendSongPosition(transport, state.position.load());
         waitMs(transport, 100);
         sendClockMessage(transport, 0xFB, 0);
     }
@@ -36,14 +35,14 @@ void startClockFrom(Transport& transport) {
 
 void sendStopClock(Transport& transport) {
     sendClockMessage(transport, 0xFC, 20);
-    writeShared(transport.state->lastSppPosition, kNoSppPosition);
+    transport.state->lastSppPosition.store(kNoSppPosition);
 }
 
 }  // namespace
 
 uint32_t headingPosition(Transport& transport) {
     if (engineRunning(*transport.state) && transport.locatePending) return transport.pendingPosition;
-    return readShared(transport.state->position);
+    return transport.state->position.load();
 }
 
 void waitMs(Transport& transport, uint32_t ms) {
@@ -82,7 +81,7 @@ void sendSystemMessage(Transport& transport, uint8_t status, uint8_t data1, uint
     state.previewNote = data1;
     state.previewVelocity = data2;
     state.previewPort = 0;
-    writeShared(state.previewRequest, uint8_t(1));
+    state.previewRequest.store(uint8_t(1));
 }
 
 void sendSongPosition(Transport& transport, uint32_t t) {
@@ -92,9 +91,9 @@ void sendSongPosition(Transport& transport, uint32_t t) {
     if (t > kBarOne) {
         const uint32_t a = t - kBarOne;
         sixteenths = uint32_t(beats / 50) + a / 48 + 4;
-        writeShared(state.countInTicks, uint32_t(beats / 50) * 48 - a % 48 + 192);
+        state.countInTicks.store(uint32_t(beats / 50) * 48 - a % 48 + 192);
     } else {
-        writeShared(state.countInTicks, kBarOne - t);
+        state.countInTicks.store(kBarOne - t);
     }
     sendSystemMessage(transport, 0xF2, uint8_t(sixteenths % 128), uint8_t((sixteenths / 128) % 128));
 }
@@ -102,20 +101,20 @@ void sendSongPosition(Transport& transport, uint32_t t) {
 void locate(Transport& transport, uint32_t t) {
     SequencerState& state = *transport.state;
     const bool wasRunning = stopEngine(state);
-    const bool wasRecording = readShared(state.recordEnabled) != 0;
-    if (wasRecording) writeShared(state.recordEnabled, uint8_t(0));
+    const bool wasRecording = state.recordEnabled.load() != 0;
+    if (wasRecording) state.recordEnabled.store(uint8_t(0));
     // Each wait for a release costs up to a housekeeping period before playing starts.
     if (wasRunning || !transport.silent) releaseAll(transport);
     {
         EngineHalt engine(state);
         t = locateSong(state, t);
         if (transport.chaseEvents) {
-            const int entry = state.songEntry;
+            const int entry = state.songEntry.load();
             computeChase(state, t, entry, state.playEntry[0]->pattern);
         }
     }
-    if (state.cycleOn) saveCycleStart(transport);
-    if (wasRecording) writeShared(state.recordEnabled, uint8_t(1));
+    if (state.cycleOn.load()) saveCycleStart(transport);
+    if (wasRecording) state.recordEnabled.store(uint8_t(1));
     if (wasRunning) startEngine(transport);
 }
 
@@ -124,8 +123,8 @@ namespace {
 // The values the engine restores at each jump back to the left locator. The caller halts
 // the engine.
 void storeCycleStart(SequencerState& state) {
-    const uint32_t left = std::min<uint32_t>(state.leftLocator, kNoLoop);
-    int entry = state.songEntry;
+    const uint32_t left = std::min<uint32_t>(state.leftLocator.load(), kNoLoop);
+    int entry = state.songEntry.load();
     uint32_t local = left;
     Pattern* pattern = &state.patternTable[state.currentPattern];
     if (state.songMode) {
@@ -164,7 +163,7 @@ void saveCycleStart(Transport& transport) {
 
 void continuePlay(Transport& transport) {
     SequencerState& state = *transport.state;
-    if (!state.externalSync) locate(transport, readShared(state.position));
+    if (!state.externalSync.load()) locate(transport, state.position.load());
     if (state.clockOut) sendClockMessage(transport, 0xFB, 50);
     startEngine(transport);
 }
@@ -175,42 +174,42 @@ void playFromStart(Transport& transport) {
     returnToStart(transport, 0);
     startClockFrom(transport);
     startEngine(transport);
-    writeShared(state.recordArmed, uint8_t(0));
+    state.recordArmed.store(uint8_t(0));
 }
 
 void pauseContinue(Transport& transport) {
     SequencerState& state = *transport.state;
     if (engineRunning(*transport.state)) {
         stopEngine(state);
-        if (readShared(state.recordEnabled)) {
-            writeShared(state.recordArmed, uint8_t(1));
-            writeShared(state.recordEnabled, uint8_t(0));
+        if (state.recordEnabled.load()) {
+            state.recordArmed.store(uint8_t(1));
+            state.recordEnabled.store(uint8_t(0));
         }
         if (state.clockOut) sendStopClock(transport);
         releaseAll(transport);
         return;
     }
-    const bool armed = readShared(state.recordArmed) != 0;
+    const bool armed = state.recordArmed.load() != 0;
     continuePlay(transport);
     if (armed) {
-        writeShared(state.recordArmed, uint8_t(0));
-        writeShared(state.recordEnabled, uint8_t(1));
+        state.recordArmed.store(uint8_t(0));
+        state.recordEnabled.store(uint8_t(1));
     }
 }
 
 void stopTransport(Transport& transport, int mode) {
     SequencerState& state = *transport.state;
     const bool wasRunning = stopEngine(state);
-    writeShared(state.recordEnabled, uint8_t(0));
-    writeShared(state.recordArmed, uint8_t(0));
+    state.recordEnabled.store(uint8_t(0));
+    state.recordArmed.store(uint8_t(0));
     state.recordClick = 0;
     if (state.clockOut && (mode == 1 || wasRunning)) {
         sendStopClock(transport);
-        if (wasRunning) writeShared(state.countInTicks, uint32_t(0));
+        if (wasRunning) state.countInTicks.store(uint32_t(0));
     }
     if (wasRunning || !transport.silent) releaseAll(transport);
     if (mode == 1 && transport.resetOnStop) resetControllers(transport);
-    if (readShared(state.recording)) storeRecording(transport, state.recordPattern, state.currentTrack);
+    if (state.recording.load()) storeRecording(transport, state.recordPattern, state.currentTrack);
 }
 
 void stopButton(Transport& transport) {
@@ -224,11 +223,11 @@ void returnToStart(Transport& transport, int mode) {
     uint32_t start = kBarOne;
     if (state.songMode) {
         int entry = state.songEditEntry;
-        if (transport.homeView) entry = mode == 1 ? 0 : state.songEntry;
+        if (transport.homeView) entry = mode == 1 ? 0 : state.songEntry.load();
         state.songEditEntry = uint8_t(entry);
         start = songStart(state, entry);
     }
-    if (state.cycleOn && mode == 0) start = state.leftLocator;
+    if (state.cycleOn.load() && mode == 0) start = state.leftLocator.load();
     locate(transport, start);
 }
 
@@ -254,24 +253,24 @@ void stepBars(Transport& transport, int direction, bool tenBars) {
 }
 
 void storePositionMemory(Transport& transport, int index) {
-    transport.positionMemory[index & 3] = readShared(transport.state->position);
+    transport.positionMemory[index & 3] = transport.state->position.load();
 }
 
 void recallPositionMemory(Transport& transport, int index) { locate(transport, transport.positionMemory[index & 3]); }
 
 void storeLocatorMemory(Transport& transport, int index) {
-    transport.locatorMemory[index & 3][0] = transport.state->leftLocator;
-    transport.locatorMemory[index & 3][1] = transport.state->rightLocator;
+    transport.locatorMemory[index & 3][0] = transport.state->leftLocator.load();
+    transport.locatorMemory[index & 3][1] = transport.state->rightLocator.load();
 }
 
 void recallLocatorMemory(Transport& transport, int index) {
     SequencerState& state = *transport.state;
     {
         EngineHalt engine(state);
-        state.leftLocator = transport.locatorMemory[index & 3][0];
-        state.rightLocator = transport.locatorMemory[index & 3][1];
+        state.leftLocator.store(transport.locatorMemory[index & 3][0]);
+        state.rightLocator.store(transport.locatorMemory[index & 3][1]);
     }
-    if (state.cycleOn && engineRunning(*transport.state)) locate(transport, state.leftLocator);
+    if (state.cycleOn.load() && engineRunning(*transport.state)) locate(transport, state.leftLocator.load());
 }
 
 void releaseAndReset(Transport& transport) {
@@ -283,7 +282,7 @@ namespace {
 
 bool switchRefused(Transport& transport) {
     SequencerState& state = *transport.state;
-    if (readShared(state.recording)) {
+    if (state.recording.load()) {
         showMessage(transport, kCantWhileRecordingMessage, MessageIcon::error);
         return true;
     }
@@ -302,20 +301,20 @@ bool toggleCycle(Transport& transport) {
     // The engine sees the cycle on only with its start in place, also while playing: the first
     // jump back must use neither a missing entry nor the values of an older cycle.
     EngineHalt engine(state);
-    const bool on = !state.cycleOn;
+    const bool on = !state.cycleOn.load();
     if (on) {
-        writeShared(state.punchEnabled, uint8_t(0));
+        state.punchEnabled.store(uint8_t(0));
         storeCycleStart(state);
     }
-    writeShared(state.cycleOn, uint8_t(on));
+    state.cycleOn.store(uint8_t(on));
     return true;
 }
 
 bool togglePunch(Transport& transport) {
     SequencerState& state = *transport.state;
     if (switchRefused(transport)) return false;
-    writeShared(state.punchEnabled, uint8_t(!state.punchEnabled));
-    if (state.punchEnabled) writeShared(state.cycleOn, uint8_t(0));
+    state.punchEnabled.store(uint8_t(!state.punchEnabled.load()));
+    if (state.punchEnabled.load()) state.cycleOn.store(uint8_t(0));
     return true;
 }
 
@@ -326,56 +325,56 @@ TransportShown periodicUpdate(Transport& transport) {
         transport.locatePending = false;
         if (engineRunning(*transport.state)) locate(transport, transport.pendingPosition);
     }
-    if (state.clockOut && !engineRunning(*transport.state) && readShared(state.lastSppPosition) == kNoSppPosition) {
-        const uint32_t position = readShared(state.position);
+    if (state.clockOut && !engineRunning(*transport.state) && state.lastSppPosition.load() == kNoSppPosition) {
+        const uint32_t position = state.position.load();
         sendSongPosition(transport, position);
-        writeShared(state.lastSppPosition, position);
+        state.lastSppPosition.store(position);
     }
-    if (state.externalSync) {
-        if (readShared(state.syncStartReceived) || readShared(state.syncContinueReceived)) {
+    if (state.externalSync.load()) {
+        if (state.syncStartReceived.load() || state.syncContinueReceived.load()) {
             if (state.clockOut) sendClockMessage(transport, 0xFB, 3);
-            writeShared(state.syncStartReceived, uint8_t(0));
-            writeShared(state.syncContinueReceived, uint8_t(0));
+            state.syncStartReceived.store(uint8_t(0));
+            state.syncContinueReceived.store(uint8_t(0));
             transport.silent = false;
             shown = TransportShown::playing;
         }
-        if (readShared(state.syncStopReceived)) {
+        if (state.syncStopReceived.load()) {
             stopButton(transport);
-            writeShared(state.syncStopReceived, uint8_t(0));
+            state.syncStopReceived.store(uint8_t(0));
             shown = TransportShown::stopped;
         }
     }
-    const int16_t punch = readShared(state.punchState);
+    const int16_t punch = state.punchState.load();
     if (punch == 1) shown = TransportShown::recording;
     if (punch == 2) endRecording(transport);
-    if (punch != 0) writeShared(state.punchState, int16_t(0));
-    if (readShared(state.memoryAvailable) == 0 || readShared(state.takesFull)) {
+    if (punch != 0) state.punchState.store(int16_t(0));
+    if (state.memoryAvailable.load() == 0 || state.takesFull.load()) {
         stopButton(transport);
-        writeShared(state.memoryAvailable, uint8_t(1));
-        writeShared(state.takesFull, uint8_t(0));
+        state.memoryAvailable.store(uint8_t(1));
+        state.takesFull.store(uint8_t(0));
         shown = TransportShown::stopped;
     }
-    if (readShared(state.endReached)) {
+    if (state.endReached.load()) {
         stopButton(transport);
         showMessage(transport, kMaxBarLengthMessage, MessageIcon::exclamation);
-        writeShared(state.endReached, uint8_t(0));
+        state.endReached.store(uint8_t(0));
         shown = TransportShown::stopped;
     }
-    if (state.externalSync && engineRunning(*transport.state)) {
-        transport.tempoSum += readShared(state.displayTempo);
+    if (state.externalSync.load() && engineRunning(*transport.state)) {
+        transport.tempoSum += state.displayTempo.load();
         if (++transport.tempoSamples == 10) {
             transport.shownTempo = std::clamp(transport.tempoSum / 10, 1, 325);
             transport.tempoSum = transport.tempoSamples = 0;
         }
     }
-    if (readShared(state.songEnded)) {
+    if (state.songEnded.load()) {
         stopTransport(transport, 0);
-        writeShared(state.songEnded, uint8_t(0));
+        state.songEnded.store(uint8_t(0));
         shown = TransportShown::stopped;
     }
-    if (const int16_t tempo = readShared(state.currentTempo); tempo != 0) {
+    if (const int16_t tempo = state.currentTempo.load(); tempo != 0) {
         transport.shownTempo = tempo;
-        writeShared(state.currentTempo, int16_t(0));
+        state.currentTempo.store(int16_t(0));
     }
     return shown;
 }

@@ -121,12 +121,12 @@ int main(int argc, char** argv) {
         }
     });
     // Keys played into the input go through thru to port A while the song plays.
-    state.thruOn = 1;
+    state.thruOn.store(1);
     state.thruChannel = 16;
     state.thruOffChannel = 17;
     uint32_t startMs = 0;
     const uint32_t lastTick = playFromStart(&startMs);
-    const uint32_t increment = state.tempoIncrement;
+    const uint32_t increment = state.tempoIncrement.load();
     std::vector<int64_t> keysPlayedUs;
     while (!playbackOver(state, lastTick)) {
         const uint8_t key = uint8_t(kFirstThruKey + keysPlayedUs.size() % kThruKeys);

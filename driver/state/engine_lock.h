@@ -11,7 +11,7 @@
 
 inline bool tryLockEngine(SequencerState& state) {
     uint32_t expected = 0;
-    return std::atomic_ref<uint32_t>(state.engineLock).compare_exchange_strong(expected, 1, std::memory_order_acquire);
+    return state.engineLock.compareExchange(expected, 1);
 }
 
 // Waits by polling: the program and the library are separate binaries and share nothing
@@ -21,7 +21,7 @@ inline void lockEngine(SequencerState& state) {
 }
 
 inline void unlockEngine(SequencerState& state) {
-    std::atomic_ref<uint32_t>(state.engineLock).store(0, std::memory_order_release);
+    state.engineLock.store(0);
 }
 
 // Halts the engine while a chain or a pointer it reads changes: takes the lock, sets
@@ -30,12 +30,10 @@ class EngineHalt {
 public:
     explicit EngineHalt(SequencerState& state) : state_(state) {
         lockEngine(state_);
-        std::atomic_ref<int16_t> stopped(state_.stopped);
-        savedStopped_ = stopped.load();
-        stopped.store(1);
+        savedStopped_ = state_.stopped.exchange(1);
     }
     ~EngineHalt() {
-        std::atomic_ref<int16_t>(state_.stopped).store(savedStopped_);
+        state_.stopped.store(savedStopped_);
         unlockEngine(state_);
     }
     EngineHalt(const EngineHalt&) = delete;

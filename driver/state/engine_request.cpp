@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/state/engine_fields.h"
 
 namespace {
 
@@ -25,18 +24,18 @@ int playerOf(const SequencerState& state, int pattern) {
 
 }  // namespace
 
-bool awaitEngineRequest(SequencerState& state, uint8_t& request, WaitFunction wait) {
+bool awaitEngineRequest(SequencerState& state, Shared<uint8_t>& request, WaitFunction wait) {
     if (!wait) wait = sleepMs;
-    if (state.timerId == 0) return readShared(request) == 0;
-    for (uint32_t waited = 0; readShared(request) != 0; ++waited) {
+    if (state.timerId.load() == 0) return request.load() == 0;
+    for (uint32_t waited = 0; request.load() != 0; ++waited) {
         if (waited >= kEngineRequestWaitMs) return false;
         wait(1);
     }
     return true;
 }
 
-bool requestAndWait(SequencerState& state, uint8_t& request, WaitFunction wait) {
-    writeShared(request, uint8_t(1));
+bool requestAndWait(SequencerState& state, Shared<uint8_t>& request, WaitFunction wait) {
+    request.store(1);
     return awaitEngineRequest(state, request, wait);
 }
 
@@ -45,8 +44,8 @@ void requestTrackRelease(SequencerState& state, int pattern, int track) {
     if (player < 0) return;
     state.releaseTrackSet = uint8_t(player);
     state.releaseTrackIndex = uint8_t(track);
-    writeShared(state.releaseTrackRequest, uint8_t(1));
+    state.releaseTrackRequest.store(1);
     // A halted engine answers only once the halt is over; the caller may be holding it.
-    if (readShared(state.stopped) != 0) return;
+    if (state.stopped.load() != 0) return;
     awaitEngineRequest(state, state.releaseTrackRequest);
 }

@@ -12,9 +12,9 @@ using WaitFunction = void (*)(uint32_t ms);
 // Waits until the engine has served a request the caller just posted; false when it is
 // still posted: the engine has no timer, or has not answered within a bounded time (a
 // timer that stopped calling). The caller must not hold the engine halted.
-bool awaitEngineRequest(SequencerState& state, uint8_t& request, WaitFunction wait = nullptr);
+bool awaitEngineRequest(SequencerState& state, Shared<uint8_t>& request, WaitFunction wait = nullptr);
 // Posts a request and waits for it as above.
-bool requestAndWait(SequencerState& state, uint8_t& request, WaitFunction wait = nullptr);
+bool requestAndWait(SequencerState& state, Shared<uint8_t>& request, WaitFunction wait = nullptr);
 // Asks the engine to silence one track of a pattern one of its players is playing and, when
 // it is running, waits until it has; a pattern nobody plays has nothing sounding.
 void requestTrackRelease(SequencerState& state, int pattern, int track);

@@ -6,6 +6,7 @@
 #include "driver/state/conductor.h"
 #include "driver/state/event_block.h"
 #include "driver/state/event_record.h"
+#include "driver/state/shared_field.h"
 #include "driver/state/song_structure_types.h"
 
 struct MidiHeader;
@@ -20,24 +21,24 @@ constexpr int kInputBufferCount = 16;
 constexpr int kDeviceNameLength = 32;
 
 struct MixerPortBlock {
-    int16_t sentVolume[kChannelCount];
-    int16_t mixerVolume[kChannelCount];
-    int16_t pendingVolume[kChannelCount];
-    int16_t sentPan[kChannelCount];
-    int16_t mixerPan[kChannelCount];
-    int16_t pendingPan[kChannelCount];
-    int16_t sentReverb[kChannelCount];
-    int16_t mixerReverb[kChannelCount];
-    int16_t pendingReverb[kChannelCount];
-    int16_t sentChorus[kChannelCount];
-    int16_t mixerChorus[kChannelCount];
-    int16_t pendingChorus[kChannelCount];
-    int16_t sentProgram[kChannelCount];
-    int16_t mixerProgram[kChannelCount];
-    int16_t pendingProgram[kChannelCount];
-    int16_t sentBank[kChannelCount];
-    int16_t mixerBank[kChannelCount];
-    int16_t pendingBank[kChannelCount];
+    Shared<int16_t> sentVolume[kChannelCount];
+    Shared<int16_t> mixerVolume[kChannelCount];
+    Shared<int16_t> pendingVolume[kChannelCount];
+    Shared<int16_t> sentPan[kChannelCount];
+    Shared<int16_t> mixerPan[kChannelCount];
+    Shared<int16_t> pendingPan[kChannelCount];
+    Shared<int16_t> sentReverb[kChannelCount];
+    Shared<int16_t> mixerReverb[kChannelCount];
+    Shared<int16_t> pendingReverb[kChannelCount];
+    Shared<int16_t> sentChorus[kChannelCount];
+    Shared<int16_t> mixerChorus[kChannelCount];
+    Shared<int16_t> pendingChorus[kChannelCount];
+    Shared<int16_t> sentProgram[kChannelCount];
+    Shared<int16_t> mixerProgram[kChannelCount];
+    Shared<int16_t> pendingProgram[kChannelCount];
+    Shared<int16_t> sentBank[kChannelCount];
+    Shared<int16_t> mixerBank[kChannelCount];
+    Shared<int16_t> pendingBank[kChannelCount];
     int16_t anySolo;
     int16_t solo[kChannelCount];
     int16_t mute[kChannelCount];
@@ -47,7 +48,7 @@ struct MixerPortBlock {
 };
 
 struct ChannelMeter {
-    int16_t noteSeen[kChannelCount];
+    Shared<int16_t> noteSeen[kChannelCount];
     int16_t meterLit[kChannelCount];
     uint32_t meterOffTime[kChannelCount];
 };
@@ -71,6 +72,18 @@ struct PlayingNoteList {
 };
 
 // Everything the engine and the program share. One static instance lives in the library.
+// The fields that the window thread and the engine or input threads both touch outside the
+// engine lock are Shared, so a plain access does not compile: the mixer's pending, sent and
+// mixer values and the meters' note flags; pendingMixerPort, mixerChangedPorts; position,
+// the locators, stopped, cycleOn, countInTicks, tempoIncrement, currentTempo, displayTempo;
+// recording, recordEnabled, recordArmed, recordedSomething, recordedThisPass,
+// memoryAvailable, takesRecorded, takesFull, punchEnabled, punchState, endReached,
+// songEnded, cycleJumped; stepInput, stepChordReady, stepRestRequest; externalSync,
+// syncLocated and the sync received flags; songEntry, songPattern, songPatternWord,
+// lastSppPosition; every request flag and previewRequest; the track and input activity
+// and levels; thruOn; returnedInputBuffers, sysexBytesReceived, sysexInProgress,
+// deviceMissing, timerId, longMessageDone and engineLock. Every other field changes only
+// under the engine halt, or belongs to one thread.
 struct SequencerState {
     // Mixer controller numbers
     uint8_t bankMsbController;
@@ -82,8 +95,8 @@ struct SequencerState {
     MixerPortBlock mixerPort[kPortCount];
 
     // Mixer bookkeeping
-    int16_t pendingMixerPort;
-    uint16_t mixerChangedPorts;
+    Shared<int16_t> pendingMixerPort;
+    Shared<uint16_t> mixerChangedPorts;
     ChannelMeter channelMeter[kPortCount];
 
     // Song position and song tables
@@ -95,16 +108,16 @@ struct SequencerState {
     ArrangementEntry* arrangementTable;  // entry 0; entry -1 lies directly before it
     ArrangementEntry* playEntry[kPlayerCount];
     ArrangementEntry* cycleEntry[2];
-    int16_t stopped;
-    uint32_t position;
+    Shared<int16_t> stopped;
+    Shared<uint32_t> position;
     uint32_t targetPosition;
     uint32_t positionAccumulator;
-    uint32_t tempoIncrement;
+    Shared<uint32_t> tempoIncrement;
     uint32_t stepPosition;
-    uint8_t stepInput;
+    Shared<uint8_t> stepInput;
     int16_t stepHeldKeys;
-    int16_t stepChordReady;
-    int16_t stepRestRequest;
+    Shared<int16_t> stepChordReady;
+    Shared<int16_t> stepRestRequest;
     int16_t stepNoteCount;
     int16_t stepChordSize;
     uint32_t stepChordPosition;
@@ -113,17 +126,17 @@ struct SequencerState {
     ChaseItem chase[kPortCount][kChannelCount][kChaseItems];
 
     // Transport and recording bookkeeping
-    uint8_t chaseSendRequest;
-    uint8_t punchEnabled;
+    Shared<uint8_t> chaseSendRequest;
+    Shared<uint8_t> punchEnabled;
     uint8_t punchSavedMute;
-    int16_t punchState;
+    Shared<int16_t> punchState;
     int16_t punchTrack;
     int16_t punchedIn;
     int16_t recordStartValid;
     uint32_t recordStartPosition;
 
     // Devices and timer
-    uint16_t timerId;
+    Shared<uint16_t> timerId;
     uint16_t timerResolution;
     uint16_t timerDelayMs;
     uint16_t timerCapsMin;
@@ -134,7 +147,7 @@ struct SequencerState {
     MidiHeader* sysexHeaderB;
     uint16_t midiIn;
     MidiHeader* inputHeaders[kInputBufferCount];
-    uint32_t returnedInputBuffers;
+    Shared<uint32_t> returnedInputBuffers;
     int16_t portAChoice;
     int16_t portBChoice;
     int16_t inputChoice;
@@ -144,7 +157,7 @@ struct SequencerState {
     int16_t outputDeviceCount;
     int16_t outputMapperPresent;
     int16_t inputMapperPresent;
-    int16_t deviceMissing;
+    Shared<int16_t> deviceMissing;
     int16_t segmentsAvailable;
     int16_t segmentsRequested;
     uint16_t mainWindow;
@@ -173,29 +186,29 @@ struct SequencerState {
     uint32_t bitMask32[32];
     uint8_t* thruNotesWrite;
     uint8_t* thruNotesStart;
-    int16_t syncLocated;
+    Shared<int16_t> syncLocated;
     uint8_t thruPort;
     int32_t recordOffset;
-    uint32_t leftLocator;
-    uint32_t rightLocator;
-    uint8_t cycleJumped;
+    Shared<uint32_t> leftLocator;
+    Shared<uint32_t> rightLocator;
+    Shared<uint8_t> cycleJumped;
     uint8_t tempoTrackOn;
-    int16_t currentTempo;
-    int16_t displayTempo;
+    Shared<int16_t> currentTempo;
+    Shared<int16_t> displayTempo;
     int8_t syncTickCredit;
-    int16_t songPatternWord;
-    uint8_t songPattern;
-    uint8_t songEntry;
+    Shared<int16_t> songPatternWord;
+    Shared<uint8_t> songPattern;
+    Shared<uint8_t> songEntry;
     uint8_t songEditEntry;
-    uint8_t songEnded;
+    Shared<uint8_t> songEnded;
     uint8_t takesMode;
     uint8_t internalRecordSource;
-    int16_t recording;
-    uint32_t countInTicks;
-    uint32_t lastSppPosition;
+    Shared<int16_t> recording;
+    Shared<uint32_t> countInTicks;
+    Shared<uint32_t> lastSppPosition;
     uint8_t clockOut;
-    uint8_t externalSync;
-    uint8_t cycleOn;
+    Shared<uint8_t> externalSync;
+    Shared<uint8_t> cycleOn;
     int16_t signatureTrackOn;
     int16_t editParallel;
 
@@ -208,47 +221,47 @@ struct SequencerState {
     EventRecord* cycleParallelEvent[kTracksPerPattern];
 
     // Input counters, buffers and activity
-    uint32_t sysexBytesReceived;
+    Shared<uint32_t> sysexBytesReceived;
     uint16_t sysexMessagesRecorded;
     int16_t sysexOpen;
     uint8_t* sysexRing;
     uint8_t* byteQueue;
-    uint16_t takesRecorded;
-    uint8_t takesFull;
+    Shared<uint16_t> takesRecorded;
+    Shared<uint8_t> takesFull;
     uint8_t songMode;
-    uint8_t endReached;
+    Shared<uint8_t> endReached;
     uint8_t takeIndex;
-    uint8_t trackActivity[kTracksPerPattern];
-    uint8_t trackLevel[kTracksPerPattern];
+    Shared<uint8_t> trackActivity[kTracksPerPattern];
+    Shared<uint8_t> trackLevel[kTracksPerPattern];
 
     // Request flags: the program sets one, the engine performs it and clears it
-    uint8_t releaseAllRequest;
-    uint8_t releaseTrackRequest;
+    Shared<uint8_t> releaseAllRequest;
+    Shared<uint8_t> releaseTrackRequest;
     uint8_t releaseTrackSet;
     uint8_t releaseTrackIndex;
-    uint8_t releaseThruRequest;
-    uint8_t allNotesOffRequest;
-    uint8_t resetControllersRequest;
-    uint8_t fullVolumeRequest;
+    Shared<uint8_t> releaseThruRequest;
+    Shared<uint8_t> allNotesOffRequest;
+    Shared<uint8_t> resetControllersRequest;
+    Shared<uint8_t> fullVolumeRequest;
 
     // Recording and input settings
     EventRecord* recordWrite;
-    uint8_t recordEnabled;
-    uint8_t recordArmed;
-    uint8_t recordedSomething;
-    uint8_t recordedThisPass;
-    uint8_t memoryAvailable;
+    Shared<uint8_t> recordEnabled;
+    Shared<uint8_t> recordArmed;
+    Shared<uint8_t> recordedSomething;
+    Shared<uint8_t> recordedThisPass;
+    Shared<uint8_t> memoryAvailable;
     uint8_t thruChannel;
     int8_t thruTranspose;
     int8_t thruVelocity;
     uint8_t thruCompress;
-    uint8_t thruOn;
+    Shared<uint8_t> thruOn;
     uint8_t remapOn;
     uint8_t remapFrom;
     uint8_t remapTo;
-    uint8_t syncStartReceived;
-    uint8_t syncStopReceived;
-    uint8_t syncContinueReceived;
+    Shared<uint8_t> syncStartReceived;
+    Shared<uint8_t> syncStopReceived;
+    Shared<uint8_t> syncContinueReceived;
     uint8_t filterSysex;
     uint8_t thruOffChannel;
     uint8_t filterProgram;
@@ -260,7 +273,7 @@ struct SequencerState {
     uint8_t filterPitchWheel;
 
     // Preview note, beat counter and click
-    uint8_t previewRequest;
+    Shared<uint8_t> previewRequest;
     uint8_t previewStatus;
     uint8_t previewNote;
     uint8_t previewVelocity;
@@ -276,8 +289,8 @@ struct SequencerState {
     uint8_t clickNote;
     uint8_t clickVelocity;
     uint8_t clickPort;
-    uint8_t inputLevel;
-    uint8_t inputActivity;
+    Shared<uint8_t> inputLevel;
+    Shared<uint8_t> inputActivity;
 
     // Engine scratch fields
     uint8_t playCompress;
@@ -293,13 +306,13 @@ struct SequencerState {
     uint8_t thruStatus;
     uint8_t lastStatusB;
     uint8_t lastStatusA;
-    uint8_t longMessageDone;
-    int16_t sysexInProgress;
+    Shared<uint8_t> longMessageDone;
+    Shared<int16_t> sysexInProgress;
     uint32_t nextDueTime;
 
     // The engine lock (driver/engine_lock.h); it lives here so that the program and the
     // library share it.
-    uint32_t engineLock;
+    Shared<uint32_t> engineLock;
 
     // Where the library posts its two messages to `mainWindow`; the program sets it, with
     // mainWindow, before any input can arrive. Called from the engine's thread.

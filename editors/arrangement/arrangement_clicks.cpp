@@ -7,7 +7,6 @@
 #include "dialogs/value_box.h"
 #include "dialogs/value_fields.h"
 #include "dialogs/value_parsers.h"
-#include "driver/state/engine_fields.h"
 #include "editors/arrangement/arrangement_list.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
@@ -27,7 +26,7 @@ constexpr int kTransposeDigits = 3;
 
 SequencerState& song() { return *programValues().state; }
 
-int currentEntry() { return readShared(song().songEntry); }
+int currentEntry() { return song().songEntry.load(); }
 
 // The entry in the list row under the point, kNoEntry when the row shows none.
 int entryAt(Point point) {

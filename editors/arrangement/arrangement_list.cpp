@@ -4,7 +4,6 @@
 #include <string>
 
 #include "dialogs/value_fields.h"
-#include "driver/state/engine_fields.h"
 #include "editors/drawing_helpers.h"
 #include "editors/track_list/track_list_columns.h"
 #include "platform/ui/canvas.h"
@@ -17,7 +16,7 @@ constexpr int kLastEntry = kUserEntries - 1;
 
 int shownEntry = kNoEntry;
 
-int currentEntry(SequencerState& state) { return readShared(state.songEntry); }
+int currentEntry(SequencerState& state) { return state.songEntry.load(); }
 
 Rect rowRect(MainPanels& panels, int column, int row) {
     const ScreenField& field = findField(panels.tree.array(), column);

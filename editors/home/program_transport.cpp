@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/state/engine_fields.h"
 #include "platform/ui/message_box.h"
 #include "program/program_values.h"
 #include "song/system_texts.h"
@@ -60,7 +59,7 @@ uint32_t headingSongPosition() { return headingPosition(current()); }
 void moveSongPosition(uint32_t position) {
     SequencerState& state = *programValues().state;
     if (!engineRunning(state)) {
-        writeShared(state.position, position);
+        state.position.store(position);
         return;
     }
     transport.pendingPosition = position;

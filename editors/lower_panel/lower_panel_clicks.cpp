@@ -7,7 +7,6 @@
 #include "dialogs/value_box.h"
 #include "dialogs/value_fields.h"
 #include "dialogs/value_parsers.h"
-#include "driver/state/engine_fields.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/transport_buttons.h"
@@ -27,7 +26,7 @@ constexpr uint32_t kLastSongPosition = 0xFF000;
 constexpr int kTypedEntryFields[] = {kSongPositionField, kLeftLocatorField, kRightLocatorField, kNumeratorField,
                                      kDenominatorField, kGrooveField, kTempoField};
 
-uint32_t* positionOf(SequencerState& state, int number) {
+Shared<uint32_t>* positionOf(SequencerState& state, int number) {
     switch (number) {
         case kSongPositionField: return &state.position;
         case kLeftLocatorField: return &state.leftLocator;
@@ -39,14 +38,14 @@ uint32_t* positionOf(SequencerState& state, int number) {
 void clickPosition(Window* window, int number, Point point, int buttonCode) {
     SequencerState& state = *programValues().state;
     const bool song = number == kSongPositionField;
-    uint32_t* position = positionOf(state, number);
-    uint32_t from = song ? headingSongPosition() : *position;
+    Shared<uint32_t>* position = positionOf(state, number);
+    uint32_t from = song ? headingSongPosition() : position->load();
     uint32_t limit = song ? kLastSongPosition : kLastLocator;
     PositionPart part = positionPartAt(point.x, fieldRect(number).right, homeView().panels.units.H, programValues().timebase.simpleBarDisplay);
     int32_t stepped = stepPositionField(state, programValues().timebase, homeView().click, buttonCode, part, int32_t(from), 0, 0,
                                         int32_t(limit));
     if (song) moveSongPosition(uint32_t(stepped));
-    else writeShared(*position, uint32_t(stepped));
+    else position->store(uint32_t(stepped));
     Canvas* canvas = windowCanvas(window);
     drawPositions(canvas, homeView().panels);
     drawSignatureValues(canvas, homeView().panels);
@@ -71,7 +70,7 @@ void setSongSignature(Window* window, Signature signature) {
 void clickSignature(Window* window, int number, int buttonCode) {
     if (refusedBySignatureTrack(window)) return;
     SequencerState& state = *programValues().state;
-    Signature signature = signatureAt(state, state.position);
+    Signature signature = signatureAt(state, state.position.load());
     if (number == kNumeratorField) {
         signature.numerator = stepNumber(homeView().click, buttonCode, signature.numerator, kMinNumerator, kMaxNumerator);
     } else {
@@ -102,7 +101,7 @@ bool tempoRefused(Window* window) {
         waitForRelease();
         return true;
     }
-    return programValues().state->externalSync != 0;
+    return programValues().state->externalSync.load() != 0;
 }
 
 void clickTempo(Window* window, Point point, int buttonCode) {
@@ -116,8 +115,8 @@ void clickTempo(Window* window, Point point, int buttonCode) {
 void toggleMidiThru(Window* window) {
     SequencerState& state = *programValues().state;
     if (state.internalRecordSource) return;
-    state.thruOn = !state.thruOn;
-    if (!state.thruOn) releaseThru(state);
+    state.thruOn.store(!state.thruOn.load());
+    if (!state.thruOn.load()) releaseThru(state);
     invalidate(window);
 }
 
@@ -169,12 +168,12 @@ bool lowerPanelDoubleClick(Window* window, Point point) {
             auto value = parsePosition(state, programValues().timebase, typed, 0, false);
             if (!value) return true;
             uint32_t limit = number == kSongPositionField ? kLastSongPosition : kLastLocator;
-            writeShared(*positionOf(state, number), uint32_t(std::clamp<int32_t>(*value, 0, int32_t(limit))));
+            positionOf(state, number)->store(uint32_t(std::clamp<int32_t>(*value, 0, int32_t(limit))));
             break;
         }
         case kNumeratorField:
         case kDenominatorField: {
-            Signature signature = signatureAt(state, state.position);
+            Signature signature = signatureAt(state, state.position.load());
             auto value = parseInteger(typed);
             if (!value) return true;
             if (number == kNumeratorField) signature.numerator = clampNumerator(*value);

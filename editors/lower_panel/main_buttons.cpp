@@ -104,6 +104,6 @@ void showMainButtonStates() {
 
 void showCycleAndPunch() {
     const SequencerState& state = *programValues().state;
-    setButtonHighlight(homeView().buttons[kCycleSlot], state.cycleOn);
-    setButtonHighlight(homeView().buttons[kPunchSlot], state.punchEnabled);
+    setButtonHighlight(homeView().buttons[kCycleSlot], state.cycleOn.load());
+    setButtonHighlight(homeView().buttons[kPunchSlot], state.punchEnabled.load());
 }

@@ -22,8 +22,8 @@ void setButtonValue(int number, int16_t value) {
 // The pictures follow the engine: playing, stopped, recording.
 bool showTransportState() {
     const SequencerState& state = *programValues().state;
-    bool playing = !std::atomic_ref<const int16_t>(state.stopped).load();
-    bool recording = std::atomic_ref<const int16_t>(state.recording).load() != 0;
+    bool playing = !state.stopped.load();
+    bool recording = state.recording.load() != 0;
     MainTree& tree = homeView().panels.tree;
     int16_t before[] = {findField(tree.array(), kPlayButton).value, findField(tree.array(), kStopButton).value,
                         findField(tree.array(), kRecordButton).value};

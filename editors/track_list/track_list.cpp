@@ -42,7 +42,7 @@ void resetTrackListView() { view = TrackListView{}; }
 int loopDenominator(SequencerState& state) {
     uint32_t reference = kBarOne;
     if (state.songMode && !state.editParallel && state.arrangementTable) {
-        reference = arrangementEntry(state, int(state.songEntry) - 1).end;
+        reference = arrangementEntry(state, int(state.songEntry.load()) - 1).end;
     }
     if (!state.activeSignature.firstEvent) return kDefaultSignature.denominator;
     return signatureAt(state, reference).denominator;
@@ -134,7 +134,7 @@ void refreshTrackMeters(Canvas* canvas, MainPanels& panels, int firstVisibleTrac
         const TrackSlot& slot = trackSlot(state, state.currentPattern, track);
         const int top = mute.top + V / 8 + V / 16 + row * V;
         Rect cell{30 * H, top, 30 * H + cellWidth, top + V - V / 4 - V / 16};
-        MeterStep step = meterStep(state.trackActivity[track], state.trackLevel[track], slot.mute != 0,
+        MeterStep step = meterStep(state.trackActivity[track], state.trackLevel[track].load(), slot.mute != 0,
                                    view.barLength[track], V, cellWidth);
         if (step.action == MeterAction::grow) {
             fillRect(canvas, {cell.left, cell.top, cell.left + step.length, cell.bottom}, step.color);

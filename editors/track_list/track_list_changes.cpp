@@ -27,7 +27,7 @@ bool isThruColumn(int column) {
 
 void storeTrackValue(SequencerState& state, int pattern, int track, int column, int value, int denominator) {
     setColumnValue(trackSlot(state, pattern, track), column, value, denominator);
-    if (followsTakes(column) && state.recording && state.takesMode) {
+    if (followsTakes(column) && state.recording.load() && state.takesMode) {
         for (int take = 0; take < kTracksPerPattern; ++take) {
             setColumnValue(trackSlot(state, kTakePattern, take), column, value, denominator);
         }

@@ -187,10 +187,11 @@ bool isQuantizeCommand(int id) {
 
 int quantizeFromCommand(int id) { return (id + 96) % 256; }
 
-MeterStep meterStep(uint8_t& activity, uint8_t level, bool muted, int16_t& barLength, int V, int cellWidth) {
-    if (muted) activity = kNoActivity;
-    if (activity == kNoActivity) return {MeterAction::none, kBlack, barLength};
-    if (activity != 0) {
+MeterStep meterStep(Shared<uint8_t>& activity, uint8_t level, bool muted, int16_t& barLength, int V, int cellWidth) {
+    if (muted) activity.store(kNoActivity);
+    const uint8_t seen = activity.load();
+    if (seen == kNoActivity) return {MeterAction::none, kBlack, barLength};
+    if (seen != 0) {
         int v = level;
         Color color = kOrange;
         if (level == 0x80) {
@@ -203,7 +204,7 @@ MeterStep meterStep(uint8_t& activity, uint8_t level, bool muted, int16_t& barLe
         n = std::clamp(n, 1, cellWidth);
         if (barLength < n) {
             barLength = int16_t(n);
-            activity = 0;
+            activity.store(0);
             return {MeterAction::grow, color, n};
         }
     }

@@ -83,4 +83,4 @@ struct MeterStep {
     int length;     // the bar length after the step
 };
 constexpr uint8_t kNoActivity = 255;
-MeterStep meterStep(uint8_t& activity, uint8_t level, bool muted, int16_t& barLength, int V, int cellWidth);
+MeterStep meterStep(Shared<uint8_t>& activity, uint8_t level, bool muted, int16_t& barLength, int V, int cellWidth);

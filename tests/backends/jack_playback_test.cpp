@@ -54,12 +54,13 @@ struct JackPlayback : ::testing::Test {
             if (slot.hasData) slot.playEvent = findPlayPosition(*state, slot.firstEvent, position, slot.loopEnd);
             state->trackPosition[0][i] = uint32_t(position);
         }
-        state->position = state->targetPosition = kBarOne;
+        state->targetPosition = kBarOne;
+        state->position.store(kBarOne);
         state->positionAccumulator = kBarOne << 12;
         state->nextDueTime = midi::msClock();
-        state->releaseTrackRequest = 0;  // writing the track asked for it; nothing sounds yet
+        state->releaseTrackRequest.store(0);  // writing the track asked for it; nothing sounds yet
         const uint32_t start = state->nextDueTime;
-        state->stopped = 0;
+        state->stopped.store(0);
         unlockEngine(*state);
         return start;
     }
@@ -90,7 +91,7 @@ TEST_F(JackPlayback, PatternArrivesWithItsBytesAndSpacing) {
         for (int i = 0; i < 300 && peer.received().size() < before + expected.size(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         lockEngine(*state);
-        state->stopped = 1;
+        state->stopped.store(1);
         unlockEngine(*state);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         auto got = peer.received();

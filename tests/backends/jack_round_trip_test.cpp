@@ -41,8 +41,8 @@ struct JackRoundTrip : ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(*state, {.portA = peer.inPortName(), .input = peer.outPortName()}));
         {
             EngineHalt halt(*state);
-            state->tempoIncrement = 3145;  // 120 beats per minute
-            state->thruOn = 0;              // thru would send the echo round again
+            state->tempoIncrement.store(3145);  // 120 beats per minute
+            state->thruOn.store(0);              // thru would send the echo round again
         }
         transport.state = state;
         transport.show = printShown;
@@ -59,7 +59,7 @@ struct JackRoundTrip : ::testing::Test {
         recordToggle(transport, false);
         pauseContinue(transport);
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::atomic_ref<uint32_t>(state->position).load() < end && std::chrono::steady_clock::now() < limit) {
+        while (state->position.load() < end && std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             periodicUpdate(transport);
         }

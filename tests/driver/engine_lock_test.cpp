@@ -10,13 +10,13 @@ namespace {
 TEST(EngineLockTest, HaltSetsStoppedAndRestoresIt) {
     for (int16_t before : {0, 1}) {
         SequencerState state{};
-        state.stopped = before;
+        state.stopped.store(before);
         {
             EngineHalt halt(state);
-            EXPECT_EQ(state.stopped, 1);
+            EXPECT_EQ(state.stopped.load(), 1);
             EXPECT_FALSE(tryLockEngine(state));  // the timer callback skips its turn
         }
-        EXPECT_EQ(state.stopped, before);
+        EXPECT_EQ(state.stopped.load(), before);
         ASSERT_TRUE(tryLockEngine(state));
         unlockEngine(state);
     }

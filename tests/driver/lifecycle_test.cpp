@@ -25,7 +25,7 @@ TEST_F(LifecycleTest, DefaultsOverwriteWhateverWasThere) {
     state->segmentsRequested = 1;
     state->timerDelayMs = 6;
     state->portAChoice = state->portBChoice = state->inputChoice = 0;
-    state->engineLock = 0;
+    state->engineLock.store(0);
     ASSERT_EQ(init(), 0);
     using Field = std::function<long(const SequencerState&)>;
     const struct {
@@ -33,18 +33,18 @@ TEST_F(LifecycleTest, DefaultsOverwriteWhateverWasThere) {
         Field field;
         long expected;
     } cases[] = {
-        {"longMessageDone", [](auto& s) { return s.longMessageDone; }, 1},
-        {"stopped", [](auto& s) { return s.stopped; }, 1},
-        {"position", [](auto& s) { return s.position; }, 3072},
-        {"leftLocator", [](auto& s) { return s.leftLocator; }, 3072},
-        {"rightLocator", [](auto& s) { return s.rightLocator; }, 6144},
+        {"longMessageDone", [](auto& s) { return s.longMessageDone.load(); }, 1},
+        {"stopped", [](auto& s) { return s.stopped.load(); }, 1},
+        {"position", [](auto& s) { return s.position.load(); }, 3072},
+        {"leftLocator", [](auto& s) { return s.leftLocator.load(); }, 3072},
+        {"rightLocator", [](auto& s) { return s.rightLocator.load(); }, 6144},
         {"stepPosition", [](auto& s) { return s.stepPosition; }, 3072},
-        {"displayTempo", [](auto& s) { return s.displayTempo; }, 120},
-        {"songPattern", [](auto& s) { return s.songPattern; }, 0xFF},
-        {"tempoIncrement", [](auto& s) { return s.tempoIncrement; }, 3145},
-        {"memoryAvailable", [](auto& s) { return s.memoryAvailable; }, 1},
+        {"displayTempo", [](auto& s) { return s.displayTempo.load(); }, 120},
+        {"songPattern", [](auto& s) { return s.songPattern.load(); }, 0xFF},
+        {"tempoIncrement", [](auto& s) { return s.tempoIncrement.load(); }, 3145},
+        {"memoryAvailable", [](auto& s) { return s.memoryAvailable.load(); }, 1},
         {"thruOffChannel", [](auto& s) { return s.thruOffChannel; }, 0xFF},
-        {"thruOn", [](auto& s) { return s.thruOn; }, 1},
+        {"thruOn", [](auto& s) { return s.thruOn.load(); }, 1},
         {"filterController1", [](auto& s) { return s.filterController1; }, 0xFF},
         {"filterController2", [](auto& s) { return s.filterController2; }, 0xFF},
         {"ticksPerBeat", [](auto& s) { return s.ticksPerBeat; }, 192},
@@ -53,7 +53,7 @@ TEST_F(LifecycleTest, DefaultsOverwriteWhateverWasThere) {
         {"clickVelocity", [](auto& s) { return s.clickVelocity; }, 127},
         {"clickPort", [](auto& s) { return s.clickPort; }, 0},
         {"recordFollowsSong", [](auto& s) { return s.recordFollowsSong; }, 1},
-        {"pendingMixerPort", [](auto& s) { return s.pendingMixerPort; }, -1},
+        {"pendingMixerPort", [](auto& s) { return s.pendingMixerPort.load(); }, -1},
         {"bankMsbController", [](auto& s) { return s.bankMsbController; }, 0},
         {"bankLsbController", [](auto& s) { return s.bankLsbController; }, 32},
         {"panController", [](auto& s) { return s.panController; }, 10},
@@ -72,11 +72,11 @@ TEST_F(LifecycleTest, DefaultsOverwriteWhateverWasThere) {
     for (int p = 0; p < kPortCount; ++p) {
         const MixerPortBlock& port = state->mixerPort[p];
         for (int n = 0; n < kChannelCount; ++n) {
-            const int16_t pending[] = {port.pendingVolume[n],  port.pendingPan[n],     port.pendingReverb[n],
-                                       port.pendingChorus[n], port.pendingProgram[n], port.pendingBank[n]};
+            const int16_t pending[] = {port.pendingVolume[n].load(),  port.pendingPan[n].load(),     port.pendingReverb[n].load(),
+                                       port.pendingChorus[n].load(), port.pendingProgram[n].load(), port.pendingBank[n].load()};
             for (int16_t value : pending) EXPECT_EQ(value, -1) << "port " << p << " channel " << n;
-            EXPECT_EQ(port.sentPan[n], 64);
-            EXPECT_EQ(port.mixerPan[n], 64);
+            EXPECT_EQ(port.sentPan[n].load(), 64);
+            EXPECT_EQ(port.mixerPan[n].load(), 64);
         }
     }
 }
@@ -134,16 +134,16 @@ TEST_F(LifecycleTest, NoDeviceChosenStillRunsTheTimer) {
     midi::setTimerMode(midi::TimerMode::thread);
     state->timerDelayMs = 1;
     ASSERT_EQ(init(), 0);
-    EXPECT_EQ(state->deviceMissing, 1);
+    EXPECT_EQ(state->deviceMissing.load(), 1);
     EXPECT_EQ(state->midiOutA, 0);
     EXPECT_EQ(state->midiOutB, 0);
     EXPECT_EQ(state->midiIn, 0);
-    ASSERT_NE(state->timerId, 0);
+    ASSERT_NE(state->timerId.load(), 0);
     EXPECT_EQ(state->timerResolution, 1);
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (midi::timerTicks(state->timerId) < 5 && std::chrono::steady_clock::now() < giveUp)
+    while (midi::timerTicks(state->timerId.load()) < 5 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_GE(midi::timerTicks(state->timerId), 5u);
+    EXPECT_GE(midi::timerTicks(state->timerId.load()), 5u);
     EXPECT_TRUE(midi::loopback::sentMessages().empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(LifecycleTest, RememberedNamesOpenTheirDevicesWhereverTheyMoved) {
     EXPECT_STREQ(state->inputDeviceList[state->inputChoice].productName, "Loop In");
     EXPECT_NE(state->midiOutA, 0);
     EXPECT_NE(state->midiOutB, 0);
-    EXPECT_EQ(state->deviceMissing, 0);
+    EXPECT_EQ(state->deviceMissing.load(), 0);
 }
 
 TEST_F(LifecycleTest, ChosenLoopbackPortsOpen) {
@@ -194,7 +194,7 @@ TEST_F(LifecycleTest, ChosenLoopbackPortsOpen) {
     ASSERT_EQ(init(), 0);
     EXPECT_STREQ(state->outputDeviceList[state->portAChoice].productName, "Loop B");
     EXPECT_STREQ(state->inputDeviceList[state->inputChoice].productName, "Loop In");
-    EXPECT_EQ(state->deviceMissing, 0);
+    EXPECT_EQ(state->deviceMissing.load(), 0);
     ASSERT_NE(state->midiOutA, 0);
     ASSERT_NE(state->midiOutB, 0);
     ASSERT_NE(state->midiIn, 0);
@@ -242,13 +242,13 @@ TEST_F(LifecycleTest, MissingDevicesReported) {
     };
     for (const auto& c : cases) {
         resetToProgramDefaults();
-        state->deviceMissing = 1;  // left over from an earlier run
+        state->deviceMissing.store(1);  // left over from an earlier run
         state->portAChoice = c.portA ? outputChoiceByName(c.portA) : kNone;
         state->portBChoice = c.portB ? outputChoiceByName(c.portB) : kNone;
         state->inputChoice = c.input ? inputChoiceByName(c.input) : kNone;
         midi::loopback::setFailingDevice(c.failing);
         ASSERT_EQ(init(), 0) << c.what;
-        EXPECT_EQ(state->deviceMissing, c.expectedMissing) << c.what;
+        EXPECT_EQ(state->deviceMissing.load(), c.expectedMissing) << c.what;
         EXPECT_EQ(state->midiOutA != 0, c.aOpen) << c.what;
         EXPECT_EQ(state->midiOutB != 0, c.bOpen) << c.what;
         EXPECT_EQ(state->midiIn != 0, c.inOpen) << c.what;
@@ -260,7 +260,7 @@ TEST_F(LifecycleTest, MissingDevicesReported) {
     state->portAChoice = kBeyondList;
     state->inputChoice = inputChoiceByName("Loop In");
     ASSERT_EQ(init(), 0);
-    EXPECT_EQ(state->deviceMissing, 1);
+    EXPECT_EQ(state->deviceMissing.load(), 1);
     EXPECT_EQ(state->midiOutA, 0);
 }
 
@@ -296,7 +296,7 @@ TEST_F(LifecycleTest, EachFailureGivesItsNumberAndStopsThere) {
         EXPECT_EQ(state->poolHead != nullptr, c.poolAllocated) << "error " << result;
         EXPECT_EQ(midi::loopback::isOpen("Loop A"), c.outputOpened) << "error " << result;
         EXPECT_EQ(midi::loopback::isOpen("Loop In"), c.inputOpened) << "error " << result;
-        EXPECT_EQ(state->timerId, 0) << "error " << result;
+        EXPECT_EQ(state->timerId.load(), 0) << "error " << result;
         EXPECT_NE(state->byteQueue, nullptr) << "error " << result;
         cleanup();
         EXPECT_TRUE(liveBuffers().empty()) << "error " << result;
@@ -325,13 +325,13 @@ TEST_F(LifecycleTest, CleanupFreesEverythingAndInitMayFollow) {
     };
     for (const auto& r : released) EXPECT_EQ(r.pointer, nullptr) << r.name;
     EXPECT_EQ(state->freeBlocks, 0u);
-    EXPECT_EQ(state->timerId, 0);
+    EXPECT_EQ(state->timerId.load(), 0);
 
     ASSERT_EQ(init(), 0);
     EXPECT_EQ(state->freeBlocks, 2u * kBlocksPerSegment);
     EXPECT_NE(state->midiOutA, 0);
     EXPECT_NE(state->midiIn, 0);
-    EXPECT_NE(state->timerId, 0);
+    EXPECT_NE(state->timerId.load(), 0);
 }
 
 uint32_t testClock() { return 777000; }
@@ -345,15 +345,15 @@ TEST_F(LifecycleTest, NextDueTimeIsTheClockAtStart) {
 TEST_F(LifecycleTest, LongMessageDoneSetByTheOutputCallback) {
     state->portAChoice = outputChoiceByName("Loop A");
     ASSERT_EQ(init(), 0);
-    state->longMessageDone = 0;
+    state->longMessageDone.store(0);
     MIDIOUTFUNC(state->midiOutA, 0x3C7, 0, 0, 0);  // open notice: ignored
-    EXPECT_EQ(state->longMessageDone, 0);
+    EXPECT_EQ(state->longMessageDone.load(), 0);
     MidiHeader& header = *state->sysexHeaderA;
     const uint8_t message[] = {0xF0, 0x41, 0x10, 0xF7};
     std::memcpy(header.data, message, sizeof message);
     header.bufferLength = sizeof message;
     ASSERT_TRUE(midi::sendLong(state->midiOutA, header, stampAtMs(5)));
-    EXPECT_EQ(state->longMessageDone, 1);
+    EXPECT_EQ(state->longMessageDone.load(), 1);
     auto sent = midi::loopback::sentMessages();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes, std::vector<uint8_t>(message, message + sizeof message));

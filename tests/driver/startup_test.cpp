@@ -44,7 +44,7 @@ TEST_F(StartupTest, SettingsReplaceDefaultsBeforeTheLibraryStarts) {
     EXPECT_EQ(faderSeen, 7);
     EXPECT_EQ(state->faderController, 11);
     EXPECT_EQ(freeEvents(*state), (3u * kBlocksPerSegment - 3) * 32);
-    EXPECT_EQ(state->deviceMissing, 0);
+    EXPECT_EQ(state->deviceMissing.load(), 0);
     EXPECT_TRUE(midi::loopback::isOpen("Loop A"));
 }
 

@@ -44,7 +44,7 @@ EventRecord* EngineTest::writeTrack(int pattern, int track, const Events& record
     EngineHalt halt(*state);
     EventRecord* first = storeRecords(*state, pattern, track, records);
     // Nothing plays before startAt: the release that replacing a chain asks for has nothing to do.
-    state->releaseTrackRequest = 0;
+    state->releaseTrackRequest.store(0);
     return first;
 }
 
@@ -61,7 +61,8 @@ void EngineTest::startAt(uint32_t t) {
             if (slot.hasData) slot.playEvent = findPlayPosition(*state, slot.firstEvent, position, slot.loopEnd);
             state->trackPosition[0][i] = uint32_t(position);
         }
-        state->position = state->targetPosition = t;
+        state->targetPosition = t;
+        state->position.store(t);
         state->positionAccumulator = t * 4096;
         state->ticksPerBeat = 192;
         state->beatsPerBar = 4;
@@ -70,12 +71,12 @@ void EngineTest::startAt(uint32_t t) {
         state->nextDueTime = clockMs;
         startMs = clockMs;
     }
-    state->stopped = 0;
+    state->stopped.store(0);
 }
 
 void EngineTest::tick(uint32_t periodMs) {
     clockMs += periodMs;
-    TIMEFUNC(state->timerId, 0, 0, 0, 0);
+    TIMEFUNC(state->timerId.load(), 0, 0, 0, 0);
 }
 
 void EngineTest::runFor(uint32_t ms, uint32_t periodMs) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "driver/engine.h"
-#include "driver/state/engine_fields.h"
 #include "driver/output.h"
 #include "song/song_structure.h"
 #include "tests/engine/engine_fixture.h"
@@ -27,9 +26,9 @@ TEST_F(EngineTiming, At120BpmPlays383Point9TicksPerSecondAbout2Point3PerCallback
     tick();  // the first callback plays the start tick
     std::vector<uint32_t> perCallback;
     for (int i = 0; i < 100; ++i) {
-        const uint32_t before = state->position;
+        const uint32_t before = state->position.load();
         tick();
-        perCallback.push_back(state->position - before);
+        perCallback.push_back(state->position.load() - before);
     }
     for (uint32_t ticks : perCallback) EXPECT_TRUE(ticks == 2 || ticks == 3) << ticks;
     double average = 0;
@@ -38,14 +37,14 @@ TEST_F(EngineTiming, At120BpmPlays383Point9TicksPerSecondAbout2Point3PerCallback
 
     runFor(10000 - 606);
     // 5000 steps of 3145/4096 ticks: 3839.1 ticks in ten seconds.
-    EXPECT_NEAR(double(state->position - 3072), 3839.0, 1.0);
+    EXPECT_NEAR(double(state->position.load() - 3072), 3839.0, 1.0);
 }
 
 TEST_F(EngineTiming, NothingMovesWhileStopped) {
     startAt(3072);
-    state->stopped = 1;
+    state->stopped.store(1);
     runFor(600);
-    EXPECT_EQ(state->position, 3072u);
+    EXPECT_EQ(state->position.load(), 3072u);
     EXPECT_EQ(state->positionAccumulator, 3072u * 4096);
     EXPECT_EQ(state->nextDueTime, clockMs) << "the step time keeps up with the clock";
     EXPECT_TRUE(sentTo("Loop A").empty());
@@ -91,7 +90,7 @@ TEST_F(EngineTiming, AStallIsFollowedByTheSongFromThePresentNotByABurst) {
     midi::loopback::clearSent();
 
     clockMs += 500;
-    TIMEFUNC(state->timerId, 0, 0, 0, 0);
+    TIMEFUNC(state->timerId.load(), 0, 0, 0, 0);
     const uint64_t nowUs = uint64_t(clockMs) * 1000;
     EXPECT_EQ(engineResyncs(), resyncsBefore + 1);
     const auto afterStall = sentTo("Loop A");
@@ -145,18 +144,18 @@ TEST_F(EngineTiming, SmallSongGivesItsBytesAndStampsOnBothPorts) {
         EXPECT_EQ(sent[i].bytes, expected[i].bytes) << i;
         EXPECT_EQ(sent[i].stampMs, gridTime(startMs, 3072, expected[i].tick)) << i;
     }
-    EXPECT_EQ(state->channelMeter[0].noteSeen[2], 1);
-    EXPECT_EQ(state->channelMeter[1].noteSeen[9], 1);
-    EXPECT_EQ(state->mixerPort[0].sentVolume[2], 90);
-    EXPECT_EQ(state->mixerPort[0].sentProgram[2], 5);
+    EXPECT_EQ(state->channelMeter[0].noteSeen[2].load(), 1);
+    EXPECT_EQ(state->channelMeter[1].noteSeen[9].load(), 1);
+    EXPECT_EQ(state->mixerPort[0].sentVolume[2].load(), 90);
+    EXPECT_EQ(state->mixerPort[0].sentProgram[2].load(), 5);
 }
 
 TEST_F(EngineTiming, ReachingTheLastTickStopsTheTransport) {
     startAt(0xFF000 - 10);
     runFor(60);
-    EXPECT_EQ(state->endReached, 1);
-    EXPECT_EQ(state->stopped, 1);
-    EXPECT_LE(state->position, 0xFF001u);
+    EXPECT_EQ(state->endReached.load(), 1);
+    EXPECT_EQ(state->stopped.load(), 1);
+    EXPECT_LE(state->position.load(), 0xFF001u);
 }
 
 TEST_F(EngineTiming, TempoRecordsChangeTheIncrementAndTheNoteSpacing) {
@@ -170,8 +169,8 @@ TEST_F(EngineTiming, TempoRecordsChangeTheIncrementAndTheNoteSpacing) {
     startAt(3072);
     runFor(1500);
 
-    EXPECT_EQ(state->currentTempo, 60);
-    EXPECT_EQ(state->tempoIncrement, (60u * 26843) >> 10);
+    EXPECT_EQ(state->currentTempo.load(), 60);
+    EXPECT_EQ(state->tempoIncrement.load(), (60u * 26843) >> 10);
     const auto sent = sentWithStatus("Loop A", 0x90);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_NEAR(double(sent[1].stampMs - sent[0].stampMs), 250.0, 1.0);

@@ -130,7 +130,7 @@ TEST_F(EngineTracks, SoloActsPerPort) {
     runFor(20);
     EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0x91, 60, 100}}));
     EXPECT_EQ(bytesOf(sentTo("Loop B")), (std::vector<Bytes>{{0x92, 62, 100}}));
-    EXPECT_EQ(state->trackActivity[1], 1) << "activity shows even for a soloed-out track";
+    EXPECT_EQ(state->trackActivity[1].load(), 1) << "activity shows even for a soloed-out track";
 }
 
 TEST_F(EngineTracks, SongTransposeSparesFlaggedChannelsAndTheParallelPattern) {
@@ -172,11 +172,11 @@ TEST_F(EngineTracks, SongAdvancesWithUpbeatAndStopsAtTheEndOfSong) {
     EXPECT_EQ(sent[0].stampMs, gridTime(startMs, 3072, 3840 - 96)) << "the upbeat starts early";
     EXPECT_EQ(sent[1].bytes[1], 41);
     EXPECT_EQ(sent[1].stampMs, gridTime(startMs, 3072, 3840));
-    EXPECT_EQ(state->songEnded, 1);
-    EXPECT_EQ(state->stopped, 1);
-    EXPECT_EQ(state->songEntry, 2);
-    EXPECT_EQ(state->songPattern, 7);
-    EXPECT_EQ(state->position, 3072u + 2 * 768) << "the song stops at the end of the second entry";
+    EXPECT_EQ(state->songEnded.load(), 1);
+    EXPECT_EQ(state->stopped.load(), 1);
+    EXPECT_EQ(state->songEntry.load(), 2);
+    EXPECT_EQ(state->songPattern.load(), 7);
+    EXPECT_EQ(state->position.load(), 3072u + 2 * 768) << "the song stops at the end of the second entry";
 }
 
 TEST_F(EngineTracks, ReleaseAllEndsSoundingNotesAndSustain) {
@@ -188,13 +188,13 @@ TEST_F(EngineTracks, ReleaseAllEndsSoundingNotesAndSustain) {
     startAt(3072);
     runFor(30);
     midi::loopback::clearSent();
-    state->releaseAllRequest = 1;
+    state->releaseAllRequest.store(1);
     runFor(30);
-    EXPECT_EQ(state->releaseAllRequest, 0);
+    EXPECT_EQ(state->releaseAllRequest.load(), 0);
     EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0x80, 60, 64}, {0x80, 64, 64}, {0xB0, 64, 0}}));
     EXPECT_EQ(bytesOf(sentTo("Loop B")), (std::vector<Bytes>{{0x81, 70, 64}}));
     midi::loopback::clearSent();
-    state->releaseAllRequest = 1;
+    state->releaseAllRequest.store(1);
     runFor(30);
     EXPECT_TRUE(midi::loopback::sentMessages().empty()) << "nothing sounds any more";
 }
@@ -209,25 +209,25 @@ TEST_F(EngineTracks, CycleJumpsOnlyWhenLongEnoughOrReversed) {
         {3500, 3200, true},  // right before left: passing the right locator jumps
     };
     for (const Case& c : cases) {
-        state->leftLocator = c.left;
-        state->rightLocator = c.right;
-        state->cycleOn = 1;
-        state->cycleJumped = 0;
+        state->leftLocator.store(c.left);
+        state->rightLocator.store(c.right);
+        state->cycleOn.store(1);
+        state->cycleJumped.store(0);
         state->cycleEntry[0] = &arrangementEntry(*state, 0);
         startAt(3072);
         runFor(700);
-        EXPECT_EQ(state->cycleJumped, c.jumps ? 1 : 0) << c.left << ".." << c.right;
+        EXPECT_EQ(state->cycleJumped.load(), c.jumps ? 1 : 0) << c.left << ".." << c.right;
         if (!c.jumps) {
-            EXPECT_GT(state->position, c.right);
+            EXPECT_GT(state->position.load(), c.right);
         }
     }
 }
 
 TEST_F(EngineTracks, CycleReplaysFromTheLeftLocatorOnTheGrid) {
     writeTrack(0, 0, {noteOn(3072, 60), noteOff(3300, 60), noteOn(3400, 61)});
-    state->leftLocator = 3072;
-    state->rightLocator = 3456;
-    state->cycleOn = 1;
+    state->leftLocator.store(3072);
+    state->rightLocator.store(3456);
+    state->cycleOn.store(1);
     state->cycleEntry[0] = &arrangementEntry(*state, 0);
     state->cycleTrackEvent[0] = slot(0).firstEvent;
     for (uint32_t& p : state->cycleTrackPosition) p = 3072;
@@ -243,7 +243,7 @@ TEST_F(EngineTracks, CycleReplaysFromTheLeftLocatorOnTheGrid) {
     EXPECT_EQ(sent[3].stampMs, gridTime(startMs, 3072, 3456));
     EXPECT_EQ(sent[4].bytes, (Bytes{0x90, 60, 100}));
     EXPECT_EQ(sent[4].stampMs, gridTime(startMs, 3072, 3456)) << "the left locator plays in the right locator's place";
-    EXPECT_EQ(state->cycleJumped, 1);
+    EXPECT_EQ(state->cycleJumped.load(), 1);
 }
 
 // A device slaved to the clock follows each jump back: the song position pointer of the
@@ -261,14 +261,14 @@ TEST_F(EngineTracks, CycleJumpTellsTheClockSlaveWhereThePassBegins) {
     for (const Case& c : cases) {
         midi::loopback::clearSent();
         state->clockOut = 1;
-        state->countInTicks = 0;
-        state->leftLocator = c.left;
-        state->rightLocator = c.left + 384;
-        state->cycleOn = 1;
+        state->countInTicks.store(0);
+        state->leftLocator.store(c.left);
+        state->rightLocator.store(c.left + 384);
+        state->cycleOn.store(1);
         state->cycleEntry[0] = &arrangementEntry(*state, 0);
         startAt(c.left + 300);
         runFor(400);
-        ASSERT_EQ(state->cycleJumped, 1);
+        ASSERT_EQ(state->cycleJumped.load(), 1);
         const auto sent = sentTo("Loop A");
         const auto pointer = std::find_if(sent.begin(), sent.end(), [](const auto& m) { return m.bytes[0] == 0xF2; });
         ASSERT_NE(pointer, sent.end()) << c.left;
@@ -288,9 +288,9 @@ TEST_F(EngineTracks, ReleaseTrackEndsOnlyThatTracksNotes) {
     midi::loopback::clearSent();
     state->releaseTrackSet = 0;
     state->releaseTrackIndex = 3;
-    state->releaseTrackRequest = 1;
+    state->releaseTrackRequest.store(1);
     runFor(30);
-    EXPECT_EQ(state->releaseTrackRequest, 0);
+    EXPECT_EQ(state->releaseTrackRequest.load(), 0);
     EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0x83, 60, 64}}));
 }
 
@@ -301,7 +301,7 @@ TEST_F(EngineTracks, PlayingNoteListHolds45NotesAndTheLastGivesWay) {
     startAt(3072);
     runFor(20);
     midi::loopback::clearSent();
-    state->releaseAllRequest = 1;
+    state->releaseAllRequest.store(1);
     runFor(30);
     const auto released = bytesOf(sentTo("Loop A"));
     ASSERT_EQ(released.size(), 45u);

@@ -27,7 +27,7 @@ struct MidiInput : EngineTest {
     void startRecording() {
         state->recordWrite = first = state->poolFirstSlot;
         state->writeBlock = state->poolHead;
-        state->recordEnabled = 1;
+        state->recordEnabled.store(1);
         state->thruChannel = 16;
     }
     void queue(const Bytes& bytes) {
@@ -89,13 +89,13 @@ struct MidiInput : EngineTest {
 
 TEST_F(MidiInput, RunningStatusGivesOneRecordPerPairStampedAtItsFirstDataByte) {
     state->recordOffset = 100;
-    state->position = 3100;
+    state->position.store(3100);
     queue({0x93, 60, 100});
     tick();
-    state->position = 3200;
+    state->position.store(3200);
     queue({62, 90});
     tick();
-    state->position = 3300;
+    state->position.store(3300);
     queue({64, 0});
     tick();
     const Events records = recorded();
@@ -109,12 +109,12 @@ TEST_F(MidiInput, RunningStatusGivesOneRecordPerPairStampedAtItsFirstDataByte) {
         EXPECT_EQ(records[i].data1(), keys[i]);
         EXPECT_EQ(records[i].data2(), velocities[i]);
     }
-    EXPECT_EQ(state->recordedSomething, 1);
-    EXPECT_EQ(state->recordedThisPass, 1);
+    EXPECT_EQ(state->recordedSomething.load(), 1);
+    EXPECT_EQ(state->recordedThisPass.load(), 1);
 }
 
 TEST_F(MidiInput, TwoByteMessagesAndStrayBytes) {
-    state->position = 3072;
+    state->position.store(3072);
     // A stray data byte, unknown statuses and a tune request are passed over.
     queue({5, 0xF4, 7, 0xF6, 0xC2, 9, 10, 0xD1, 50, 0xE0, 0, 64, 0xF1, 3, 44});
     tick();
@@ -138,9 +138,9 @@ TEST_F(MidiInput, SysexOfTenBytesIsAHeadAndTwoContinuationRecords) {
     EXPECT_EQ(Bytes(records[2].bytes, records[2].bytes + 6), (Bytes{9, 10, 0xF7, 0, 0, 0}));
     EXPECT_EQ(state->sysexMessagesRecorded, 1);
     EXPECT_EQ(state->sysexOpen, 0);
-    EXPECT_EQ(state->sysexInProgress, 0);
-    EXPECT_EQ(state->sysexBytesReceived, 12u);
-    EXPECT_EQ(state->returnedInputBuffers, 1u);
+    EXPECT_EQ(state->sysexInProgress.load(), 0);
+    EXPECT_EQ(state->sysexBytesReceived.load(), 12u);
+    EXPECT_EQ(state->returnedInputBuffers.load(), 1u);
     ASSERT_EQ(posted().size(), 1u);
     EXPECT_EQ(posted()[0].message, kInputBufferMessage);
     EXPECT_EQ(posted()[0].wParam, 0u);
@@ -155,9 +155,9 @@ TEST_F(MidiInput, LongSysexIsRecordedCompletelyWhenTheProgramAnswersEveryBuffer)
     const int returned = playInPieces(message, true);
     EXPECT_EQ(sysexData(recorded()), Bytes(message.begin() + 1, message.end()));
     EXPECT_EQ(returned, int((message.size() + kInputBufferBytes - 1) / kInputBufferBytes));
-    EXPECT_EQ(state->sysexBytesReceived, message.size());
-    EXPECT_EQ(state->returnedInputBuffers, 0u);
-    EXPECT_EQ(state->sysexInProgress, 0);
+    EXPECT_EQ(state->sysexBytesReceived.load(), message.size());
+    EXPECT_EQ(state->returnedInputBuffers.load(), 0u);
+    EXPECT_EQ(state->sysexInProgress.load(), 0);
     EXPECT_EQ(state->sysexMessagesRecorded, 1);
     EXPECT_TRUE(poolConsistent(*state));
 }
@@ -167,19 +167,19 @@ TEST_F(MidiInput, LongSysexIsRecordedCompletelyWhenTheProgramAnswersEveryBuffer)
 TEST_F(MidiInput, UnansweredBuffersStallTheInputWithoutOverwritingThem) {
     const Bytes message = longSysex(kAllInputBuffers + 5000);
     EXPECT_EQ(playInPieces(message, false), kInputBufferCount);
-    EXPECT_EQ(state->returnedInputBuffers, 0xFFFFu);
-    EXPECT_EQ(state->sysexBytesReceived, kAllInputBuffers);
+    EXPECT_EQ(state->returnedInputBuffers.load(), 0xFFFFu);
+    EXPECT_EQ(state->sysexBytesReceived.load(), kAllInputBuffers);
     const Bytes kept(message.begin() + 1, message.begin() + long(kAllInputBuffers));
     Bytes data = sysexData(recorded());
     ASSERT_GE(data.size(), kept.size());
     ASSERT_LT(data.size(), kept.size() + 6) << "only the last record's unused bytes follow";
     data.resize(kept.size());
     EXPECT_EQ(data, kept);
-    EXPECT_EQ(state->sysexInProgress, 1) << "the message's end never came";
+    EXPECT_EQ(state->sysexInProgress.load(), 1) << "the message's end never came";
 
     for (int i = 0; i < kInputBufferCount; ++i) acknowledgeInputBuffer(*state, i);
     tick();
-    EXPECT_EQ(state->returnedInputBuffers, 0u);
+    EXPECT_EQ(state->returnedInputBuffers.load(), 0u);
     inject({0xF0, 1, 2, 3, 0xF7}, clockMs);
     tick();
     const Events records = recorded();
@@ -188,16 +188,16 @@ TEST_F(MidiInput, UnansweredBuffersStallTheInputWithoutOverwritingThem) {
     EXPECT_EQ(head.status(), 0xF0);
     EXPECT_EQ((Bytes{head.bytes[0], head.bytes[1]}), (Bytes{1, 2}));
     EXPECT_EQ((Bytes{records.back().bytes[0], records.back().bytes[1]}), (Bytes{3, 0xF7}));
-    EXPECT_EQ(state->sysexInProgress, 0);
+    EXPECT_EQ(state->sysexInProgress.load(), 0);
     EXPECT_TRUE(poolConsistent(*state));
 }
 
 TEST_F(MidiInput, AnAnswerOutOfRangeChangesNothing) {
-    state->returnedInputBuffers = 0x8001;
+    state->returnedInputBuffers.store(0x8001);
     for (int index : {-1, kInputBufferCount, 31, 1000}) acknowledgeInputBuffer(*state, index);
-    EXPECT_EQ(state->returnedInputBuffers, 0x8001u);
+    EXPECT_EQ(state->returnedInputBuffers.load(), 0x8001u);
     acknowledgeInputBuffer(*state, 15);
-    EXPECT_EQ(state->returnedInputBuffers, 1u);
+    EXPECT_EQ(state->returnedInputBuffers.load(), 1u);
 }
 
 TEST_F(MidiInput, FilteredSysexIsNotRecorded) {
@@ -213,13 +213,13 @@ TEST_F(MidiInput, SongPositionPointerAsksForALocateWithExternalSync) {
     inject({0xF2, 8, 0}, clockMs);
     tick();
     EXPECT_TRUE(posted().empty()) << "ignored without external sync";
-    state->externalSync = 1;
+    state->externalSync.store(1);
     inject({0xF2, 8, 0}, clockMs);
     tick();
     ASSERT_EQ(posted().size(), 1u);
     EXPECT_EQ(posted()[0].message, kLocateMessage);
     EXPECT_EQ(posted()[0].lParam, 3072 + 384);
-    EXPECT_EQ(state->syncLocated, 1);
+    EXPECT_EQ(state->syncLocated.load(), 1);
     EXPECT_TRUE(recorded().empty());
 }
 
@@ -293,12 +293,12 @@ TEST_F(MidiInput, ThruAppliesTheCurrentTrackSettings) {
         state->thruTranspose = c.transpose;
         state->thruVelocity = c.velocity;
         state->thruCompress = c.compress;
-        state->inputActivity = 0;
+        state->inputActivity.store(0);
         inject(c.in, clockMs);
         tick();
         EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{c.out})) << int(c.in[0]) << " " << int(c.in[1]);
-        EXPECT_EQ(state->inputLevel, c.level) << int(c.in[0]);
-        EXPECT_EQ(state->inputActivity, 1);
+        EXPECT_EQ(state->inputLevel.load(), c.level) << int(c.in[0]);
+        EXPECT_EQ(state->inputActivity.load(), 1);
     }
 }
 
@@ -323,33 +323,33 @@ TEST_F(MidiInput, ReleaseThruEndsTheNotesStillSounding) {
     inject({0x91, 60, 100, 0x91, 62, 100, 0x91, 64, 100, 0x81, 60, 0, 0x91, 64, 0}, clockMs);
     tick();
     midi::loopback::clearSent();
-    state->releaseThruRequest = 1;
+    state->releaseThruRequest.store(1);
     runFor(30);
-    EXPECT_EQ(state->releaseThruRequest, 0);
+    EXPECT_EQ(state->releaseThruRequest.load(), 0);
     EXPECT_EQ(bytesOf(sentTo("Loop B")), (std::vector<Bytes>{{0x81, 64, 64}})) << "62 + 2 still sounds";
     midi::loopback::clearSent();
-    state->releaseThruRequest = 1;
+    state->releaseThruRequest.store(1);
     runFor(30);
     EXPECT_TRUE(midi::loopback::sentMessages().empty());
 }
 
 TEST_F(MidiInput, StepInputCollectsAChordAndTakesTheSustainPedalAsARest) {
-    state->stepInput = 1;
-    state->recordEnabled = 0;
+    state->stepInput.store(1);
+    state->recordEnabled.store(0);
     state->stepPosition = 4000;
     inject({0xB0, 64, 100}, clockMs);
     tick();
-    EXPECT_EQ(state->stepRestRequest, 1);
-    EXPECT_EQ(state->stepChordReady, 0);
+    EXPECT_EQ(state->stepRestRequest.load(), 1);
+    EXPECT_EQ(state->stepChordReady.load(), 0);
     EXPECT_EQ(state->stepHeldKeys, 0);
 
     inject({0x90, 60, 100, 0x90, 64, 90}, clockMs);
     tick();
     EXPECT_EQ(state->stepHeldKeys, 2);
-    EXPECT_EQ(state->stepChordReady, 0);
+    EXPECT_EQ(state->stepChordReady.load(), 0);
     inject({0x80, 60, 0, 0x90, 64, 0}, clockMs);
     tick();
-    EXPECT_EQ(state->stepChordReady, 1);
+    EXPECT_EQ(state->stepChordReady.load(), 1);
     EXPECT_EQ(state->stepChordSize, 2);
     EXPECT_EQ(state->stepChordPosition, 4000u);
     EXPECT_EQ(state->stepChord[0].data1(), 60);
@@ -361,7 +361,7 @@ TEST_F(MidiInput, StepInputCollectsAChordAndTakesTheSustainPedalAsARest) {
 // A dump that a status byte cuts off before its 0xF7 is kept as a message of its own, closed
 // with 0xF7; the messages after it are recorded in their order and the input goes on.
 TEST_F(MidiInput, ACutOffDumpIsClosedAndTheInputGoesOn) {
-    state->position = 3072;
+    state->position.store(3072);
     inject({0x90, 60, 100, 0xF0, 1, 2, 3, 0x90, 62, 100, 0x80, 62, 0}, clockMs);
     tick();
     inject({0x90, 64, 100}, clockMs);
@@ -373,14 +373,14 @@ TEST_F(MidiInput, ACutOffDumpIsClosedAndTheInputGoesOn) {
     const Bytes after{records[3].status(), records[3].data1(), records[4].status(), records[5].data1()};
     EXPECT_EQ(after, (Bytes{0x90, 62, 0x80, 64}));
     EXPECT_EQ(state->sysexOpen, 0);
-    EXPECT_EQ(state->sysexInProgress, 0);
+    EXPECT_EQ(state->sysexInProgress.load(), 0);
     EXPECT_TRUE(poolConsistent(*state));
 }
 
 // A dump begun before the recording started ends inside it: its 0xF7 has no counted 0xF0
 // and is passed over, so the recording stays storable.
 TEST_F(MidiInput, AnEndOfADumpBegunBeforeTheRecordingIsIgnored) {
-    state->recordEnabled = 0;
+    state->recordEnabled.store(0);
     const Bytes dump = longSysex(kInputBufferBytes + 100);
     inject(Bytes(dump.begin(), dump.begin() + kInputBufferBytes + 10), clockMs);
     tick();
@@ -407,7 +407,7 @@ TEST_F(MidiInput, FloodAndMalformedInputAreSurvived) {
     for (int i = 0; i < 300; ++i) inject({0x90, 60, 100}, clockMs);
     tick();
     startRecording();
-    state->sysexInProgress = 0;
+    state->sysexInProgress.store(0);
     inject({0xF7, 0x92, 61, 100}, clockMs);
     tick();
     const Events records = recorded();
@@ -418,9 +418,9 @@ TEST_F(MidiInput, FloodAndMalformedInputAreSurvived) {
 }
 
 TEST_F(MidiInput, ByteQueueHolds511Bytes) {
-    state->position = 3072;
-    state->thruOn = 0;
-    state->recordEnabled = 1;
+    state->position.store(3072);
+    state->thruOn.store(0);
+    state->recordEnabled.store(1);
     for (int i = 0; i < 200; ++i) queue({0xB0, 7, uint8_t(i % 128)});  // 600 bytes
     tick();
     EXPECT_EQ(recorded().size(), 170u) << "511 bytes are 170 whole messages";
@@ -459,14 +459,14 @@ TEST_F(MidiInput, RunningOutOfMemoryStopsRecordingAndKeepsWhatCanBeStored) {
     writeTrack(kTakePattern, kTracksPerPattern - 1, filler);
     ASSERT_EQ(state->freeBlocks, keep);
     startRecording();
-    state->thruOn = 0;
-    state->position = 3072;
-    for (int i = 0; i < 100 && state->memoryAvailable; ++i) {
+    state->thruOn.store(0);
+    state->position.store(3072);
+    for (int i = 0; i < 100 && state->memoryAvailable.load(); ++i) {
         for (int k = 0; k < 20; ++k) queue({0x90, 60, 100});
         tick();
     }
-    EXPECT_EQ(state->memoryAvailable, 0);
-    EXPECT_EQ(state->recordEnabled, 0);
+    EXPECT_EQ(state->memoryAvailable.load(), 0);
+    EXPECT_EQ(state->recordEnabled.load(), 0);
     EXPECT_TRUE(poolConsistent(*state));
     const size_t kept = recorded().size();
     EXPECT_GT(kept, 0u);
@@ -485,12 +485,12 @@ namespace {
 // The song position heard at an arrival time, from the engine's time grid.
 TEST(PositionAtArrival, FollowsTheGridAndKeepsToTheCyclePass) {
     SequencerState state{};
-    state.stopped = 0;
+    state.stopped.store(0);
     state.nextDueTime = 5000;
     state.positionAccumulator = 3080u * 4096;
-    state.tempoIncrement = 3145;
-    state.position = 3081;
-    state.leftLocator = 3072;
+    state.tempoIncrement.store(3145);
+    state.position.store(3081);
+    state.leftLocator.store(3072);
     setLastIncrement(3145);
     struct Case {
         int32_t msFromDue;  // arrival - output latency - nextDueTime
@@ -505,11 +505,11 @@ TEST(PositionAtArrival, FollowsTheGridAndKeepsToTheCyclePass) {
         {-30, 1, 3072},  // after a cycle jump: the new pass, not before it
     };
     for (const Case& c : cases) {
-        state.cycleOn = c.cycleOn;
+        state.cycleOn.store(c.cycleOn);
         EXPECT_EQ(positionAtArrival(state, uint32_t(5000 + c.msFromDue) + kOutputLatencyMs), c.expected)
             << c.msFromDue << " " << int(c.cycleOn);
     }
-    state.stopped = 1;
+    state.stopped.store(1);
     EXPECT_EQ(positionAtArrival(state, 4000), 3081u) << "stopped: the position itself";
     setLastIncrement(0);
 }

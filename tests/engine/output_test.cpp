@@ -24,16 +24,16 @@ struct Output : EngineTest {
 TEST_F(Output, TrackSentKeepsTheMixerValues) {
     MixerPortBlock& b = state->mixerPort[1];
     sendShort(*state, 1, 0xB4, 7, 99);
-    EXPECT_EQ(b.sentVolume[4], 99);
-    EXPECT_EQ(state->mixerChangedPorts, 2);
+    EXPECT_EQ(b.sentVolume[4].load(), 99);
+    EXPECT_EQ(state->mixerChangedPorts.load(), 2);
     sendShort(*state, 1, 0xB4, 10, 20);
     sendShort(*state, 1, 0xB4, 91, 30);
     sendShort(*state, 1, 0xB4, 93, 40);
     sendShort(*state, 1, 0xC4, 12, 0);
-    EXPECT_EQ(b.sentPan[4], 20);
-    EXPECT_EQ(b.sentReverb[4], 30);
-    EXPECT_EQ(b.sentChorus[4], 40);
-    EXPECT_EQ(b.sentProgram[4], 12);
+    EXPECT_EQ(b.sentPan[4].load(), 20);
+    EXPECT_EQ(b.sentReverb[4].load(), 30);
+    EXPECT_EQ(b.sentChorus[4].load(), 40);
+    EXPECT_EQ(b.sentProgram[4].load(), 12);
 
     // A bank LSB arriving twice after one MSB adds twice, at most 16383.
     const struct {
@@ -44,15 +44,15 @@ TEST_F(Output, TrackSentKeepsTheMixerValues) {
         sendShort(*state, 1, 0xB4, 0, bank.msb);
         sendShort(*state, 1, 0xB4, 32, bank.lsb);
         sendShort(*state, 1, 0xB4, 32, bank.lsb);
-        EXPECT_EQ(b.sentBank[4], bank.expected) << int(bank.msb) << " " << int(bank.lsb);
+        EXPECT_EQ(b.sentBank[4].load(), bank.expected) << int(bank.msb) << " " << int(bank.lsb);
     }
 
-    state->mixerChangedPorts = 0;
+    state->mixerChangedPorts.store(0);
     sendShort(*state, 1, 0xB4, 1, 64);  // modulation is no mixer value
     sendShort(*state, 1, 0x94, 60, 64);
-    EXPECT_EQ(state->mixerChangedPorts, 0);
+    EXPECT_EQ(state->mixerChangedPorts.load(), 0);
     sendUntracked(*state, 0, 0xB2, 7, 11);
-    EXPECT_EQ(state->mixerPort[0].sentVolume[2], 0) << "untracked sends keep no books";
+    EXPECT_EQ(state->mixerPort[0].sentVolume[2].load(), 0) << "untracked sends keep no books";
     EXPECT_EQ(sentTo("Loop B").size(), 16u);
     EXPECT_EQ(sentTo("Loop A").size(), 1u);
 }
@@ -101,9 +101,9 @@ TEST_F(Output, PreviewNoteEndsAfter250To272Ms) {
     state->previewNote = 60;
     state->previewVelocity = 90;
     state->previewPort = 1;
-    state->previewRequest = 1;
+    state->previewRequest.store(1);
     runFor(600);
-    EXPECT_EQ(state->previewRequest, 0);
+    EXPECT_EQ(state->previewRequest.load(), 0);
     const auto sent = sentTo("Loop B");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].bytes, (Bytes{0x91, 60, 90}));
@@ -117,24 +117,24 @@ TEST_F(Output, SecondPreviewEndsTheFirstAtOnce) {
     state->previewStatus = 0x90;
     state->previewNote = 60;
     state->previewVelocity = 90;
-    state->previewRequest = 1;
+    state->previewRequest.store(1);
     runFor(60);
     state->previewNote = 62;
-    state->previewRequest = 1;
+    state->previewRequest.store(1);
     runFor(60);
     EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0x90, 60, 90}, {0x90, 60, 0}, {0x90, 62, 90}}));
     // A system message through the same request does not sound, so nothing ends it.
     midi::loopback::clearSent();
     runFor(400);
     state->previewStatus = 0xFA;
-    state->previewRequest = 1;
+    state->previewRequest.store(1);
     runFor(400);
     EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0x90, 62, 0}, {0xFA}}));
 }
 
 TEST_F(Output, HousekeepingRequestsSendTheirMessages) {
     struct Case {
-        uint8_t SequencerState::*request;
+        Shared<uint8_t> SequencerState::*request;
         std::vector<Bytes> perChannel;  // channel 0's messages on port A; the same follow on B
         size_t total;
     } cases[] = {
@@ -146,9 +146,9 @@ TEST_F(Output, HousekeepingRequestsSendTheirMessages) {
     };
     for (const Case& c : cases) {
         midi::loopback::clearSent();
-        (*state).*c.request = 1;
+        ((*state).*c.request).store(1);
         runFor(30);
-        EXPECT_EQ((*state).*c.request, 0);
+        EXPECT_EQ(((*state).*c.request).load(), 0);
         const auto a = bytesOf(sentTo("Loop A"));
         const auto b = bytesOf(sentTo("Loop B"));
         EXPECT_EQ(a.size() + b.size(), c.total);
@@ -170,46 +170,46 @@ TEST_F(Output, ChaseSendsItsItemsInOrderBeforeAnyTick) {
     state->chase[0][0][3] = {3072, 0xB0, 99};
     writeTrack(0, 0, {noteOn(3072, 60)});
     startAt(3072);
-    state->chaseSendRequest = 1;
+    state->chaseSendRequest.store(1);
     tick();
-    EXPECT_EQ(state->chaseSendRequest, 0);
+    EXPECT_EQ(state->chaseSendRequest.load(), 0);
     EXPECT_EQ(bytesOf(sentTo("Loop B")),
               (std::vector<Bytes>{{0xB3, 0, 1}, {0xB3, 32, 2}, {0xC3, 5}, {0xB3, 7, 100}, {0xB3, 91, 40},
                                   {0xB3, 10, 64}, {0xB3, 11, 110}, {0xB3, 93, 30}, {0xE3, 64, 70}}));
     EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0xB0, 7, 99}, {0x90, 60, 100}}));
-    EXPECT_EQ(state->mixerPort[1].sentBank[3], 130);
+    EXPECT_EQ(state->mixerPort[1].sentBank[3].load(), 130);
 }
 
 TEST_F(Output, PendingMixerValuesGoOutInOrder) {
     MixerPortBlock& b = state->mixerPort[1];
-    b.pendingVolume[2] = 90;
-    b.pendingPan[2] = 20;
-    b.pendingBank[1] = 3 * 128 + 4;
-    b.mixerProgram[1] = 8;
-    b.pendingChorus[1] = 10;
-    state->pendingMixerPort = 1;
+    b.pendingVolume[2].store(90);
+    b.pendingPan[2].store(20);
+    b.pendingBank[1].store(3 * 128 + 4);
+    b.mixerProgram[1].store(8);
+    b.pendingChorus[1].store(10);
+    state->pendingMixerPort.store(1);
     runFor(30);
-    EXPECT_EQ(state->pendingMixerPort, -1);
+    EXPECT_EQ(state->pendingMixerPort.load(), -1);
     EXPECT_EQ(bytesOf(sentTo("Loop B")),
               (std::vector<Bytes>{{0xB1, 0, 3}, {0xB1, 32, 4}, {0xC1, 8}, {0xB1, 93, 10}, {0xB2, 7, 90}, {0xB2, 10, 20}}));
-    EXPECT_EQ(b.pendingVolume[2], -1);
-    EXPECT_EQ(b.pendingBank[1], -1);
-    EXPECT_EQ(b.sentVolume[2], 0) << "pending values go out untracked";
+    EXPECT_EQ(b.pendingVolume[2].load(), -1);
+    EXPECT_EQ(b.pendingBank[1].load(), -1);
+    EXPECT_EQ(b.sentVolume[2].load(), 0) << "pending values go out untracked";
 }
 
 // While recording, a mixer bank change takes the way through the byte queue: its nine
 // bytes are recorded as three events and reach the output through thru.
 TEST_F(Output, BankChangeWhileRecordingGoesThroughTheByteQueue) {
-    state->recording = 1;
-    state->recordEnabled = 1;
+    state->recording.store(1);
+    state->recordEnabled.store(1);
     state->recordWrite = state->poolFirstSlot;
     state->writeBlock = state->poolHead;
     state->thruChannel = 16;
     EventRecord* first = state->recordWrite;
     MixerPortBlock& a = state->mixerPort[0];
-    a.pendingBank[6] = 2 * 128 + 5;
-    a.mixerProgram[6] = 7;
-    state->pendingMixerPort = 0;
+    a.pendingBank[6].store(2 * 128 + 5);
+    a.mixerProgram[6].store(7);
+    state->pendingMixerPort.store(0);
     runFor(30);
     EXPECT_EQ(bytesOf(sentTo("Loop A")), (std::vector<Bytes>{{0xB6, 0, 2}, {0xB6, 32, 5}, {0xC6, 7}}));
     ASSERT_EQ(state->recordWrite - first, 3);
@@ -221,10 +221,10 @@ TEST_F(Output, BankChangeWhileRecordingGoesThroughTheByteQueue) {
 }
 
 TEST_F(Output, SendAndEchoQueuesOnlyForTheRecordedPort) {
-    state->recordEnabled = 1;
+    state->recordEnabled.store(1);
     state->recordWrite = state->poolFirstSlot;
     state->writeBlock = state->poolHead;
-    state->thruOn = 0;
+    state->thruOn.store(0);
     EventRecord* first = state->recordWrite;
     state->internalRecordSource = 2;  // port B
     sendAndEcho(*state, 0, 0x90, 60, 100);
@@ -244,14 +244,14 @@ struct MissingDevice : EngineTest {};
 TEST_F(MissingDevice, PortThatFailsToOpenStaysSilentAndTheEngineRuns) {
     midi::loopback::setFailingDevice("Loop A");
     startLibrary();
-    EXPECT_EQ(state->deviceMissing, 1);
+    EXPECT_EQ(state->deviceMissing.load(), 1);
     EXPECT_EQ(state->midiOutA, 0);
     writeTrack(0, 0, {noteOn(3072, 60), noteOn(3080, 61)});
     writeTrack(0, 1, {noteOn(3072, 62)});
     trackSlot(*state, 0, 1).port = 1;
     startAt(3072);
     runFor(100);
-    EXPECT_GT(state->position, 3100u);
+    EXPECT_GT(state->position.load(), 3100u);
     EXPECT_TRUE(sentTo("Loop A").empty());
     EXPECT_EQ(sentTo("Loop B").size(), 1u);
 }
@@ -268,14 +268,14 @@ TEST_F(Output, InternalRecordingTakesALongSysexWhole) {
     body.push_back(0xF7);
     writeTrack(0, 0, joined({sysexRecords(3072, body), {noteOn(3072, 60)}}));
     state->internalRecordSource = 1;
-    state->recordEnabled = 1;
-    state->thruOn = 0;
+    state->recordEnabled.store(1);
+    state->thruOn.store(0);
     state->recordWrite = state->poolFirstSlot;
     state->writeBlock = state->poolHead;
     EventRecord* first = state->recordWrite;
     startAt(3072);
     runFor(12);
-    state->stopped = 1;
+    state->stopped.store(1);
     ASSERT_TRUE(endChain(*state, state->recordWrite));
     storeChain(*state, 0, 5, detachChain(*state));
     EventRecord* recorded = trackSlot(*state, 0, 5).firstEvent;

@@ -10,7 +10,6 @@
 
 #include "driver/device_names.h"
 #include "driver/midi_input_acknowledge.h"
-#include "driver/state/engine_fields.h"
 #include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
 #include "platform/midi/devices.h"
@@ -58,10 +57,10 @@ void rewriteTrack(SequencerState& state, int track, const Events& events) {
 }
 
 // Sets a request and waits until the engine has served it.
-bool request(uint8_t& flag) {
-    writeShared(flag, uint8_t(1));
+bool request(Shared<uint8_t>& flag) {
+    flag.store(1);
     const auto giveUp = std::chrono::steady_clock::now() + 2s;
-    while (readShared(flag) != 0)
+    while (flag.load() != 0)
         if (std::chrono::steady_clock::now() > giveUp) return false;
         else std::this_thread::sleep_for(1ms);
     return true;
@@ -105,14 +104,15 @@ struct EngineStress : ::testing::Test {
             if (slot.hasData) slot.playEvent = slot.firstEvent;
             state->trackPosition[0][i] = 3072;
         }
-        state->position = state->targetPosition = 3072;
+        state->targetPosition = 3072;
+        state->position.store(3072);
         state->positionAccumulator = 3072 * 4096;
-        state->tempoIncrement = 3145 * 8;  // fast, to pass many events
+        state->tempoIncrement.store(3145 * 8);  // fast, to pass many events
         state->ticksPerBeat = 192;
         state->beatsPerBar = 4;
-        state->cycleOn = 1;
-        state->leftLocator = 3072;
-        state->rightLocator = 3072 + 768 * 4;
+        state->cycleOn.store(1);
+        state->leftLocator.store(3072);
+        state->rightLocator.store(3072 + 768 * 4);
         state->cycleEntry[0] = state->playEntry[0];
         for (uint32_t& p : state->cycleTrackPosition) p = 3072;
         for (int i = 0; i < kTracksPerPattern; ++i) state->cycleTrackEvent[i] = trackSlot(*state, 0, i).firstEvent;
@@ -120,7 +120,7 @@ struct EngineStress : ::testing::Test {
         state->activeSignature.cycleBeatsPerBar = 4;
         state->clockOut = 1;
         state->playClick = 1;
-        writeShared(state->stopped, int16_t(0));
+        state->stopped.store(int16_t(0));
         unlockEngine(*state);
     }
 };
@@ -142,15 +142,15 @@ TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
             events.resize(random() % events.size());
             rewriteTrack(*state, track, events);
             ++edits;
-            uint8_t* flags[] = {&state->releaseAllRequest, &state->allNotesOffRequest, &state->releaseThruRequest,
+            Shared<uint8_t>* flags[] = {&state->releaseAllRequest, &state->allNotesOffRequest, &state->releaseThruRequest,
                                 &state->fullVolumeRequest};
-            for (uint8_t* flag : flags) (request(*flag) ? served : refused)++;
+            for (Shared<uint8_t>* flag : flags) (request(*flag) ? served : refused)++;
             state->previewStatus = 0x90;
             state->previewNote = 60;
             state->previewVelocity = 80;
             (request(state->previewRequest) ? served : refused)++;
-            writeShared(state->mixerPort[0].pendingVolume[3], int16_t(100));
-            writeShared(state->pendingMixerPort, int16_t(0));
+            state->mixerPort[0].pendingVolume[3].store(int16_t(100));
+            state->pendingMixerPort.store(int16_t(0));
             state->releaseTrackSet = 0;
             state->releaseTrackIndex = 2;
             (request(state->releaseTrackRequest) ? served : refused)++;
@@ -176,9 +176,9 @@ TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
         return now < end || ((edits <= 10 || served <= 10) && now < giveUp);
     };
     while (running()) {
-        lastPosition = std::max(lastPosition, readShared(state->position));
-        activity += readShared(state->trackActivity[0]);
-        writeShared(state->trackActivity[0], uint8_t(0));
+        lastPosition = std::max(lastPosition, state->position.load());
+        activity += state->trackActivity[0].load();
+        state->trackActivity[0].store(uint8_t(0));
         std::this_thread::sleep_for(1ms);
     }
     stop = true;
@@ -192,7 +192,7 @@ TEST_F(EngineStress, PlaybackWithHaltsEditsRequestsAndInput) {
     EXPECT_GT(lastPosition, 3072u) << "the position was seen moving";
     EXPECT_GT(postedMessages.load(), 0) << "input buffers came back";
     EngineHalt halt(*state);
-    EXPECT_EQ(readShared(state->cycleJumped), 1);
+    EXPECT_EQ(state->cycleJumped.load(), 1);
     EXPECT_TRUE(poolConsistent(*state));
 }
 
@@ -229,8 +229,8 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
         EngineHalt halt(*state);
         state->postMessage = answerPost;
     }
-    state->leftLocator = 3072;
-    state->rightLocator = 3072 + 768;
+    state->leftLocator.store(3072);
+    state->rightLocator.store(3072 + 768);
     Transport transport;
     transport.state = state;
     transport.ask = [](const char*, bool) { return Answer::yes; };
@@ -251,8 +251,8 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
                 std::this_thread::sleep_for(20ms);
                 break;
             case 5:
-                writeShared(state->mixerPort[0].pendingVolume[random() % 16], int16_t(random() % 128));
-                writeShared(state->pendingMixerPort, int16_t(0));
+                state->mixerPort[0].pendingVolume[random() % 16].store(int16_t(random() % 128));
+                state->pendingMixerPort.store(int16_t(0));
                 std::this_thread::sleep_for(20ms);
                 break;
             case 6:
@@ -285,7 +285,7 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
     }
 
     // The controlled recording, into the empty track 24 of pattern 1.
-    if (state->cycleOn) {
+    if (state->cycleOn.load()) {
         ASSERT_TRUE(toggleCycle(transport));
     }
     state->currentPattern = 0;
@@ -297,7 +297,7 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
     recordToggle(transport, false);
     pauseContinue(transport);
     // Keys heard before the recording's start would all land on its first tick, in any order.
-    ASSERT_TRUE(waitFor([&] { return readShared(state->recordEnabled) && readShared(state->position) > 3072 + 96; }));
+    ASSERT_TRUE(waitFor([&] { return state->recordEnabled.load() && state->position.load() > 3072 + 96; }));
     std::vector<int> keysIn;
     int dumpsIn = 0;
     for (int i = 0; i < 200; ++i) {
@@ -310,7 +310,7 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
         }
         std::this_thread::sleep_for(1ms);
     }
-    ASSERT_TRUE(waitFor([&] { return readShared(state->position) > 3072 + 400; }));
+    ASSERT_TRUE(waitFor([&] { return state->position.load() > 3072 + 400; }));
     stopTransport(transport, 1);
     setInternalRecording(transport, false, 1, saved);
 

@@ -57,12 +57,16 @@ void buildRichSong(SongState& s) {
     std::memcpy(s.state.arrangementTable[31].name, "last entry", kNameLength);
 
     SequencerState& st = s.state;
-    st.songEntry = 3, st.songMode = 1, st.thruOffChannel = 0xFF, st.clickChannel = 9, st.clickVelocity = 120;
+    st.songMode = 1, st.thruOffChannel = 0xFF, st.clickChannel = 9, st.clickVelocity = 120;
     st.clickNote = 37, st.noSongTranspose[0][9] = 1, st.noSongTranspose[1][0] = 1, st.filterNotes = 11;
     st.filterController1 = 64, st.filterPitchWheel = 12, st.filterPolyPressure = 13, st.filterChannelPressure = 14;
     st.filterProgram = 15, st.remapOn = 1, st.remapFrom = 2, st.remapTo = 5, st.filterController2 = 16;
-    st.leftLocator = kBarOne + kBar, st.rightLocator = kBarOne + 9 * kBar, st.cycleOn = 1, st.filterSysex = 17;
+    st.filterSysex = 17;
+    st.leftLocator.store(kBarOne + kBar);
+    st.rightLocator.store(kBarOne + 9 * kBar);
     st.tempoTrackOn = 1, st.clickPort = 1;
+    st.songEntry.store(3);
+    st.cycleOn.store(1);
 
     s.timebase.grooveStep = 32;
     s.timebase.tempoHundredths = 13550;
@@ -128,8 +132,8 @@ void expectSameSong(SongState& a, SongState& b) {
 
     const SequencerState& x = a.state;
     const SequencerState& y = b.state;
-    EXPECT_EQ(y.currentPattern, x.arrangementTable[x.songEntry].patternNumber);
-    EXPECT_EQ(x.songEntry, y.songEntry);
+    EXPECT_EQ(y.currentPattern, x.arrangementTable[x.songEntry.load()].patternNumber);
+    EXPECT_EQ(x.songEntry.load(), y.songEntry.load());
     EXPECT_EQ(x.songMode, y.songMode);
     EXPECT_EQ(x.thruOffChannel, y.thruOffChannel);
     EXPECT_EQ(x.clickChannel, y.clickChannel);
@@ -141,14 +145,15 @@ void expectSameSong(SongState& a, SongState& b) {
         &SequencerState::filterNotes,   &SequencerState::filterController1,     &SequencerState::filterPitchWheel,
         &SequencerState::filterPolyPressure, &SequencerState::filterChannelPressure, &SequencerState::filterProgram,
         &SequencerState::remapOn,       &SequencerState::remapFrom,             &SequencerState::remapTo,
-        &SequencerState::filterController2, &SequencerState::cycleOn,           &SequencerState::filterSysex,
+        &SequencerState::filterController2, &SequencerState::filterSysex,
         &SequencerState::tempoTrackOn};
     for (auto field : filters) EXPECT_EQ(x.*field, y.*field);
-    EXPECT_EQ(x.leftLocator, y.leftLocator);
-    EXPECT_EQ(x.rightLocator, y.rightLocator);
+    EXPECT_EQ(x.cycleOn.load(), y.cycleOn.load());
+    EXPECT_EQ(x.leftLocator.load(), y.leftLocator.load());
+    EXPECT_EQ(x.rightLocator.load(), y.rightLocator.load());
     EXPECT_EQ(a.timebase.grooveStep, b.timebase.grooveStep);
     EXPECT_EQ(a.timebase.tempoHundredths, b.timebase.tempoHundredths);
-    EXPECT_EQ(y.tempoIncrement, engineSpeed(a.timebase.tempoHundredths));
+    EXPECT_EQ(y.tempoIncrement.load(), engineSpeed(a.timebase.tempoHundredths));
 
     const SongProgramValues& v = a.values;
     const SongProgramValues& w = b.values;
@@ -344,11 +349,11 @@ TEST_F(SongFileTest, ExternalSyncKeepsTheTempoTrackOff) {
     s.state.tempoTrackOn = 1;
     ASSERT_TRUE(saveSongFile(s.state, s.timebase, s.values, path.c_str()).done);
     SongState loaded;
-    loaded.state.externalSync = 1;
+    loaded.state.externalSync.store(1);
     loaded.state.tempoTrackOn = 1;
     ASSERT_TRUE(loadSongFile(loaded.state, loaded.timebase, loaded.values, path.c_str()).done);
     EXPECT_EQ(loaded.state.tempoTrackOn, 0);
-    loaded.state.externalSync = 0;
+    loaded.state.externalSync.store(0);
     ASSERT_TRUE(loadSongFile(loaded.state, loaded.timebase, loaded.values, path.c_str()).done);
     EXPECT_EQ(loaded.state.tempoTrackOn, 1);
 }

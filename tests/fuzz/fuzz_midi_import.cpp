@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     song.fill();
     uint8_t choice = size > 0 ? data[size - 1] : 0;
     song.state.currentPattern = int16_t(choice >> 4);
-    song.state.songEntry = uint8_t((choice >> 2) & 0x1F);
+    song.state.songEntry.store(uint8_t((choice >> 2) & 0x1F));
     file.write(fuzzedFile(data, size, valid));
     importMidiFile(song.state, song.timebase, file.path.c_str(), choice & 1, choice & 2);
     song.check();

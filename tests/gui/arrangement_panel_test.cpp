@@ -103,7 +103,7 @@ void setTarget(Target target, int value) {
 TEST_F(ArrangementPanelTest, ValueClicksFollowTheClickRuleWithinTheirLimits) {
     doubleClicksOff();
     click(middle(kNextEntryButton), 1);  // entry 1 is current: row 1 is entry 1, row 2 entry 2
-    ASSERT_EQ(state().songEntry, 1);
+    ASSERT_EQ(state().songEntry.load(), 1);
     const int bar = 768;
     const struct {
         const char* what;
@@ -169,27 +169,27 @@ TEST_F(ArrangementPanelTest, EntryButtonsActOnceAndTheRightButtonSetsTheLocators
     doubleClicksOff();
     arrangementEntry(state(), 1).patternNumber = 6;
     click(middle(kNextEntryButton), 1, {}, 400);
-    EXPECT_EQ(state().songEntry, 1) << "held, it still steps once";
+    EXPECT_EQ(state().songEntry.load(), 1) << "held, it still steps once";
     EXPECT_EQ(state().currentPattern, 6) << "pattern mode shows the entry's pattern";
-    EXPECT_EQ(state().position, 3072u);
-    const uint32_t left = state().leftLocator, right = state().rightLocator;
+    EXPECT_EQ(state().position.load(), 3072u);
+    const uint32_t left = state().leftLocator.load(), right = state().rightLocator.load();
     click(middle(kPreviousEntryButton), 1);
-    EXPECT_EQ(state().songEntry, 0);
+    EXPECT_EQ(state().songEntry.load(), 0);
     click(middle(kPreviousEntryButton), 1);
-    EXPECT_EQ(state().songEntry, 0) << "entry 0 is the first";
-    EXPECT_EQ(state().leftLocator, left);
-    EXPECT_EQ(state().rightLocator, right);
+    EXPECT_EQ(state().songEntry.load(), 0) << "entry 0 is the first";
+    EXPECT_EQ(state().leftLocator.load(), left);
+    EXPECT_EQ(state().rightLocator.load(), right);
     click(middle(kModeButton), 1);
     ASSERT_EQ(state().songMode, 1);
     click(middle(kNextEntryButton), 2);
-    EXPECT_EQ(state().songEntry, 1);
-    EXPECT_EQ(state().leftLocator, 9216u);
-    EXPECT_EQ(state().rightLocator, 9216u + kEntryLength);
-    EXPECT_EQ(state().position, 9216u) << "song mode goes to the entry's start";
-    state().songEntry = 30;
+    EXPECT_EQ(state().songEntry.load(), 1);
+    EXPECT_EQ(state().leftLocator.load(), 9216u);
+    EXPECT_EQ(state().rightLocator.load(), 9216u + kEntryLength);
+    EXPECT_EQ(state().position.load(), 9216u) << "song mode goes to the entry's start";
+    state().songEntry.store(30);
     click(middle(kNextEntryButton), 2);
-    EXPECT_EQ(state().songEntry, 31);
-    EXPECT_EQ(state().rightLocator, kLastLocator) << "the open end is kept within the locator range";
+    EXPECT_EQ(state().songEntry.load(), 31);
+    EXPECT_EQ(state().rightLocator.load(), kLastLocator) << "the open end is kept within the locator range";
     click(middle(kModeButton), 2);
     EXPECT_EQ(state().songMode, 1) << "only the left button switches the mode";
 }
@@ -214,7 +214,7 @@ TEST_F(ArrangementPanelTest, InsertAndDeleteMoveTheEntriesAfterTheCurrentOne) {
     doubleClicksOff();
     click(middle(kNextEntryButton), 1);
     click(middle(kNextEntryButton), 1);
-    ASSERT_EQ(state().songEntry, 2);
+    ASSERT_EQ(state().songEntry.load(), 2);
     storeName(entry(2).name, paddedName("VERSE"));
     entry(2).transpose = 3;
     click(middle(kInsertEntryButton), 1, {}, 400);
@@ -233,15 +233,15 @@ TEST_F(ArrangementPanelTest, InsertAndDeleteMoveTheEntriesAfterTheCurrentOne) {
     EXPECT_EQ(entry(2).end, 3072 + 3 * kEntryLength);
     EXPECT_EQ(entry(31).end, kPastLastTick);
     EXPECT_STREQ(entry(31).name, "          ");
-    state().recording = 1;
+    state().recording.store(1);
     const uint32_t end = entry(2).end;
     for (int number : {kInsertEntryButton, kDeleteEntryButton, kModeButton, kNextEntryButton}) click(middle(number), 1);
     EXPECT_EQ(count(kCantWhileRecordingMessage), 4);
-    EXPECT_EQ(state().songEntry, 2);
+    EXPECT_EQ(state().songEntry.load(), 2);
     EXPECT_EQ(state().songMode, 0);
     EXPECT_EQ(entry(2).end, end);
     EXPECT_EQ(entry(2).patternNumber, 3);
-    state().recording = 0;
+    state().recording.store(0);
 }
 
 TEST_F(ArrangementPanelTest, MuteColumnAndParallelMute) {
@@ -298,7 +298,7 @@ TEST_F(ArrangementPanelTest, TypedValuesThroughTheValueBox) {
         {"start past the entry's end refused", row(kEntryBarColumn, 1), "40", Target::start1, 3072 + 4 * 768},
     };
     click(middle(kNextEntryButton), 1);
-    ASSERT_EQ(state().songEntry, 1);
+    ASSERT_EQ(state().songEntry.load(), 1);
     for (const auto& c : cases) {
         typed = c.text;
         doubleClick(c.at);
@@ -343,10 +343,10 @@ TEST_F(ArrangementPlayTest, SongModePlaysTheEntriesInOrderUntilTheStopEntry) {
     EXPECT_TRUE(image.save(TAVELO_BINARY_DIR "/screenshots/arrangement_song_mode.png"));
     midi::loopback::clearSent();
     click(middle(kPlayButton), 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped == 0; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([] { return state().stopped != 0; }, 10000)) << "the STOP entry ends playback";
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return state().stopped.load() != 0; }, 10000)) << "the STOP entry ends playback";
     EXPECT_EQ(notesPlayed(), (std::vector<int>{62, 60, 61, 63}));
-    EXPECT_EQ(state().songEntry, 4);
+    EXPECT_EQ(state().songEntry.load(), 4);
     QTest::qWait(50);
     EXPECT_TRUE(poolConsistent(state()));
 }

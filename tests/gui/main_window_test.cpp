@@ -238,8 +238,8 @@ TEST_F(MainWindowTest, GeneralMidiPopUpNamedAtCreation) {
 TEST_F(MainWindowTest, LiveDisplaysFollowTheEngine) {
     ASSERT_NE(start(), nullptr);
     SequencerState& state = *programValues().state;
-    uint32_t moved = state.position + 768;
-    state.position = moved;
+    uint32_t moved = state.position.load() + 768;
+    state.position.store(moved);
     EXPECT_TRUE(QTest::qWaitFor([&] { return homeView().panels.shownPosition == moved; }, 1000));
     state.tempoTrackOn = 0;
     programValues().timebase.tempoHundredths = 9950;
@@ -299,18 +299,18 @@ TEST_F(MainWindowTest, TransportButtonsPlayStopAndCycle) {
         settle(80);
     };
     clickField(kPlayButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state.stopped == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.stopped.load() == 0; }, 2000));
     EXPECT_EQ(findField(homeView().panels.tree.array(), kPlayButton).value, 1);
     EXPECT_EQ(findField(homeView().panels.tree.array(), kStopButton).value, 0);
     clickField(kStopButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state.stopped != 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.stopped.load() != 0; }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return findField(homeView().panels.tree.array(), kStopButton).value == 1; }, 1000));
     clickButton(homeView().buttons[4]);
-    EXPECT_TRUE(state.cycleOn);
+    EXPECT_TRUE(state.cycleOn.load());
     EXPECT_TRUE(buttonHighlighted(homeView().buttons[4]));
     clickButton(homeView().buttons[5]);
-    EXPECT_TRUE(state.punchEnabled);
-    EXPECT_FALSE(state.cycleOn) << "punch switches cycle off";
+    EXPECT_TRUE(state.punchEnabled.load());
+    EXPECT_FALSE(state.cycleOn.load()) << "punch switches cycle off";
     EXPECT_FALSE(buttonHighlighted(homeView().buttons[4]));
 }
 

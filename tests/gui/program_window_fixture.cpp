@@ -55,7 +55,7 @@ void ProgramWindowFixture::TearDown() {
     midi::loopback::setDevices({}, {});
 }
 
-void ProgramWindowFixture::beforeClose() { state().recording = 0; }
+void ProgramWindowFixture::beforeClose() { state().recording.store(0); }
 
 ModalAnswer ProgramWindowFixture::answer(const ModalRequest& request) {
     switch (request.kind) {

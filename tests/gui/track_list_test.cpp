@@ -68,7 +68,7 @@ protected:
         Rect play{};
         findFieldRect(homeView().panels.tree.root(), kPlayButton, play);
         click(QPoint(play.left + 8, (play.top + play.bottom) / 2), 1);
-        ASSERT_TRUE(QTest::qWaitFor([] { return programValues().state->stopped == 0; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return programValues().state->stopped.load() == 0; }, 2000));
     }
 
     // Presses on the name of one row, drags to the point and lets go with the modifiers.
@@ -181,7 +181,7 @@ TEST_F(TrackListTest, MuteTogglesAndQuantizeComesFromThePopup) {
     click(cell(kQuantizeColumn, 6), 1);
     EXPECT_EQ(slot(6).quantize, 0);
     EXPECT_TRUE(sameRecords(records(6), played)) << "as played";
-    state().recording = 1;
+    state().recording.store(1);
     popupChoice = 4008;
     click(cell(kQuantizeColumn, 6), 1);
     EXPECT_EQ(slot(6).quantize, 0) << "refused while recording";
@@ -258,7 +258,7 @@ TEST_F(TrackListTest, NameBoxMakesEditableTracksAndNamesThem) {
     EXPECT_EQ(nameBoxAt.top, corner.y);
 
     // An empty track stays empty while recording, and no box opens.
-    state().recording = 1;
+    state().recording.store(1);
     QTest::mouseDClick(area, Qt::LeftButton, {}, cell(kNameColumn, 4));
     QTest::qWait(100);
     EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
@@ -295,8 +295,8 @@ TEST_F(TrackListTest, NameBoxNamesPatterns) {
 // While cycle recording collects takes, the take pattern follows what is changed.
 TEST_F(TrackListTest, CycleRecordingChangesReachEveryTake) {
     doubleClicksOff();
-    state().recording = 1;
-    state().cycleOn = 1;
+    state().recording.store(1);
+    state().cycleOn.store(1);
     state().takesMode = 1;
     click(cell(kTransposeColumn, 2), 1);
     click(cell(kVelocityColumn, 2), 2);
@@ -314,7 +314,7 @@ TEST_F(TrackListTest, CycleRecordingChangesReachEveryTake) {
         EXPECT_EQ(t.delay, 0) << "the delay is the track's own";
     }
     state().takesMode = 0;
-    state().cycleOn = 0;
+    state().cycleOn.store(0);
 }
 
 TEST_F(TrackListTest, PatternNumberClicksStayWithinTheSeventeenPatterns) {
@@ -329,7 +329,7 @@ TEST_F(TrackListTest, PatternNumberClicksStayWithinTheSeventeenPatterns) {
     state().currentPattern = kParallelPattern;
     click(at, 1);
     EXPECT_EQ(state().currentPattern, kParallelPattern);
-    state().recording = 1;
+    state().recording.store(1);
     click(at, 2);
     EXPECT_EQ(state().currentPattern, kParallelPattern) << "refused while recording";
     EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
@@ -439,7 +439,7 @@ TEST_F(TrackListTest, DraggingOntoDataAsksToMergeAndRefusesWhileRecording) {
     EXPECT_EQ(slot(0).hasData, 0) << "a merge leaves the source empty";
     EXPECT_TRUE(poolConsistent(state()));
 
-    state().recording = 1;
+    state().recording.store(1);
     drag(1, cell(kNameColumn, 4));
     EXPECT_EQ(slot(4).hasData, 0);
     EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
@@ -467,8 +467,8 @@ TEST_F(TrackListTest, PlayingTracksShowActivityAndTakeChangesWithoutStopping) {
     click(cell(kTransposeColumn, 0), 1);
     EXPECT_EQ(slot(0).transpose, 1);
     EXPECT_EQ(state().thruTranspose, 1);
-    EXPECT_EQ(state().stopped, 0) << "still playing";
-    state().stopped = 1;
+    EXPECT_EQ(state().stopped.load(), 0) << "still playing";
+    state().stopped.store(1);
     QTest::qWait(50);
 }
 
@@ -520,7 +520,7 @@ TEST_F(TrackListPlayTest, TransposeClickedWhilePlayingReachesTheOutput) {
     const std::vector<int> after = notesPlayed();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.back(), 65) << "the engine plays the transposed note";
-    state().stopped = 1;
+    state().stopped.store(1);
     QTest::qWait(50);
 }
 

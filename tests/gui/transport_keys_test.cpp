@@ -33,15 +33,15 @@ constexpr uint32_t kStart = 3072;
 
 class TransportKeysTest : public ProgramWindowFixture {
 protected:
-    void beforeClose() override { state().stopped = 1; }
+    void beforeClose() override { state().stopped.store(1); }
 
     ModalAnswer answer(const ModalRequest& request) override {
         if (request.kind != ModalKind::MessageBox) return {1, {}, {}};
         return messageBoxAnswer(request);
     }
 
-    static uint32_t position() { return std::atomic_ref<uint32_t>(state().position).load(); }
-    static bool running() { return std::atomic_ref<int16_t>(state().stopped).load() == 0; }
+    static uint32_t position() { return state().position.load(); }
+    static bool running() { return state().stopped.load() == 0; }
     static int16_t fieldValue(int number) { return findField(homeView().panels.tree.array(), number).value; }
 
     static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
@@ -90,17 +90,17 @@ TEST_F(TransportKeysTest, LocatePostedFromAnotherThreadMovesThePositionOnTheProg
 TEST_F(TransportKeysTest, ReturnedInputBufferGoesBackByItsMessageAndLostOnesByTheTimer) {
     // Without the timer only the message can give a buffer back.
     killTimer(window, kMainTimerId);
-    std::atomic_ref<uint32_t>(state().returnedInputBuffers).fetch_or((1u << 3) | (1u << 5));
+    state().returnedInputBuffers.fetchOr((1u << 3) | (1u << 5));
     std::thread engine([] {
         state().postMessage(state().mainWindow, kInputBufferMessage, 5, 0);
         state().postMessage(state().mainWindow, kInputBufferMessage, 99, 0);
     });
     engine.join();
-    ASSERT_TRUE(QTest::qWaitFor([] { return (state().returnedInputBuffers & (1u << 5)) == 0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return (state().returnedInputBuffers.load() & (1u << 5)) == 0; }, 1000));
     QTest::qWait(30);
-    EXPECT_EQ(state().returnedInputBuffers, 1u << 3) << "only the buffer named was given back";
+    EXPECT_EQ(state().returnedInputBuffers.load(), 1u << 3) << "only the buffer named was given back";
     ASSERT_TRUE(setTimer(window, kMainTimerId, kMainTimerMs));
-    EXPECT_TRUE(QTest::qWaitFor([] { return state().returnedInputBuffers == 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return state().returnedInputBuffers.load() == 0; }, 1000));
 }
 
 TEST_F(TransportKeysTest, ClosingUnhooksTheLibraryBeforeItIsCleanedUp) {
@@ -113,7 +113,7 @@ TEST_F(TransportKeysTest, ClosingUnhooksTheLibraryBeforeItIsCleanedUp) {
 }
 
 TEST_F(TransportKeysTest, PlayKeyStartsAtTheStartPauseContinuesEnterStopsAndReturns) {
-    state().position = kStart + 4 * kBar;
+    state().position.store(kStart + 4 * kBar);
     key(Qt::Key_0);
     EXPECT_FALSE(running()) << "the main 0 key is not the keypad's";
     keypad(Qt::Key_0);
@@ -148,7 +148,7 @@ TEST_F(TransportKeysTest, SongPositionClickedWhilePlayingMovesTheSongAtTheNextTi
 }
 
 TEST_F(TransportKeysTest, KeypadPlusAndMinusStepBars) {
-    state().position = kStart + 100;
+    state().position.store(kStart + 100);
     keypad(Qt::Key_Plus);
     EXPECT_EQ(position(), kStart + kBar) << "first to the next bar start";
     keypad(Qt::Key_Plus);
@@ -164,7 +164,7 @@ TEST_F(TransportKeysTest, KeypadPlusAndMinusStepBars) {
 TEST_F(TransportKeysTest, FunctionKeysStoreAndRecallPositionsAndLocators) {
     const uint32_t positions[] = {kStart + kBar, kStart + 2 * kBar, kStart + 3 * kBar, kStart + 4 * kBar};
     for (int i = 0; i < 4; ++i) {
-        state().position = positions[i];
+        state().position.store(positions[i]);
         key(Qt::Key(Qt::Key_F1 + i), Qt::ShiftModifier);
     }
     for (int i = 3; i >= 0; --i) {
@@ -172,41 +172,42 @@ TEST_F(TransportKeysTest, FunctionKeysStoreAndRecallPositionsAndLocators) {
         EXPECT_EQ(position(), positions[i]) << "F" << i + 1;
     }
     for (int i = 0; i < 4; ++i) {
-        state().leftLocator = kStart + uint32_t(i) * kBar;
-        state().rightLocator = kStart + uint32_t(i + 2) * kBar;
+        state().leftLocator.store(kStart + uint32_t(i) * kBar);
+        state().rightLocator.store(kStart + uint32_t(i + 2) * kBar);
         key(Qt::Key(Qt::Key_F5 + i), Qt::ShiftModifier);
     }
-    state().leftLocator = state().rightLocator = 0;
+    state().leftLocator.store(0);
+    state().rightLocator.store(0);
     for (int i = 0; i < 4; ++i) {
         key(Qt::Key(Qt::Key_F5 + i));
-        EXPECT_EQ(state().leftLocator, kStart + uint32_t(i) * kBar) << "F" << i + 5;
-        EXPECT_EQ(state().rightLocator, kStart + uint32_t(i + 2) * kBar) << "F" << i + 5;
+        EXPECT_EQ(state().leftLocator.load(), kStart + uint32_t(i) * kBar) << "F" << i + 5;
+        EXPECT_EQ(state().rightLocator.load(), kStart + uint32_t(i + 2) * kBar) << "F" << i + 5;
     }
 }
 
 TEST_F(TransportKeysTest, CycleAndPunchKeysExcludeEachOtherAndAreRefusedWhileRecording) {
     key(Qt::Key_C);
-    EXPECT_TRUE(state().cycleOn);
+    EXPECT_TRUE(state().cycleOn.load());
     EXPECT_TRUE(buttonHighlighted(homeView().buttons[kCycleSlot]));
     key(Qt::Key_P);
-    EXPECT_TRUE(state().punchEnabled);
-    EXPECT_FALSE(state().cycleOn);
+    EXPECT_TRUE(state().punchEnabled.load());
+    EXPECT_FALSE(state().cycleOn.load());
     EXPECT_TRUE(buttonHighlighted(homeView().buttons[kPunchSlot]));
     EXPECT_FALSE(buttonHighlighted(homeView().buttons[kCycleSlot]));
 
     key(Qt::Key_Space);
-    EXPECT_TRUE(state().recording);
-    EXPECT_TRUE(state().recordArmed) << "stopped, the recording waits for the next continue";
-    EXPECT_FALSE(state().punchEnabled) << "recording at once switches punch off";
+    EXPECT_TRUE(state().recording.load());
+    EXPECT_TRUE(state().recordArmed.load()) << "stopped, the recording waits for the next continue";
+    EXPECT_FALSE(state().punchEnabled.load()) << "recording at once switches punch off";
     EXPECT_EQ(fieldValue(kDropButton), 1);
     key(Qt::Key_C);
     key(Qt::Key_P);
     EXPECT_EQ(count("Can't do this while recording!"), 2);
-    EXPECT_FALSE(state().cycleOn);
-    EXPECT_FALSE(state().punchEnabled);
+    EXPECT_FALSE(state().cycleOn.load());
+    EXPECT_FALSE(state().punchEnabled.load());
     key(Qt::Key_Space);
-    EXPECT_FALSE(state().recording);
-    EXPECT_FALSE(state().recordArmed);
+    EXPECT_FALSE(state().recording.load());
+    EXPECT_FALSE(state().recordArmed.load());
     EXPECT_EQ(fieldValue(kDropButton), 0);
 }
 
@@ -225,14 +226,14 @@ protected:
         click(kRecordButton, buttons);
         ASSERT_TRUE(QTest::qWaitFor(running, 1000));
         EXPECT_EQ(fieldValue(kRecordButton), 1);
-        ASSERT_TRUE(QTest::qWaitFor([] { return position() > kStart + 20 && state().recordEnabled; }, 4000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return position() > kStart + 20 && state().recordEnabled.load(); }, 4000));
         play({0x90, 62, 90});
         QTest::qWait(60);
         play({0x80, 62, 0});
         QTest::qWait(60);
         click(kStopButton, 1);
         ASSERT_FALSE(running());
-        ASSERT_FALSE(state().recording);
+        ASSERT_FALSE(state().recording.load());
         EXPECT_EQ(fieldValue(kRecordButton), 0);
     }
 
@@ -269,7 +270,7 @@ TEST_F(LoopbackTransportTest, LeftReplacesTheCurrentTrackWithWhatArrivesAtTheInp
     ASSERT_TRUE(programValues().undo.available);
     EXPECT_EQ(notes(programValues().undo.slot).front().data1(), 40) << "the replaced notes are kept for undo";
     EXPECT_TRUE(consistent());
-    EXPECT_EQ(state().returnedInputBuffers, 0u);
+    EXPECT_EQ(state().returnedInputBuffers.load(), 0u);
 }
 
 TEST_F(LoopbackTransportTest, RightOverdubsAndAnEmptyTrackIsNamedRecorded) {
@@ -285,18 +286,18 @@ TEST_F(LoopbackTransportTest, RightOverdubsAndAnEmptyTrackIsNamedRecorded) {
 
 TEST_F(LoopbackTransportTest, DropButtonArmsAndEndsARecordingAtThePosition) {
     click(kDropButton, 1);
-    EXPECT_TRUE(state().recordArmed);
+    EXPECT_TRUE(state().recordArmed.load());
     EXPECT_EQ(fieldValue(kDropButton), 1);
     keypad(Qt::Key_Period);
     ASSERT_TRUE(QTest::qWaitFor(running, 1000));
-    EXPECT_TRUE(state().recordEnabled) << "continuing starts the armed recording";
+    EXPECT_TRUE(state().recordEnabled.load()) << "continuing starts the armed recording";
     ASSERT_TRUE(QTest::qWaitFor([] { return position() > kStart + 20; }, 4000));
     play({0x90, 64, 80});
     QTest::qWait(60);
     play({0x80, 64, 0});
     QTest::qWait(60);
     click(kDropButton, 1);
-    EXPECT_FALSE(state().recording);
+    EXPECT_FALSE(state().recording.load());
     EXPECT_TRUE(running()) << "dropping out keeps the song playing";
     EXPECT_EQ(notes(trackSlot(state(), state().currentPattern, state().currentTrack)).size(), 2u);
     EXPECT_TRUE(consistent());
@@ -308,7 +309,7 @@ TEST_F(LoopbackTransportTest, ShiftSpacePunchesInAtThePositionMutingTheTrackUnti
     ASSERT_TRUE(QTest::qWaitFor(running, 1000));
     ASSERT_TRUE(QTest::qWaitFor([] { return position() > kStart + 20; }, 4000));
     key(Qt::Key_Space, Qt::ShiftModifier);
-    ASSERT_TRUE(state().recordEnabled);
+    ASSERT_TRUE(state().recordEnabled.load());
     EXPECT_TRUE(state().recordStartValid);
     EXPECT_GE(state().recordStartPosition, kStart + 20);
     EXPECT_EQ(slot.mute, 1) << "the track is silent while it is punched into";
@@ -317,7 +318,7 @@ TEST_F(LoopbackTransportTest, ShiftSpacePunchesInAtThePositionMutingTheTrackUnti
     play({0x80, 67, 0});
     QTest::qWait(60);
     key(Qt::Key_Space);
-    EXPECT_FALSE(state().recording);
+    EXPECT_FALSE(state().recording.load());
     EXPECT_EQ(slot.mute, 0) << "the mute comes back when the punch ends";
     ASSERT_EQ(notes(slot).size(), 2u);
     EXPECT_EQ(notes(slot)[0].data1(), 67);

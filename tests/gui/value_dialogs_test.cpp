@@ -207,7 +207,7 @@ TEST_F(ValueDialogs, ActualPositionQuestionMovesTheOffset) {
     state.arrangementTable = entries.data() + 1;
     entries[0].end = 3072;   // entry -1
     entries[1].end = 9216;   // entry 0
-    state.songEntry = 1;     // starts at 9216
+    state.songEntry.store(1);     // starts at 9216
     const struct {
         const char* name;
         bool actualPosition;

@@ -44,7 +44,7 @@ bool waitUntil(Condition condition, std::chrono::milliseconds limit) {
     return true;
 }
 
-uint32_t readPosition(SequencerState& state) { return std::atomic_ref<uint32_t>(state.position).load(); }
+uint32_t readPosition(SequencerState& state) { return state.position.load(); }
 
 // A JACK server of this test's own, so that it can be killed under the library. The whole
 // program talks to it: nothing else in this suite uses JACK.
@@ -68,7 +68,7 @@ struct DeviceLoss : ::testing::Test {
     void startLibrary(JackTestClient& peer) {
         ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(
             *state, {.portA = peer.inPortName(), .input = peer.outPortName(), .keepNames = false}));
-        EXPECT_EQ(state->deviceMissing, 0);
+        EXPECT_EQ(state->deviceMissing.load(), 0);
     }
 
     // Plays a track of 16ths on pattern 0 from bar 1 for the rest of the test.
@@ -89,12 +89,13 @@ struct DeviceLoss : ::testing::Test {
         TrackSlot& slot = entry.pattern->track[0];
         slot.playEvent = slot.firstEvent;
         for (uint32_t& position : state->trackPosition[0]) position = kBarOne;
-        state->position = state->targetPosition = kBarOne;
+        state->targetPosition = kBarOne;
+        state->position.store(kBarOne);
         state->positionAccumulator = kBarOne << 12;
-        state->tempoIncrement = 3145;
+        state->tempoIncrement.store(3145);
         state->nextDueTime = midi::msClock();
-        state->releaseTrackRequest = 0;
-        state->stopped = 0;
+        state->releaseTrackRequest.store(0);
+        state->stopped.store(0);
         unlockEngine(*state);
     }
 };
@@ -111,14 +112,14 @@ TEST_F(DeviceLoss, ServerKilledWhilePlaying) {
         ASSERT_TRUE(waitUntil([&] { return peer->received().size() >= 4; }, 3000ms)) << "nothing arrived";
 
         server.kill(SIGKILL);
-        EXPECT_TRUE(waitUntil([&] { return std::atomic_ref<int16_t>(state->deviceMissing).load() == 1; }, 3000ms))
+        EXPECT_TRUE(waitUntil([&] { return state->deviceMissing.load() == 1; }, 3000ms))
             << "the loss was not noticed";
         EXPECT_TRUE(midi::outputLost(state->midiOutA));
         EXPECT_TRUE(midi::inputLost(state->midiIn));
         const uint32_t before = readPosition(*state);
         std::this_thread::sleep_for(300ms);
         EXPECT_GT(readPosition(*state), before + 50) << "the engine stopped ticking";
-        EXPECT_EQ(std::atomic_ref<int16_t>(state->stopped).load(), 0);
+        EXPECT_EQ(state->stopped.load(), 0);
         CLEANUP_FUNC_IN_DLL();
     }
 
@@ -130,7 +131,7 @@ TEST_F(DeviceLoss, ServerKilledWhilePlaying) {
     ASSERT_TRUE(midi::sendShort(state->midiOutA, 0x93, 70, 71, stampAtMs(midi::msClock())));
     EXPECT_TRUE(waitUntil([&] { return !peer->received().empty(); }, 2000ms)) << "the new server hears nothing";
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(std::atomic_ref<int16_t>(state->deviceMissing).load(), 0);
+    EXPECT_EQ(state->deviceMissing.load(), 0);
 }
 
 std::atomic<int> inputsHeard{0};

@@ -35,7 +35,7 @@ TEST_F(MidiConductor, FirstTempoBecomesTheSongTempoWithinOneTo250) {
         writeBytes(scratch.file("t.mid"), smf(1, 96, {tempoEvent(c.microseconds, 96)}));
         ASSERT_EQ(importMidiFile(fresh.state, fresh.timebase, scratch.file("t.mid").c_str(), false, true).result, 1);
         EXPECT_EQ(fresh.timebase.tempoHundredths, c.tempo * 100) << c.microseconds;
-        EXPECT_EQ(fresh.state.tempoIncrement, engineSpeed(c.tempo * 100)) << c.microseconds;
+        EXPECT_EQ(fresh.state.tempoIncrement.load(), engineSpeed(c.tempo * 100)) << c.microseconds;
         uint8_t t = uint8_t(c.tempo);
         EXPECT_EQ(eventsOf(fresh.state, fresh.state.tempoTrack.firstEvent),
                   (std::vector<Ev>{{kStatusTempo, 0, t, 0}, {kStatusTempo, 3264, t, 0}}))
@@ -112,7 +112,7 @@ TEST_F(MidiConductor, WithoutLoadConductorAndOutsideTheConductorChunkNothingChan
 
 TEST_F(MidiConductor, KeepOldReplacesFromTheCurrentEntryShiftedByItsStart) {
     // Entry 1 starts at 9216, so the file's events land 6144 ticks later.
-    song.state.songEntry = 1;
+    song.state.songEntry.store(1);
     setChain(song, song.state.tempoTrack,
              {record(kStatusTempo, 0, 120, 0), record(kStatusTempo, 3072, 100, 0), record(kStatusTempo, 9216, 90, 0),
               record(kStatusTempo, 12000, 80, 0)});
@@ -136,7 +136,7 @@ TEST_F(MidiConductor, KeepOldReplacesFromTheCurrentEntryShiftedByItsStart) {
 
 TEST_F(MidiConductor, KeepOldMovesSignaturesToTheNextBarLine) {
     // 3/4 bars of 576 ticks from 3072 put a bar line at 9408, not at the entry's 9216.
-    song.state.songEntry = 1;
+    song.state.songEntry.store(1);
     setChain(song, song.state.signatureTrack, {record(kStatusSignature, 3072, 3, 4)});
     auto result = import(smf(1, 96, {tempoEvent(500000) + signatureEvent(4, 2)}), true, true);
     ASSERT_EQ(result.result, 1);

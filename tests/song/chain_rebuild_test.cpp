@@ -132,7 +132,7 @@ TEST_F(ChainRebuild, ClearTrackReturnsTheChainAndSilencesItOnlyWherePlayed) {
         for (int player = 0; player < kPlayerCount; ++player) state.playEntry[player] = &entries[player];
         state.songMode = c.songMode;
         state.takesMode = c.takesMode;
-        state.releaseTrackRequest = 0;
+        state.releaseTrackRequest.store(0);
         state.releaseTrackSet = 9;
         const uint32_t freeBefore = state.freeBlocks;
         EventBlock* last = blockOf(state, findChainEnd(state, slot(c.pattern, 7).firstEvent));
@@ -147,9 +147,9 @@ TEST_F(ChainRebuild, ClearTrackReturnsTheChainAndSilencesItOnlyWherePlayed) {
         EXPECT_EQ(state.poolTail, last);
         const std::string which = std::to_string(c.pattern) + " while playing " + std::to_string(c.played);
         if (c.player == kNobody) {
-            EXPECT_EQ(state.releaseTrackRequest, 0) << which;
+            EXPECT_EQ(state.releaseTrackRequest.load(), 0) << which;
         } else {
-            EXPECT_EQ(state.releaseTrackRequest, 1) << which;
+            EXPECT_EQ(state.releaseTrackRequest.load(), 1) << which;
             EXPECT_EQ(state.releaseTrackSet, c.player) << which;
             EXPECT_EQ(state.releaseTrackIndex, 7);
         }
@@ -167,8 +167,8 @@ struct RunningEngine : ChainRebuild {
     void SetUp() override {
         playing.pattern = &patterns[1];
         state.playEntry[0] = &playing;
-        state.stopped = 0;
-        state.timerId = 1;
+        state.stopped.store(0);
+        state.timerId.store(1);
     }
 };
 
@@ -176,10 +176,10 @@ TEST_F(RunningEngine, ClearTrackWaitsForTheEngine) {
     writeTrack(1, 2, controllers(5));
     std::atomic<bool> silenced{false};
     std::thread engine([&] {
-        while (std::atomic_ref<uint8_t>(state.releaseTrackRequest).load() == 0) std::this_thread::yield();
+        while (state.releaseTrackRequest.load() == 0) std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         silenced = true;
-        std::atomic_ref<uint8_t>(state.releaseTrackRequest).store(0);
+        state.releaseTrackRequest.store(0);
     });
     clearTrack(state, 1, 2);
     EXPECT_TRUE(silenced);
@@ -193,11 +193,11 @@ TEST_F(RunningEngine, ReleaseGivesUpOnAnEngineThatNeverAnswers) {
     writeTrack(1, 2, controllers(5));
     clearTrack(state, 1, 2);
     EXPECT_EQ(slot(1, 2).hasData, 0);
-    EXPECT_EQ(state.releaseTrackRequest, 1);
+    EXPECT_EQ(state.releaseTrackRequest.load(), 1);
     EXPECT_FALSE(awaitEngineRequest(state, state.releaseTrackRequest));
     EXPECT_TRUE(poolConsistent(state));
 
-    state.releaseTrackRequest = 0;
+    state.releaseTrackRequest.store(0);
     EXPECT_TRUE(awaitEngineRequest(state, state.releaseTrackRequest));
 }
 

@@ -140,7 +140,7 @@ TEST_F(SongTest, EditableTrackTakesTheHeadBlock) {
     EventBlock* head = state.poolHead;
     EventBlock* second = &state.poolMemory[1];
     uint32_t freeBefore = state.freeBlocks;
-    state.stopped = 0;
+    state.stopped.store(0);
 
     ASSERT_EQ(makeEditableTrack(state, 2, 5), EditableTrackResult::made);
     const TrackSlot& slot = trackSlot(state, 2, 5);
@@ -153,7 +153,7 @@ TEST_F(SongTest, EditableTrackTakesTheHeadBlock) {
     EXPECT_EQ(state.poolHead, second);
     EXPECT_EQ(state.poolFirstSlot, &second->slot[kFirstRecordSlot]);
     EXPECT_EQ(state.freeBlocks, freeBefore - 1);
-    EXPECT_EQ(state.stopped, 0);
+    EXPECT_EQ(state.stopped.load(), 0);
     EXPECT_TRUE(poolConsistent(state));
 
     // A track that already has a chain keeps it.
@@ -163,7 +163,7 @@ TEST_F(SongTest, EditableTrackTakesTheHeadBlock) {
 }
 
 TEST_F(SongTest, EditableTrackRefusedWhileRecording) {
-    state.recording = 1;
+    state.recording.store(1);
     uint32_t freeBefore = state.freeBlocks;
     EXPECT_EQ(makeEditableTrack(state, 0, 0), EditableTrackResult::refusedWhileRecording);
     EXPECT_EQ(trackSlot(state, 0, 0).hasData, 0);

@@ -79,7 +79,7 @@ TEST_F(UndoCopyTest, UndoExchangesTheTrackWithTheCopyEachTimeItIsPressed) {
     ASSERT_TRUE(consistent());
 
     ASSERT_TRUE(::undo(state, undo));
-    EXPECT_EQ(state.releaseThruRequest, 1) << "notes played through thru are released";
+    EXPECT_EQ(state.releaseThruRequest.load(), 1) << "notes played through thru are released";
     EXPECT_TRUE(sameRecords(chainRecords(state, slot(2, 5).firstEvent), richTrack()));
     EXPECT_EQ(slot(2, 5).transpose, -12);
     EXPECT_EQ(slot(2, 5).playEvent, slot(2, 5).firstEvent);

@@ -59,7 +59,7 @@ ChainFixture::ChainFixture(int segments) : patterns(kPatternCount) {
     state.segmentsRequested = int16_t(segments);
     if (createEventPool(state) != 0) ADD_FAILURE() << "no event pool";
     state.patternTable = patterns.data();
-    state.stopped = 1;
+    state.stopped.store(1);
     for (Pattern& p : patterns)
         for (TrackSlot& t : p.track) {
             t.loopEnd = kNoLoop;

@@ -16,7 +16,7 @@ void useLoopbackDevices(uint32_t (*clock)()) {
 }
 
 void releaseLoopbackDevices(SequencerState& state) {
-    if (state.timerId || state.patternTable) CLEANUP_FUNC_IN_DLL();
+    if (state.timerId.load() || state.patternTable) CLEANUP_FUNC_IN_DLL();
     midi::setTimerMode(midi::TimerMode::thread);
     midi::setClockSource(nullptr);
     midi::loopback::setDevices({}, {});

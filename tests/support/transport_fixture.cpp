@@ -26,10 +26,10 @@ void TransportFixture::SetUp() {
     *state = SequencerState{};
     ASSERT_NO_FATAL_FAILURE(startLibraryOnLoopback(*state, "Loop A", "Loop B", "Loop In"));
     state->postMessage = ignorePost;
-    state->stopped = 1;
-    state->tempoIncrement = 3145;  // 120 beats per minute
-    state->leftLocator = 3072;
-    state->rightLocator = 3072 + 4 * 768;
+    state->stopped.store(1);
+    state->tempoIncrement.store(3145);  // 120 beats per minute
+    state->leftLocator.store(3072);
+    state->rightLocator.store(3072 + 4 * 768);
 }
 
 void TransportFixture::TearDown() { releaseLoopbackDevices(*state); }
@@ -50,22 +50,22 @@ void TransportFixture::advance(uint32_t ms) {
         ++clockMs;
         if (++sinceCallback == kLoopbackTimerMs) {
             sinceCallback = 0;
-            TIMEFUNC(shared.timerId, 0, 0, 0, 0);
+            TIMEFUNC(shared.timerId.load(), 0, 0, 0, 0);
         }
     }
 }
 
 bool TransportFixture::runUntil(uint32_t t, uint32_t limitMs) {
     for (uint32_t passed = 0; passed < limitMs; ++passed) {
-        if (state->position >= t) return true;
+        if (state->position.load() >= t) return true;
         advance(1);
     }
-    return state->position >= t;
+    return state->position.load() >= t;
 }
 
 uint32_t TransportFixture::arrivalFor(uint32_t t) const {
     const int64_t ahead = (int64_t(t) << 12) + 2048 - int64_t(state->positionAccumulator);
-    const int64_t ms = ahead * 2 / int64_t(state->tempoIncrement);
+    const int64_t ms = ahead * 2 / int64_t(state->tempoIncrement.load());
     return uint32_t(int64_t(state->nextDueTime) + ms) + kOutputLatencyMs;
 }
 

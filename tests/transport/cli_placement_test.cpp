@@ -33,7 +33,7 @@ std::ostream& operator<<(std::ostream& out, const Placement& p) {
 }
 
 Placement placement(const SequencerState& state) {
-    return {state.position,         state.songEntry,          state.ticksPerBeat, state.beatsPerBar,
+    return {state.position.load(),         state.songEntry.load(),          state.ticksPerBeat, state.beatsPerBar,
             state.beatInBar,        state.tickInBeat,         state.trackPosition[0][0], state.playEntry[0]};
 }
 

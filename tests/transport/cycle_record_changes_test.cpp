@@ -31,7 +31,7 @@ struct CycleRecordChanges : TransportTest {
     }
 
     void runIntoNextPass(uint32_t t) {
-        for (int ms = 0; state->position >= t; ++ms) {
+        for (int ms = 0; state->position.load() >= t; ++ms) {
             ASSERT_LT(ms, 2000) << "no jump back to the left locator";
             advance(1);
         }
@@ -65,21 +65,21 @@ TEST_F(CycleRecordChanges, TakesFollowTheChangeAndReleaseWhatTheySounded) {
         record.port = 1;
         record.channel = 0;
         record.transpose = 0;
-        if (!state->cycleOn) {
+        if (!state->cycleOn.load()) {
             ASSERT_TRUE(toggleCycle(transport));
         }
-        state->rightLocator = 3840;
+        state->rightLocator.store(3840);
         recordFromStart(transport, RecordMode::replace);
         ASSERT_EQ(state->takesMode, 1);
         playInto(3200, {0x90, kKey, 100});
         playInto(3700, {0x80, kKey, 0});
         runIntoNextPass(3300);
-        ASSERT_EQ(state->takesRecorded, 1) << "the first pass became take 1";
+        ASSERT_EQ(state->takesRecorded.load(), 1) << "the first pass became take 1";
         ASSERT_TRUE(sent("Loop B", 0x90, kKey)) << "the take sounds its note";
         midi::loopback::clearSent();
 
         changeWhileEngineRuns(c.column, c.value);
-        ASSERT_LT(state->position, 3700u) << "the take's own note-off is still to come";
+        ASSERT_LT(state->position.load(), 3700u) << "the take's own note-off is still to come";
         for (int take = 0; take < kTracksPerPattern; ++take)
             EXPECT_EQ(columnValue(trackSlot(*state, kTakePattern, take), c.column, 4), c.value) << take;
         EXPECT_TRUE(sent("Loop B", 0x80, kKey)) << "the note sounded under the old setting is released";
@@ -97,14 +97,14 @@ TEST_F(CycleRecordChanges, VelocityAndCompressReachEveryTake) {
     ASSERT_TRUE(toggleCycle(transport));
     recordFromStart(transport, RecordMode::overdub);
     ASSERT_EQ(state->takesMode, 1);
-    state->releaseTrackRequest = 0;
+    state->releaseTrackRequest.store(0);
     storeTrackValue(*state, 0, 0, kVelocityColumn, -20, 4);
     storeTrackValue(*state, 0, 0, kCompressColumn, 2, 4);
     for (int take = 0; take < kTracksPerPattern; ++take) {
         EXPECT_EQ(trackSlot(*state, kTakePattern, take).velocity, -20) << take;
         EXPECT_EQ(trackSlot(*state, kTakePattern, take).compress, 2) << take;
     }
-    EXPECT_EQ(state->releaseTrackRequest, 0);
+    EXPECT_EQ(state->releaseTrackRequest.load(), 0);
     stopButton(transport);
 }
 

@@ -172,7 +172,7 @@ TEST_F(Quantize, SongModeCountsFromTheCurrentEntry) {
     state.arrangementTable[-1].end = kBar;
     state.arrangementTable[0].end = kBar + 6144 + 100;
     state.songMode = 1;
-    state.songEntry = 1;
+    state.songEntry.store(1);
     struct Case {
         int16_t editParallel;
         uint32_t expected;

@@ -55,12 +55,12 @@ TEST_F(RecordTest, RecordFromStartReplacesOrOverdubsTheCurrentTrack) {
         writeTrack(0, 2, {noteOn(3200, 50), noteOff(3350, 50)});
         state->currentTrack = 2;
         recordFromStart(transport, c.mode);
-        EXPECT_EQ(state->position, 3072u - 768);
+        EXPECT_EQ(state->position.load(), 3072u - 768);
         play(kTwoNotes);
         runWindow(300);
         stopButton(transport);
         EXPECT_EQ(track(0, 2), c.expected);
-        EXPECT_EQ(state->recording, 0);
+        EXPECT_EQ(state->recording.load(), 0);
         EXPECT_TRUE(poolConsistent(*state));
     }
 }
@@ -75,9 +75,9 @@ TEST_F(RecordTest, CountInOfOneAndTwoBarsAndEarlyNotesSnapToBarOne) {
         clearTrack(*state, 0, 0);
         transport.twoBarCountIn = c.twoBars;
         recordFromStart(transport, RecordMode::replace);
-        EXPECT_EQ(state->position, c.start);
-        EXPECT_EQ(state->recordEnabled, 1);
-        EXPECT_EQ(state->stopped, 0);
+        EXPECT_EQ(state->position.load(), c.start);
+        EXPECT_EQ(state->recordEnabled.load(), 1);
+        EXPECT_EQ(state->stopped.load(), 0);
         play({{3072 - 30, {0x90, 40, 100}}, {3072 - 10, {0x90, 41, 100}}, {3072 + 5, {0x80, 41, 0}},
               {3100, {0x80, 40, 0}}});
         runWindow(100);
@@ -92,15 +92,15 @@ TEST_F(RecordTest, CountInOfOneAndTwoBarsAndEarlyNotesSnapToBarOne) {
 TEST_F(RecordTest, PunchBetweenTheLocatorsKeepsWhatLiesOutside) {
     writeTrack(0, 0, {noteOn(3500, 50), noteOff(3600, 50), noteOn(4200, 52), noteOff(4300, 52), noteOn(5500, 54),
                       noteOff(5600, 54)});
-    state->leftLocator = 4000;
-    state->rightLocator = 5000;
+    state->leftLocator.store(4000);
+    state->rightLocator.store(5000);
     ASSERT_TRUE(togglePunch(transport));
     playFromStart(transport);
     // Played before the punch-in, inside it, and one held across the punch-out.
     play({{3700, {0x90, 70, 100}}, {3750, {0x80, 70, 0}}, {4500, {0x90, 60, 100}}, {4600, {0x80, 60, 0}},
           {4800, {0x90, 61, 100}}});
     runWindow(1000);
-    EXPECT_EQ(state->recording, 0);
+    EXPECT_EQ(state->recording.load(), 0);
     // The old note inside the range lost its note-on; the held one ends just before the punch-out.
     EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3500, 0x90, 50},
                                                {3600, 0x80, 50},
@@ -117,12 +117,12 @@ TEST_F(RecordTest, PunchBetweenTheLocatorsKeepsWhatLiesOutside) {
 
 TEST_F(RecordTest, PunchWithNothingPlayedStillErasesTheRange) {
     writeTrack(0, 0, {noteOn(3500, 50), noteOff(3600, 50), noteOn(4200, 52), controller(4300, 7, 10)});
-    state->leftLocator = 4000;
-    state->rightLocator = 5000;
+    state->leftLocator.store(4000);
+    state->rightLocator.store(5000);
     ASSERT_TRUE(togglePunch(transport));
     playFromStart(transport);
     runWindow(5500);  // past the right locator
-    EXPECT_EQ(state->recording, 0);
+    EXPECT_EQ(state->recording.load(), 0);
     EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3500, 0x90, 50}, {3600, 0x80, 50}}));
     EXPECT_TRUE(poolConsistent(*state));
 }
@@ -135,9 +135,9 @@ TEST_F(RecordTest, TakesOfThreeCyclePassesAreMergedUnlessDropped) {
     for (const Case& c : {Case{false, {60, 62, 64}}, Case{true, {60, 64}}}) {
         SCOPED_TRACE(c.dropSecond);
         clearTrack(*state, 0, 0);
-        state->leftLocator = 3072;
-        state->rightLocator = 3840;
-        if (!state->cycleOn) {
+        state->leftLocator.store(3072);
+        state->rightLocator.store(3840);
+        if (!state->cycleOn.load()) {
             ASSERT_TRUE(toggleCycle(transport));
         }
         recordFromStart(transport, RecordMode::replace);
@@ -145,16 +145,16 @@ TEST_F(RecordTest, TakesOfThreeCyclePassesAreMergedUnlessDropped) {
         const std::vector<uint8_t> keys = {60, 62, 64};
         for (int pass = 0; pass < 3; ++pass) {
             // On past the jump back to the left locator.
-            for (int ms = 0; state->position > 3500; ++ms) {
-                ASSERT_LT(ms, 1000) << "no jump back in pass " << pass << " stopped " << state->stopped
-                                    << " position " << state->position << " takes " << state->takesRecorded;
+            for (int ms = 0; state->position.load() > 3500; ++ms) {
+                ASSERT_LT(ms, 1000) << "no jump back in pass " << pass << " stopped " << state->stopped.load()
+                                    << " position " << state->position.load() << " takes " << state->takesRecorded.load();
                 advance(1);
             }
             if (pass == 2 && c.dropSecond) dropLastTake(transport);
             play({{3200, {0x90, keys[pass], 100}}, {3300, {0x80, keys[pass], 0}}});
             ASSERT_TRUE(runUntil(3800));
         }
-        EXPECT_EQ(state->takesRecorded, 0b11);
+        EXPECT_EQ(state->takesRecorded.load(), 0b11);
         stopButton(transport);
         std::vector<int> merged;
         std::vector<uint32_t> ticks;
@@ -182,11 +182,11 @@ TEST_F(RecordTest, RecordAtOnceNamesAnEmptyTrackByWhetherTheMixerIsOpen) {
         transport.mixerOpen = c.mixerOpen;
         playFromStart(transport);
         recordToggle(transport, false);
-        EXPECT_EQ(state->recordEnabled, 1);
+        EXPECT_EQ(state->recordEnabled.load(), 1);
         play({{3300, {0x90, 60, 100}}, {3400, {0x80, 60, 0}}});
         runWindow(50);
         recordToggle(transport, false);
-        EXPECT_EQ(state->recording, 0);
+        EXPECT_EQ(state->recording.load(), 0);
         EXPECT_EQ(std::string(trackSlot(*state, 0, 0).name), c.name);
         EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3300, 0x90, 60}, {3400, 0x80, 60}}));
         stopButton(transport);
@@ -197,11 +197,11 @@ TEST_F(RecordTest, RecordAtOnceNamesAnEmptyTrackByWhetherTheMixerIsOpen) {
 TEST_F(RecordTest, RecordAtOnceWhileStoppedArmsUntilContinue) {
     locate(transport, 3072);
     recordToggle(transport, false);
-    EXPECT_EQ(state->recordArmed, 1);
-    EXPECT_EQ(state->recordEnabled, 0);
+    EXPECT_EQ(state->recordArmed.load(), 1);
+    EXPECT_EQ(state->recordEnabled.load(), 0);
     pauseContinue(transport);
-    EXPECT_EQ(state->recordEnabled, 1);
-    EXPECT_EQ(state->recordArmed, 0);
+    EXPECT_EQ(state->recordEnabled.load(), 1);
+    EXPECT_EQ(state->recordArmed.load(), 0);
     play({{3300, {0x90, 60, 100}}});
     runWindow(50);
     stopButton(transport);
@@ -239,13 +239,13 @@ TEST_F(RecordTest, ManualPunchWithShiftReplacesFromWhereItStarted) {
     writeTrack(0, 0, {noteOn(3300, 50), noteOff(3350, 50), noteOn(3700, 52), noteOff(3750, 52)});
     playFromStart(transport);
     ASSERT_TRUE(runUntil(3500));
-    const uint32_t punchIn = state->position;
+    const uint32_t punchIn = state->position.load();
     recordToggle(transport, true);
     EXPECT_EQ(trackSlot(*state, 0, 0).mute, 1);  // the old take is silent while punched in
     play({{3800, {0x90, 60, 100}}, {3850, {0x80, 60, 0}}});
     ASSERT_TRUE(runUntil(4000));
     recordToggle(transport, false);
-    const uint32_t punchOut = state->position;
+    const uint32_t punchOut = state->position.load();
     EXPECT_EQ(trackSlot(*state, 0, 0).mute, 0);
     std::vector<Heard> expected = {{3300, 0x90, 50}, {3350, 0x80, 50}, {3750, 0x80, 52},
                                    {3800, 0x90, 60}, {3850, 0x80, 60}};
@@ -262,14 +262,14 @@ TEST_F(RecordTest, RunningOutOfMemoryStopsAndKeepsThePoolWhole) {
     writeTrack(5, 0, filler);
     ASSERT_LE(state->freeBlocks, keep + 1);
     recordFromStart(transport, RecordMode::replace);
-    for (uint32_t n = 0; n < 600 && state->stopped == 0; ++n) {
+    for (uint32_t n = 0; n < 600 && state->stopped.load() == 0; ++n) {
         playInto(3072 + n * 4, {0x90, uint8_t(n % 100), 100});
         runWindow(10);
     }
     runWindow(50);
-    EXPECT_EQ(state->stopped, 1);
-    EXPECT_EQ(state->recording, 0);
-    EXPECT_EQ(state->memoryAvailable, 1);
+    EXPECT_EQ(state->stopped.load(), 1);
+    EXPECT_EQ(state->recording.load(), 0);
+    EXPECT_EQ(state->memoryAvailable.load(), 1);
     EXPECT_TRUE(poolConsistent(*state));
 }
 
@@ -287,7 +287,7 @@ TEST_F(RecordTest, RecordFromStartAsksBeforeReplacingWhileTheMixerIsOpen) {
         writeTrack(0, 0, {noteOn(3200, 50), noteOff(3350, 50)});
         answer = c.answer;
         recordFromStartAsking(transport);
-        EXPECT_EQ(state->recording, c.started ? 1 : 0);
+        EXPECT_EQ(state->recording.load(), c.started ? 1 : 0);
         if (c.started) {
             play({{3300, {0x90, 60, 100}}});
             runWindow(50);
@@ -325,19 +325,19 @@ TEST_F(RecordTest, InternalRecordingIsConfirmedOrSwitchedOff) {
         EXPECT_EQ(state->internalRecordSource, c.sourceAfter);
         EXPECT_EQ(state->clickOn, c.clickAfter);
         EXPECT_EQ(transport.resetOnStop, c.answer == Answer::no);
-        EXPECT_EQ(state->recording, 1);
+        EXPECT_EQ(state->recording.load(), 1);
         stopButton(transport);
     }
 }
 
 TEST_F(RecordTest, ExternalStopFromTheInputStopsTheTransport) {
-    state->externalSync = 1;
-    state->syncStopReceived = 1;
+    state->externalSync.store(1);
+    state->syncStopReceived.store(1);
     locate(transport, 4000);
-    state->stopped = 0;
+    state->stopped.store(0);
     runWindow(10);
-    EXPECT_EQ(state->stopped, 1);
-    EXPECT_EQ(state->syncStopReceived, 0);
+    EXPECT_EQ(state->stopped.load(), 1);
+    EXPECT_EQ(state->syncStopReceived.load(), 0);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct RecordUndo : TransportTest {
         playInto(3600, {0x80, 62, 0});
         runWindow(300);
         stopButton(transport);
-        ASSERT_EQ(state->recording, 0);
+        ASSERT_EQ(state->recording.load(), 0);
     }
 };
 
@@ -72,12 +72,12 @@ TEST_F(RecordUndo, ARecordingIntoAnEmptyTrackLeavesTheLastCopyAlone) {
 
 TEST_F(RecordUndo, UndoRestoresWhatAPunchWithNothingPlayedErased) {
     writeTrack(0, 0, kOldTrack);
-    state->leftLocator = 3300;
-    state->rightLocator = 3750;
+    state->leftLocator.store(3300);
+    state->rightLocator.store(3750);
     ASSERT_TRUE(togglePunch(transport));
     playFromStart(transport);
     runWindow(4000);
-    ASSERT_EQ(state->recording, 0);
+    ASSERT_EQ(state->recording.load(), 0);
     EXPECT_EQ(ticks(0), (std::vector<uint32_t>{3100, 3150, 3350, 3800}));
     EXPECT_TRUE(consistent());
     ASSERT_TRUE(::undo(*state, undo));

@@ -37,8 +37,8 @@ TEST_F(TransportTest, LocateInSongModePlaysTheEntrysPattern) {
     writeTrack(1, 0, {noteOn(3072, 60), noteOff(3100, 60), noteOn(3200, 61), noteOff(3300, 61)});
     ASSERT_TRUE(toggleSongMode(transport));
     locate(transport, 9216 + 50);
-    EXPECT_EQ(state->songEntry, 1);
-    EXPECT_EQ(state->songPattern, 1);
+    EXPECT_EQ(state->songEntry.load(), 1);
+    EXPECT_EQ(state->songPattern.load(), 1);
     EXPECT_EQ(state->playEntry[0], &arrangementEntry(*state, 1));
     EXPECT_EQ(state->trackPosition[0][0], 3072u + 50);
     EXPECT_EQ(trackSlot(*state, 1, 0).playEvent->tick(), 3200u);
@@ -51,22 +51,22 @@ TEST_F(TransportTest, SongModePlaysTheFreshArrangementInOrderAndStopsAtStop) {
     arrangementEntry(*state, 8).stop = uint8_t(entryStopFromName("STOP"));
     ASSERT_TRUE(toggleSongMode(transport));
     playFromStart(transport);
-    for (int ms = 0; state->stopped == 0; ms += 100) {
-        ASSERT_LT(ms, 9 * 16000) << "still playing at " << state->position;
+    for (int ms = 0; state->stopped.load() == 0; ms += 100) {
+        ASSERT_LT(ms, 9 * 16000) << "still playing at " << state->position.load();
         runWindow(100);
     }
     EXPECT_EQ(keysPlayed("Loop A", 0), (std::vector<int>{60, 61, 62, 63, 64, 65, 66, 67}));
-    EXPECT_EQ(state->position, 3072 + 8 * kEntry);
-    EXPECT_EQ(state->songEnded, 0);
+    EXPECT_EQ(state->position.load(), 3072 + 8 * kEntry);
+    EXPECT_EQ(state->songEnded.load(), 0);
     EXPECT_TRUE(poolConsistent(*state));
 }
 
 TEST_F(TransportTest, SongModeSwitchIsRefusedWhileRecordingAndNotesParallelEditing) {
-    state->recording = 1;
+    state->recording.store(1);
     EXPECT_FALSE(toggleSongMode(transport));
     EXPECT_EQ(state->songMode, 0);
     EXPECT_EQ(shown(), (std::vector<std::string>{"Can't do this while recording!"}));
-    state->recording = 0;
+    state->recording.store(0);
     state->currentPattern = kParallelPattern;
     ASSERT_TRUE(toggleSongMode(transport));
     EXPECT_EQ(state->editParallel, 1);
@@ -93,7 +93,7 @@ TEST_F(TransportTest, InsertAndDeleteEntries) {
     };
     for (const Case& c : cases) {
         makeEmptySong(*state);
-        state->songEntry = uint8_t(c.current);
+        state->songEntry.store(uint8_t(c.current));
         ASSERT_TRUE(c.insert ? insertEntry(transport) : deleteEntry(transport));
         std::vector<int> patterns;
         std::vector<uint32_t> ends;
@@ -105,13 +105,13 @@ TEST_F(TransportTest, InsertAndDeleteEntries) {
         EXPECT_EQ(patterns, c.patterns) << c.current << c.insert;
         EXPECT_EQ(ends, c.ends) << c.current << c.insert;
     }
-    state->recording = 1;
+    state->recording.store(1);
     EXPECT_FALSE(insertEntry(transport));
     EXPECT_FALSE(deleteEntry(transport));
 }
 
 TEST_F(TransportTest, EntryLengthMovesLaterEntriesAndCutsTheNextUpbeat) {
-    state->songEntry = 2;
+    state->songEntry.store(2);
     arrangementEntry(*state, 3).upbeat = 600;
     setEntryLength(transport, 500);
     EXPECT_EQ(arrangementEntry(*state, 2).end, 3072 + 2 * kEntry + 500);
@@ -128,12 +128,12 @@ TEST_F(TransportTest, UpbeatIsKeptWithinThePreviousEntry) {
         uint16_t kept;
     };
     for (const Case c : {Case{0, 5000, 3072}, Case{1, 5000, 3072}, Case{1, -4, 0}, Case{1, 700, 700}}) {
-        state->songEntry = uint8_t(c.entry);
+        state->songEntry.store(uint8_t(c.entry));
         setEntryUpbeat(transport, c.asked);
         EXPECT_EQ(arrangementEntry(*state, c.entry).upbeat, c.kept) << c.entry << " " << c.asked;
     }
     arrangementEntry(*state, 0).end = 3072 + 500;
-    state->songEntry = 1;
+    state->songEntry.store(1);
     setEntryUpbeat(transport, 3000);
     EXPECT_EQ(arrangementEntry(*state, 1).upbeat, 499);
 }
@@ -160,19 +160,19 @@ TEST_F(TransportTest, EntryNamesSetOrClearTheStopFlag) {
 TEST_F(TransportTest, NextEntryInPatternModeShowsItsPatternUnlessTheParallelOneIsEdited) {
     arrangementEntry(*state, 1).patternNumber = 5;
     ASSERT_TRUE(stepEntry(transport, 1, false));
-    EXPECT_EQ(state->songEntry, 1);
+    EXPECT_EQ(state->songEntry.load(), 1);
     EXPECT_EQ(state->currentPattern, 5);
-    EXPECT_EQ(state->position, 3072u);
+    EXPECT_EQ(state->position.load(), 3072u);
     state->currentPattern = kParallelPattern;
     state->editParallel = 1;
     ASSERT_TRUE(stepEntry(transport, 1, false));
-    EXPECT_EQ(state->songEntry, 2);
+    EXPECT_EQ(state->songEntry.load(), 2);
     EXPECT_EQ(state->currentPattern, kParallelPattern);
     for (int i = 0; i < 40; ++i) stepEntry(transport, 1, false);
-    EXPECT_EQ(state->songEntry, 31);
-    state->recording = 1;
+    EXPECT_EQ(state->songEntry.load(), 31);
+    state->recording.store(1);
     EXPECT_FALSE(stepEntry(transport, -1, false));
-    EXPECT_EQ(state->songEntry, 31);
+    EXPECT_EQ(state->songEntry.load(), 31);
 }
 
 TEST_F(TransportTest, MutingTheParallelEntryReleasesHeldNotesAndUnmutingLeavesThemSounding) {
@@ -203,13 +203,13 @@ TEST_F(TransportTest, MutingTheParallelEntryReleasesHeldNotesAndUnmutingLeavesTh
 TEST_F(TransportTest, NextEntryWithTheRightButtonSetsTheLocators) {
     ASSERT_TRUE(toggleSongMode(transport));
     ASSERT_TRUE(stepEntry(transport, 1, true));
-    EXPECT_EQ(state->songEntry, 1);
-    EXPECT_EQ(state->leftLocator, 3072 + kEntry);
-    EXPECT_EQ(state->rightLocator, 3072 + 2 * kEntry);
-    EXPECT_EQ(state->position, 3072 + kEntry);
+    EXPECT_EQ(state->songEntry.load(), 1);
+    EXPECT_EQ(state->leftLocator.load(), 3072 + kEntry);
+    EXPECT_EQ(state->rightLocator.load(), 3072 + 2 * kEntry);
+    EXPECT_EQ(state->position.load(), 3072 + kEntry);
     ASSERT_TRUE(stepEntry(transport, -1, false));
     ASSERT_TRUE(stepEntry(transport, -1, false));
-    EXPECT_EQ(state->songEntry, 0);
+    EXPECT_EQ(state->songEntry.load(), 0);
 }
 
 }  // namespace
@@ -234,7 +234,7 @@ TEST_F(TransportTest, StopTwiceInSongModeReturnsToTheEntrysStartBeforeItsUpbeat)
         locate(transport, 3072 + 2 * kEntry + 1000);
         stopButton(transport);
         stopButton(transport);
-        EXPECT_EQ(state->position, c.start) << c.homeView << " " << c.upbeat;
+        EXPECT_EQ(state->position.load(), c.start) << c.homeView << " " << c.upbeat;
     }
 }
 

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <thread>
 
-#include "driver/state/engine_fields.h"
 #include "driver/state/engine_lock.h"
 #include "driver/output.h"
 #include "song/arrangement.h"
@@ -45,8 +44,8 @@ TEST_F(TransportTest, PlayFromStartSendsTheSongsBytesAtTheirTicks) {
 TEST_F(TransportTest, CycleOfOneBarRepeatsAndNeverPlaysPastIt) {
     writeTrack(0, 0, {noteOn(3072, 60), noteOff(3100, 60), noteOn(3456, 62), noteOff(3500, 62), noteOn(3900, 70),
                       noteOff(3950, 70)});
-    state->leftLocator = 3072;
-    state->rightLocator = 3840;
+    state->leftLocator.store(3072);
+    state->rightLocator.store(3840);
     ASSERT_TRUE(toggleCycle(transport));
     playFromStart(transport);
     runWindow(3 * 2000 - 100);  // three bars of 4/4 at 120
@@ -56,11 +55,11 @@ TEST_F(TransportTest, CycleOfOneBarRepeatsAndNeverPlaysPastIt) {
 
 TEST_F(TransportTest, PlayFromStartWithTheCycleOnBeginsAtTheLeftLocator) {
     writeTrack(0, 0, {noteOn(3072, 60), noteOff(3100, 60), noteOn(3840, 62), noteOff(3900, 62)});
-    state->leftLocator = 3840;
-    state->rightLocator = 3840 + 768;
+    state->leftLocator.store(3840);
+    state->rightLocator.store(3840 + 768);
     ASSERT_TRUE(toggleCycle(transport));
     playFromStart(transport);
-    EXPECT_EQ(state->position, 3840u);
+    EXPECT_EQ(state->position.load(), 3840u);
     runWindow(500);
     EXPECT_EQ(keysPlayed("Loop A", 0), (std::vector<int>{62}));
 }
@@ -69,10 +68,10 @@ TEST_F(TransportTest, StopTwiceReturnsToBarOne) {
     playFromStart(transport);
     runWindow(1000);
     stopButton(transport);
-    EXPECT_EQ(state->stopped, 1);
-    EXPECT_GT(state->position, 3072u + 300);
+    EXPECT_EQ(state->stopped.load(), 1);
+    EXPECT_GT(state->position.load(), 3072u + 300);
     stopButton(transport);
-    EXPECT_EQ(state->position, 3072u);
+    EXPECT_EQ(state->position.load(), 3072u);
 }
 
 TEST_F(TransportTest, LocateClampsAndFoldsLoopedTracks) {
@@ -84,7 +83,7 @@ TEST_F(TransportTest, LocateClampsAndFoldsLoopedTracks) {
     for (const Case c : {Case{2000000, 0xFF000, 3072 + (0xFF000 - 3072) % 768}, Case{3072 + 1000, 4072, 3072 + 232},
                          Case{100, 100, 100}}) {
         locate(transport, c.asked);
-        EXPECT_EQ(state->position, c.position) << c.asked;
+        EXPECT_EQ(state->position.load(), c.position) << c.asked;
         EXPECT_EQ(state->positionAccumulator, c.position << 12) << c.asked;
         EXPECT_EQ(state->trackPosition[0][0], c.trackPosition) << c.asked;
     }
@@ -137,7 +136,7 @@ TEST_F(TransportTest, SongPositionPointerAndCountInForTheClockSlave) {
         midi::loopback::clearSent();
         sendSongPosition(transport, c.t);
         advance(30);
-        EXPECT_EQ(state->countInTicks, c.countIn) << c.t;
+        EXPECT_EQ(state->countInTicks.load(), c.countIn) << c.t;
         const auto spp = sentWithStatus("Loop A", 0xF2);
         ASSERT_EQ(spp.size(), 1u) << c.t;
         EXPECT_EQ(spp[0].bytes, (std::vector<uint8_t>{0xF2, c.lsb, c.msb})) << c.t;
@@ -167,7 +166,7 @@ TEST_F(TransportTest, StepBarsMovesToBarStartsThenByBars) {
                          Case{0xFF000, 1, false, 0xFF000}}) {
         locate(transport, c.from);
         stepBars(transport, c.direction, c.ten);
-        EXPECT_EQ(state->position, c.to) << c.from << " " << c.direction;
+        EXPECT_EQ(state->position.load(), c.to) << c.from << " " << c.direction;
     }
 }
 
@@ -176,35 +175,36 @@ TEST_F(TransportTest, StepBarsWhilePlayingLocatesAtTheNextUpdate) {
     runWindow(100);
     stepBars(transport, 1, false);
     EXPECT_TRUE(transport.locatePending);
-    EXPECT_LT(state->position, 3840u);
+    EXPECT_LT(state->position.load(), 3840u);
     runWindow(10);
-    EXPECT_GE(state->position, 3840u);
-    EXPECT_LT(state->position, 3840u + 20);
-    EXPECT_EQ(state->stopped, 0);
+    EXPECT_GE(state->position.load(), 3840u);
+    EXPECT_LT(state->position.load(), 3840u + 20);
+    EXPECT_EQ(state->stopped.load(), 0);
 }
 
 TEST_F(TransportTest, PositionAndLocatorMemories) {
     locate(transport, 5000);
     storePositionMemory(transport, 2);
-    state->leftLocator = 4000;
-    state->rightLocator = 6000;
+    state->leftLocator.store(4000);
+    state->rightLocator.store(6000);
     storeLocatorMemory(transport, 1);
     locate(transport, 3072);
-    state->leftLocator = state->rightLocator = 0;
+    state->leftLocator.store(0);
+    state->rightLocator.store(0);
     recallPositionMemory(transport, 2);
-    EXPECT_EQ(state->position, 5000u);
+    EXPECT_EQ(state->position.load(), 5000u);
     recallLocatorMemory(transport, 1);
-    EXPECT_EQ(state->leftLocator, 4000u);
-    EXPECT_EQ(state->rightLocator, 6000u);
+    EXPECT_EQ(state->leftLocator.load(), 4000u);
+    EXPECT_EQ(state->rightLocator.load(), 6000u);
 }
 
 TEST_F(TransportTest, CycleAndPunchExcludeEachOtherAndAreRefusedWhileRecording) {
     ASSERT_TRUE(toggleCycle(transport));
     ASSERT_TRUE(togglePunch(transport));
-    EXPECT_EQ(state->cycleOn, 0);
-    EXPECT_EQ(state->punchEnabled, 1);
+    EXPECT_EQ(state->cycleOn.load(), 0);
+    EXPECT_EQ(state->punchEnabled.load(), 1);
     ASSERT_TRUE(toggleCycle(transport));
-    EXPECT_EQ(state->punchEnabled, 0);
+    EXPECT_EQ(state->punchEnabled.load(), 0);
 
     struct Case {
         int16_t recording;
@@ -213,12 +213,12 @@ TEST_F(TransportTest, CycleAndPunchExcludeEachOtherAndAreRefusedWhileRecording) 
     };
     for (const Case c : {Case{1, 0, "Can't do this while recording!"}, Case{0, 1, kInternalRecordActiveMessage}}) {
         shown().clear();
-        state->recording = c.recording;
+        state->recording.store(c.recording);
         state->internalRecordSource = c.internal;
         EXPECT_FALSE(toggleCycle(transport));
         EXPECT_FALSE(togglePunch(transport));
-        EXPECT_EQ(state->cycleOn, 1);
-        EXPECT_EQ(state->punchEnabled, 0);
+        EXPECT_EQ(state->cycleOn.load(), 1);
+        EXPECT_EQ(state->punchEnabled.load(), 0);
         EXPECT_EQ(shown(), (std::vector<std::string>{c.message, c.message}));
     }
 }
@@ -227,8 +227,8 @@ TEST_F(TransportTest, CycleAndPunchExcludeEachOtherAndAreRefusedWhileRecording) 
 // plays from a missing entry. The test takes the engine's turns while the button is pressed
 // on another thread, and looks at what each turn would see.
 TEST_F(TransportTest, CycleGoesOnOnlyWithItsStartInPlace) {
-    state->leftLocator = 3072;
-    state->rightLocator = 3840;
+    state->leftLocator.store(3072);
+    state->rightLocator.store(3840);
     state->cycleEntry[0] = nullptr;
     std::atomic<bool> pressed{false};
     bool tornTurns = false;
@@ -238,7 +238,7 @@ TEST_F(TransportTest, CycleGoesOnOnlyWithItsStartInPlace) {
         pressed.store(true);
     });
     while (!pressed.load()) {
-        if (readShared(state->cycleOn) && !state->cycleEntry[0]) tornTurns = true;
+        if (state->cycleOn.load() && !state->cycleEntry[0]) tornTurns = true;
         unlockEngine(*state);
         std::this_thread::yield();
         lockEngine(*state);
@@ -246,29 +246,29 @@ TEST_F(TransportTest, CycleGoesOnOnlyWithItsStartInPlace) {
     unlockEngine(*state);
     button.join();
     EXPECT_FALSE(tornTurns);
-    EXPECT_EQ(state->cycleOn, 1);
+    EXPECT_EQ(state->cycleOn.load(), 1);
     EXPECT_NE(state->cycleEntry[0], nullptr);
 }
 
 TEST_F(TransportTest, EndOfTimeStopsWithTheMessage) {
     locate(transport, 0xFEFF0);
-    state->stopped = 0;
+    state->stopped.store(0);
     runWindow(200);
-    EXPECT_EQ(state->stopped, 1);
+    EXPECT_EQ(state->stopped.load(), 1);
     EXPECT_EQ(shown(), (std::vector<std::string>{"You have reached max bar length!"}));
-    EXPECT_EQ(state->endReached, 0);
+    EXPECT_EQ(state->endReached.load(), 0);
 }
 
 TEST_F(TransportTest, PauseKeepsThePositionAndContinues) {
     playFromStart(transport);
     runWindow(500);
     pauseContinue(transport);
-    const uint32_t paused = state->position;
+    const uint32_t paused = state->position.load();
     runWindow(200);
-    EXPECT_EQ(state->position, paused);
+    EXPECT_EQ(state->position.load(), paused);
     pauseContinue(transport);
     runWindow(200);
-    EXPECT_GT(state->position, paused + 50);
+    EXPECT_GT(state->position.load(), paused + 50);
 }
 
 }  // namespace
@@ -279,8 +279,8 @@ TEST_F(TransportTest, CycleSwitchedOnWhilePlayingJumpsBackToTheLeftLocator) {
     writeTrack(0, 0, {noteOn(3100, 60), noteOff(3150, 60), noteOn(3500, 62), noteOff(3550, 62)});
     playFromStart(transport);
     ASSERT_TRUE(runUntil(3300));
-    state->leftLocator = 3072;
-    state->rightLocator = 3840;
+    state->leftLocator.store(3072);
+    state->rightLocator.store(3840);
     ASSERT_TRUE(toggleCycle(transport));
     runWindow(2000);
     EXPECT_EQ(keysPlayed("Loop A", 0), (std::vector<int>{60, 62, 60}));
