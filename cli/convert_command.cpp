@@ -38,11 +38,13 @@ int convertCommand(int argc, char** argv) {
     }
     if (!in || !out) return std::fprintf(stderr, "usage: tavelo-cli convert IN OUT [--pattern N]\n"), 2;
 
-    SongFileKind from = fileKind(in);
-    SongFileKind to = fileKind(out);
-    bool supported = (from == SongFileKind::midi && to == SongFileKind::song) ||
-                     (from == SongFileKind::song && to != SongFileKind::other);
-    if (!supported) return std::fprintf(stderr, "Can't convert %s to %s\n", in, out), 2;
+    const SongFileKind to = outputKind(out);
+    if (to == SongFileKind::other)
+        return std::fprintf(stderr,
+                            "Can't convert %s to %s: write a song file (.SNG) or a MIDI file "
+                            "(.MID, .MIDI, .SMF, .KAR)\n",
+                            in, out),
+               2;
 
     CliSong song;
     if (!song.ready()) return printMessage("Not enough memory for the event pool!"), 1;
@@ -53,6 +55,6 @@ int convertCommand(int argc, char** argv) {
                             : exportMidiFile(song.state, song.timebase,
                                              pattern ? pattern - 1 : song.state.currentPattern, out);
     if (result.done) return 0;
-    printMessage(result.message.empty() ? std::string("Can't write ") + out : result.message);
+    printWriteFailure(result.message, out);
     return 1;
 }

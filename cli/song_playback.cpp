@@ -8,9 +8,6 @@
 #include "driver/event_pool.h"
 #include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
-#include "files/clear_song.h"
-#include "files/midi_import.h"
-#include "files/song_file.h"
 #include "platform/midi/timer.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
@@ -65,25 +62,7 @@ void stopLibrary() { CLEANUP_FUNC_IN_DLL(); }
 bool loadLibrarySong(const char* path) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     EngineHalt halt(state);
-    switch (fileKind(path)) {
-        case SongFileKind::song: {
-            FileResult result = loadSongFile(state, timebase, songValues, path);
-            if (result.done) return true;
-            printMessage(result.message.empty() ? std::string("Can't open ") + path : result.message);
-            return false;
-        }
-        case SongFileKind::midi: {
-            clearSong(state, timebase, songValues);
-            MidiImportResult result = importMidiFile(state, timebase, path, false, true);
-            for (const MidiFileMessage& message : result.messages) printMessage(message.text);
-            if (result.result == 1) return true;
-            if (result.messages.empty()) printMessage(std::string("Can't open ") + path);
-            return false;
-        }
-        case SongFileKind::other: break;
-    }
-    printMessage(std::string("Not a song or MIDI file: ") + path);
-    return false;
+    return loadAnySong(state, timebase, songValues, path);
 }
 
 PlaybackRange playbackRange(SequencerState& state) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "files/song_file.h"
 #include "tests/files/song_fixture.h"
@@ -81,27 +82,90 @@ TEST_F(CliTest, ConvertSongToMidiAndBack) {
 TEST_F(CliTest, FailuresExitWithTheMessage) {
     std::string foreign = folder.file("FOREIGN.SNG");
     writeBytes(foreign, {1, 2, 3, 4, 5, 6});
+    std::string damaged = folder.file("DAMAGED.SNG");
+    std::vector<uint8_t> cut = readBytes(song);
+    cut.resize(cut.size() / 2);
+    writeBytes(damaged, cut);
     const struct {
         std::string arguments;
         int status;
-        const char* output;
+        std::optional<std::string> output;
     } cases[] = {
-        {"dump " + foreign, 1, "No TAVELO file!\n"},
-        {"convert " + foreign + " " + folder.file("X.SNG"), 1, "No TAVELO file!\n"},
-        {"convert " + song + " " + folder.file("missing/X.SNG"), 1, "Invalid file handle!!\n"},
-        {"convert " + song + " " + folder.file("X.TXT"), 2, nullptr},
-        {"convert " + song + " " + folder.file("X.MID") + " --pattern 18", 2, nullptr},
+        {"dump " + damaged, 1, "Can't load!\nThe file is damaged: it ends too early.\n"},
+        {"dump " + foreign, 1,
+         "Not a song or MIDI file: " + foreign +
+             " (it starts neither as a song file nor as a Standard or RIFF MIDI file)\n"},
+        {"dump " + folder.file("NONE.SNG"), 1, "Can't open " + folder.file("NONE.SNG") + ": No such file or directory\n"},
+        {"convert " + foreign + " " + folder.file("X.SNG"), 1, std::nullopt},
+        {"convert " + song + " " + folder.file("missing/X.SNG"), 1,
+         "Invalid file handle!!\n" + folder.file("missing/X.SNG") + ": No such file or directory\n"},
+        {"convert " + song + " " + folder.file("X.TXT"), 2,
+         "Can't convert " + song + " to " + folder.file("X.TXT") +
+             ": write a song file (.SNG) or a MIDI file (.MID, .MIDI, .SMF, .KAR)\n"},
+        {"convert " + song + " " + folder.file("X.MID") + " --pattern 18", 2, std::nullopt},
         {"convert " + song + " " + folder.file("X.MID") + " --pattern 3", 1, "No data in this pattern!\n"},
-        {"frobnicate", 2, nullptr},
+        {"frobnicate", 2, std::nullopt},
+        {"", 2, std::nullopt},
     };
     for (const auto& c : cases) {
         CliRun run = runCli(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments;
         if (c.output) {
-            EXPECT_EQ(run.output, c.output) << c.arguments;
+            EXPECT_EQ(run.output, *c.output) << c.arguments;
         }
+        // Every message, the usage text too, ends its line.
+        ASSERT_FALSE(run.output.empty()) << c.arguments;
+        EXPECT_EQ(run.output.back(), '\n') << c.arguments;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("X.SNG")));
+}
+
+// A file is read by what it holds, whatever its name says; the name of a file to write
+// chooses between a song file and a Standard MIDI File.
+TEST_F(CliTest, FilesAreKnownByTheirFirstBytes) {
+    std::string midi = folder.file("P1.MID");
+    ASSERT_EQ(runCli("convert " + song + " " + midi + " --pattern 1").status, 0);
+    const std::vector<uint8_t> smf = readBytes(midi);
+    // The same file wrapped in the "data" chunk of a RIFF MIDI file.
+    std::vector<uint8_t> riff;
+    auto put = [&riff](const char* id, uint32_t size) {
+        riff.insert(riff.end(), id, id + 4);
+        for (int shift = 0; shift < 32; shift += 8) riff.push_back(uint8_t(size >> shift));
+    };
+    put("RIFF", uint32_t(4 + 8 + smf.size()));
+    riff.insert(riff.end(), {'R', 'M', 'I', 'D'});
+    put("data", uint32_t(smf.size()));
+    riff.insert(riff.end(), smf.begin(), smf.end());
+
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+    } inputs[] = {
+        {"SONG.KAR", &smf}, {"song.midi", &smf}, {"Song.Smf", &smf},
+        {"SONG.RMI", &riff}, {"NOEXTENSION", &smf}, {"SONG.MID", &riff},
+    };
+    for (const auto& input : inputs) {
+        std::string path = folder.file(input.name);
+        writeBytes(path, *input.bytes);
+        CliRun run = runCli("dump " + path);
+        EXPECT_EQ(run.status, 0) << input.name << ": " << run.output;
+        EXPECT_NE(run.output.find("\t3072\t   1  1  1  1\t90\t60\t100\n"), std::string::npos) << input.name;
+    }
+
+    std::string songNamedMidi = folder.file("REALLY_A_SONG.MID");
+    writeBytes(songNamedMidi, readBytes(song));
+    CliRun run = runCli("dump " + songNamedMidi);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Hi there"), std::string::npos) << "a song file keeps its text tracks";
+
+    for (const char* name : {"OUT.KAR", "out.midi", "OUT.SMF"}) {
+        std::string out = folder.file(name);
+        run = runCli("convert " + folder.file("SONG.RMI") + " " + out);
+        ASSERT_EQ(run.status, 0) << name << ": " << run.output;
+        std::vector<uint8_t> written = readBytes(out);
+        ASSERT_GE(written.size(), 4u);
+        EXPECT_EQ(std::string(written.begin(), written.begin() + 4), "MThd") << name;
+    }
 }
 
 }  // namespace
