@@ -10,7 +10,7 @@ const struct {
     int (*run)(int argc, char** argv);
     const char* usage;
 } kCommands[] = {
-    {"convert", convertCommand, "convert IN OUT [--pattern N]   .MID -> .SNG, .SNG -> .MID, .SNG -> .SNG"},
+    {"convert", convertCommand, "convert IN OUT [--pattern N]   a song or MIDI file to a song (.SNG) or MIDI file (.MID)"},
     {"dump", dumpCommand, "dump FILE                      every event of a song or MIDI file, one per line"},
     {"render", renderCommand, "render SONG OUT.wav            the song through the built-in synthesizer into a WAVE file"},
     {"play", playCommand, "play SONG [--port-a NAME] [--port-b NAME]   the song in real time to the devices named"},
