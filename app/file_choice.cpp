@@ -23,8 +23,6 @@ constexpr KindDescription kKinds[] = {
     {"Track Files (*.TRK)", "*.trk", "trk"},
 };
 
-constexpr size_t kFileTitleChars = 13;
-
 FileDialogRequest request;
 
 std::string withoutFolder(const std::string& name) {
@@ -38,7 +36,7 @@ bool choose(Window* owner, bool save, const std::string* folder, std::string& fi
     std::string chosen;
     if (!chooseFile(owner, request, chosen)) return false;
     fileName = chosen;
-    fileTitle = withoutFolder(chosen).substr(0, kFileTitleChars);
+    fileTitle = withoutFolder(chosen);
     return true;
 }
 
@@ -64,7 +62,7 @@ void rememberFolder(std::string& folder, const std::string& fullName) {
 }
 
 std::string titleText(const std::string& fileName) {
-    return std::string(kProgramTitle) + " - " + withoutFolder(fileName).substr(0, kFileTitleChars);
+    return std::string(kProgramTitle) + " - " + withoutFolder(fileName);
 }
 
 void setTitle(Window* window, const std::string& fileName) { setWindowTitle(window, titleText(fileName)); }

@@ -11,7 +11,10 @@
 #include "app/file_choice.h"
 #include "app/recent_files.h"
 #include "app/shell_state.h"
+#include "driver/state/engine_lock.h"
 #include "editors/home/home_view.h"
+#include "editors/home/program_transport.h"
+#include "editors/lower_panel/main_buttons.h"
 #include "files/clear_song.h"
 #include "files/midi_export.h"
 #include "files/midi_import.h"
@@ -22,10 +25,12 @@
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 #include "song/undo_copy.h"
 #include "transport/engine_control.h"
+#include "transport/transport_control.h"
 
 namespace {
 
@@ -45,15 +50,17 @@ void showResult(Window* window, const FileResult& result) {
 
 bool refusedWhileRecording(Window* window) { return refusedWhileRecording(window, *programValues().state); }
 
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 std::string fileNameOnly(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string withSongExtension(const std::string& name) {
     return std::filesystem::path(name).replace_extension(".SNG").string();
+}
+
+std::string upperExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    return extension;
 }
 
 bool readable(const std::string& path) {
@@ -69,10 +76,14 @@ void showImportMessages(Window* window, const MidiImportResult& result) {
     }
 }
 
+void takeName(Window* window, const std::string& title, const std::string& songName) {
+    setTitle(window, title);
+    shell().songName = songName;
+}
+
 // After a file became the song: title, song name and the recent list.
 void songTakesName(Window* window, const std::string& fullName, const std::string& songName) {
-    setTitle(window, fileNameOnly(fullName));
-    shell().songName = songName;
+    takeName(window, fileNameOnly(fullName), songName);
     addRecentFile(window, fullName);
 }
 
@@ -81,26 +92,83 @@ void emptySong() {
     clearSong(*programValues().state, programValues().timebase, programValues().values);
 }
 
+// A song file that failed to load after its first bytes left the song cleared.
+bool songCleared(const FileResult& result) {
+    return !result.done && !result.message.empty() && result.message != kNoTaveloFileMessage;
+}
+
+// Holds the stopped engine while the song is replaced, so that neither the timer nor a MIDI
+// Start from outside plays chains being freed.
+struct SongReplacement {
+    explicit SongReplacement(SequencerState& state) : halt(state) {}
+    EngineHalt halt;
+    BusyCursor busy;
+};
+
+// The buttons show the new song's switches and, for a loaded song, the song stands at its
+// start.
+void afterNewSong(Window* window, bool toStart) {
+    if (toStart) returnToStart(programTransport(), 1);
+    showMainButtonStates();
+    invalidate(window);
+}
+
+FileResult loadSong(const std::string& path) {
+    SongReplacement replacing(*programValues().state);
+    discardUndo(*programValues().state, programValues().undo);
+    return loadSongFile(*programValues().state, programValues().timebase, programValues().values, path.c_str());
+}
+
+MidiImportResult importMidi(const std::string& path, bool erase, bool keepOld, bool loadConductor) {
+    SongReplacement replacing(*programValues().state);
+    if (erase) emptySong();
+    return importMidiFile(*programValues().state, programValues().timebase, path.c_str(), keepOld, loadConductor);
+}
+
+// A pattern or track file loaded while the song may play: the engine waits meanwhile, and
+// a playing one goes on from the song position through the new chains.
+template <typename Load>
+FileResult loadWhilePlaying(Load load) {
+    SequencerState& state = *programValues().state;
+    const bool running = engineRunning(state);
+    EngineHalt halt(state);
+    BusyCursor busy;
+    FileResult result = load();
+    if (running) locateSong(state, state.position.load());
+    return result;
+}
+
+// The questions before a MIDI file is imported; the answer to the first one.
+bool askMidiQuestions(Window* window, bool& keepOld, bool& loadConductor) {
+    keepOld = false;
+    loadConductor = true;
+    if (messageBox(window, kEraseBeforeMidiQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes) return true;
+    if (messageBox(window, kNewConductorQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdNo) {
+        loadConductor = false;
+    } else {
+        keepOld = messageBox(window, kKeepConductorQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes;
+    }
+    return false;
+}
+
 }  // namespace
 
 void loadStartupSong(Window* window, const std::string& commandLine) {
     std::string path = commandLine.empty() ? "DEFAULT.SNG" : commandLine;
-    setTitle(window, kUntitled);
-    shell().songName = kUntitled;
+    takeName(window, kUntitled, kUntitled);
     if (!readable(path)) return;
-    std::string name = upperCase(fileNameOnly(path));
-    std::string extension = upperCase(std::filesystem::path(path).extension().string());
+    std::string name = fileNameOnly(path);
+    std::string extension = upperExtension(path);
     if (extension == ".SNG") {
-        FileResult result = loadSongFile(*programValues().state, programValues().timebase, programValues().values, path.c_str());
+        FileResult result = loadSong(path);
         showResult(window, result);
-        if (!result.done) return;
-        setTitle(window, name);
-        shell().songName = name;
+        if (result.done) takeName(window, name, name);
+        afterNewSong(window, true);
     } else if (extension == ".MID") {
-        MidiImportResult result = importMidiFile(*programValues().state, programValues().timebase, path.c_str(), false, true);
+        MidiImportResult result = importMidi(path, false, false, true);
         showImportMessages(window, result);
-        setTitle(window, name);
-        shell().songName = withSongExtension(name);
+        if (result.result) takeName(window, name, withSongExtension(name));
+        afterNewSong(window, true);
     }
 }
 
@@ -112,11 +180,11 @@ void loadSongCommand(Window* window) {
     std::string fileName, fileTitle;
     if (!chooseOpenFile(window, &shell().folders[kSongLoadFolder], fileName, fileTitle)) return;
     rememberFolder(shell().folders[kSongLoadFolder], fileName);
-    discardUndo(*programValues().state, programValues().undo);
-    FileResult result = loadSongFile(*programValues().state, programValues().timebase, programValues().values, fileName.c_str());
+    FileResult result = loadSong(fileName);
     showResult(window, result);
     if (result.done) songTakesName(window, fileName, fileNameOnly(fileName));
-    invalidate(window);
+    if (songCleared(result)) takeName(window, kUntitled, kUntitled);
+    afterNewSong(window, true);
 }
 
 bool saveSongCommand(Window* window) {
@@ -126,6 +194,7 @@ bool saveSongCommand(Window* window) {
     std::string fileName = shell().songName, fileTitle;
     if (!chooseSaveFile(window, &shell().folders[kSongSaveFolder], fileName, fileTitle)) return false;
     rememberFolder(shell().folders[kSongSaveFolder], fileName);
+    BusyCursor busy;
     FileResult result = saveSongFile(*programValues().state, programValues().timebase, programValues().values, fileName.c_str());
     showResult(window, result);
     if (result.done) songTakesName(window, fileName, fileNameOnly(fileName));
@@ -140,10 +209,13 @@ void loadMidiCommand(Window* window) {
     std::string fileName, fileTitle;
     if (!chooseOpenFile(window, &shell().folders[kMidiLoadFolder], fileName, fileTitle)) return;
     rememberFolder(shell().folders[kMidiLoadFolder], fileName);
-    MidiImportResult result = importMidiFile(*programValues().state, programValues().timebase, fileName.c_str(), false, true);
+    addRecentFile(window, fileName);
+    bool keepOld = false, loadConductor = true;
+    const bool erase = askMidiQuestions(window, keepOld, loadConductor);
+    if (erase) takeName(window, fileNameOnly(fileName), withSongExtension(fileNameOnly(fileName)));
+    MidiImportResult result = importMidi(fileName, erase, keepOld, loadConductor);
     showImportMessages(window, result);
-    if (result.result) songTakesName(window, fileName, withSongExtension(fileNameOnly(fileName)));
-    invalidate(window);
+    afterNewSong(window, false);
 }
 
 void saveMidiCommand(Window* window) {
@@ -153,9 +225,10 @@ void saveMidiCommand(Window* window) {
     std::string fileName = std::filesystem::path(shell().songName).replace_extension(".MID").string(), fileTitle;
     if (!chooseSaveFile(window, &shell().folders[kMidiSaveFolder], fileName, fileTitle)) return;
     rememberFolder(shell().folders[kMidiSaveFolder], fileName);
-    FileResult result = exportMidiFile(*programValues().state, programValues().timebase, programValues().state->currentPattern, fileName.c_str());
-    showResult(window, result);
-    if (result.done) addRecentFile(window, fileName);
+    setTitle(window, fileNameOnly(fileName));
+    addRecentFile(window, fileName);
+    BusyCursor busy;
+    showResult(window, exportMidiFile(*programValues().state, programValues().timebase, programValues().state->currentPattern, fileName.c_str()));
 }
 
 void loadPatternCommand(Window* window) {
@@ -164,7 +237,9 @@ void loadPatternCommand(Window* window) {
     setFileKind(kPatternFileKind);
     std::string fileName, fileTitle;
     if (!chooseOpenFile(window, nullptr, fileName, fileTitle)) return;
-    FileResult result = loadPatternFile(*programValues().state, programValues().state->currentPattern, fileName.c_str());
+    FileResult result = loadWhilePlaying([&] {
+        return loadPatternFile(*programValues().state, programValues().state->currentPattern, fileName.c_str());
+    });
     showResult(window, result);
     invalidate(window);
 }
@@ -184,7 +259,10 @@ void loadTrackCommand(Window* window) {
     setFileKind(kTrackFileKind);
     std::string fileName, fileTitle;
     if (!chooseOpenFile(window, nullptr, fileName, fileTitle)) return;
-    FileResult result = loadTrackFile(*programValues().state, programValues().state->currentPattern, programValues().state->currentTrack, fileName.c_str());
+    FileResult result = loadWhilePlaying([&] {
+        return loadTrackFile(*programValues().state, programValues().state->currentPattern,
+                             programValues().state->currentTrack, fileName.c_str());
+    });
     showResult(window, result);
     invalidate(window);
 }
@@ -203,16 +281,19 @@ void clearSongCommand(Window* window) {
     if (refusedWhileRecording(window)) return;
     int answer = messageBox(window, kEraseAllQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion | kMbDefaultButton2);
     if (answer != kIdOk) return;
+    releaseAllNotes(*programValues().state);
     stopEngine(*programValues().state);
-    emptySong();
-    applySongTempo(*programValues().state, programValues().timebase, kDefaultTempoHundredths);
+    {
+        SongReplacement replacing(*programValues().state);
+        emptySong();
+        applySongTempo(*programValues().state, programValues().timebase, kDefaultTempoHundredths);
+    }
     programValues().timebase.grooveStep = kDefaultGrooveStep;
     programValues().state->currentTrack = 0;
     homeView().firstVisibleTrack = 0;
     setScrollPosition(window, 0);
-    setTitle(window, kUntitled);
-    shell().songName = kUntitled;
-    invalidate(window);
+    takeName(window, kUntitled, kUntitled);
+    afterNewSong(window, false);
 }
 
 void openRecentFile(Window* window, int id) {
@@ -220,36 +301,28 @@ void openRecentFile(Window* window, int id) {
     std::string fileName = recentFileName(window, id);
     releaseAllNotes(*programValues().state);
     stopEngine(*programValues().state);
-    std::string extension = upperCase(std::filesystem::path(fileName).extension().string());
+    const bool songFile = upperExtension(fileName) == ".SNG";
     bool done = false;
-    if (extension != ".SNG") {
-        bool loadConductor = true;
-        bool keepOld = false;
-        if (messageBox(window, kEraseBeforeMidiQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes) {
-            emptySong();
-        } else if (messageBox(window, kNewConductorQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdNo) {
-            loadConductor = false;
-        } else {
-            keepOld = messageBox(window, kKeepConductorQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes;
-        }
-        MidiImportResult result = importMidiFile(*programValues().state, programValues().timebase, fileName.c_str(), keepOld, loadConductor);
+    if (!songFile) {
+        bool keepOld = false, loadConductor = true;
+        const bool erase = askMidiQuestions(window, keepOld, loadConductor);
+        MidiImportResult result = importMidi(fileName, erase, keepOld, loadConductor);
         showImportMessages(window, result);
         done = result.result != 0;
     } else {
         if (messageBox(window, kLoadingErasesQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-        discardUndo(*programValues().state, programValues().undo);
-        FileResult result = loadSongFile(*programValues().state, programValues().timebase, programValues().values, fileName.c_str());
-        if (!result.message.empty()) showResult(window, result);
+        FileResult result = loadSong(fileName);
+        showResult(window, result);
         done = result.done;
+        if (songCleared(result)) takeName(window, kUntitled, kUntitled);
     }
     if (!done) {
         if (!readable(fileName)) messageBox(window, kFileNotFoundMessage, kProgramTitle, kMbOk | kMbIconError);
-        invalidate(window);
+        afterNewSong(window, false);
         return;
     }
-    setTitle(window, fileNameOnly(fileName));
-    shell().songName = withSongExtension(fileNameOnly(fileName));
+    takeName(window, fileNameOnly(fileName), withSongExtension(fileNameOnly(fileName)));
     std::error_code ignored;
     std::filesystem::current_path(std::filesystem::path(fileName).parent_path(), ignored);
-    invalidate(window);
+    afterNewSong(window, songFile);
 }

@@ -16,6 +16,14 @@ enum class CursorKind {
 
 void setCursor(CursorKind cursor);
 
+// The hourglass for as long as it lives: loading, saving, long track work.
+struct BusyCursor {
+    BusyCursor() { setCursor(CursorKind::Hourglass); }
+    ~BusyCursor() { setCursor(CursorKind::Arrow); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 // Hardware state of the mouse buttons: bit 0 left, bit 1 right.
 int mouseButtonsDown();
 // Milliseconds of a monotonic clock.

@@ -44,11 +44,11 @@ TEST(WindowSize, DefaultSizeIsTheZoomScreenCentred) {
     }
 }
 
-TEST(FileChoice, TitleShowsTheNameWithoutFolderInThirteenCharacters) {
+TEST(FileChoice, TitleShowsTheWholeNameWithoutFolder) {
     struct { const char* file; const char* title; } cases[] = {
         {"/home/me/songs/SONG.MID", "Tavelo - SONG.MID"},
         {"UNTITLED.SNG", "Tavelo - UNTITLED.SNG"},
-        {"/x/A_VERY_LONG_NAME.SNG", "Tavelo - A_VERY_LONG_N"},
+        {"/x/A_very_long_Name.sng", "Tavelo - A_very_long_Name.sng"},
     };
     for (const auto& c : cases) EXPECT_EQ(titleText(c.file), c.title);
 }

@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, CommandLineDecidesSongAndTitle) {
         std::string songName;
     } cases[] = {
         {"", "Tavelo - UNTITLED.SNG", "UNTITLED.SNG"},
-        {"song.mid", "Tavelo - SONG.MID", "SONG.SNG"},
+        {"song.mid", "Tavelo - song.mid", "song.SNG"},
         {"notes.txt", "Tavelo - UNTITLED.SNG", "UNTITLED.SNG"},
         {"missing.sng", "Tavelo - UNTITLED.SNG", "UNTITLED.SNG"},
     };
