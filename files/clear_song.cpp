@@ -1,5 +1,8 @@
 #include "files/clear_song.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "song/chain.h"
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
@@ -24,6 +27,8 @@ void clearSong(SequencerState& state, TimebaseSettings& timebase, SongProgramVal
     state.punchEnabled.store(0);
     state.internalRecordSource = 0;
     values.notePad[0] = 0;
+    const SongProgramValues fresh;
+    std::copy(std::begin(fresh.storedPositions), std::end(fresh.storedPositions), values.storedPositions);
     makeEmptySong(state);
     values.swingFactor = 0;
     values.quantizeStrength = 100;

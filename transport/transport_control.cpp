@@ -38,6 +38,9 @@ void sendStopClock(Transport& transport) {
     transport.state->lastSppPosition.store(kNoSppPosition);
 }
 
+// A memory read from a song file may hold any value.
+uint32_t storedTick(int32_t value) { return uint32_t(std::clamp<int32_t>(value, 0, int32_t(kLastTick))); }
+
 }  // namespace
 
 uint32_t headingPosition(Transport& transport) {
@@ -253,22 +256,26 @@ void stepBars(Transport& transport, int direction, bool tenBars) {
 }
 
 void storePositionMemory(Transport& transport, int index) {
-    transport.positionMemory[index & 3] = transport.state->position.load();
+    transport.song->storedPositions[index & 3] = int32_t(transport.state->position.load());
 }
 
-void recallPositionMemory(Transport& transport, int index) { locate(transport, transport.positionMemory[index & 3]); }
+void recallPositionMemory(Transport& transport, int index) {
+    locate(transport, storedTick(transport.song->storedPositions[index & 3]));
+}
 
 void storeLocatorMemory(Transport& transport, int index) {
-    transport.locatorMemory[index & 3][0] = transport.state->leftLocator.load();
-    transport.locatorMemory[index & 3][1] = transport.state->rightLocator.load();
+    int32_t* pair = transport.song->storedPositions + kFirstLocatorMemory + 2 * (index & 3);
+    pair[0] = int32_t(transport.state->leftLocator.load());
+    pair[1] = int32_t(transport.state->rightLocator.load());
 }
 
 void recallLocatorMemory(Transport& transport, int index) {
     SequencerState& state = *transport.state;
+    const int32_t* pair = transport.song->storedPositions + kFirstLocatorMemory + 2 * (index & 3);
     {
         EngineHalt engine(state);
-        state.leftLocator.store(transport.locatorMemory[index & 3][0]);
-        state.rightLocator.store(transport.locatorMemory[index & 3][1]);
+        state.leftLocator.store(storedTick(pair[0]));
+        state.rightLocator.store(storedTick(pair[1]));
     }
     if (state.cycleOn.load() && engineRunning(*transport.state)) locate(transport, state.leftLocator.load());
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "driver/state/sequencer_state.h"
+#include "files/song_values.h"
 #include "song/message_icon.h"
 #include "transport/quantize.h"
 #include "song/timebase.h"
@@ -23,9 +24,8 @@ struct Transport {
     bool chaseEvents = true;
     int fixedTempoHundredths = 12000;  // the tempo field, when the tempo track is off
 
-    // Keys F1..F4 and F5..F8.
-    uint32_t positionMemory[4] = {kBarOne, kBarOne, kBarOne, kBarOne};
-    uint32_t locatorMemory[4][2] = {};
+    // The song's memories for keys F1..F4 and F5..F8, saved with it.
+    SongProgramValues* song = nullptr;
 
     // A locate asked for while playing, performed by the next periodic update.
     bool locatePending = false;

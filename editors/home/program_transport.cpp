@@ -40,6 +40,7 @@ Transport& current() {
     transport.mixerOpen = programValues().view == View::mixer;
     transport.quantize = quantizeSettings(programValues());
     transport.undo = &programValues().undo;
+    transport.song = &programValues().values;
     return transport;
 }
 

@@ -129,7 +129,7 @@ TEST_F(CliTest, FilesAreKnownByTheirFirstBytes) {
     // The same file wrapped in the "data" chunk of a RIFF MIDI file.
     std::vector<uint8_t> riff;
     auto put = [&riff](const char* id, uint32_t size) {
-        riff.insert(riff.end(), id, id + 4);
+        for (int i = 0; i < 4; ++i) riff.push_back(uint8_t(id[i]));
         for (int shift = 0; shift < 32; shift += 8) riff.push_back(uint8_t(size >> shift));
     };
     put("RIFF", uint32_t(4 + 8 + smf.size()));

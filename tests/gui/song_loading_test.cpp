@@ -208,4 +208,34 @@ TEST_F(SongLoadingTest, LoadMidiFileAsksWhetherToEraseTheOldSong) {
     }
 }
 
+// The F1..F8 memories belong to the song: saved and loaded with it, fresh after Clear Song.
+TEST_F(SongLoadingTest, PositionAndLocatorMemoriesTravelWithTheSong) {
+    auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(client(), key, modifiers);
+        QTest::qWait(20);
+    };
+    giveEditableTrack(0);
+    moveSongPosition(kBarFive);
+    key(Qt::Key_F2, Qt::ShiftModifier);
+    state().leftLocator.store(kBarOne + 768);
+    state().rightLocator.store(kBarFive + 768);
+    key(Qt::Key_F7, Qt::ShiftModifier);
+    chosenFile = file("MEMORIES.SNG");
+    sendMessage(window, Message::Command, kSaveSong);
+
+    okCancelAnswer = kIdOk;
+    sendMessage(window, Message::Command, kClearSong);
+    key(Qt::Key_F2);
+    EXPECT_EQ(state().position.load(), kBarOne) << "a new song's memories are at bar one";
+
+    chosenFile = file("MEMORIES.SNG");
+    sendMessage(window, Message::Command, kLoadSong);
+    ASSERT_EQ(windowTitle(window), "Tavelo - MEMORIES.SNG");
+    key(Qt::Key_F2);
+    EXPECT_EQ(state().position.load(), kBarFive);
+    key(Qt::Key_F7);
+    EXPECT_EQ(state().leftLocator.load(), kBarOne + 768);
+    EXPECT_EQ(state().rightLocator.load(), kBarFive + 768);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 // kept for the test to read.
 struct TransportTest : TransportFixture {
     Transport transport;
+    SongProgramValues song;
     static std::vector<std::string>& shown() {
         static std::vector<std::string> messages;
         return messages;
@@ -19,6 +20,7 @@ struct TransportTest : TransportFixture {
         TransportFixture::SetUp();
         shown().clear();
         transport.state = state;
+        transport.song = &song;
         transport.wait = advance;
         transport.show = [](const char* text, MessageIcon) { shown().push_back(text); };
     }
