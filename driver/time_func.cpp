@@ -30,7 +30,8 @@ void step(SequencerState& state) {
     state.positionAccumulator += increment;
     setLastIncrement(increment);
     state.targetPosition = state.positionAccumulator >> kAccumulatorShift;
-    if (state.targetPosition >= kLastTick) {
+    // Only a moving song reaches the end: one stopped there stays without a new report.
+    if (moves && state.targetPosition >= kLastTick) {
         state.endReached.store(uint8_t(1));
         state.stopped.store(int16_t(1));
     }

@@ -362,8 +362,9 @@ TransportShown periodicUpdate(Transport& transport) {
         shown = TransportShown::stopped;
     }
     if (state.endReached.load()) {
-        stopButton(transport);
-        showMessage(transport, kMaxBarLengthMessage, MessageIcon::exclamation);
+        // The engine has stopped already: a stop button would return to the start.
+        stopTransport(transport, 1);
+        showMessage(transport, kMaxBarLengthMessage, MessageIcon::error);
         state.endReached.store(uint8_t(0));
         shown = TransportShown::stopped;
     }

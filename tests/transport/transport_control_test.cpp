@@ -250,13 +250,21 @@ TEST_F(TransportTest, CycleGoesOnOnlyWithItsStartInPlace) {
     EXPECT_NE(state->cycleEntry[0], nullptr);
 }
 
-TEST_F(TransportTest, EndOfTimeStopsWithTheMessage) {
+// The song stays where the engine halted, as a stop at the end of a song does not.
+TEST_F(TransportTest, EndOfTimeStopsThereWithTheErrorMessage) {
+    static MessageIcon icon;
+    transport.show = [](const char* text, MessageIcon shownIcon) {
+        shown().push_back(text);
+        icon = shownIcon;
+    };
     locate(transport, 0xFEFF0);
     state->stopped.store(0);
     runWindow(200);
     EXPECT_EQ(state->stopped.load(), 1);
     EXPECT_EQ(shown(), (std::vector<std::string>{"You have reached max bar length!"}));
+    EXPECT_EQ(icon, MessageIcon::error);
     EXPECT_EQ(state->endReached.load(), 0);
+    EXPECT_GE(state->position.load(), 0xFEFF0u);
 }
 
 TEST_F(TransportTest, PauseKeepsThePositionAndContinues) {
