@@ -62,6 +62,15 @@ bool repeatDue(ClickState& click, int buttonCode, uint32_t nowMs) {
     return nowMs - click.pressTime > kRepeatDelayMs;
 }
 
+namespace {
+
+// The buttons pressed since the last click was taken, held or not.
+int pressedButtonCode(const ClickState& click) {
+    return (click.leftPressed ? kLeftButton : 0) + (click.rightPressed ? kRightButton : 0);
+}
+
+}  // namespace
+
 int clickDue(ClickState& click, uint32_t nowMs, bool delayForDoubleClick) {
     int code = 0;
     if (delayForDoubleClick) {
@@ -74,12 +83,15 @@ int clickDue(ClickState& click, uint32_t nowMs, bool delayForDoubleClick) {
         }
         if (!waited && !bothHeld) return 0;
         code = heldButtonCode(click);
-        if (code == 0) code = (click.leftPressed ? kLeftButton : 0) + (click.rightPressed ? kRightButton : 0);
+        if (code == 0) code = pressedButtonCode(click);
     } else {
-        code = heldButtonCode(click);
         // A press since the last tick is a new click, also when no tick saw the release
-        // before it: it acts at once and waits its own repeat delay.
-        if (click.leftPressed || click.rightPressed) click.repeatCount = 0;
+        // before it or after it: it acts at once and waits its own repeat delay.
+        code = heldButtonCode(click);
+        if (click.leftPressed || click.rightPressed) {
+            click.repeatCount = 0;
+            if (code == 0) code = pressedButtonCode(click);
+        }
         if (!repeatDue(click, code, nowMs)) return 0;
     }
     if (code == 0) return 0;

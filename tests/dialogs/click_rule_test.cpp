@@ -112,12 +112,18 @@ TEST_F(ClickRuleTest, DelayedClickWaitsForADoubleClick) {
     }
 }
 
+// A press released before any tick saw it (a touchpad tap, a remote desktop) is still a
+// click, with or without the wait for a double click.
 TEST_F(ClickRuleTest, ReleasedSingleClickActsOnlyOnce) {
-    pressButton(click, kLeftButton, 0);
-    releaseButton(click, kLeftButton);
-    int actions = 0;
-    for (uint32_t now = 0; now < 1000; now += 10) actions += clickDue(click, now, true) != 0;
-    EXPECT_EQ(actions, 1);
+    for (bool delay : {true, false}) {
+        click = ClickState{};
+        pressButton(click, kRightButton, 3);
+        releaseButton(click, kRightButton);
+        std::vector<int> codes;
+        for (uint32_t now = 10; now < 1000; now += 10)
+            if (int code = clickDue(click, now, delay)) codes.push_back(code);
+        EXPECT_EQ(codes, std::vector<int>{kRightButton}) << delay;
+    }
 }
 
 TEST_F(ClickRuleTest, WithoutDelayAHoldFollowsTheRepeatRule) {
