@@ -48,13 +48,15 @@ void clickAtPoint(Window* window, Point point, int buttonCode) {
     clickTrackList(window, point, buttonCode);
 }
 
-// An arrangement entry's name takes a double click even when double clicks are off.
+// Names (arrangement entry, track, pattern) take a double click even when double clicks
+// are off; typed entries only when they are on.
 void doubleClickAtPoint(Window* window, Point point) {
     if (arrangementDoubleClick(window, point)) return;
     const ProgramValues& shared = programValues();
-    if (!shared.preferences.allowDoubleClicks || shared.view != View::home) return;
-    if (doubleClickTrackList(window, point)) return;
-    lowerPanelDoubleClick(window, point);
+    if (shared.view != View::home) return;
+    const bool typedEntries = shared.preferences.allowDoubleClicks;
+    if (doubleClickTrackList(window, point, typedEntries)) return;
+    if (typedEntries) lowerPanelDoubleClick(window, point);
 }
 
 void handleCreate(Window* window) {

@@ -394,11 +394,11 @@ bool clickTrackList(Window* window, Point point, int buttonCode) {
     return true;
 }
 
-bool doubleClickTrackList(Window* window, Point point) {
+bool doubleClickTrackList(Window* window, Point point, bool typedEntries) {
     if (!isTrackListTypedEntry(point)) return false;
     const int field = fieldAt(point);
     if (field == kPatternNumberField) {
-        typePatternNumber(window);
+        if (typedEntries) typePatternNumber(window);
         return true;
     }
     if (field == kPatternNameField) {
@@ -422,7 +422,7 @@ bool doubleClickTrackList(Window* window, Point point) {
         redrawWholeList(window);
         return true;
     }
-    typeColumnValue(window, hit.column, hit.row, track);
+    if (typedEntries) typeColumnValue(window, hit.column, hit.row, track);
     return true;
 }
 

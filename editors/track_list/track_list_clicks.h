@@ -14,7 +14,9 @@ constexpr int kDragOutEdge = 100;
 bool isTrackListTypedEntry(Point point);
 // A click on the track list, its pattern number or name; false when the point is elsewhere.
 bool clickTrackList(Window* window, Point point, int buttonCode);
-bool doubleClickTrackList(Window* window, Point point);
+// A double click on the track list: the track and pattern names always open their name box,
+// the other fields their typed entry only with typedEntries (double clicks allowed).
+bool doubleClickTrackList(Window* window, Point point, bool typedEntries);
 // The quantize pop-up of the quantize column, loaded once the window exists.
 void loadQuantizeMenu();
 void destroyQuantizeMenu();

@@ -292,6 +292,30 @@ TEST_F(TrackListTest, NameBoxNamesPatterns) {
     state().currentPattern = 0;
 }
 
+// Names are not typed entries: their box opens on a double click also with double clicks
+// off, so an empty track can still be made editable; a value column opens no box then.
+TEST_F(TrackListTest, NamesTakeADoubleClickWithDoubleClicksOff) {
+    doubleClicksOff();
+    QWidget* area = client();
+    nameTyped = "drums";
+    QTest::mouseDClick(area, Qt::LeftButton, {}, cell(kNameColumn, 3));
+    QTest::qWait(100);
+    EXPECT_EQ(slot(3).hasData, 1);
+    EXPECT_EQ(std::string(slot(3).name), "drums     ");
+
+    Rect name{};
+    findFieldRect(homeView().panels.tree.root(), kPatternNameField, name);
+    nameTyped = "CHORUS";
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(name.left + 5, (name.top + name.bottom) / 2));
+    QTest::qWait(100);
+    EXPECT_EQ(std::string(state().patternTable[state().currentPattern].name), "CHORUS    ");
+    EXPECT_EQ(count("EDITTEXTBOX"), 2);
+
+    QTest::mouseDClick(area, Qt::LeftButton, {}, cell(kTransposeColumn, 3));
+    QTest::qWait(100);
+    EXPECT_EQ(count("DOUBLECLICKBOX"), 0);
+}
+
 // While cycle recording collects takes, the take pattern follows what is changed.
 TEST_F(TrackListTest, CycleRecordingChangesReachEveryTake) {
     doubleClicksOff();
