@@ -229,6 +229,7 @@ void updatePositionHeader(MainPanels& panels, Signature signature) {
 
 int shownTempo(const MainPanels& panels) {
     if (!panels.state) return kDefaultTempoHundredths;
+    if (panels.state->externalSync.load() && panels.externalTempo > 0) return panels.externalTempo * 100;
     if (panels.state->tempoTrackOn) return tempoAt(*panels.state, panels.state->position.load()) * 100;
     return panels.timebase ? panels.timebase->tempoHundredths : kDefaultTempoHundredths;
 }

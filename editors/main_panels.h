@@ -25,6 +25,9 @@ struct MainPanels {
     uint32_t shownLeft = 0xFFFFFFFF;
     uint32_t shownRight = 0xFFFFFFFF;
     int shownTempo = -1;
+    // Beats per minute averaged from an external clock; shown while synchronisation is
+    // external, 0 before the first average.
+    int externalTempo = 0;
 };
 
 // The panels the draw hooks read.

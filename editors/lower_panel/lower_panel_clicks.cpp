@@ -63,7 +63,12 @@ void setSongSignature(Window* window, Signature signature) {
     SequencerState& state = *programValues().state;
     EventRecord* event = state.activeSignature.firstEvent;
     if (!event) return;
-    changeSignature(state, event, signature);
+    {
+        EngineHalt halt(state);
+        changeSignature(state, event, signature);
+    }
+    // A playing song counts bars and clicks in the new metre at once.
+    resynchronise(state);
     invalidate(window);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/system_texts.h"
+#include "transport/engine_control.h"
 #include "transport/transport_control.h"
 
 namespace {
@@ -35,6 +36,7 @@ void toggleSignatureTrack() {
         state.signatureTrackOn = !state.signatureTrackOn;
         state.activeSignature = state.signatureTrackOn ? state.signatureTrack : state.defaultSignature;
     }
+    resynchronise(state);
     setButtonHighlight(homeView().buttons[kSignSlot], state.signatureTrackOn);
 }
 
@@ -90,6 +92,7 @@ void switchTempoTrack(bool on) {
         shared.state->tempoTrackOn = on;
     }
     if (!on) applySongTempo(*shared.state, shared.timebase, shared.timebase.tempoHundredths);
+    resynchronise(*shared.state);
     setButtonHighlight(homeView().buttons[kTempoSlot], on);
 }
 

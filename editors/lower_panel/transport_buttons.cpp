@@ -118,7 +118,9 @@ bool cycleButton() { return toggleCycle(programTransport()); }
 bool punchButton() { return togglePunch(programTransport()); }
 
 void transportTick(Window* window) {
-    TransportShown shown = periodicUpdate(programTransport());
+    Transport& t = programTransport();
+    TransportShown shown = periodicUpdate(t);
+    homeView().panels.externalTempo = t.state->externalSync.load() ? t.shownTempo : 0;
     if (showTransportState() || shown != TransportShown::unchanged) invalidate(window);
 }
 
