@@ -125,8 +125,15 @@ void setEntryUpbeat(Transport& transport, int upbeat) {
 }
 
 void setEntryTranspose(Transport& transport, int semitones) {
-    EngineHalt engine(*transport.state);
-    entryOf(transport, currentEntry(transport)).transpose = int8_t(std::clamp(semitones, -kMaxTranspose, kMaxTranspose));
+    const int8_t transpose = int8_t(std::clamp(semitones, -kMaxTranspose, kMaxTranspose));
+    {
+        EngineHalt engine(*transport.state);
+        int8_t& current = entryOf(transport, currentEntry(transport)).transpose;
+        if (current == transpose) return;
+        current = transpose;
+    }
+    // The notes sounding now would get their note-offs at the new pitch.
+    releaseAll(transport);
 }
 
 void toggleEntryTrackMute(Transport& transport, int track) {

@@ -25,6 +25,9 @@ void toggleSolo() {
     if (!home.soloOn) {
         for (auto& set : state.trackEnabled)
             for (uint8_t& enabled : set) enabled = 1;
+    } else {
+        // The engine plays no note-off of a silenced track: what sounds is released now.
+        releaseAllNotes(state);
     }
     setButtonHighlight(home.buttons[kSoloSlot], home.soloOn);
 }

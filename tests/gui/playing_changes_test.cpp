@@ -10,8 +10,12 @@
 #include "editors/main_panels.h"
 #include "platform/ui/controls.h"
 #include "program/program_values.h"
+#include "platform/midi/loopback/loopback.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
 #include "song/timebase.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/support/chain_fixture.h"
 
 namespace {
 
@@ -71,6 +75,40 @@ TEST_F(PlayingChangesTest, ExternalClockTempoIsShown) {
     state().externalSync.store(0);
     state().stopped.store(1);
     EXPECT_TRUE(QTest::qWaitFor([] { return homeView().panels.shownTempo == 12000; }, 2000));
+}
+
+// Port A on a loopback device, so that what the engine plays can be read back.
+class SoloTest : public PlayingChangesTest {
+protected:
+    void beforeStart() override { writeLoopbackSettings(false); }
+    void writeTrack(int track, const Events& records) {
+        SequencerState& s = state();
+        EventRecord* w = beginChain(s);
+        for (const EventRecord& r : records) w = appendRecord(s, w, r);
+        ASSERT_TRUE(endChain(s, w));
+        storeChain(s, 0, track, detachChain(s));
+    }
+    static bool released(int key) {
+        for (const auto& sent : midi::loopback::sentMessages()) {
+            if (sent.device != "Loop A" || sent.bytes.size() != 3 || sent.bytes[1] != key) continue;
+            if ((sent.bytes[0] & 0xF0) == 0x80 || ((sent.bytes[0] & 0xF0) == 0x90 && sent.bytes[2] == 0)) return true;
+        }
+        return false;
+    }
+};
+
+// Solo silences the other tracks at once; their notes do not keep sounding without an end.
+TEST_F(SoloTest, SoloReleasesTheNotesOfTheTracksItSilences) {
+    writeTrack(0, {noteOn(kBarOne + 10, 60), noteOff(kBarOne + 3000, 60)});
+    writeTrack(1, {noteOn(kBarOne + 10, 64), noteOff(kBarOne + 3000, 64)});
+    state().currentTrack = 0;
+    play();
+    ASSERT_TRUE(QTest::qWaitFor([] { return notesPlayed().size() == 2; }, 2000));
+    ASSERT_FALSE(released(64));
+    clickButton(homeView().buttons[kSoloSlot]);
+    EXPECT_TRUE(QTest::qWaitFor([] { return released(64); }, 1000));
+    EXPECT_EQ(state().trackEnabled[0][1], 0);
+    EXPECT_EQ(state().trackEnabled[0][0], 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 
 #include "song/arrangement.h"
 #include "song/song_structure.h"
@@ -198,6 +199,27 @@ TEST_F(TransportTest, MutingTheParallelEntryReleasesHeldNotesAndUnmutingLeavesTh
     EXPECT_TRUE(sentWithStatus("Loop A", 0x80, 0xF0).empty()) << "the entry's note keeps sounding";
     stopTransport(transport, 0);
     EXPECT_TRUE(poolConsistent(*state));
+}
+
+// Every note that went on goes off at its own pitch when the entry's transpose changes
+// while it sounds.
+TEST_F(TransportTest, EntryTransposeWhileNotesSoundLeavesNoneHanging) {
+    writeTrack(0, 0, {noteOn(3072 + 10, 60), noteOff(3072 + 400, 60), noteOn(3072 + 500, 64), noteOff(3072 + 600, 64)});
+    ASSERT_TRUE(toggleSongMode(transport));
+    playFromStart(transport);
+    runWindow(300);
+    ASSERT_EQ(keysPlayed("Loop A", 0), std::vector<int>{60});
+    setEntryTranspose(transport, 12);
+    runWindow(2000);
+    EXPECT_EQ(keysPlayed("Loop A", 0), (std::vector<int>{60, 76}));
+    std::map<int, int> sounding;
+    for (const auto& m : sentTo("Loop A")) {
+        if (m.bytes.size() != 3 || (m.bytes[0] & 0xE0) != 0x80) continue;
+        const bool on = (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
+        sounding[m.bytes[1]] += on ? 1 : -1;
+    }
+    for (const auto& [key, count] : sounding) EXPECT_LE(count, 0) << "key " << key << " still sounds";
+    stopTransport(transport, 0);
 }
 
 TEST_F(TransportTest, NextEntryWithTheRightButtonSetsTheLocators) {
