@@ -84,6 +84,38 @@ void positionTracks(const SequencerState& state, Pattern& pattern, uint32_t t, u
     }
 }
 
+void storeCycleStart(SequencerState& state) {
+    const uint32_t left = std::min<uint32_t>(state.leftLocator.load(), kNoLoop);
+    int entry = state.songEntry.load();
+    uint32_t local = left;
+    Pattern* pattern = &state.patternTable[state.currentPattern];
+    if (state.songMode) {
+        entry = entryAt(state, left);
+        local = patternTime(state, left, entry);
+        pattern = arrangementEntry(state, entry).pattern;
+        ArrangementEntry& parallel = arrangementEntry(state, kParallelEntry);
+        positionTracks(state, *parallel.pattern, left, state.cycleParallelPosition, state.cycleParallelEvent);
+        state.cycleEntry[1] = &parallel;
+    } else if (state.playEntry[0]) {
+        entry = state.playEntry[0]->slotIndex;
+        pattern = state.playEntry[0]->pattern ? state.playEntry[0]->pattern : pattern;
+    }
+    positionTracks(state, *pattern, local, state.cycleTrackPosition, state.cycleTrackEvent);
+    state.cycleEntry[0] = &arrangementEntry(state, entry);
+
+    const ConductorPosition at = conductorAt(state, left);
+    ConductorHeader& signature = state.activeSignature;
+    signature.cycleEvent = at.signatureEvent;
+    signature.cycleTicksPerBeat = at.ticksPerBeat;
+    signature.cycleBeatsPerBar = at.beatsPerBar;
+    signature.cycleBeatInBar = at.beatInBar;
+    signature.cycleTickInBeat = at.tickInBeat;
+    if (state.tempoTrackOn) {
+        state.tempoTrack.cycleEvent = at.tempoEvent;
+        state.tempoTrack.cycleTempo = at.tempo;
+    }
+}
+
 uint32_t locateSong(SequencerState& state, uint32_t t) {
     t = std::min<uint32_t>(t, kNoLoop);
     int entry = state.songEntry.load();
@@ -124,5 +156,7 @@ uint32_t locateSong(SequencerState& state, uint32_t t) {
     state.songEntry.store(uint8_t(entry));
     state.songPatternWord.store(int16_t(number));
     state.songPattern.store(uint8_t(number));
+    // The chains may have changed since the cycle start was stored.
+    if (state.cycleOn.load()) storeCycleStart(state);
     return t;
 }

@@ -18,8 +18,12 @@ uint32_t songStart(const SequencerState& state, int entry);
 
 // Positions every player, the tempo and the signature at song tick t (clamped to
 // 0..0xFF000) and makes it the song position. In song mode the entry at t becomes the
-// current entry. The caller halts the engine. Returns the position used.
+// current entry; with the cycle on, what the cycle restores is stored afresh. The caller
+// halts the engine. Returns the position used.
 uint32_t locateSong(SequencerState& state, uint32_t t);
+// The values the engine restores at each jump back to the left locator. The caller halts
+// the engine.
+void storeCycleStart(SequencerState& state);
 // The signature and tempo state at song tick t, and the conductor records the engine goes
 // on with.
 struct ConductorPosition {

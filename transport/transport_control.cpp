@@ -116,48 +116,9 @@ void locate(Transport& transport, uint32_t t) {
             computeChase(state, t, entry, state.playEntry[0]->pattern);
         }
     }
-    if (state.cycleOn.load()) saveCycleStart(transport);
     if (wasRecording) state.recordEnabled.store(uint8_t(1));
     if (wasRunning) startEngine(transport);
 }
-
-namespace {
-
-// The values the engine restores at each jump back to the left locator. The caller halts
-// the engine.
-void storeCycleStart(SequencerState& state) {
-    const uint32_t left = std::min<uint32_t>(state.leftLocator.load(), kNoLoop);
-    int entry = state.songEntry.load();
-    uint32_t local = left;
-    Pattern* pattern = &state.patternTable[state.currentPattern];
-    if (state.songMode) {
-        entry = entryAt(state, left);
-        local = patternTime(state, left, entry);
-        pattern = arrangementEntry(state, entry).pattern;
-        ArrangementEntry& parallel = arrangementEntry(state, kParallelEntry);
-        positionTracks(state, *parallel.pattern, left, state.cycleParallelPosition, state.cycleParallelEvent);
-        state.cycleEntry[1] = &parallel;
-    } else if (state.playEntry[0]) {
-        entry = state.playEntry[0]->slotIndex;
-        pattern = state.playEntry[0]->pattern ? state.playEntry[0]->pattern : pattern;
-    }
-    positionTracks(state, *pattern, local, state.cycleTrackPosition, state.cycleTrackEvent);
-    state.cycleEntry[0] = &arrangementEntry(state, entry);
-
-    const ConductorPosition at = conductorAt(state, left);
-    ConductorHeader& signature = state.activeSignature;
-    signature.cycleEvent = at.signatureEvent;
-    signature.cycleTicksPerBeat = at.ticksPerBeat;
-    signature.cycleBeatsPerBar = at.beatsPerBar;
-    signature.cycleBeatInBar = at.beatInBar;
-    signature.cycleTickInBeat = at.tickInBeat;
-    if (state.tempoTrackOn) {
-        state.tempoTrack.cycleEvent = at.tempoEvent;
-        state.tempoTrack.cycleTempo = at.tempo;
-    }
-}
-
-}  // namespace
 
 void saveCycleStart(Transport& transport) {
     EngineHalt engine(*transport.state);
@@ -276,6 +237,7 @@ void recallLocatorMemory(Transport& transport, int index) {
         EngineHalt engine(state);
         state.leftLocator.store(storedTick(pair[0]));
         state.rightLocator.store(storedTick(pair[1]));
+        if (state.cycleOn.load()) storeCycleStart(state);
     }
     if (state.cycleOn.load() && engineRunning(*transport.state)) locate(transport, state.leftLocator.load());
 }

@@ -19,12 +19,19 @@
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 #include "transport/engine_control.h"
+#include "transport/transport_control.h"
 
 namespace {
 
 constexpr uint32_t kLastSongPosition = 0xFF000;
 constexpr int kTypedEntryFields[] = {kSongPositionField, kLeftLocatorField, kRightLocatorField, kNumeratorField,
                                      kDenominatorField, kGrooveField, kTempoField};
+
+// A new locator while a cycle plays is where the next loop starts.
+void storeLocator(Shared<uint32_t>* locator, uint32_t value) {
+    locator->store(value);
+    if (programValues().state->cycleOn.load()) saveCycleStart(programTransport());
+}
 
 Shared<uint32_t>* positionOf(SequencerState& state, int number) {
     switch (number) {
@@ -45,7 +52,7 @@ void clickPosition(Window* window, int number, Point point, int buttonCode) {
     int32_t stepped = stepPositionField(state, programValues().timebase, homeView().click, buttonCode, part, int32_t(from), 0, 0,
                                         int32_t(limit));
     if (song) moveSongPosition(uint32_t(stepped));
-    else position->store(uint32_t(stepped));
+    else storeLocator(position, uint32_t(stepped));
     Canvas* canvas = windowCanvas(window);
     drawPositions(canvas, homeView().panels);
     drawSignatureValues(canvas, homeView().panels);
@@ -173,7 +180,9 @@ bool lowerPanelDoubleClick(Window* window, Point point) {
             auto value = parsePosition(state, programValues().timebase, typed, 0, false);
             if (!value) return true;
             uint32_t limit = number == kSongPositionField ? kLastSongPosition : kLastLocator;
-            positionOf(state, number)->store(uint32_t(std::clamp<int32_t>(*value, 0, int32_t(limit))));
+            const uint32_t position = uint32_t(std::clamp<int32_t>(*value, 0, int32_t(limit)));
+            if (number == kSongPositionField) state.position.store(position);
+            else storeLocator(positionOf(state, number), position);
             break;
         }
         case kNumeratorField:

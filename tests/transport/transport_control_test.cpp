@@ -6,7 +6,9 @@
 #include "driver/output.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
+#include "tests/support/chain_fixture.h"
 #include "tests/transport/transport_harness.h"
+#include "transport/engine_control.h"
 
 namespace {
 
@@ -248,6 +250,28 @@ TEST_F(TransportTest, CycleGoesOnOnlyWithItsStartInPlace) {
     EXPECT_FALSE(tornTurns);
     EXPECT_EQ(state->cycleOn.load(), 1);
     EXPECT_NE(state->cycleEntry[0], nullptr);
+}
+
+// A track replaced while a cycle plays: after the next jump back the engine plays the new
+// chain, never the blocks of the old one.
+TEST_F(TransportTest, CycleAfterAChainChangePlaysTheNewChain) {
+    writeTrack(0, 0, {noteOn(3072 + 10, 60), noteOff(3072 + 100, 60)});
+    state->leftLocator.store(3072);
+    state->rightLocator.store(3072 + 384);
+    ASSERT_TRUE(toggleCycle(transport));
+    playFromStart(transport);
+    runWindow(200);
+    ASSERT_EQ(keysPlayed("Loop A", 0), std::vector<int>{60});
+    {
+        EngineHalt halt(*state);
+        storeRecords(*state, 0, 0, {noteOn(3072 + 10, 62), noteOff(3072 + 100, 62)});
+    }
+    resynchronise(*state);
+    midi::loopback::clearSent();
+    runWindow(2000);
+    EXPECT_EQ(keysPlayed("Loop A", 0), (std::vector<int>{62, 62}));
+    stopTransport(transport, 0);
+    EXPECT_TRUE(poolConsistent(*state));
 }
 
 // The song stays where the engine halted, as a stop at the end of a song does not.
