@@ -39,7 +39,14 @@ void keepUndo(Transport& transport, int pattern, int track) {
         showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
 }
 
+void clearTakePattern(SequencerState& state) {
+    for (int i = 0; i < kTracksPerPattern; ++i)
+        if (state.patternTable[kTakePattern].track[i].hasData) clearTrack(state, kTakePattern, i);
+}
+
 void prepareTakePattern(SequencerState& state) {
+    // Takes kept from a recording that found no memory to merge go now.
+    clearTakePattern(state);
     const TrackSlot& source = slotOf(state, state.recordPattern, state.currentTrack);
     for (TrackSlot& take : state.patternTable[kTakePattern].track) {
         take.velocity = source.velocity;
@@ -63,6 +70,7 @@ void startTakes(SequencerState& state) {
 
 void startWriting(SequencerState& state) {
     EngineHalt engine(state);
+    if (!state.takesMode) clearTakePattern(state);
     state.recordWrite = state.poolFirstSlot;
     state.writeBlock = state.poolHead;
     state.recordClick = 1;
@@ -131,8 +139,9 @@ void setChannel(SequencerState& state, EventRecord* first, uint8_t channel) {
         if (p->status() >= 0x80 && p->status() <= 0xEF) p->setStatus(uint8_t((p->status() & 0xF0) | channel));
 }
 
-// Takes and the overdub scratch track merged into the record track, when memory allows.
-void mergeTakes(SequencerState& state, int pattern, int track) {
+// Takes and the overdub scratch track merged into the record track, when memory allows;
+// false when it did not, and what was recorded is still in the take pattern.
+bool mergeTakes(SequencerState& state, int pattern, int track) {
     Pattern& takes = state.patternTable[kTakePattern];
     const TrackSlot& record = slotOf(state, pattern, track);
     uint32_t blocks = 0;
@@ -142,7 +151,9 @@ void mergeTakes(SequencerState& state, int pattern, int track) {
         if (i < kScratchTrack && record.channel != 16) setChannel(state, take.firstEvent, record.channel);
         blocks += take.blockCount;
     }
-    if (blocks + kTakeMergeReserve >= state.freeBlocks) return;
+    // The last merge builds the whole track anew while the old one and its take still exist.
+    const uint32_t trackBlocks = record.hasData ? record.blockCount : 0;
+    if (blocks + kTakeMergeReserve >= state.freeBlocks || trackBlocks + blocks >= state.freeBlocks) return false;
     for (int i = 0; i < kTracksPerPattern; ++i) {
         TrackSlot& take = takes.track[i];
         if (!take.hasData || take.mute) continue;
@@ -153,16 +164,19 @@ void mergeTakes(SequencerState& state, int pattern, int track) {
             take.blockCount = 0;
             continue;
         }
-        if (!mergeChains(state, target.firstEvent, take.firstEvent)) return;
+        if (!mergeChains(state, target.firstEvent, take.firstEvent)) return false;
         storeChain(state, pattern, track % kTracksPerPattern, detachChain(state));
         clearTrack(state, kTakePattern, i);
     }
+    return true;
 }
 
 // The engine's raw run of records becomes the track's chain, or the scratch track's when
 // the track holds data, to be merged with it; that track is kept for "Undo" first, and
-// undoLost tells when memory was short for it. False when there was no room to end it.
-bool keepRecording(Transport& transport, int pattern, int track, uint32_t from, uint32_t to, bool& undoLost) {
+// undoLost tells when memory was short for it and merged whether the takes were merged.
+// False when there was no room to end it.
+bool keepRecording(Transport& transport, int pattern, int track, uint32_t from, uint32_t to, bool& undoLost,
+                   bool& merged) {
     SequencerState& state = *transport.state;
     if (!endChain(state, state.recordWrite)) return false;
     const DetachedChain chain = detachChain(state);
@@ -181,18 +195,14 @@ bool keepRecording(Transport& transport, int pattern, int track, uint32_t from, 
     if (!state.takesMode) snapEarlyEvents(state, target, state.punchEnabled.load() ? from : kBarOne);
     sortChain(state, target.firstEvent);
     if (!overdub) storeName(record.name, paddedName(transport.mixerOpen ? kMixerDataName : kRecordedName));
-    mergeTakes(state, pattern, track);
+    merged = mergeTakes(state, pattern, track);
     return true;
 }
 
-void clearTakePattern(SequencerState& state) {
-    for (int i = 0; i < kTracksPerPattern; ++i)
-        if (state.patternTable[kTakePattern].track[i].hasData) clearTrack(state, kTakePattern, i);
-}
-
-void finishRecording(SequencerState& state) {
+// With keepTakes the take pattern keeps what could not be merged until the next recording.
+void finishRecording(SequencerState& state, bool keepTakes = false) {
     EngineHalt engine(state);
-    clearTakePattern(state);
+    if (!keepTakes) clearTakePattern(state);
     state.takesMode = 0;
     state.recording.store(int16_t(0));
     state.punchedIn = 0;
@@ -391,15 +401,16 @@ void storeRecording(Transport& transport, int pattern, int track) {
     }
     bool stored;
     bool undoLost = false;
+    bool merged = true;
     {
         EngineHalt engine(state);
-        stored = keepRecording(transport, pattern, track, from, to, undoLost);
+        stored = keepRecording(transport, pattern, track, from, to, undoLost, merged);
     }
-    if (!stored) showMessage(transport, kNoMemoryLeftMessage, MessageIcon::error);
+    if (!stored || !merged) showMessage(transport, kNoMemoryLeftMessage, MessageIcon::error);
     if (undoLost) showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
     const uint32_t sysexBytes = state.sysexBytesReceived.load();
     const uint16_t sysexChunks = state.sysexMessagesRecorded;
-    finishRecording(state);
+    finishRecording(state, stored && !merged);
     if (stored && sysexBytes >= 1) {
         const std::string report = "SYSEX recorded!\n" + std::to_string(sysexBytes) + " bytes in " +
                                    std::to_string(sysexChunks) + " chunks";

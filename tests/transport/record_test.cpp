@@ -273,6 +273,41 @@ TEST_F(RecordTest, RunningOutOfMemoryStopsAndKeepsThePoolWhole) {
     EXPECT_TRUE(poolConsistent(*state));
 }
 
+// Merging an overdub builds the whole track anew: with room for the take but not for the
+// track, the performance is kept in the take pattern and the user is told.
+TEST_F(RecordTest, OverdubWithoutRoomToMergeIsKeptAndReported) {
+    Events big;
+    for (uint32_t i = 0; i < 40 * 32; ++i) big.push_back(controller(3072 + i, 7, 1));
+    writeTrack(0, 2, big);
+    const uint32_t trackBlocks = trackSlot(*state, 0, 2).blockCount;
+    Events filler;
+    const uint32_t keep = trackBlocks - 10;
+    for (uint32_t i = 0; i < (state->freeBlocks - keep) * 32; ++i) filler.push_back(controller(3072 + i % 1000, 7, 1));
+    std::sort(filler.begin(), filler.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
+    writeTrack(5, 0, filler);
+    ASSERT_GT(state->freeBlocks, 1 + 10u) << "room for the take";
+    ASSERT_LT(state->freeBlocks, trackBlocks + 1) << "no room for the merged track";
+    const uint32_t freeBefore = state->freeBlocks;
+
+    state->currentTrack = 2;
+    recordFromStart(transport, RecordMode::overdub);
+    play(kTwoNotes);
+    runWindow(300);
+    stopButton(transport);
+    EXPECT_EQ(std::count(shown().begin(), shown().end(), kNoMemoryLeftMessage), 1);
+    EXPECT_EQ(track(0, 2).size(), big.size()) << "the track is as it was";
+    EXPECT_EQ(track(kTakePattern, kTracksPerPattern - 1),
+              (std::vector<Heard>{{3300, 0x90, 60}, {3400, 0x80, 60}, {3500, 0x90, 62}, {3600, 0x90, 62}}));
+    EXPECT_TRUE(poolConsistent(*state));
+
+    // The next recording starts without it.
+    recordFromStart(transport, RecordMode::overdub);
+    stopButton(transport);
+    EXPECT_FALSE(trackSlot(*state, kTakePattern, kTracksPerPattern - 1).hasData);
+    EXPECT_EQ(state->freeBlocks, freeBefore);
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
 TEST_F(RecordTest, RecordFromStartAsksBeforeReplacingWhileTheMixerIsOpen) {
     struct Case {
         Answer answer;
