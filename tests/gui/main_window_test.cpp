@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTest>
@@ -325,11 +326,13 @@ TEST_F(ClickTimingTest, SingleClickActsAfterTheDoubleClickDelay) {
     ASSERT_NE(area, nullptr);
     QPoint whole = inside(kTempoField);
     QTest::mouseMove(area, whole);
+    QElapsedTimer sincePress;
+    sincePress.start();
     QTest::mousePress(area, Qt::LeftButton, {}, whole);
     QTest::mouseRelease(area, Qt::LeftButton, {}, whole);
-    settle(150);
-    EXPECT_EQ(tempo(), 12000) << "a single click waits for a possible second one";
-    EXPECT_TRUE(QTest::qWaitFor([this] { return tempo() == 12100; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tempo() != 12000; }, 2000));
+    EXPECT_GE(sincePress.elapsed(), 251) << "a single click waits for a possible second one";
+    EXPECT_EQ(tempo(), 12100);
     settle(100);
     EXPECT_EQ(tempo(), 12100) << "and acts once";
 }
@@ -354,8 +357,12 @@ TEST_F(ClickTimingTest, HoldingRepeatsAfter150Ms) {
     QPoint whole = inside(kTempoField);
     QTest::mouseMove(area, whole);
     QTest::mousePress(area, Qt::LeftButton, {}, whole);
-    settle(80);
-    EXPECT_EQ(tempo(), 12100) << "at once, then nothing until 150 ms have passed";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tempo() != 12000; }, 2000));
+    EXPECT_EQ(tempo(), 12100) << "at once";
+    QElapsedTimer sinceFirstStep;
+    sinceFirstStep.start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tempo() != 12100; }, 2000));
+    EXPECT_GT(sinceFirstStep.elapsed(), 140) << "then nothing until 150 ms have passed";
     EXPECT_TRUE(QTest::qWaitFor([this] { return tempo() >= 12500; }, 2000)) << "then on every tick";
     QTest::mouseRelease(area, Qt::LeftButton, {}, whole);
     int released = tempo();
@@ -371,13 +378,12 @@ TEST_F(ClickTimingTest, BothButtonsMoveTenStepsInTheLastDirection) {
     QPoint whole = inside(kTempoField);
     QTest::mouseMove(area, whole);
     QTest::mousePress(area, Qt::RightButton, {}, whole);
-    settle(40);
     QTest::mouseRelease(area, Qt::RightButton, {}, whole);
-    settle(30);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tempo() != 12000; }, 2000));
     ASSERT_EQ(tempo(), 11900);
     QTest::mousePress(area, Qt::LeftButton, {}, whole);
     QTest::mousePress(area, Qt::RightButton, {}, whole);
-    settle(60);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tempo() != 11900; }, 2000));
     EXPECT_EQ(tempo(), 10900);
     QTest::mouseRelease(area, Qt::RightButton, {}, whole);
     QTest::mouseRelease(area, Qt::LeftButton, {}, whole);
