@@ -41,6 +41,9 @@ struct NoteOffSearch {
     bool found;
 };
 NoteOffSearch findNoteOff(const SequencerState& state, EventRecord* noteOn);
+// The same search run backwards from a note-off; position is the note-on, or the chain's
+// first back-link slot when there is none.
+NoteOffSearch findNoteOn(const SequencerState& state, EventRecord* noteOff);
 
 // Searching; first is the chain's first record.
 EventRecord* findFirstAtOrAfter(const SequencerState& state, EventRecord* first, uint32_t t);
