@@ -323,6 +323,11 @@ void selectTrack(Window* window, int track) {
     applySolo(state);
 }
 
+void showTrack(Window* window, int pattern, int track) {
+    showPattern(window, pattern);
+    selectTrack(window, track);
+}
+
 void nextTrack(Window* window) { selectTrack(window, song().currentTrack + 1); }
 void previousTrack(Window* window) { selectTrack(window, song().currentTrack - 1); }
 

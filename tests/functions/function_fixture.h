@@ -9,7 +9,6 @@
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 
-using Evs = std::vector<Ev>;
 
 // Records from the compact form, for writing tracks.
 Events records(const Evs& events);

@@ -15,6 +15,8 @@ struct Ev {
     bool operator==(const Ev&) const = default;
 };
 
+using Evs = std::vector<Ev>;
+
 inline std::ostream& operator<<(std::ostream& out, const Ev& e) {
     return out << "{0x" << std::hex << int(e.status) << std::dec << ", " << e.tick << ", " << int(e.data1) << ", "
                << int(e.data2) << "}";
