@@ -1,7 +1,7 @@
 #include "functions/copy_track/copy_track_dialog.h"
 
 #include "editors/home/dialog_environment.h"
-#include "functions/copy_track/copy_fields.h"
+#include "functions/copy_track/copy_dialog_fields.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "files/pattern_track_files.h"
 #include "functions/track_copy/copy_values.h"

@@ -1,4 +1,4 @@
-#include "functions/copy_track/copy_fields.h"
+#include "functions/copy_track/copy_dialog_fields.h"
 
 #include "functions/track_copy/copy_values.h"
 #include "program/function_locators.h"
