@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +68,14 @@ int insertRecords(SequencerState& state, EventRecord* p, std::span<const EventRe
 bool deleteEvent(SequencerState& state, EventRecord* p);
 // Removes the event at p with all its continuation records; returns the blocks released.
 int deleteGroup(SequencerState& state, EventRecord* p);
+// Inserts records[i] right after the one-record event after[i] (in chain order, at most one
+// each) in one pass; the blocks taken, or -1 (and nothing changed) when the pool cannot
+// spare them.
+int insertAfterEach(SequencerState& state, EventRecord* first, std::span<EventRecord* const> after,
+                    std::span<const EventRecord> records);
+// Removes in one pass every event (with its continuation records) that drop names, drop
+// seeing each at its place before the pass; returns the blocks released.
+int removeEvents(SequencerState& state, EventRecord* first, const std::function<bool(EventRecord*)>& drop);
 // Gives the event at p (and its group) the tick p + delta, clamped to 0..0xFF000, keeping
 // the chain sorted: moved later it lands before events already at the new tick, moved
 // earlier after them. Never changes the block count. Returns the new position.

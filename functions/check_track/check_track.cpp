@@ -1,5 +1,9 @@
 #include "functions/check_track/check_track.h"
 
+#include <array>
+#include <unordered_set>
+#include <vector>
+
 #include "driver/state/engine_lock.h"
 #include "driver/state/engine_request.h"
 #include "song/chain.h"
@@ -12,33 +16,63 @@ namespace {
 constexpr uint32_t kAddedNoteOffReserve = 3;
 constexpr uint8_t kAddedNoteOffVelocity = 64;
 
-void addMissingNoteOffs(SequencerState& state, TrackSlot& slot) {
-    for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
-        if (!isNoteOn(p) || findNoteOff(state, p).found) continue;
-        if (state.freeBlocks <= kAddedNoteOffReserve) return;
-        EventRecord off{};
-        off.setTick(p->tick());
-        off.setStatus(uint8_t(0x80 | (p->status() & 0x0F)));
-        off.setData1(p->data1());
-        off.setData2(kAddedNoteOffVelocity);
-        const EventRecord record[] = {off};
-        EventRecord* at = nextSlot(state, p);
-        const int taken = insertRecords(state, at, record);
-        if (taken < 0) return;
-        slot.blockCount = uint16_t(slot.blockCount + taken);
-        p = at;
-    }
-}
+// One count per channel and note.
+using NoteCounts = std::array<int, 16 * 128>;
+int& countOf(NoteCounts& counts, const EventRecord* p) { return counts[(p->status() & 0x0F) * 128 + p->data1()]; }
 
-void removeOrphanNoteOffs(SequencerState& state, TrackSlot& slot) {
-    for (EventRecord* p = slot.firstEvent; !isChainEnd(p);) {
-        if (isNoteOff(p) && !findNoteOn(state, p).found) {
-            // The next event moves up into p's place.
-            if (deleteEvent(state, p)) --slot.blockCount;
-        } else {
-            p = nextEvent(state, p);
+// Each note-on whose note-off search runs to the end of the chain, in chain order. Walking
+// back, a count per note of the note-offs still open tells at once what the search finds.
+std::vector<EventRecord*> noteOnsWithoutNoteOff(const SequencerState& state, EventRecord* first) {
+    std::vector<EventRecord*> missing;
+    NoteCounts open{};
+    EventRecord* end = findChainEnd(state, first);
+    for (EventRecord* p = end; p != first;) {
+        p = prevEvent(state, p);
+        if (isNoteOff(p)) {
+            ++countOf(open, p);
+        } else if (isNoteOn(p)) {
+            int& offs = countOf(open, p);
+            if (offs > 0) --offs;
+            else missing.push_back(p);
         }
     }
+    return {missing.rbegin(), missing.rend()};
+}
+
+// As many of them as fit in the blocks the pool can spare beyond 3.
+void addMissingNoteOffs(SequencerState& state, TrackSlot& slot) {
+    std::vector<EventRecord*> missing = noteOnsWithoutNoteOff(state, slot.firstEvent);
+    if (missing.empty()) return;
+    const uint32_t spareBlocks = state.freeBlocks > kAddedNoteOffReserve ? state.freeBlocks - kAddedNoteOffReserve : 0;
+    const size_t room = size_t(spareBlocks) * kRecordsPerBlock;
+    if (missing.size() > room) missing.resize(room);
+    std::vector<EventRecord> offs;
+    offs.reserve(missing.size());
+    for (const EventRecord* on : missing) {
+        EventRecord off{};
+        off.setTick(on->tick());
+        off.setStatus(uint8_t(0x80 | (on->status() & 0x0F)));
+        off.setData1(on->data1());
+        off.setData2(kAddedNoteOffVelocity);
+        offs.push_back(off);
+    }
+    const int taken = insertAfterEach(state, slot.firstEvent, missing, offs);
+    if (taken > 0) slot.blockCount = uint16_t(slot.blockCount + taken);
+}
+
+// Note-offs whose note-on search runs to the start of the chain; once one goes it no longer
+// closes an earlier note, so a count per note of the note-ons still open tells.
+void removeOrphanNoteOffs(SequencerState& state, TrackSlot& slot) {
+    NoteCounts open{};
+    const int released = removeEvents(state, slot.firstEvent, [&open](EventRecord* p) {
+        if (isNoteOn(p)) ++countOf(open, p);
+        if (!isNoteOff(p)) return false;
+        int& ons = countOf(open, p);
+        if (ons == 0) return true;
+        --ons;
+        return false;
+    });
+    slot.blockCount = uint16_t(slot.blockCount - released);
 }
 
 bool comparable(const EventRecord* p) { return p->status() != kStatusSysex && !isNoteOff(p); }
@@ -48,33 +82,41 @@ bool sameEvent(const EventRecord* e, const EventRecord* f, bool ownChannel) {
     return sameStatus && e->data1() == f->data1();
 }
 
+// The note-off of a note-on among the events still there.
+EventRecord* noteOffAmong(const SequencerState& state, EventRecord* noteOn,
+                          const std::unordered_set<EventRecord*>& gone) {
+    int open = 1;
+    for (EventRecord* q = nextEvent(state, noteOn); !isChainEnd(q); q = nextEvent(state, q)) {
+        if (gone.count(q) || q->data1() != noteOn->data1() || (q->status() & 0x0F) != (noteOn->status() & 0x0F))
+            continue;
+        if (isNoteOn(q)) ++open;
+        else if (isNoteOff(q) && --open == 0) return q;
+    }
+    return nullptr;
+}
+
+// From the back: an event agreeing with an earlier one of its tick goes, a note-on with its
+// note-off, so that of equal events the first stays.
 void removeDuplicates(SequencerState& state, TrackSlot& slot) {
-    const bool ownChannel = slot.channel != kKeepChannel && slot.channel < 16;
+    const bool ownChannel = slot.channel != kKeepChannel;
     EventRecord* const first = slot.firstEvent;
-    EventRecord* e = findChainEnd(state, first);
-    while (e != first) {
+    std::unordered_set<EventRecord*> gone;
+    for (EventRecord* e = findChainEnd(state, first); e != first;) {
         e = prevEvent(state, e);
-        if (!startsEvent(e)) break;  // walked past the first record
         if (!comparable(e)) continue;
-        bool duplicate = false;
         for (EventRecord* f = e; f != first;) {
             f = prevEvent(state, f);
-            if (!startsEvent(f) || f->tick() != e->tick()) break;
-            if (comparable(f) && sameEvent(e, f, ownChannel)) {
-                duplicate = true;
-                break;
-            }
+            if (f->tick() != e->tick()) break;
+            if (!comparable(f) || !sameEvent(e, f, ownChannel)) continue;
+            if (isNoteOn(e))
+                if (EventRecord* off = noteOffAmong(state, e, gone)) gone.insert(off);
+            gone.insert(e);
+            break;
         }
-        if (!duplicate) continue;
-        EventRecord* before = e == first ? nullptr : prevEvent(state, e);
-        if (isNoteOn(e)) {
-            const NoteOffSearch off = findNoteOff(state, e);
-            if (off.found && deleteEvent(state, off.position)) --slot.blockCount;
-        }
-        slot.blockCount = uint16_t(slot.blockCount - deleteGroup(state, e));
-        if (!before) break;
-        e = nextEvent(state, before);
     }
+    if (gone.empty()) return;
+    const int released = removeEvents(state, first, [&gone](EventRecord* p) { return gone.count(p) != 0; });
+    slot.blockCount = uint16_t(slot.blockCount - released);
 }
 
 }  // namespace
