@@ -76,6 +76,21 @@ void deleteOrKeepHalf(benchmark::State& bench) {
 }
 BENCHMARK(deleteOrKeepHalf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A drum track recorded from pads that send no note-offs: 100000 note-ons alone.
+void deleteFromNoteOnsAlone(benchmark::State& bench) {
+    ChainFixture song(kLargestPool);
+    Events ons;
+    for (int i = 0; i < kEvents; ++i) ons.push_back(noteOn(uint32_t(3072 + 10 * i), uint8_t(i % 2 ? 62 : 60)));
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        song.writeTrack(0, 0, ons);
+        bench.ResumeTiming();
+        deleteOrKeep(song.state, middleC(), false, 0, kLastTick, 0, 0);
+    }
+    bench.SetItemsProcessed(bench.iterations() * kEvents);
+}
+BENCHMARK(deleteFromNoteOnsAlone)->Unit(benchmark::kMillisecond);
+
 void transformHalf(benchmark::State& bench) {
     DenseSong song;
     TransformResult result;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "driver/state/sequencer_state.h"
@@ -42,6 +43,16 @@ struct NoteOffSearch {
     bool found;
 };
 NoteOffSearch findNoteOff(const SequencerState& state, EventRecord* noteOn);
+// What findNoteOff finds for every note-on of a chain, found in one pass (a note-off closes
+// the latest open note-on of its channel and note), for functions that ask for each note.
+class NotePairs {
+public:
+    NotePairs(const SequencerState& state, EventRecord* first);
+    NoteOffSearch find(EventRecord* noteOn) const;  // position null when there is none
+
+private:
+    std::unordered_map<const EventRecord*, EventRecord*> noteOff_;
+};
 // The same search run backwards from a note-off; position is the note-on, or the chain's
 // first back-link slot when there is none.
 NoteOffSearch findNoteOn(const SequencerState& state, EventRecord* noteOff);

@@ -1,3 +1,6 @@
+#include <array>
+#include <vector>
+
 #include "song/block_link.h"
 #include "song/chain.h"
 
@@ -111,4 +114,24 @@ NoteOffSearch findNoteOn(const SequencerState& state, EventRecord* noteOff) {
             if (--open == 0) return {q, true};
         }
     }
+}
+
+NotePairs::NotePairs(const SequencerState& state, EventRecord* first) {
+    std::array<std::vector<EventRecord*>, 16 * 128> open;
+    for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state, p)) {
+        if (!isNoteOn(p) && !isNoteOff(p)) continue;
+        std::vector<EventRecord*>& notes = open[(p->status() & 0x0F) * 128 + p->data1()];
+        if (isNoteOn(p)) {
+            notes.push_back(p);
+        } else if (!notes.empty()) {
+            noteOff_[notes.back()] = p;
+            notes.pop_back();
+        }
+    }
+}
+
+NoteOffSearch NotePairs::find(EventRecord* noteOn) const {
+    const auto found = noteOff_.find(noteOn);
+    if (found == noteOff_.end()) return {nullptr, false};
+    return {found->second, true};
 }

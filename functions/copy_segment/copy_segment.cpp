@@ -34,9 +34,10 @@ bool giveEmptyChain(SequencerState& state, const TrackSlot& source, TrackRef des
 
 // Notes sounding into the position end one tick before it.
 void endNotesBefore(SequencerState& state, TrackSlot& slot, uint32_t position) {
+    const NotePairs pairs(state, slot.firstEvent);
     for (EventRecord* p = slot.firstEvent; !isChainEnd(p) && p->tick() < position; p = nextEvent(state, p)) {
         if (!isNoteOn(p)) continue;
-        const NoteOffSearch off = findNoteOff(state, p);
+        const NoteOffSearch off = pairs.find(p);
         if (off.found && off.position->tick() >= position) off.position->setTick(position - 1);
     }
     sortChain(state, slot.firstEvent);

@@ -17,12 +17,13 @@ bool deleteOrKeep(SequencerState& state, const EventCondition& condition, bool k
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (!slot.hasData || !slot.firstEvent) return true;
     if (!hasFreeBlocks(state, uint32_t(slot.blockCount) + 2)) return false;
+    const NotePairs pairs(state, slot.firstEvent);
     EventRecord* write = beginChain(state);
     for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
         if (isNoteOff(p)) continue;  // they go with their note-ons
         const bool inRange = p->tick() >= from && p->tick() < to;
         NoteOffSearch off{nullptr, false};
-        if (isNoteOn(p)) off = findNoteOff(state, p);
+        if (isNoteOn(p)) off = pairs.find(p);
         const bool meets = inRange && meetsCondition(condition, p, isNoteOn(p) ? &off : nullptr);
         if (meets != keep) continue;
         if (!isNoteOn(p) && !isMessageEvent(p) && p->status() > 0xEF) continue;
@@ -34,7 +35,10 @@ bool deleteOrKeep(SequencerState& state, const EventCondition& condition, bool k
     sortChain(state, chain.first);
     {
         EngineHalt halt(state);
+        // A muted track stays muted with its new chain.
+        const uint8_t mute = slot.mute;
         storeChain(state, pattern, track, chain);
+        slot.mute = mute;
     }
     resynchronise(state);
     return true;

@@ -54,11 +54,12 @@ void transform(SequencerState& state, const EventCondition& condition, const Tra
     if (!slot.hasData || !slot.firstEvent) return;
     // Where note-ons meet the condition, their note-offs change with them, not on their own.
     const bool notesMeet = condition.type == kTypeAllChanEvents || (condition.type == kTypeNote && condition.data2To > 0);
+    const NotePairs pairs(state, slot.firstEvent);
     for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
         if (p->tick() < from || p->tick() >= to) continue;
         if (p->status() == kStatusSysex || p->status() == kStatusText) continue;
         if (notesMeet && isNoteOff(p)) continue;
-        const NoteOffSearch off = isNoteOn(p) ? findNoteOff(state, p) : NoteOffSearch{nullptr, false};
+        const NoteOffSearch off = isNoteOn(p) ? pairs.find(p) : NoteOffSearch{nullptr, false};
         if (!meetsCondition(condition, p, &off)) continue;
         transformEvent(result, p, off.found ? off.position : nullptr);
     }

@@ -75,6 +75,7 @@ bool copyPart(SequencerState& state, const PartCopy& copy) {
     if (!hasFreeBlocks(state, needed)) return false;
     const uint32_t left = uint32_t(copy.left);
     const uint32_t right = uint32_t(copy.right);
+    const NotePairs pairs(state, chainOf(from));
     EventRecord* write = beginChain(state);
     EventRecord* p = chainOf(from);
     while (!isChainEnd(p) && p->tick() < left) p = nextEvent(state, p);
@@ -82,7 +83,7 @@ bool copyPart(SequencerState& state, const PartCopy& copy) {
         const uint8_t status = p->status();
         if (isNoteOn(p)) {
             write = appendRecord(state, write, *p);
-            const NoteOffSearch off = findNoteOff(state, p);
+            const NoteOffSearch off = pairs.find(p);
             if (!off.found) continue;
             EventRecord end = *off.position;
             if (end.tick() >= right) end.setTick(right - 1);
@@ -115,10 +116,12 @@ bool mergeTracks(SequencerState& state, TrackRef source, TrackRef destination, b
     if (!mergeChains(state, chainOf(from), chainOf(to))) return false;
     const DetachedChain chain = detachChain(state);
     const bool portsDiffer = from.port != to.port;
+    const uint8_t mute = to.mute;
     {
         EngineHalt halt(state);
         clearTrack(state, source.pattern, source.track);
         storeChain(state, destination.pattern, destination.track, chain);
+        to.mute = mute;
         if (freeze && portsDiffer) to.port = 0;
     }
     resynchronise(state);

@@ -96,8 +96,10 @@ TEST_F(DeleteEventsTest, DeleteInRangeIgnoresTheLengthForAllEvents) {
     EventCondition c = ofType(kTypeAllEvents);
     c.length = LengthCondition::longerThan;
     c.lengthTicks = 1000;
+    slot(0, 3).mute = 1;
     ASSERT_TRUE(deleteInRange(state, c, 3000, 3250, 0, 3));
     EXPECT_EQ(events(0, 3), (Evs{kDOn, kDOff, kE, kText, kSysex, kProgram, kPan}));
+    EXPECT_EQ(slot(0, 3).mute, 1) << "the track stays muted";
     EXPECT_TRUE(consistent());
 }
 

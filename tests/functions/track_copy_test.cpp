@@ -60,7 +60,9 @@ TEST_F(TrackCopyTest, MergingLeavesBothTracksEventsInTimeOrderAndTheSourceEmpty)
     writeTrack(0, 0, records({{0x90, 3072, 60, 90}, {0x80, 3200, 60, 64}, {0xB0, 3300, 7, 1}}));
     writeTrack(0, 1, records({{0x90, 3100, 40, 90}, {0xB0, 3300, 7, 2}, {0x80, 3400, 40, 64}}));
     std::memcpy(slot(0, 1).name, "drums     ", kNameLength);
+    slot(0, 1).mute = 1;
     ASSERT_TRUE(mergeTracks(state, {0, 0}, {0, 1}, false));
+    EXPECT_EQ(slot(0, 1).mute, 1) << "the destination stays muted";
     EXPECT_EQ(events(0, 1), (Evs{{0x90, 3072, 60, 90}, {0x90, 3100, 40, 90}, {0x80, 3200, 60, 64},
                                  {0xB0, 3300, 7, 1}, {0xB0, 3300, 7, 2}, {0x80, 3400, 40, 64}}));
     EXPECT_FALSE(slot(0, 0).hasData);
