@@ -1,5 +1,7 @@
 #include "resources/track_function_templates.h"
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -7,7 +9,8 @@ namespace {
 
 using C = ControlKind;
 
-constexpr DialogControl kCopyTrack[] = {
+// Source and destination, pattern and track: the top of the track and segment copies.
+constexpr std::array<DialogControl, 10> kCopyTracks{{
     {-1, C::GroupBox, "Source", 4, 4, 104, 44},
     {-1, C::Static, "Pattern", 10, 16, 40, 10},
     {kCopySourcePattern, C::Static, "", 56, 14, 44, 12},
@@ -18,6 +21,18 @@ constexpr DialogControl kCopyTrack[] = {
     {kCopyDestinationPattern, C::Static, "", 168, 14, 44, 12},
     {-1, C::Static, "Track", 122, 30, 40, 10},
     {kCopyDestinationTrack, C::Static, "", 168, 28, 44, 12},
+}};
+
+template <size_t A, size_t B>
+constexpr std::array<DialogControl, A + B> joined(const std::array<DialogControl, A>& a,
+                                                  const std::array<DialogControl, B>& b) {
+    std::array<DialogControl, A + B> all{};
+    for (size_t i = 0; i < A; ++i) all[i] = a[i];
+    for (size_t i = 0; i < B; ++i) all[A + i] = b[i];
+    return all;
+}
+
+constexpr auto kCopyTrack = joined(kCopyTracks, std::array<DialogControl, 8>{{
     {-1, C::GroupBox, "Locators", 4, 52, 216, 46},
     {kCopyModeCombo, C::ComboBox, "", 10, 64, 70, 12},
     {-1, C::Static, "Left", 90, 66, 24, 10},
@@ -26,7 +41,7 @@ constexpr DialogControl kCopyTrack[] = {
     {kCopyRightLocator, C::Static, "", 116, 78, 98, 12},
     {1, C::DefaultButton, "OK", 44, 106, 50, 14},
     {2, C::PushButton, "Cancel", 130, 106, 50, 14},
-};
+}});
 
 constexpr DialogControl kCopyPattern[] = {
     {-1, C::Static, "Source Pattern", 10, 12, 70, 10},
@@ -37,18 +52,9 @@ constexpr DialogControl kCopyPattern[] = {
     {2, C::PushButton, "Cancel", 80, 50, 50, 14},
 };
 
-constexpr DialogControl kCopySegment[] = {
-    {-1, C::GroupBox, "Source", 4, 4, 104, 44},
-    {-1, C::Static, "Pattern", 10, 16, 40, 10},
-    {kCopySourcePattern, C::Static, "", 56, 14, 44, 12},
-    {-1, C::Static, "Track", 10, 30, 40, 10},
-    {kCopySourceTrack, C::Static, "", 56, 28, 44, 12},
+// The pattern version shows "1-24 " over the hidden track fields.
+constexpr auto kCopySegment = joined(kCopyTracks, std::array<DialogControl, 14>{{
     {kSegmentSourceTracksText, C::Static, "1-24 ", 58, 30, 40, 10},
-    {-1, C::GroupBox, "Destination", 116, 4, 104, 44},
-    {-1, C::Static, "Pattern", 122, 16, 40, 10},
-    {kCopyDestinationPattern, C::Static, "", 168, 14, 44, 12},
-    {-1, C::Static, "Track", 122, 30, 40, 10},
-    {kCopyDestinationTrack, C::Static, "", 168, 28, 44, 12},
     {kSegmentDestinationTracksText, C::Static, "1-24 ", 170, 30, 40, 10},
     {-1, C::GroupBox, "Locators", 4, 52, 216, 46},
     {-1, C::Static, "Left", 10, 66, 24, 10},
@@ -62,7 +68,7 @@ constexpr DialogControl kCopySegment[] = {
     {kSegmentReplace, C::CheckBox, "Replace", 110, 120, 60, 12},
     {1, C::DefaultButton, "OK", 44, 140, 50, 14},
     {2, C::PushButton, "Cancel", 130, 140, 50, 14},
-};
+}});
 
 constexpr DialogControl kDelete[] = {
     {kDeleteTypeCombo, C::ComboBox, "", 10, 6, 80, 12},
@@ -105,12 +111,12 @@ constexpr DialogControl kDelete[] = {
 };
 
 constexpr DialogTemplate kTemplates[] = {
-    {"DIALOG_COPY_TRK", "Copy Track / Part Copy / Extract", 0, 0, 224, 126, true, 10, kCopyTrack,
-     static_cast<int>(std::size(kCopyTrack))},
+    {"DIALOG_COPY_TRK", "Copy Track / Part Copy / Extract", 0, 0, 224, 126, true, 10, kCopyTrack.data(),
+     static_cast<int>(kCopyTrack.size())},
     {"DIALOG_COPY_PAT", "Copy Pattern", 0, 0, 140, 70, true, 10, kCopyPattern,
      static_cast<int>(std::size(kCopyPattern))},
-    {"DIALOG_COPY_SEGMENT", "Copy Segment", 0, 0, 224, 160, true, 10, kCopySegment,
-     static_cast<int>(std::size(kCopySegment))},
+    {"DIALOG_COPY_SEGMENT", "Copy Segment", 0, 0, 224, 160, true, 10, kCopySegment.data(),
+     static_cast<int>(kCopySegment.size())},
     {"DIALOG_DELETE", "Delete Events", 0, 0, 280, 144, true, 10, kDelete, static_cast<int>(std::size(kDelete))},
 };
 
