@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "driver/state/engine_lock.h"
+#include "driver/state/engine_request.h"
 #include "functions/delete_events/delete_events.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
-#include "transport/engine_control.h"
 
 namespace {
 
@@ -55,6 +55,9 @@ void transform(SequencerState& state, const EventCondition& condition, const Tra
     // Where note-ons meet the condition, their note-offs change with them, not on their own.
     const bool notesMeet = condition.type == kTypeAllChanEvents || (condition.type == kTypeNote && condition.data2To > 0);
     const NotePairs pairs(state, slot.firstEvent);
+    // A sounding note whose note-off changes would hang; the engine reads no half-changed event.
+    requestTrackRelease(state, pattern, track);
+    EngineHalt halt(state);
     for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
         if (p->tick() < from || p->tick() >= to) continue;
         if (p->status() == kStatusSysex || p->status() == kStatusText) continue;
@@ -63,5 +66,4 @@ void transform(SequencerState& state, const EventCondition& condition, const Tra
         if (!meetsCondition(condition, p, &off)) continue;
         transformEvent(result, p, off.found ? off.position : nullptr);
     }
-    resynchronise(state);
 }

@@ -23,10 +23,15 @@ EventRecord* chainOf(TrackSlot& slot) {
     return slot.hasData && slot.firstEvent ? slot.firstEvent : &noChain;
 }
 
-void attach(SequencerState& state, TrackRef ref, DetachedChain chain) {
+// The new chain becomes the track's, with the settings of `from` and the name, all while
+// the engine is halted.
+void attach(SequencerState& state, TrackRef ref, DetachedChain chain, const TrackSlot& from, const char* name) {
     {
         EngineHalt halt(state);
         storeChain(state, ref.pattern, ref.track, chain);
+        TrackSlot& to = slotOf(state, ref);
+        copyTrackSettings(from, to);
+        std::memcpy(to.name, name, sizeof to.name);
     }
     resynchronise(state);
 }
@@ -60,10 +65,7 @@ bool copyWholeTrack(SequencerState& state, TrackRef source, TrackRef destination
     EventRecord* write = beginChain(state);
     for (EventRecord* p = chainOf(from); !isChainEnd(p); p = nextEvent(state, p)) write = appendEvent(state, write, p);
     if (!endChain(state, write)) return false;
-    attach(state, destination, detachChain(state));
-    TrackSlot& to = slotOf(state, destination);
-    copyTrackSettings(from, to);
-    std::memcpy(to.name, from.name, sizeof to.name);
+    attach(state, destination, detachChain(state), from, from.name);
     return true;
 }
 
@@ -95,10 +97,7 @@ bool copyPart(SequencerState& state, const PartCopy& copy) {
     if (!endChain(state, write)) return false;
     const DetachedChain chain = detachChain(state);
     sortChain(state, chain.first);
-    attach(state, copy.destination, chain);
-    TrackSlot& to = slotOf(state, copy.destination);
-    copyTrackSettings(from, to);
-    std::memcpy(to.name, kPartName, sizeof to.name);
+    attach(state, copy.destination, chain, from, kPartName);
     if (copy.mode == CopyMode::extract)
         deleteInRange(state, extractCondition(), left, right, copy.source.pattern, copy.source.track);
     return true;
@@ -109,6 +108,8 @@ bool mergeTracks(SequencerState& state, TrackRef source, TrackRef destination, b
     TrackSlot& to = slotOf(state, destination);
     if (!hasFreeBlocks(state, blocksOf(from) + blocksOf(to) + 2)) return false;
     if (freeze) {
+        // Both tracks may be playing: their events and parameters change with the engine halted.
+        EngineHalt halt(state);
         const bool channelsDiffer = from.channel != to.channel;
         freezeForMerge(state, from, channelsDiffer);
         freezeForMerge(state, to, channelsDiffer);
