@@ -172,6 +172,14 @@ TEST_F(DeleteEventsTest, TransformChangesTheEventsThatMeetTheCondition) {
     }
 }
 
+TEST_F(DeleteEventsTest, ANoteOffWrittenAsNoteOnOfVelocity0ChangesOnlyWithItsNote) {
+    // "All Chan Events" takes in note-ons of velocity 0 as well; they are note-offs and move
+    // once, with their notes.
+    writeTrack(0, 3, records({{0x90, 3072, 60, 100}, {0x90, 3100, 60, 0}, {0x90, 3200, 61, 0}}));
+    transform(state, ofType(kTypeAllChanEvents), transposeUp(2), 0, kWhole, 0, 3);
+    EXPECT_EQ(events(0, 3), (Evs{{0x90, 3072, 62, 100}, {0x90, 3100, 62, 0}, {0x90, 3200, 61, 0}}));
+}
+
 TEST_F(DeleteEventsTest, CheckTrackAfterNotesBecameControllersRemovesTheirNoteOffs) {
     transform(state, ofType(kTypeNote), resultOf(5, kKeepValue, kKeepValue, kKeepValue), 0, kWhole, 0, 3);
     checkTrack(state, 0, 3);
