@@ -182,6 +182,18 @@ TEST_F(TrackCopyTest, SegmentCopiesStopAtTheSongsEnd) {
     EXPECT_TRUE(consistent());
 }
 
+TEST_F(TrackCopyTest, ASegmentCopyWithoutRoomChangesNothingAndLeavesTheScratchTracksEmpty) {
+    writeTrack(0, 0, joined({controllers(100, 3072, 7), partSource()}));
+    writeTrack(0, 5, records({{0xB0, 6000, 1, 1}}));
+    occupyAllBut(30);  // the part fits, but not three times the blocks of 10 copies
+    const Evs destination = events(0, 5);
+    const uint32_t freeBefore = state.freeBlocks;
+    EXPECT_FALSE(copySegment(state, {{0, 0}, {0, 5}, kLeft, kRight, 6144, 10, true}));
+    EXPECT_EQ(events(0, 5), destination);
+    EXPECT_EQ(state.freeBlocks, freeBefore);
+    EXPECT_TRUE(consistent());
+}
+
 TEST_F(TrackCopyTest, UndoTwiceBringsTheChangeBack) {
     writeTrack(0, 0, partSource());
     writeTrack(0, 1, records({{0xB0, 3072, 1, 1}}));
