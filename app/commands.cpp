@@ -17,6 +17,11 @@
 #include "editors/track_list/track_list_columns.h"
 #include "editors/track_list/undo_command.h"
 #include "files/clear_song.h"
+#include "functions/check_track/check_track_command.h"
+#include "functions/copy_pattern/copy_pattern_dialog.h"
+#include "functions/copy_segment/copy_segment_dialog.h"
+#include "functions/copy_track/copy_track_dialog.h"
+#include "functions/delete_events/delete_events_dialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/system.h"
@@ -40,7 +45,15 @@ enum CommandId : int {
     kTutorial = 1113,
     kAbout = 1120,
     kClearSong = 1201,
+    kCopyTrack = 2102,
+    kCopyPattern = 2103,
+    kDeleteEvents = 2105,
+    kKeepEvents = 2106,
+    kTransformEvents = 2107,
     kUndo = 2108,
+    kCopyTrackSegment = 2111,
+    kCopyPatternSegment = 2112,
+    kCheckTrack = 3102,
     kFullVolume = 3206,
     kNotePad = 3207,
     kDefaultWindow = 3210,
@@ -159,6 +172,8 @@ bool commandAvailable(int id) {
         case kFullVolume: case kNotePad: case kDefaultWindow: case kSyncInternal: case kSyncExternal:
         case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
         case kUndo: case kUndoButton:
+        case kCopyTrack: case kCopyPattern: case kDeleteEvents: case kKeepEvents: case kTransformEvents:
+        case kCopyTrackSegment: case kCopyPatternSegment: case kCheckTrack:
             return true;
         default: return false;
     }
@@ -219,6 +234,14 @@ void dispatchCommand(Window* window, int id) {
         case kDefaultWindow: applyDefaultWindowSize(window); return;
         case kSyncInternal: setSynchronisation(window, false); return;
         case kSyncExternal: setSynchronisation(window, true); return;
+        case kCopyTrack: copyTrackCommand(window); return;
+        case kCopyPattern: copyPatternCommand(window); return;
+        case kCopyTrackSegment: copySegmentCommand(window, false); return;
+        case kCopyPatternSegment: copySegmentCommand(window, true); return;
+        case kDeleteEvents: eventFunctionCommand(window, EventFunction::remove); return;
+        case kKeepEvents: eventFunctionCommand(window, EventFunction::keep); return;
+        case kTransformEvents: eventFunctionCommand(window, EventFunction::transform); return;
+        case kCheckTrack: checkTrackCommand(window); return;
         default: return;
     }
 }

@@ -7,3 +7,4 @@ int dumpCommand(int argc, char** argv);
 int renderCommand(int argc, char** argv);
 int playCommand(int argc, char** argv);
 int recordCommand(int argc, char** argv);
+int applyCommand(int argc, char** argv);

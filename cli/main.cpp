@@ -16,6 +16,8 @@ const struct {
     {"play", playCommand, "play SONG [--port-a NAME] [--port-b NAME]   the song in real time to the devices named"},
     {"record", recordCommand,
      "record OUT.SNG --input NAME [--seconds N] [--tempo BPM] [--song IN]   from the input into the current track"},
+    {"apply", applyCommand,
+     "apply IN OUT [--pattern P] [--track T] FUNCTION [NAME=VALUE ...]   a track function (apply --help)"},
 };
 
 int usage() {

@@ -15,7 +15,7 @@ void redrawMainWindow(FunctionDialog& frame) {
     if (frame.environment.owner) invalidate(frame.environment.owner);
 }
 
-constexpr FunctionDialogHooks kHooks{nullptr, faderControllerChanged, nullptr, redrawMainWindow};
+constexpr FunctionDialogHooks kHooks{nullptr, faderControllerChanged, nullptr, redrawMainWindow, nullptr};
 
 }  // namespace
 

@@ -34,6 +34,10 @@ ValueField* valueFieldAt(FunctionDialog& frame, Point point) {
 
 std::string valueFieldText(const FunctionDialog& frame, const ValueField& field) {
     const DialogEnvironment& env = frame.environment;
+    if (frame.hooks && frame.hooks->text) {
+        std::string own = frame.hooks->text(frame, field);
+        if (!own.empty()) return own;
+    }
     switch (field.kind) {
         case ValueFieldKind::track:
         case ValueFieldKind::pattern: return numberText(field.value, true);
@@ -198,6 +202,7 @@ PositionOffsets askPositionOffsets(const DialogEnvironment& environment, bool ma
 int runFunctionDialog(FunctionDialog& frame) {
     DialogTemplate zoomed;
     if (!loadDialogTemplate(frame.templateName, frame.environment.zoomLevel, zoomed)) return -1;
+    if (frame.caption) zoomed.caption = frame.caption;
     frame.click = ClickState{};
     frame.timerRunning = false;
     const int result = runDialog(frame.environment.owner, zoomed, functionDialogProc, &frame);

@@ -49,12 +49,15 @@ struct FunctionDialogHooks {
     void (*changed)(FunctionDialog& frame, ValueField& field);  // after a click changed a value
     void (*command)(FunctionDialog& frame, int controlId);      // controls other than OK and Cancel
     void (*ok)(FunctionDialog& frame);  // the action, with the values shown
+    // The text of a field where the dialog shows its own (note names, "  - "); empty: the kind's.
+    std::string (*text)(const FunctionDialog& frame, const ValueField& field);
 };
 
 // The frame every function and settings dialog runs in. Fill in templateName, hooks, context,
 // environment and the fields, then run it.
 struct FunctionDialog {
     const char* templateName;
+    const char* caption;  // null: the template's
     const FunctionDialogHooks* hooks;
     void* context;
     DialogEnvironment environment;

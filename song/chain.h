@@ -1,9 +1,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "driver/state/sequencer_state.h"
@@ -41,6 +43,19 @@ struct NoteOffSearch {
     bool found;
 };
 NoteOffSearch findNoteOff(const SequencerState& state, EventRecord* noteOn);
+// What findNoteOff finds for every note-on of a chain, found in one pass (a note-off closes
+// the latest open note-on of its channel and note), for functions that ask for each note.
+class NotePairs {
+public:
+    NotePairs(const SequencerState& state, EventRecord* first);
+    NoteOffSearch find(EventRecord* noteOn) const;  // position null when there is none
+
+private:
+    std::unordered_map<const EventRecord*, EventRecord*> noteOff_;
+};
+// The same search run backwards from a note-off; position is the note-on, or the chain's
+// first back-link slot when there is none.
+NoteOffSearch findNoteOn(const SequencerState& state, EventRecord* noteOff);
 
 // Searching; first is the chain's first record.
 EventRecord* findFirstAtOrAfter(const SequencerState& state, EventRecord* first, uint32_t t);
@@ -64,6 +79,14 @@ int insertRecords(SequencerState& state, EventRecord* p, std::span<const EventRe
 bool deleteEvent(SequencerState& state, EventRecord* p);
 // Removes the event at p with all its continuation records; returns the blocks released.
 int deleteGroup(SequencerState& state, EventRecord* p);
+// Inserts records[i] right after the one-record event after[i] (in chain order, at most one
+// each) in one pass; the blocks taken, or -1 (and nothing changed) when the pool cannot
+// spare them.
+int insertAfterEach(SequencerState& state, EventRecord* first, std::span<EventRecord* const> after,
+                    std::span<const EventRecord> records);
+// Removes in one pass every event (with its continuation records) that drop names, drop
+// seeing each at its place before the pass; returns the blocks released.
+int removeEvents(SequencerState& state, EventRecord* first, const std::function<bool(EventRecord*)>& drop);
 // Gives the event at p (and its group) the tick p + delta, clamped to 0..0xFF000, keeping
 // the chain sorted: moved later it lands before events already at the new tick, moved
 // earlier after them. Never changes the block count. Returns the new position.

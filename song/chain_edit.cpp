@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "song/block_link.h"
 #include "song/chain.h"
 
@@ -31,6 +33,15 @@ int shiftLater(SequencerState& state, EventRecord* p, int count) {
     return needed;
 }
 
+// The blocks after the one holding the chain's end record go back to the pool; their number.
+int releaseBlocksAfter(SequencerState& state, EventRecord* end) {
+    EventBlock* last = blockOf(state, end);
+    EventBlock* emptied = linkTarget(state, last->slot[kForwardLinkSlot]);
+    if (!emptied) return 0;
+    setLinkTarget(state, last->slot[kForwardLinkSlot], nullptr);
+    return int(returnBlocks(state, emptied));
+}
+
 // Removes count records at p: the rest moves earlier and blocks left empty go back to the
 // pool. Returns the blocks released.
 int shiftEarlier(SequencerState& state, EventRecord* p, int count) {
@@ -46,11 +57,7 @@ int shiftEarlier(SequencerState& state, EventRecord* p, int count) {
         from = nextSlot(state, from);
         to = nextSlot(state, to);
     }
-    EventBlock* last = blockOf(state, to);
-    EventBlock* emptied = linkTarget(state, last->slot[kForwardLinkSlot]);
-    if (!emptied) return 0;
-    setLinkTarget(state, last->slot[kForwardLinkSlot], nullptr);
-    return int(returnBlocks(state, emptied));
+    return releaseBlocksAfter(state, to);
 }
 
 }  // namespace
@@ -79,4 +86,41 @@ bool deleteEvent(SequencerState& state, EventRecord* p) {
 int deleteGroup(SequencerState& state, EventRecord* p) {
     if (isChainEnd(p)) return 0;
     return shiftEarlier(state, p, eventLength(state, p));
+}
+
+int insertAfterEach(SequencerState& state, EventRecord* first, std::span<EventRecord* const> after,
+                    std::span<const EventRecord> records) {
+    if (after.empty()) return 0;
+    EventRecord* end = findChainEnd(state, first);
+    EventRecord* r = prevSlot(state, end);
+    const int taken = shiftLater(state, end, int(after.size()));
+    if (taken < 0) return -1;
+    // From the back, each record moves as far as the insertions before it demand; the write
+    // position never falls behind the read position, so nothing unread is overwritten.
+    EventRecord* w = prevSlot(state, advance(state, end, int(after.size())));
+    for (size_t i = after.size(); i-- > 0;) {
+        for (;; r = prevSlot(state, r), w = prevSlot(state, w)) {
+            if (r == after[i]) break;
+            *w = *r;
+        }
+        *w = records[i];
+        w = prevSlot(state, w);
+    }
+    return taken;
+}
+
+int removeEvents(SequencerState& state, EventRecord* first, const std::function<bool(EventRecord*)>& drop) {
+    EventRecord* w = first;
+    EventRecord* r = first;
+    while (!isChainEnd(r)) {
+        const int length = eventLength(state, r);
+        const bool dropped = drop(r);
+        for (int i = 0; i < length; ++i, r = nextSlot(state, r)) {
+            if (dropped) continue;
+            *w = *r;
+            w = nextSlot(state, w);
+        }
+    }
+    *w = EventRecord{{0, 0, 0, 0, 0, kStatusEndOfTrack}};
+    return releaseBlocksAfter(state, w);
 }

@@ -1,3 +1,6 @@
+#include <array>
+#include <vector>
+
 #include "song/block_link.h"
 #include "song/chain.h"
 
@@ -94,4 +97,41 @@ NoteOffSearch findNoteOff(const SequencerState& state, EventRecord* noteOn) {
             if (--open == 0) return {q, true};
         }
     }
+}
+
+NoteOffSearch findNoteOn(const SequencerState& state, EventRecord* noteOff) {
+    const uint8_t channel = noteOff->status() & 0x0F;
+    const uint8_t note = noteOff->data1();
+    int open = 1;
+    EventRecord* q = noteOff;
+    for (;;) {
+        q = prevEvent(state, q);
+        if (isLinkSlot(state, q, 0)) return {q, false};
+        if (q->data1() != note || (q->status() & 0x0F) != channel) continue;
+        if (isNoteOff(q)) {
+            ++open;
+        } else if (isNoteOn(q)) {
+            if (--open == 0) return {q, true};
+        }
+    }
+}
+
+NotePairs::NotePairs(const SequencerState& state, EventRecord* first) {
+    std::array<std::vector<EventRecord*>, 16 * 128> open;
+    for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state, p)) {
+        if (!isNoteOn(p) && !isNoteOff(p)) continue;
+        std::vector<EventRecord*>& notes = open[(p->status() & 0x0F) * 128 + p->data1()];
+        if (isNoteOn(p)) {
+            notes.push_back(p);
+        } else if (!notes.empty()) {
+            noteOff_[notes.back()] = p;
+            notes.pop_back();
+        }
+    }
+}
+
+NoteOffSearch NotePairs::find(EventRecord* noteOn) const {
+    const auto found = noteOff_.find(noteOn);
+    if (found == noteOff_.end()) return {nullptr, false};
+    return {found->second, true};
 }

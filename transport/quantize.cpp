@@ -18,7 +18,6 @@ struct GridPair {
 };
 
 constexpr int kLastLimit = 32000;
-constexpr uint8_t kKeepChannel = 16;  // the events keep their own channels
 constexpr int kMaxCompressShift = 7;  // beyond it every velocity is already 63 or 64
 
 constexpr GridPair k48[] = {{8, 0},     {24, 16},   {40, 32},   {56, 48},   {72, 64},

@@ -43,6 +43,8 @@ void quantizeChain(SequencerState& state, EventRecord* first, int q, const Quant
 // "Freeze Quantize" on the chain: every note keeps its present ticks and forgets its shift.
 // The note-off's selection stays.
 void clearQuantizeMemory(SequencerState& state, EventRecord* first);
+constexpr uint8_t kKeepChannel = 16;  // a track's channel that leaves the events their own
+
 // "Freeze Track Parameters" on the track: channel, compression, velocity offset, transpose
 // and delay written into the events, in that order; all but the channel then read 0.
 void writeTrackParameters(SequencerState& state, TrackSlot& slot);

@@ -12,6 +12,7 @@
 #include "editors/home/home_view.h"
 #include "editors/track_list/track_list.h"
 #include "editors/track_list/track_list_changes.h"
+#include "functions/track_copy/track_copy.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
@@ -153,27 +154,14 @@ void swapTracks(int source, int target) {
     resynchronise(state);
 }
 
-// The parameters and name of a slot, without its chain.
-void copyParameters(const TrackSlot& from, TrackSlot& to) {
-    to.loopEnd = from.loopEnd;
-    to.delay = from.delay;
-    to.velocity = from.velocity;
-    to.channel = from.channel;
-    to.quantize = from.quantize;
-    to.mute = from.mute;
-    to.transpose = from.transpose;
-    to.compress = from.compress;
-    to.port = from.port;
-    std::copy(std::begin(from.name), std::end(from.name), std::begin(to.name));
-}
-
 // Copies the whole source track onto the target; onto a track with data, after "Merge
-// tracks?", the two are merged and the source is left empty.
+// tracks?", the two are merged with their channels and play-time parameters written into
+// the events, and the source is left empty. The target is kept for "Undo" first.
 void copyTrack(Window* window, int source, int target) {
     SequencerState& state = song();
     const int pattern = state.currentPattern;
-    TrackSlot& from = trackSlot(state, pattern, source);
-    TrackSlot& to = trackSlot(state, pattern, target);
+    const TrackSlot& from = trackSlot(state, pattern, source);
+    const TrackSlot& to = trackSlot(state, pattern, target);
     if (!from.hasData) return;
     if (to.hasData) {
         if (uint32_t(to.blockCount) + 2u * from.blockCount + 5u >= state.freeBlocks) {
@@ -181,24 +169,15 @@ void copyTrack(Window* window, int source, int target) {
             return;
         }
         if (messageBox(window, kMergeTracksQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-        EngineHalt halt(state);
-        if (!mergeChains(state, to.firstEvent, from.firstEvent)) return;
-        storeChain(state, pattern, target, detachChain(state));
-        clearTrack(state, pattern, source);
-        return;
-    }
-    if (state.freeBlocks < uint32_t(from.blockCount) + 2u) {
+    } else if (state.freeBlocks < uint32_t(from.blockCount) + 2u) {
         messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconError);
         return;
     }
-    EngineHalt halt(state);
-    EventRecord* write = beginChain(state);
-    for (EventRecord* event = from.firstEvent; !isChainEnd(event); event = nextEvent(state, event)) {
-        write = appendEvent(state, write, event);
-    }
-    if (!endChain(state, write)) return;
-    storeChain(state, pattern, target, detachChain(state));
-    copyParameters(from, to);
+    if (!saveUndo(state, programValues().undo, pattern, target))
+        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+    const bool copied = to.hasData ? mergeTracks(state, {pattern, source}, {pattern, target}, true)
+                                   : copyWholeTrack(state, {pattern, source}, {pattern, target});
+    if (!copied) messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconError);
 }
 
 void dropTrack(Window* window, int source, int target, int modifiers) {
@@ -342,6 +321,11 @@ void selectTrack(Window* window, int track) {
     }
     copyTrackToThru(state);
     applySolo(state);
+}
+
+void showTrack(Window* window, int pattern, int track) {
+    showPattern(window, pattern);
+    selectTrack(window, track);
 }
 
 void nextTrack(Window* window) { selectTrack(window, song().currentTrack + 1); }

@@ -1,31 +1,12 @@
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "files/song_file.h"
 #include "tests/files/song_fixture.h"
+#include "tests/support/cli_run.h"
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string output;  // stdout and stderr
-};
-
-CliRun runCli(const std::string& arguments) {
-    std::string command = std::string(TAVELO_BINARY_DIR) + "/tavelo-cli " + arguments + " 2>&1";
-    CliRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 struct CliTest : ::testing::Test {
     ScratchFolder folder;

@@ -109,6 +109,12 @@ protected:
     }
 
     Events records(int track) { return slot(track).hasData ? chainRecords(state(), slot(track).firstEvent) : Events{}; }
+    // The pool holds with the chain of the undo copy beside the song's.
+    ::testing::AssertionResult consistentWithUndo() {
+        const UndoCopy& kept = programValues().undo;
+        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
+        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
+    }
 
     std::optional<std::string> nameTyped;
     std::string nameShown;
@@ -418,12 +424,16 @@ TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
     EXPECT_TRUE(sameRecords(records(5), kFirstTrack)) << "copied";
     EXPECT_TRUE(sameRecords(records(0), kFirstTrack)) << "the source stays";
     EXPECT_EQ(state().currentTrack, 5);
-    EXPECT_TRUE(poolConsistent(state()));
+    EXPECT_TRUE(consistentWithUndo());
+    sendMessage(window, Message::Command, kUndoButton);
+    EXPECT_EQ(slot(5).hasData, 0) << "Undo takes the copy back";
+    sendMessage(window, Message::Command, kUndoButton);
+    EXPECT_TRUE(sameRecords(records(5), kFirstTrack)) << "and a second Undo brings it again";
 
     drag(5, cell(kNameColumn, 7), Qt::ControlModifier);
     EXPECT_TRUE(sameRecords(records(7), kFirstTrack)) << "moved";
     EXPECT_EQ(slot(5).hasData, 0);
-    EXPECT_TRUE(poolConsistent(state()));
+    EXPECT_TRUE(consistentWithUndo());
 
     slot(1).transpose = 5;
     drag(0, cell(kNameColumn, 1), Qt::ShiftModifier);
@@ -431,7 +441,7 @@ TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
     EXPECT_TRUE(sameRecords(records(1), kFirstTrack));
     EXPECT_EQ(slot(0).transpose, 5) << "the whole slot";
     EXPECT_EQ(state().currentTrack, 1);
-    EXPECT_TRUE(poolConsistent(state()));
+    EXPECT_TRUE(consistentWithUndo());
 
     drag(7, QPoint(40, cell(kNameColumn, 7).y()));
     EXPECT_EQ(slot(7).hasData, 0) << "dragged out to the left: deleted";
@@ -440,7 +450,7 @@ TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
     EXPECT_TRUE(poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}}));
     sendMessage(window, Message::Command, kUndoButton);
     EXPECT_TRUE(sameRecords(records(7), kFirstTrack)) << "the Undo button brings it back";
-    EXPECT_TRUE(poolConsistent(state()));
+    EXPECT_TRUE(consistentWithUndo());
 
     drag(3, cell(kNameColumn, 3));
     EXPECT_EQ(slot(3).hasData, 0) << "dropped on its own row: nothing";
@@ -457,11 +467,23 @@ TEST_F(TrackListTest, DraggingOntoDataAsksToMergeAndRefusesWhileRecording) {
     EXPECT_TRUE(sameRecords(records(1), kSecondTrack)) << "cancelled";
     EXPECT_TRUE(sameRecords(records(0), kFirstTrack));
 
+    // A piano transposed up an octave merged onto a track playing on channel 10: the events
+    // of each take their track's channel, the piano's its transposition.
     okCancelAnswer = kIdOk;
+    slot(0).channel = 0;
+    slot(0).transpose = 12;
+    slot(1).channel = 9;
     drag(0, cell(kNameColumn, 1));
     EXPECT_EQ(records(1).size(), kFirstTrack.size() + kSecondTrack.size()) << "merged";
+    EXPECT_EQ(records(1)[0].status(), 0x90);
+    EXPECT_EQ(records(1)[0].data1(), 72);
+    EXPECT_EQ(records(1)[1].status(), 0x99);
+    EXPECT_EQ(slot(1).channel, 16) << "the merged track plays each event on its own channel";
     EXPECT_EQ(slot(0).hasData, 0) << "a merge leaves the source empty";
-    EXPECT_TRUE(poolConsistent(state()));
+    EXPECT_TRUE(consistentWithUndo());
+    sendMessage(window, Message::Command, kUndoButton);
+    EXPECT_TRUE(sameRecords(records(1), kSecondTrack)) << "Undo brings the track before the merge back";
+    EXPECT_TRUE(consistentWithUndo());
 
     state().recording.store(1);
     drag(1, cell(kNameColumn, 4));
@@ -469,7 +491,7 @@ TEST_F(TrackListTest, DraggingOntoDataAsksToMergeAndRefusesWhileRecording) {
     EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
     drag(1, QPoint(40, cell(kNameColumn, 1).y()));
     EXPECT_EQ(slot(1).hasData, 1) << "no delete while recording";
-    EXPECT_TRUE(poolConsistent(state()));
+    EXPECT_TRUE(consistentWithUndo());
 }
 
 TEST_F(TrackListTest, PlayingTracksShowActivityAndTakeChangesWithoutStopping) {

@@ -170,7 +170,8 @@ TEST_F(ValueDialogs, FrameRunsOkOnlyForOkAndKeepsFieldsInRange) {
                 auto* r = static_cast<FrameRecord*>(frame.context);
                 ++r->ok;
                 r->valueAtOk = frame.fields[0].value;
-            }};
+            },
+            nullptr};
         FunctionDialog frame{};
         frame.templateName = "DEFINE_MIXER_CTRL";
         frame.hooks = &kHooks;

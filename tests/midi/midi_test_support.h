@@ -6,6 +6,7 @@
 
 #include "files/midi_import.h"
 #include "tests/files/song_fixture.h"
+#include "tests/support/event_list.h"
 
 // Standard MIDI File bytes for tests.
 using Bytes = std::vector<uint8_t>;
@@ -50,31 +51,6 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
 inline Bytes meta(uint8_t type, const std::string& data, uint8_t delta = 0) {
     Bytes out = {delta, 0xFF, type, uint8_t(data.size())};
     for (char c : data) out.push_back(uint8_t(c));
-    return out;
-}
-
-// One imported event as the tests compare it.
-struct Ev {
-    uint8_t status;
-    uint32_t tick;
-    uint8_t data1;
-    uint8_t data2;
-    bool operator==(const Ev&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Ev& e) {
-    return out << "{0x" << std::hex << int(e.status) << std::dec << ", " << e.tick << ", " << int(e.data1) << ", "
-               << int(e.data2) << "}";
-}
-
-// The events of a chain (continuation records skipped), data bytes as whole bytes for
-// conductor records.
-inline std::vector<Ev> eventsOf(SequencerState& state, EventRecord* first) {
-    std::vector<Ev> out;
-    for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state, p)) {
-        bool whole = p->status() >= 0xF0;
-        out.push_back({p->status(), p->tick(), whole ? p->bytes[0] : p->data1(), whole ? p->bytes[1] : p->data2()});
-    }
     return out;
 }
 

@@ -194,4 +194,66 @@ TEST_F(ChainEdit, MoveEventCarriesAGroupAcrossBlocks) {
     EXPECT_TRUE(poolConsistent(state));
 }
 
+TEST_F(ChainEdit, InsertAfterEachPlacesEveryRecordBehindItsEventInOnePass) {
+    // 100 controllers over four blocks; a note-off behind every tenth, the first and the last.
+    const Events events = controllers(100);
+    for (int records : {100, 95, 1}) {
+        writeTrack(0, 0, Events(events.begin(), events.begin() + records));
+        std::vector<EventRecord*> after;
+        Events inserted;
+        std::vector<uint32_t> expected;
+        for (int i = 0; i < records; ++i) {
+            expected.push_back(uint32_t(10 * i));
+            if (i % 10 && i != records - 1) continue;
+            after.push_back(at(i));
+            inserted.push_back(noteOff(uint32_t(10 * i), uint8_t(i)));
+            expected.push_back(uint32_t(10 * i));
+        }
+        const uint32_t freeBefore = state.freeBlocks;
+        const int taken = insertAfterEach(state, track.firstEvent, after, inserted);
+        ASSERT_GE(taken, 0) << records;
+        count(taken);
+        EXPECT_EQ(state.freeBlocks, freeBefore - uint32_t(taken));
+        EXPECT_EQ(chainTicks(state, track.firstEvent), expected) << records;
+        int found = 0;
+        for (EventRecord* p = track.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
+            if (!isNoteOff(p)) continue;
+            EXPECT_EQ(prevEvent(state, p)->data2(), p->data1() % 128) << "behind its own controller";
+            ++found;
+        }
+        EXPECT_EQ(found, int(inserted.size()));
+        EXPECT_TRUE(poolConsistent(state)) << records;
+    }
+}
+
+TEST_F(ChainEdit, InsertAfterEachChangesNothingWhenThePoolCannotSpareTheBlocks) {
+    writeTrack(0, 0, controllers(31));
+    occupyAllBut(1);
+    const Events before = chainRecords(state, track.firstEvent);
+    std::vector<EventRecord*> after(1, at(0));
+    const Events inserted(1, noteOff(0, 1));
+    EXPECT_EQ(insertAfterEach(state, track.firstEvent, after, inserted), -1);
+    EXPECT_TRUE(sameRecords(chainRecords(state, track.firstEvent), before));
+    EXPECT_TRUE(poolConsistent(state));
+}
+
+TEST_F(ChainEdit, RemoveEventsTakesWholeMessagesAndReturnsTheEmptiedBlocks) {
+    const std::vector<uint8_t> body(70, 0x11);
+    // The message starts in the first block and ends in the second.
+    writeTrack(0, 0, joined({controllers(25), sysexRecords(500, body), controllers(30, 600)}));
+    ASSERT_EQ(track.blockCount, 3);
+    // Every controller of an even value goes, and the message across the blocks.
+    const int released = removeEvents(state, track.firstEvent, [](EventRecord* p) {
+        return p->status() == kStatusSysex || (p->status() == 0xB0 && p->data2() % 2 == 0);
+    });
+    count(-released);
+    std::vector<uint32_t> expected;
+    for (int i = 1; i < 25; i += 2) expected.push_back(uint32_t(10 * i));
+    for (int i = 1; i < 30; i += 2) expected.push_back(uint32_t(600 + 10 * i));
+    EXPECT_EQ(chainTicks(state, track.firstEvent), expected);
+    EXPECT_EQ(released, 2);
+    EXPECT_EQ(track.blockCount, 1);
+    EXPECT_TRUE(poolConsistent(state));
+}
+
 }  // namespace

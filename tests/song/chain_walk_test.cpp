@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "song/block_link.h"
 #include "song/chain.h"
@@ -112,6 +113,59 @@ TEST_F(ChainWalk, NoteOffPairsFirstInLastOut) {
         NoteOffSearch result = findNoteOff(state, on);
         EXPECT_EQ(result.found, c.partner >= 0) << c.what;
         EventRecord* expected = c.partner >= 0 ? first : findChainEnd(state, first);
+        for (int i = 0; i < c.partner; ++i) expected = nextEvent(state, expected);
+        EXPECT_EQ(result.position, expected) << c.what;
+        const NoteOffSearch paired = NotePairs(state, first).find(on);
+        EXPECT_EQ(paired.found, result.found) << c.what;
+        if (paired.found) EXPECT_EQ(paired.position, result.position) << c.what;
+    }
+}
+
+TEST_F(ChainWalk, NotePairsAgreeWithTheSearchOnAnyMixOfNotes) {
+    std::mt19937 random(7);
+    Events events;
+    for (uint32_t i = 0; i < 3000; ++i) {
+        const uint8_t key = uint8_t(60 + random() % 3);
+        const uint8_t channel = uint8_t(random() % 2);
+        const int kind = int(random() % 3);
+        events.push_back(kind == 0 ? noteOn(i, key, 90, channel)
+                                   : kind == 1 ? noteOff(i, key, channel) : noteOn(i, key, 0, channel));
+    }
+    EventRecord* first = writeTrack(0, 0, events);
+    const NotePairs pairs(state, first);
+    int found = 0;
+    for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state, p)) {
+        if (!isNoteOn(p)) continue;
+        const NoteOffSearch search = findNoteOff(state, p);
+        const NoteOffSearch paired = pairs.find(p);
+        ASSERT_EQ(paired.found, search.found) << p->tick();
+        if (search.found) ASSERT_EQ(paired.position, search.position) << p->tick();
+        found += search.found;
+    }
+    EXPECT_GT(found, 100);
+}
+
+TEST_F(ChainWalk, NoteOnSearchRunsBackwardsWithTheSameNesting) {
+    const struct {
+        const char* what;
+        Events events;
+        int noteOff;  // index of the note-off searched from
+        int partner;  // -1 = none
+    } cases[] = {
+        {"nearest open note-on", {noteOn(0, 60), noteOn(10, 60), noteOff(20, 60), noteOff(30, 60)}, 2, 1},
+        {"outer of overlapping", {noteOn(0, 60), noteOn(10, 60), noteOff(20, 60), noteOff(30, 60)}, 3, 0},
+        {"velocity-0 note-on closes too", {noteOn(0, 60), noteOn(5, 60, 0)}, 1, 0},
+        {"other channel ignored", {noteOn(0, 60, 90, 1), noteOff(5, 60)}, 1, -1},
+        {"already closed", {noteOn(0, 60), noteOff(5, 60), noteOff(9, 60)}, 2, -1},
+    };
+    for (const auto& c : cases) {
+        EventRecord* first = writeTrack(0, 0, c.events);
+        EventRecord* off = first;
+        for (int i = 0; i < c.noteOff; ++i) off = nextEvent(state, off);
+        const NoteOffSearch result = findNoteOn(state, off);
+        EXPECT_EQ(result.found, c.partner >= 0) << c.what;
+        if (c.partner < 0) continue;
+        EventRecord* expected = first;
         for (int i = 0; i < c.partner; ++i) expected = nextEvent(state, expected);
         EXPECT_EQ(result.position, expected) << c.what;
     }

@@ -96,4 +96,12 @@ TEST(NameTables, GeneralMidiProgramsInListOrder) {
     EXPECT_EQ(names.size(), 128u);
 }
 
+TEST(NameTables, NotesShowInFourCharacters) {
+    const struct {
+        int note;
+        const char* text;
+    } cases[] = {{60, "  C4"}, {61, " C#4"}, {0, " C-1"}, {11, " B-1"}, {6, "F#-1"}, {12, "  C0"}, {127, "  G9"}};
+    for (const auto& c : cases) EXPECT_EQ(noteText(c.note), c.text) << c.note;
+}
+
 }  // namespace

@@ -1,0 +1,367 @@
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/apply_arguments.h"
+#include "cli/commands.h"
+#include "cli/song_loading.h"
+#include "files/midi_export.h"
+#include "files/pattern_track_files.h"
+#include "files/song_file.h"
+#include "functions/check_track/check_track.h"
+#include "functions/copy_pattern/copy_pattern.h"
+#include "functions/copy_segment/copy_segment.h"
+#include "functions/delete_events/delete_events.h"
+#include "functions/track_copy/track_copy.h"
+#include "program/function_locators.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tavelo-cli apply IN OUT [--pattern P] [--track T] FUNCTION [NAME=VALUE ...]\n";
+constexpr const char* kCantCopyToSourceTrack = "Can't copy to source track!";
+constexpr const char* kLocatorsReversed = "Left locator can't be\nbigger than Right locator!";
+constexpr const char* kTooMuch = "That's to much!";
+constexpr uint32_t kPastSongEnd = 0xFF001;
+
+// What a function works on: the song, the current pattern and track, the parameters given.
+struct Apply {
+    Apply(CliSong& s, int p, int t) : song(s), pattern(p), track(t) {}
+    CliSong& song;
+    int pattern;
+    int track;
+    std::vector<std::pair<std::string, std::string>> parameters;
+    int32_t left = functionLocators.left;
+    int32_t right = functionLocators.right;
+    bool betweenLocators = false;
+    std::optional<TrackArgument> destination;
+    std::string error;  // a parameter that could not be read
+
+    const std::string* value(const char* name) const {
+        for (const auto& [n, v] : parameters)
+            if (n == name) return &v;
+        return nullptr;
+    }
+    bool has(const char* name) const { return value(name) != nullptr; }
+    TrackSlot& slot() { return trackSlot(song.state, pattern, track); }
+    void fail(const std::string& text) {
+        if (error.empty()) error = text;
+    }
+};
+
+// A refusal: the program's message on stderr, status 1.
+int refuse(const char* message) {
+    printMessage(message);
+    return 1;
+}
+
+int range(Apply& a, const char* name, int low, int high, int& from, int& to, int shownBase = 0) {
+    const std::string* text = a.value(name);
+    if (!text) return 0;
+    const std::optional<RangeArgument> r = parseRangeArgument(*text, low + shownBase, high + shownBase);
+    if (!r) return a.fail(std::string(name) + "= takes a range A-B"), 0;
+    from = r->from - shownBase;
+    to = r->to - shownBase;
+    return 0;
+}
+
+EventCondition conditionOf(Apply& a) {
+    EventCondition c;
+    c.type = kTypeNote;
+    if (const std::string* type = a.value("type")) {
+        const std::optional<int> index = parseEventType(*type);
+        if (!index) a.fail("type= takes an event type");
+        else c.type = *index;
+    }
+    range(a, "channel", 0, 15, c.channelFrom, c.channelTo, 1);
+    range(a, "data1", 0, 127, c.data1From, c.data1To);
+    range(a, "data2", 0, 127, c.data2From, c.data2To);
+    for (const char* name : {"shorter", "longer"}) {
+        const std::string* text = a.value(name);
+        if (!text) continue;
+        const std::optional<int> ticks = parseNumberArgument(*text, 0, int(kLastTick));
+        if (!ticks) a.fail(std::string(name) + "= takes ticks");
+        c.length = std::strcmp(name, "shorter") == 0 ? LengthCondition::shorterThan : LengthCondition::longerThan;
+        c.lengthTicks = uint32_t(ticks.value_or(0));
+    }
+    return c;
+}
+
+// A result byte or channel: a number, keep, or swap.
+int resultValue(Apply& a, const char* name, int low, int high, bool swapAllowed, int shownBase = 0) {
+    const std::string* text = a.value(name);
+    if (!text || *text == "keep") return kKeepValue;
+    if (swapAllowed && *text == "swap") return kSwapValue;
+    const std::optional<int> value = parseNumberArgument(*text, low + shownBase, high + shownBase);
+    if (!value) a.fail(std::string(name) + "= takes a number, keep" + (swapAllowed ? " or swap" : ""));
+    return value.value_or(kKeepValue + shownBase) - shownBase;
+}
+
+void processOf(Apply& a, const char* name, char& op, int& amount) {
+    const std::string* text = a.value(name);
+    if (!text) return;
+    const std::optional<int> value =
+        text->empty() || std::strchr("+-%", (*text)[0]) == nullptr ? std::nullopt
+                                                                   : parseNumberArgument(text->substr(1), 0, 999);
+    if (!value) return a.fail(std::string(name) + "= takes +N, -N or %N");
+    op = (*text)[0];
+    amount = *value;
+}
+
+TransformResult resultOf(Apply& a) {
+    TransformResult r;
+    r.type = kTypeAllChanEvents;  // the status type kept unless asked
+    const std::string* type = a.value("result-type");
+    if (type && *type != "keep") {
+        const std::optional<int> index = parseEventType(*type);
+        if (!index || *index < kTypeNoteOff || *index > 8) a.fail("result-type= takes keep, noteoff, note ... pitchwheel");
+        else r.type = *index;
+    }
+    r.channel = resultValue(a, "result-channel", 0, 15, false, 1);
+    r.data1 = resultValue(a, "result-data1", 0, 127, true);
+    r.data2 = resultValue(a, "result-data2", 0, 127, true);
+    processOf(a, "process1", r.operator1, r.value1);
+    processOf(a, "process2", r.operator2, r.value2);
+    return r;
+}
+
+int eventFunction(Apply& a, int kind) {
+    const EventCondition condition = conditionOf(a);
+    const TransformResult result = resultOf(a);
+    if (!a.error.empty()) return std::fprintf(stderr, "%s\n", a.error.c_str()), 2;
+    if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    SequencerState& state = a.song.state;
+    if (state.freeBlocks < uint32_t(a.slot().blockCount) + 3) return refuse(kNotEnoughMemoryText);
+    uint32_t from = 0;
+    uint32_t to = kLastTick;
+    if (a.betweenLocators) {
+        if (a.right < a.left) return 0;
+        from = uint32_t(a.left);
+        to = uint32_t(a.right);
+    }
+    if (kind == 2) {
+        transform(state, condition, result, from, to, a.pattern, a.track);
+        checkTrack(state, a.pattern, a.track);
+        return 0;
+    }
+    return deleteOrKeep(state, condition, kind == 1, from, to, a.pattern, a.track) ? 0 : refuse(kNotEnoughMemoryText);
+}
+
+int deleteEvents(Apply& a) { return eventFunction(a, 0); }
+int keepEvents(Apply& a) { return eventFunction(a, 1); }
+int transformEvents(Apply& a) { return eventFunction(a, 2); }
+
+int checkTrackFunction(Apply& a) {
+    if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    checkTrack(a.song.state, a.pattern, a.track);
+    return 0;
+}
+
+std::optional<CopyMode> modeOf(Apply& a) {
+    const std::string* text = a.value("mode");
+    if (!text) return a.betweenLocators ? CopyMode::part : CopyMode::whole;
+    if (*text == "whole") return CopyMode::whole;
+    if (*text == "part") return CopyMode::part;
+    if (*text == "extract") return CopyMode::extract;
+    return std::nullopt;
+}
+
+int copyTrackFunction(Apply& a) {
+    const std::optional<CopyMode> mode = modeOf(a);
+    if (!a.destination || !mode) return std::fprintf(stderr, "copy-track takes to=P.T [mode=whole|part|extract]\n"), 2;
+    SequencerState& state = a.song.state;
+    const TrackRef source{a.pattern, a.track};
+    const TrackRef destination{a.destination->pattern, a.destination->track};
+    const TrackSlot& from = a.slot();
+    const TrackSlot& to = trackSlot(state, destination.pattern, destination.track);
+    if (!from.hasData) return refuse(kNoDataOnTrackMessage);
+    if (source.pattern == destination.pattern && source.track == destination.track) return refuse(kCantCopyToSourceTrack);
+    const PartCopy part{source, destination, a.left, a.right, *mode};
+    bool done = false;
+    if (to.hasData) {
+        if (uint32_t(to.blockCount) + 2u * from.blockCount + 5u >= state.freeBlocks) return refuse(kNotEnoughMemoryText);
+        done = *mode == CopyMode::whole ? mergeTracks(state, source, destination, true) : mergeCopiedPart(state, part, true);
+    } else {
+        if (state.freeBlocks < uint32_t(from.blockCount) + 2u) return refuse(kNotEnoughMemoryText);
+        done = *mode == CopyMode::whole ? copyWholeTrack(state, source, destination) : copyPart(state, part);
+    }
+    if (!done) return refuse(kNotEnoughMemoryText);
+    state.currentPattern = int16_t(destination.pattern);
+    state.currentTrack = int16_t(destination.track);
+    return 0;
+}
+
+int copyPatternFunction(Apply& a) {
+    if (!a.destination) return std::fprintf(stderr, "copy-pattern takes to=P\n"), 2;
+    const CopyPatternResult result = copyPattern(a.song.state, a.pattern, a.destination->pattern);
+    if (const char* message = copyPatternMessage(result)) return refuse(message);
+    a.song.state.currentPattern = int16_t(a.destination->pattern);
+    return 0;
+}
+
+int segmentFunction(Apply& a, bool wholePattern) {
+    std::optional<uint32_t> at;
+    if (const std::string* text = a.value("at")) at = parsePositionArgument(a.song.state, *text);
+    std::optional<int> copies = 1;
+    if (const std::string* text = a.value("copies")) copies = parseNumberArgument(*text, 1, 99);
+    if (!a.destination || !at || !copies)
+        return std::fprintf(stderr, "%s takes to=%s at=POS [copies=N] [replace]\n",
+                            wholePattern ? "copy-pattern-segment" : "copy-segment", wholePattern ? "P" : "P.T"),
+               2;
+    SequencerState& state = a.song.state;
+    if (!wholePattern && !a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    if (a.right < a.left) return refuse(kLocatorsReversed);
+    const int64_t length = int64_t(a.right - a.left) * *copies;
+    if (*at + length >= kPastSongEnd) return refuse(kTooMuch);
+    SegmentCopy segment{{a.pattern, a.track}, {a.destination->pattern, a.destination->track}, a.left, a.right,
+                        int32_t(*at), *copies, a.has("replace")};
+    if (!wholePattern) {
+        if (!copySegment(state, segment)) return refuse(kNotEnoughMemoryText);
+    } else {
+        for (int t = 0; t < kTracksPerPattern; ++t) {
+            segment.source.track = segment.destination.track = t;
+            if (!copySegment(state, segment)) return refuse(kNotEnoughMemoryText);
+        }
+    }
+    state.currentPattern = int16_t(segment.destination.pattern);
+    if (!wholePattern) state.currentTrack = int16_t(segment.destination.track);
+    return 0;
+}
+
+int copySegmentFunction(Apply& a) { return segmentFunction(a, false); }
+int copyPatternSegmentFunction(Apply& a) { return segmentFunction(a, true); }
+
+enum class Destination { none, track, pattern, patternAndLocators };
+
+struct ApplyFunction {
+    const char* name;
+    int (*run)(Apply& a);
+    Destination destination;  // what to= names besides the right locator
+    const char* names;         // the parameters it takes besides from= and to=
+    const char* help;
+};
+
+const ApplyFunction kFunctions[] = {
+    {"copy-track", copyTrackFunction, Destination::track, " mode ", "to=P.T [mode=whole|part|extract]"},
+    {"copy-pattern", copyPatternFunction, Destination::pattern, " ", "to=P"},
+    {"copy-segment", copySegmentFunction, Destination::track, " at copies replace ", "to=P.T at=POS [copies=N] [replace]"},
+    {"copy-pattern-segment", copyPatternSegmentFunction, Destination::patternAndLocators, " at copies replace ",
+     "to=P at=POS [copies=N] [replace]"},
+    {"delete", deleteEvents, Destination::none, " type channel data1 data2 shorter longer ",
+     "[type=T] [channel=A-B] [data1=A-B] [data2=A-B] [shorter=N|longer=N]"},
+    {"keep", keepEvents, Destination::none, " type channel data1 data2 shorter longer ",
+     "[type=T] [channel=A-B] [data1=A-B] [data2=A-B] [shorter=N|longer=N]"},
+    {"transform", transformEvents, Destination::none,
+     " type channel data1 data2 result-type result-channel result-data1 result-data2 process1 process2 ",
+     "[type=T] [channel=A-B] [data1=A-B] [data2=A-B] [result-type=T|keep] [result-channel=N|keep]\n"
+     "                          [result-data1=N|keep|swap] [result-data2=N|keep|swap] [process1=+N|-N|%N] "
+     "[process2=...]"},
+    {"check-track", checkTrackFunction, Destination::none, " ", ""},
+};
+
+int help() {
+    std::printf("%s", kUsage);
+    std::printf(
+        "IN and OUT are song (.SNG) or MIDI files; --pattern 1..17 and --track 1..24 name the current\n"
+        "pattern and track (default 1 and 1). Every function takes from=POS and to=POS, the function\n"
+        "locators (POS is BAR[:BEAT[:TICK]], ticks at 192 a quarter; write a bar alone as BAR:1 where to=\n"
+        "also names a pattern); with them the function works between the locators.\n"
+        "Event types: all chan noteoff note ppress control program cpress pitchwheel text sysex.\n"
+        "Channels count from 1; lengths and amounts are ticks. Every question is answered Yes;\n"
+        "a refusal prints the program's message, exits 1 and writes no OUT.\n\nFunctions:\n");
+    for (const ApplyFunction& f : kFunctions) std::printf("  %-22s%s\n", f.name, f.help);
+    return 0;
+}
+
+// Whether to=VALUE names the destination rather than the right locator.
+bool namesDestination(Destination destination, const std::string& value) {
+    switch (destination) {
+        case Destination::none: return false;
+        case Destination::track: return value.find('.') != std::string::npos;
+        case Destination::pattern: return true;
+        case Destination::patternAndLocators: return value.find(':') == std::string::npos;
+    }
+    return false;
+}
+
+// Splits NAME=VALUE arguments; from= and to= are read as locators or the destination.
+bool readParameters(Apply& a, const ApplyFunction& function, int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const size_t equals = argument.find('=');
+        const std::string name(argument.substr(0, equals));
+        const std::string value(equals == std::string_view::npos ? "" : argument.substr(equals + 1));
+        if (name == "to" && namesDestination(function.destination, value)) {
+            const bool withTrack = function.destination == Destination::track;
+            a.destination = parseTrackArgument(value, withTrack);
+            if (!a.destination)
+                return std::fprintf(stderr, "to=%s names no %s\n", value.c_str(), withTrack ? "track P.T" : "pattern"), false;
+        } else if (name == "from" || name == "to") {
+            const std::optional<uint32_t> t = parsePositionArgument(a.song.state, value);
+            if (!t) return std::fprintf(stderr, "%s=%s is no position BAR[:BEAT[:TICK]]\n", name.c_str(), value.c_str()), false;
+            (name == "from" ? a.left : a.right) = int32_t(*t);
+            a.betweenLocators = true;
+        } else if (std::strstr(function.names, (" " + name + " ").c_str())) {
+            a.parameters.emplace_back(name, value);
+        } else {
+            return std::fprintf(stderr, "%s takes no %s\n", function.name, name.c_str()), false;
+        }
+    }
+    return true;
+}
+
+bool saveSong(CliSong& song, const char* out) {
+    const FileResult result = fileKind(out) == SongFileKind::song
+                                  ? saveSongFile(song.state, song.timebase, song.values, out)
+                                  : exportMidiFile(song.state, song.timebase, song.state.currentPattern, out);
+    if (!result.done) printMessage(result.message.empty() ? std::string("Can't write ") + out : result.message);
+    return result.done;
+}
+
+}  // namespace
+
+int applyCommand(int argc, char** argv) {
+    if (argc >= 1 && std::strcmp(argv[0], "--help") == 0) return help();
+    const char* positional[3] = {};
+    int given = 0;
+    int pattern = 1;
+    int track = 1;
+    int i = 0;
+    for (; i < argc && given < 3; ++i) {
+        const bool option = std::strcmp(argv[i], "--pattern") == 0 || std::strcmp(argv[i], "--track") == 0;
+        if (option) {
+            const std::optional<int> n =
+                i + 1 < argc ? parseNumberArgument(argv[i + 1], 1, argv[i][2] == 'p' ? kParallelPattern + 1 : kTracksPerPattern)
+                             : std::nullopt;
+            if (!n) return std::fprintf(stderr, "%s takes a number from 1 to %d\n", argv[i], argv[i][2] == 'p' ? 17 : 24), 2;
+            (argv[i][2] == 'p' ? pattern : track) = *n;
+            ++i;
+        } else {
+            positional[given++] = argv[i];
+        }
+    }
+    if (given < 3) return std::fprintf(stderr, "%s", kUsage), 2;
+    const ApplyFunction* function = nullptr;
+    for (const ApplyFunction& f : kFunctions)
+        if (std::strcmp(positional[2], f.name) == 0) function = &f;
+    if (!function) return std::fprintf(stderr, "%sno function %s (tavelo-cli apply --help)\n", kUsage, positional[2]), 2;
+    const SongFileKind out = fileKind(positional[1]);
+    if (fileKind(positional[0]) == SongFileKind::other || out == SongFileKind::other)
+        return std::fprintf(stderr, "Can't apply %s to %s\n", positional[0], positional[1]), 2;
+
+    CliSong song;
+    if (!song.ready()) return printMessage("Not enough memory for the event pool!"), 1;
+    if (!loadAnySong(song, positional[0])) return 1;
+    song.state.currentPattern = int16_t(pattern - 1);
+    song.state.currentTrack = int16_t(track - 1);
+    Apply apply(song, pattern - 1, track - 1);
+    if (!readParameters(apply, *function, argc - i, argv + i)) return 2;
+    const int status = function->run(apply);
+    if (status != 0) return status;
+    return saveSong(song, positional[1]) ? 0 : 1;
+}

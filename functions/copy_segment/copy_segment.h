@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "functions/track_copy/track_copy.h"
+
+// The segment copy of one track: the part between the locators laid copies times one after
+// the other from the destination position on, optionally replacing what lay there.
+struct SegmentCopy {
+    TrackRef source;
+    TrackRef destination;
+    int32_t left;
+    int32_t right;
+    int32_t position;
+    int copies;
+    bool replace;
+};
+
+// False when memory ran short (before anything changed, or after the copies made so far).
+// Copies that would pass the song's end are left out.
+bool copySegment(SequencerState& state, const SegmentCopy& copy);

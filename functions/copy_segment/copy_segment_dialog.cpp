@@ -1,0 +1,121 @@
+#include "functions/copy_segment/copy_segment_dialog.h"
+
+#include "editors/home/dialog_environment.h"
+#include "editors/track_list/track_list_clicks.h"
+#include "functions/copy_track/copy_dialog_fields.h"
+#include "files/pattern_track_files.h"
+#include "functions/copy_segment/copy_segment.h"
+#include "functions/track_copy/copy_values.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
+#include "program/function_locators.h"
+#include "program/program_values.h"
+#include "resources/track_function_templates.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
+#include "song/system_texts.h"
+#include "song/undo_copy.h"
+#include "transport/engine_control.h"
+
+namespace {
+
+constexpr const char* kLocatorsReversedMessage = "Left locator can't be\nbigger than Right locator!";
+constexpr const char* kTooMuchMessage = "That's to much!";
+constexpr const char* kOverlapQuestion = "Segment overlaps! Do you want this?";
+constexpr const char* kCantUndoQuestion = "This operation can't be undone!\nContinue?";
+constexpr int32_t kPastSongEnd = 0xFF001;
+constexpr int kMaxCopies = 99;
+
+enum Field { kPositionField = kFirstOwnField, kCopiesField };
+
+struct SegmentDialog {
+    bool wholePattern;
+};
+
+void storeFields(FunctionDialog& frame, ValueField&) {
+    storeCopyFields(frame);
+    copyValues().position = findValueField(frame, kPositionField)->value;
+    copyValues().copies = findValueField(frame, kCopiesField)->value;
+}
+
+void init(FunctionDialog& frame) {
+    const bool wholePattern = static_cast<SegmentDialog*>(frame.context)->wholePattern;
+    setItemChecked(frame.dialog, kSegmentReplace, copyValues().replace);
+    showItem(frame.dialog, kSegmentSourceTracksText, wholePattern);
+    showItem(frame.dialog, kSegmentDestinationTracksText, wholePattern);
+}
+
+void command(FunctionDialog& frame, int id) {
+    if (id == kSegmentReplace) copyValues().replace = itemChecked(frame.dialog, kSegmentReplace);
+}
+
+bool ask(Window* window, const char* question) {
+    return messageBox(window, question, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes;
+}
+
+void warn(Window* window, const char* text, unsigned icon = kMbIconExclamation) {
+    messageBox(window, text, kProgramTitle, kMbOk | icon);
+}
+
+SegmentCopy segmentOf(const CopyValues& v, int sourceTrack, int destinationTrack) {
+    return {{v.sourcePattern, sourceTrack},     {v.destinationPattern, destinationTrack}, functionLocators.left,
+            functionLocators.right,             v.position,                               v.copies,
+            v.replace};
+}
+
+void ok(FunctionDialog& frame) {
+    const bool wholePattern = static_cast<SegmentDialog*>(frame.context)->wholePattern;
+    Window* window = frame.environment.owner;
+    SequencerState& state = *frame.environment.state;
+    CopyValues& v = copyValues();
+    const int32_t left = functionLocators.left;
+    const int32_t right = functionLocators.right;
+    if (!wholePattern && !trackSlot(state, v.sourcePattern, v.sourceTrack).hasData) return warn(window, kNoDataOnTrackMessage);
+    if (right < left) return warn(window, kLocatorsReversedMessage);
+    const int64_t length = int64_t(right - left) * v.copies;
+    if (v.position + length >= kPastSongEnd) return warn(window, kTooMuchMessage);
+    const bool sameTrack = v.sourcePattern == v.destinationPattern && (wholePattern || v.sourceTrack == v.destinationTrack);
+    const bool overlaps = v.position < right && v.position + length > left;
+    if (sameTrack && overlaps && !ask(window, kOverlapQuestion)) return;
+    setCursor(CursorKind::Hourglass);
+    if (!wholePattern) {
+        if (trackSlot(state, v.destinationPattern, v.destinationTrack).hasData &&
+            !saveUndo(state, programValues().undo, v.destinationPattern, v.destinationTrack))
+            warn(window, kUndoWontWorkMessage);
+        if (!copySegment(state, segmentOf(v, v.sourceTrack, v.destinationTrack))) warn(window, kNotEnoughMemoryText);
+    } else if (ask(window, kCantUndoQuestion)) {
+        for (int t = 0; t < kTracksPerPattern; ++t) {
+            if (copySegment(state, segmentOf(v, t, t))) continue;
+            warn(window, kNotEnoughMemoryText, kMbIconError);
+            break;
+        }
+    } else {
+        v.destinationPattern = v.sourcePattern;
+    }
+    setCursor(CursorKind::Arrow);
+    showTrack(window, v.destinationPattern, wholePattern ? state.currentTrack : v.destinationTrack);
+}
+
+constexpr FunctionDialogHooks kHooks{init, storeFields, command, ok, nullptr};
+
+}  // namespace
+
+void copySegmentCommand(Window* window, bool wholePattern) {
+    SequencerState& state = *programValues().state;
+    if (refusedWhileRecording(window, state)) return;
+    CopyValues& v = copyValues();
+    v.sourcePattern = v.destinationPattern = state.currentPattern;
+    v.sourceTrack = v.destinationTrack = state.currentTrack;
+    SegmentDialog context{wholePattern};
+    FunctionDialog frame{};
+    frame.templateName = "DIALOG_COPY_SEGMENT";
+    frame.caption = wholePattern ? "Copy Pattern Segment" : "Copy Track Segment";
+    frame.hooks = &kHooks;
+    frame.context = &context;
+    frame.environment = homeDialogEnvironment(window);
+    frame.offsets = askPositionOffsets(frame.environment, mainViewShown(), programValues().preferences.actualPosition);
+    addCopyFields(frame, !wholePattern);
+    addValueField(frame, kPositionField, kSegmentPosition, ValueFieldKind::position, v.position, 0, kLastTick);
+    addValueField(frame, kCopiesField, kSegmentCopies, ValueFieldKind::plainNumber, v.copies, 1, kMaxCopies);
+    runFunctionDialog(frame);
+}

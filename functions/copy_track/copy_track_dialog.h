@@ -1,0 +1,6 @@
+#pragma once
+
+struct Window;
+
+// "&Copy Track...": the dialog "Copy Track / Part Copy / Extract" on the current track.
+void copyTrackCommand(Window* window);

@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/ui/dialog.h"
+
+// Control ids of the copy, segment and delete/keep/transform dialogs.
+enum TrackFunctionControl : int {
+    kCopySourcePattern = 401,
+    kCopySourceTrack = 402,
+    kCopyDestinationPattern = 403,
+    kCopyDestinationTrack = 404,
+    kCopyLeftLocator = 405,
+    kCopyRightLocator = 406,
+    kCopyModeCombo = 407,
+    kSegmentPosition = 408,
+    kSegmentCopies = 409,
+    kSegmentReplace = 410,
+    kSegmentSourceTracksText = 411,
+    kSegmentDestinationTracksText = 412,
+    kDeleteTypeCombo = 420,
+    kDeleteChannelFrom = 421,
+    kDeleteChannelTo = 422,
+    kDeleteData1From = 423,
+    kDeleteData1To = 424,
+    kDeleteData2From = 425,
+    kDeleteData2To = 426,
+    kDeleteLeftLocator = 427,
+    kDeleteRightLocator = 428,
+    kDeleteLocatorCombo = 429,
+    kDeleteLengthGroup = 430,
+    kDeleteLengthCombo = 431,
+    kDeleteLength = 432,
+    kDeleteResultGroup = 433,
+    kDeleteResultTypeCombo = 434,
+    kDeleteResultChannel = 435,
+    kDeleteResultData1 = 436,
+    kDeleteResultData2 = 437,
+    kDeleteProcessGroup = 438,
+    kDeleteOperator1Combo = 439,
+    kDeleteValue1 = 440,
+    kDeleteOperator2Combo = 441,
+    kDeleteValue2 = 442,
+    kDeleteDoIt = 443,
+    kDeleteResultLabel1 = 444,
+    kDeleteResultLabel2 = 445,
+    kDeleteResultLabel3 = 446,
+    kDeleteResultLabel4 = 447,
+    kDeleteProcessLabel1 = 448,
+    kDeleteProcessLabel2 = 449,
+};
+
+// The templates by name; null when there is none.
+const DialogTemplate* findTrackFunctionTemplate(const char* name);

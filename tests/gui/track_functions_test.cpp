@@ -1,0 +1,241 @@
+// The copy, segment, delete/keep/transform and check-track commands run from the menu
+// command on the real window, each dialog driven once through the modal hook.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include "functions/track_copy/copy_values.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
+#include "program/function_locators.h"
+#include "program/program_values.h"
+#include "resources/track_function_templates.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
+#include "tests/gui/program_window_fixture.h"
+#include "tests/support/chain_fixture.h"
+#include "tests/support/event_list.h"
+#include "tests/support/pool_checker.h"
+
+namespace {
+
+enum Command : int {
+    kCopyTrack = 2102,
+    kUndo = 2108,
+    kCopyPattern = 2103,
+    kDeleteEvents = 2105,
+    kKeepEvents = 2106,
+    kTransformEvents = 2107,
+    kCopyTrackSegment = 2111,
+    kCopyPatternSegment = 2112,
+    kCheckTrack = 3102,
+};
+
+const Events kMelody = {noteOn(3072, 60), controller(3100, 7, 90), noteOff(3200, 60), noteOn(3300, 62),
+                        noteOff(3400, 62), controller(4000, 10, 64)};
+
+class TrackFunctionsTest : public ProgramWindowFixture {
+protected:
+    // What the test does inside the dialog before it presses a button.
+    std::function<void(Dialog*)> inDialog;
+    std::string dialogShown;
+    std::string captionShown;
+    int yesNoAnswer = kIdYes;
+
+    void SetUp() override {
+        ProgramWindowFixture::SetUp();
+        // Each test starts on track 1 of pattern 1, whichever the test before it left current.
+        state().currentPattern = 0;
+        state().currentTrack = 0;
+    }
+
+    ModalAnswer answer(const ModalRequest& request) override {
+        if (request.kind == ModalKind::MessageBox && (request.flags & 0xF) == kMbYesNo) return {yesNoAnswer, {}, {}};
+        if (request.kind != ModalKind::Dialog || !findTrackFunctionTemplate(request.text.c_str()))
+            return ProgramWindowFixture::answer(request);
+        dialogShown = request.text;
+        captionShown = request.caption;
+        if (inDialog) inDialog(request.dialog);
+        if (!dialogEnded(request.dialog)) pressDialogButton(request.dialog, 1);
+        return {1, {}, {}};
+    }
+
+    void writeTrack(int pattern, int track, const Events& records) {
+        storeRecords(state(), pattern, track, records);
+    }
+    Evs events(int pattern, int track) {
+        const TrackSlot& slot = trackSlot(state(), pattern, track);
+        return slot.hasData ? eventsOf(state(), slot.firstEvent) : Evs{};
+    }
+    ::testing::AssertionResult consistent() {
+        const UndoCopy& kept = programValues().undo;
+        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
+        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
+    }
+    void run(int command) {
+        sendMessage(window, Message::Command, command);
+        QTest::qWait(10);
+    }
+};
+
+// The dialog as the user sees it, saved among the screenshots.
+void saveScreenshot(const std::string& caption, const char* file) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowTitle().toStdString() != caption) continue;
+        widget->show();
+        QTest::qWait(30);
+        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
+        EXPECT_TRUE(widget->grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + file));
+        return;
+    }
+    ADD_FAILURE() << "no dialog " << caption;
+}
+
+TEST_F(TrackFunctionsTest, CopyTrackCopiesTheCurrentTrackAndRefusesTheSourceItself) {
+    writeTrack(0, 0, kMelody);
+    inDialog = [](Dialog*) {
+        copyValues().destinationTrack = 5;
+        saveScreenshot("Copy Track / Part Copy / Extract", "copy_track_dialog.png");
+    };
+    run(kCopyTrack);
+    EXPECT_EQ(dialogShown, "DIALOG_COPY_TRK");
+    EXPECT_EQ(events(0, 5), events(0, 0));
+    EXPECT_EQ(state().currentTrack, 5) << "the destination becomes the current track";
+    EXPECT_TRUE(consistent());
+
+    inDialog = nullptr;  // source and destination both the current track
+    run(kCopyTrack);
+    EXPECT_EQ(count("Can't copy to source track!"), 1);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(TrackFunctionsTest, ExtractMovesThePartBetweenTheLocatorsAfterMergeCopiedPart) {
+    writeTrack(0, 0, kMelody);
+    writeTrack(0, 1, {controller(3072, 1, 1)});
+    functionLocators = {3072, 3250};
+    inDialog = [](Dialog* dialog) {
+        comboSetSelection(dialog, kCopyModeCombo, 2);
+        pressDialogButton(dialog, kCopyModeCombo);
+        copyValues().destinationTrack = 1;
+    };
+    run(kCopyTrack);
+    EXPECT_EQ(count("Merge copied part?"), 1);
+    EXPECT_EQ(events(0, 0), (Evs{{0x90, 3300, 62, 100}, {0x80, 3400, 62, 64}, {0xB0, 4000, 10, 64}}));
+    EXPECT_EQ(events(0, 1).size(), 4u);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(TrackFunctionsTest, CopyPatternCopiesIntoAnEmptyPatternOnly) {
+    writeTrack(0, 3, kMelody);
+    inDialog = [](Dialog*) {
+        copyValues().destinationPattern = 2;
+        saveScreenshot("Copy Pattern", "copy_pattern_dialog.png");
+    };
+    run(kCopyPattern);
+    EXPECT_EQ(events(2, 3), events(0, 3));
+    EXPECT_EQ(state().currentPattern, 2);
+    inDialog = [](Dialog*) { copyValues().sourcePattern = 0; };
+    run(kCopyPattern);  // pattern 0 once more onto the current pattern 2, which now holds data
+    EXPECT_EQ(count("Destination pattern must be empty!"), 1);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(TrackFunctionsTest, TrackSegmentCopiesAndAsksWhenItOverlaps) {
+    writeTrack(0, 0, kMelody);
+    functionLocators = {3072, 3840};
+    inDialog = [](Dialog*) {
+        copyValues().destinationTrack = 4;
+        copyValues().position = 6144;
+        copyValues().copies = 2;
+        saveScreenshot("Copy Track Segment", "copy_track_segment_dialog.png");
+    };
+    run(kCopyTrackSegment);
+    EXPECT_EQ(captionShown, "Copy Track Segment");
+    ASSERT_EQ(events(0, 4).size(), 10u) << "two copies of the five events between the locators";
+    EXPECT_EQ(events(0, 4).front().tick, 6144u);
+    inDialog = [](Dialog*) {
+        copyValues().sourceTrack = copyValues().destinationTrack = 0;
+        copyValues().position = 3500;
+        copyValues().copies = 1;
+    };
+    yesNoAnswer = kIdNo;
+    const Evs before = events(0, 0);
+    run(kCopyTrackSegment);
+    EXPECT_EQ(count("Segment overlaps! Do you want this?"), 1);
+    EXPECT_EQ(events(0, 0), before) << "answered No";
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(TrackFunctionsTest, PatternSegmentWarnsThatItCannotBeUndone) {
+    writeTrack(0, 0, kMelody);
+    writeTrack(0, 7, kMelody);
+    functionLocators = {3072, 3840};
+    inDialog = [](Dialog*) {
+        copyValues().destinationPattern = 1;
+        copyValues().position = 3072;
+        saveScreenshot("Copy Pattern Segment", "copy_pattern_segment_dialog.png");
+    };
+    run(kCopyPatternSegment);
+    EXPECT_EQ(captionShown, "Copy Pattern Segment");
+    EXPECT_EQ(count("This operation can't be undone!\nContinue?"), 1);
+    EXPECT_EQ(events(1, 0).size(), 5u);
+    EXPECT_EQ(events(1, 7).size(), 5u);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(TrackFunctionsTest, DeleteKeepAndTransformRunFromTheirOneDialog) {
+    writeTrack(0, 0, kMelody);
+    functionLocators = {3072, 3840};
+    inDialog = [](Dialog* dialog) {
+        comboSetSelection(dialog, kDeleteTypeCombo, 5);  // "Control"
+        pressDialogButton(dialog, kDeleteTypeCombo);
+        comboSetSelection(dialog, kDeleteLocatorCombo, 1);  // "Part Delete"
+        pressDialogButton(dialog, kDeleteLocatorCombo);
+        saveScreenshot("Delete Events", "delete_events_dialog.png");
+    };
+    run(kDeleteEvents);
+    EXPECT_EQ(captionShown, "Delete Events");
+    EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0x80, 3200, 60, 64}, {0x90, 3300, 62, 100},
+                                 {0x80, 3400, 62, 64}, {0xB0, 4000, 10, 64}}));
+
+    inDialog = [](Dialog* dialog) {
+        comboSetSelection(dialog, kDeleteTypeCombo, 3);  // "Note"
+        pressDialogButton(dialog, kDeleteTypeCombo);
+        comboSetSelection(dialog, kDeleteLocatorCombo, 0);
+        pressDialogButton(dialog, kDeleteLocatorCombo);
+        saveScreenshot("Keep Events", "keep_events_dialog.png");
+    };
+    run(kKeepEvents);
+    EXPECT_EQ(events(0, 0).size(), 4u) << "the notes alone";
+
+    inDialog = [](Dialog* dialog) {
+        comboSetSelection(dialog, kDeleteResultTypeCombo, 4);  // "Control"
+        pressDialogButton(dialog, kDeleteResultTypeCombo);
+        saveScreenshot("Transform Events", "transform_events_dialog.png");
+    };
+    run(kTransformEvents);
+    EXPECT_EQ(count("Check track?"), 1);
+    EXPECT_EQ(events(0, 0), (Evs{{0xB0, 3072, 60, 100}, {0xB0, 3300, 62, 100}})) << "their note-offs checked away";
+    EXPECT_TRUE(consistent());
+    run(kUndo);
+    EXPECT_EQ(events(0, 0).size(), 4u) << "Undo brings the notes back";
+}
+
+TEST_F(TrackFunctionsTest, CheckTrackAsksAndRepairsAndIsRefusedOnAnEmptyTrack) {
+    writeTrack(0, 0, {noteOff(3000, 61), noteOn(3072, 60)});
+    run(kCheckTrack);
+    EXPECT_EQ(count("Check track?"), 1);
+    EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0x80, 3072, 60, 64}}));
+    EXPECT_TRUE(consistent());
+    state().currentTrack = 9;
+    run(kCheckTrack);
+    EXPECT_EQ(count("No data on this track!"), 1);
+}
+
+}  // namespace
