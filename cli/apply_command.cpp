@@ -8,9 +8,7 @@
 #include "cli/apply_arguments.h"
 #include "cli/commands.h"
 #include "cli/song_loading.h"
-#include "files/midi_export.h"
 #include "files/pattern_track_files.h"
-#include "files/song_file.h"
 #include "functions/check_track/check_track.h"
 #include "functions/copy_pattern/copy_pattern.h"
 #include "functions/copy_segment/copy_segment.h"
@@ -315,14 +313,6 @@ bool readParameters(Apply& a, const ApplyFunction& function, int argc, char** ar
     return true;
 }
 
-bool saveSong(CliSong& song, const char* out) {
-    const FileResult result = fileKind(out) == SongFileKind::song
-                                  ? saveSongFile(song.state, song.timebase, song.values, out)
-                                  : exportMidiFile(song.state, song.timebase, song.state.currentPattern, out);
-    if (!result.done) printMessage(result.message.empty() ? std::string("Can't write ") + out : result.message);
-    return result.done;
-}
-
 }  // namespace
 
 int applyCommand(int argc, char** argv) {
@@ -350,9 +340,8 @@ int applyCommand(int argc, char** argv) {
     for (const ApplyFunction& f : kFunctions)
         if (std::strcmp(positional[2], f.name) == 0) function = &f;
     if (!function) return std::fprintf(stderr, "%sno function %s (tavelo-cli apply --help)\n", kUsage, positional[2]), 2;
-    const SongFileKind out = fileKind(positional[1]);
-    if (fileKind(positional[0]) == SongFileKind::other || out == SongFileKind::other)
-        return std::fprintf(stderr, "Can't apply %s to %s\n", positional[0], positional[1]), 2;
+    if (outputKind(positional[1]) == SongFileKind::other)
+        return std::fprintf(stderr, "Can't apply %s to %s: %s\n", positional[0], positional[1], kOutputKinds), 2;
 
     CliSong song;
     if (!song.ready()) return printMessage("Not enough memory for the event pool!"), 1;
@@ -363,5 +352,5 @@ int applyCommand(int argc, char** argv) {
     if (!readParameters(apply, *function, argc - i, argv + i)) return 2;
     const int status = function->run(apply);
     if (status != 0) return status;
-    return saveSong(song, positional[1]) ? 0 : 1;
+    return writeAnySong(song, positional[1], song.state.currentPattern) ? 0 : 1;
 }

@@ -5,8 +5,6 @@
 
 #include "cli/commands.h"
 #include "cli/song_loading.h"
-#include "files/midi_export.h"
-#include "files/song_file.h"
 
 namespace {
 
@@ -38,23 +36,11 @@ int convertCommand(int argc, char** argv) {
     }
     if (!in || !out) return std::fprintf(stderr, "usage: tavelo-cli convert IN OUT [--pattern N]\n"), 2;
 
-    const SongFileKind to = outputKind(out);
-    if (to == SongFileKind::other)
-        return std::fprintf(stderr,
-                            "Can't convert %s to %s: write a song file (.SNG) or a MIDI file "
-                            "(.MID, .MIDI, .SMF, .KAR)\n",
-                            in, out),
-               2;
+    if (outputKind(out) == SongFileKind::other)
+        return std::fprintf(stderr, "Can't convert %s to %s: %s\n", in, out, kOutputKinds), 2;
 
     CliSong song;
     if (!song.ready()) return printMessage("Not enough memory for the event pool!"), 1;
     if (!loadAnySong(song, in)) return 1;
-
-    FileResult result = to == SongFileKind::song
-                            ? saveSongFile(song.state, song.timebase, song.values, out)
-                            : exportMidiFile(song.state, song.timebase,
-                                             pattern ? pattern - 1 : song.state.currentPattern, out);
-    if (result.done) return 0;
-    printWriteFailure(result.message, out);
-    return 1;
+    return writeAnySong(song, out, pattern ? pattern - 1 : song.state.currentPattern) ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 
 #include "files/clear_song.h"
 #include "files/file_buffer.h"
+#include "files/midi_export.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"
 
@@ -53,10 +54,15 @@ SongFileKind outputKind(const char* path) {
 
 void printMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
-void printWriteFailure(const std::string& message, const char* path) {
-    printMessage(message.empty() ? std::string("Can't write ") + path : message);
+bool writeAnySong(const CliSong& song, const char* path, int pattern) {
+    const FileResult result = outputKind(path) == SongFileKind::song
+                                  ? saveSongFile(song.state, song.timebase, song.values, path)
+                                  : exportMidiFile(song.state, song.timebase, pattern, path);
+    if (result.done) return true;
+    printMessage(result.message.empty() ? std::string("Can't write ") + path : result.message);
     // The song file's own message for a file it could not create names no reason.
-    if (message == kInvalidFileHandleMessage) printMessage(std::string(path) + ": " + fileErrorText());
+    if (result.message == kInvalidFileHandleMessage) printMessage(std::string(path) + ": " + fileErrorText());
+    return false;
 }
 
 bool loadAnySong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values,

@@ -25,7 +25,11 @@ inline bool loadAnySong(CliSong& song, const char* path) {
     return loadAnySong(song.state, song.timebase, song.values, path);
 }
 
-// A failed write's message, followed by the system's reason where the message lacks it.
-void printWriteFailure(const std::string& message, const char* path);
+// What an output name must end in, for the refusal of any other.
+constexpr const char* kOutputKinds = "write a song file (.SNG) or a MIDI file (.MID, .MIDI, .SMF, .KAR)";
+
+// Writes the song to a song file, or the pattern to a MIDI file, by the name's kind (not
+// other), printing the message and the system's reason when it fails.
+bool writeAnySong(const CliSong& song, const char* path, int pattern);
 
 void printMessage(const std::string& text);
