@@ -5,6 +5,7 @@
 #include "app/about_box.h"
 #include "app/note_pad.h"
 #include "app/recent_files.h"
+#include "app/settings_binding.h"
 #include "app/shell_state.h"
 #include "app/song_commands.h"
 #include "app/window_layout.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "transport/setup/midi_setup_dialog.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ enum CommandId : int {
     kAbout = 1120,
     kClearSong = 1201,
     kUndo = 2108,
+    kMidiSetup = 3101,
     kFullVolume = 3206,
     kNotePad = 3207,
     kDefaultWindow = 3210,
@@ -104,6 +107,12 @@ void togglePreference(Window* window, int id) {
     }
 }
 
+DialogEnvironment dialogEnvironment(Window* window) {
+    ProgramValues& shared = programValues();
+    MainPanels& panels = homeView().panels;
+    return {window, shared.state, &shared.timebase, shared.zoomLevel, &panels.units, &panels.fonts};
+}
+
 void changeZoom(Window* window, int level) {
     if (level == programValues().zoomLevel) return;
     destroyMainButtons();
@@ -158,7 +167,7 @@ bool commandAvailable(int id) {
         case kUsingHelp: case kHelpIndex: case kTutorial: case kAbout: case kClearSong:
         case kFullVolume: case kNotePad: case kDefaultWindow: case kSyncInternal: case kSyncExternal:
         case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
-        case kUndo: case kUndoButton:
+        case kUndo: case kUndoButton: case kMidiSetup:
             return true;
         default: return false;
     }
@@ -216,6 +225,9 @@ void dispatchCommand(Window* window, int id) {
         case kClearSong: clearSongCommand(window); return;
         case kFullVolume: programValues().state->fullVolumeRequest.store(1); return;
         case kNotePad: showNotePad(window); return;
+        case kMidiSetup:
+            if (midiSetupDialog(dialogEnvironment(window), programValues().generalMidiChannels)) saveSettings(window);
+            return;
         case kDefaultWindow: applyDefaultWindowSize(window); return;
         case kSyncInternal: setSynchronisation(window, false); return;
         case kSyncExternal: setSynchronisation(window, true); return;

@@ -34,7 +34,8 @@
 
 namespace {
 
-constexpr const char* kMidiSetupHint = "Choose MIDI Setup from the Options menu to set up your MIDI interface!";
+constexpr const char* kMidiSetupHint =
+    "Choose MIDI Setup from the Options menu to set up your MIDI interface!\nSee \"Setting up MIDI\" in the help index.";
 
 // Whether a single click on the point waits for a possible double click.
 bool isTypedEntryField(Point point) {

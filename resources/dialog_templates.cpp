@@ -1,5 +1,6 @@
 #include "resources/dialog_templates.h"
 
+#include "resources/setup_dialog_templates.h"
 #include "resources/value_dialog_templates.h"
 
 #include <cstring>
@@ -45,5 +46,6 @@ const DialogTemplate* findDialogTemplate(const char* name) {
     for (const DialogTemplate& dialogTemplate : kTemplates) {
         if (std::strcmp(dialogTemplate.name, name) == 0) return &dialogTemplate;
     }
+    if (const DialogTemplate* setup = findSetupDialogTemplate(name)) return setup;
     return findValueDialogTemplate(name);
 }

@@ -1,0 +1,84 @@
+#include "resources/setup_dialog_templates.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+using C = ControlKind;
+
+constexpr DialogControl kMidiSetup[] = {
+    {-1, C::Static, "Port A to:", 8, 10, 50, 10},
+    {kPortACombo, C::ComboBox, "", 60, 8, 190, 14},
+    {-1, C::Static, "Port B to:", 8, 28, 50, 10},
+    {kPortBCombo, C::ComboBox, "", 60, 26, 190, 14},
+    {-1, C::Static, "Input from:", 8, 46, 50, 10},
+    {kInputCombo, C::ComboBox, "", 60, 44, 190, 14},
+    {-1, C::GroupBox, "General MIDI Sound Set", 8, 64, 120, 96},
+    {-1, C::Static, "Port A", 14, 76, 50, 10},
+    {kSoundSetListA, C::ListBox, "", 14, 88, 50, 66},
+    {-1, C::Static, "Port B", 72, 76, 50, 10},
+    {kSoundSetListB, C::ListBox, "", 72, 88, 50, 66},
+    {-1, C::Static, "Allocate memory for:", 136, 70, 110, 10},
+    {kMemoryField, C::Static, "", 136, 82, 50, 12},
+    {-1, C::Static, "Events", 192, 84, 50, 10},
+    {-1, C::Static, "Timer Resolution", 136, 102, 110, 10},
+    {kTimerField, C::Static, "", 136, 114, 30, 12},
+    {-1, C::Static, "Milliseconds", 172, 116, 70, 10},
+    {1, C::DefaultButton, "OK", 136, 142, 50, 14},
+    {2, C::PushButton, "CANCEL", 196, 142, 50, 14},
+};
+
+constexpr DialogControl kOverallSettings[] = {
+    {-1, C::GroupBox, "Input Filter", 6, 4, 96, 112},
+    {kFilterNotesBox, C::CheckBox, "Notes", 12, 16, 84, 10},
+    {kFilterPolyPressureBox, C::CheckBox, "Poly Press", 12, 28, 84, 10},
+    {kFilterChannelPressureBox, C::CheckBox, "Channel Press", 12, 40, 84, 10},
+    {kFilterProgramBox, C::CheckBox, "Program", 12, 52, 84, 10},
+    {kFilterPitchWheelBox, C::CheckBox, "Pitch Wheel", 12, 64, 84, 10},
+    {kFilterSysexBox, C::CheckBox, "Sys Ex", 12, 76, 84, 10},
+    {kFilterControllerField1, C::Static, "", 12, 88, 84, 11},
+    {kFilterControllerField2, C::Static, "", 12, 101, 84, 11},
+    {-1, C::GroupBox, "Disable Song Mode Transpose", 108, 4, 92, 112},
+    {-1, C::Static, "Port A", 114, 16, 38, 10},
+    {kNoTransposeListA, C::ListBox, "", 114, 28, 38, 82},
+    {-1, C::Static, "Port B", 156, 16, 38, 10},
+    {kNoTransposeListB, C::ListBox, "", 156, 28, 38, 82},
+    {-1, C::GroupBox, "MIDI Click", 206, 4, 90, 70},
+    {-1, C::Static, "Port", 212, 17, 36, 10},
+    {kClickPortField, C::Static, "", 250, 16, 40, 11},
+    {-1, C::Static, "Channel", 212, 31, 36, 10},
+    {kClickChannelField, C::Static, "", 250, 30, 40, 11},
+    {-1, C::Static, "Note", 212, 45, 36, 10},
+    {kClickNoteField, C::Static, "", 250, 44, 40, 11},
+    {-1, C::Static, "Velocity", 212, 59, 36, 10},
+    {kClickVelocityField, C::Static, "", 250, 58, 40, 11},
+    {-1, C::GroupBox, "MIDI Thru", 206, 78, 90, 38},
+    {-1, C::Static, "Off Channel", 212, 93, 40, 10},
+    {kThruOffChannelField, C::Static, "", 254, 92, 36, 11},
+    {-1, C::GroupBox, "Mouse", 6, 120, 140, 42},
+    {kLeftIncreasesRadio, C::RadioButton, "Left button increases", 12, 132, 126, 10},
+    {kRightIncreasesRadio, C::RadioButton, "Right button increases", 12, 146, 126, 10},
+    {-1, C::GroupBox, "Remap controllers", 152, 120, 144, 42},
+    {kRemapOnBox, C::CheckBox, "Remap on", 158, 132, 60, 10},
+    {kRemapFromField, C::Static, "", 158, 146, 60, 11},
+    {-1, C::Static, "to", 222, 147, 10, 10},
+    {kRemapToField, C::Static, "", 234, 146, 58, 11},
+    {1, C::DefaultButton, "OK", 125, 170, 50, 14},
+};
+
+constexpr DialogTemplate kTemplates[] = {
+    {"DIALOG_MIDI_SETUP", "MIDI / Memory Setup", 0, 0, 258, 164, true, 10, kMidiSetup,
+     static_cast<int>(std::size(kMidiSetup))},
+    {"DIALOG_OVERALL_SETTINGS", "Overall Settings", 0, 0, 302, 192, true, 10, kOverallSettings,
+     static_cast<int>(std::size(kOverallSettings))},
+};
+
+}  // namespace
+
+const DialogTemplate* findSetupDialogTemplate(const char* name) {
+    for (const DialogTemplate& dialogTemplate : kTemplates) {
+        if (std::strcmp(dialogTemplate.name, name) == 0) return &dialogTemplate;
+    }
+    return nullptr;
+}
