@@ -24,6 +24,7 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "transport/setup/midi_setup_dialog.h"
+#include "transport/setup/overall_settings_dialog.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ enum CommandId : int {
     kClearSong = 1201,
     kUndo = 2108,
     kMidiSetup = 3101,
+    kOverallSettings = 3201,
     kFullVolume = 3206,
     kNotePad = 3207,
     kDefaultWindow = 3210,
@@ -167,7 +169,7 @@ bool commandAvailable(int id) {
         case kUsingHelp: case kHelpIndex: case kTutorial: case kAbout: case kClearSong:
         case kFullVolume: case kNotePad: case kDefaultWindow: case kSyncInternal: case kSyncExternal:
         case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
-        case kUndo: case kUndoButton: case kMidiSetup:
+        case kUndo: case kUndoButton: case kMidiSetup: case kOverallSettings:
             return true;
         default: return false;
     }
@@ -228,6 +230,7 @@ void dispatchCommand(Window* window, int id) {
         case kMidiSetup:
             if (midiSetupDialog(dialogEnvironment(window), programValues().generalMidiChannels)) saveSettings(window);
             return;
+        case kOverallSettings: overallSettingsDialog(dialogEnvironment(window), programValues().values); return;
         case kDefaultWindow: applyDefaultWindowSize(window); return;
         case kSyncInternal: setSynchronisation(window, false); return;
         case kSyncExternal: setSynchronisation(window, true); return;

@@ -22,6 +22,7 @@
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "transport/setup/overall_settings_dialog.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 #include "song/undo_copy.h"
@@ -76,6 +77,13 @@ void songTakesName(Window* window, const std::string& fullName, const std::strin
     addRecentFile(window, fullName);
 }
 
+// A song file brings its own choice of the increasing mouse button.
+FileResult loadSong(const std::string& path) {
+    FileResult result = loadSongFile(*programValues().state, programValues().timebase, programValues().values, path.c_str());
+    if (result.done) applySongMouseButtons(programValues().values);
+    return result;
+}
+
 void emptySong() {
     discardUndo(*programValues().state, programValues().undo);
     clearSong(*programValues().state, programValues().timebase, programValues().values);
@@ -91,7 +99,7 @@ void loadStartupSong(Window* window, const std::string& commandLine) {
     std::string name = upperCase(fileNameOnly(path));
     std::string extension = upperCase(std::filesystem::path(path).extension().string());
     if (extension == ".SNG") {
-        FileResult result = loadSongFile(*programValues().state, programValues().timebase, programValues().values, path.c_str());
+        FileResult result = loadSong(path);
         showResult(window, result);
         if (!result.done) return;
         setTitle(window, name);
@@ -113,7 +121,7 @@ void loadSongCommand(Window* window) {
     if (!chooseOpenFile(window, &shell().folders[kSongLoadFolder], fileName, fileTitle)) return;
     rememberFolder(shell().folders[kSongLoadFolder], fileName);
     discardUndo(*programValues().state, programValues().undo);
-    FileResult result = loadSongFile(*programValues().state, programValues().timebase, programValues().values, fileName.c_str());
+    FileResult result = loadSong(fileName);
     showResult(window, result);
     if (result.done) songTakesName(window, fileName, fileNameOnly(fileName));
     invalidate(window);
@@ -238,7 +246,7 @@ void openRecentFile(Window* window, int id) {
     } else {
         if (messageBox(window, kLoadingErasesQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
         discardUndo(*programValues().state, programValues().undo);
-        FileResult result = loadSongFile(*programValues().state, programValues().timebase, programValues().values, fileName.c_str());
+        FileResult result = loadSong(fileName);
         if (!result.message.empty()) showResult(window, result);
         done = result.done;
     }

@@ -90,3 +90,10 @@ const char* controllerName(int number) { return lookUp(kControllerTable, kFirstP
 const char* manufacturerName(int number) { return lookUp(kManufacturerTable, 0, number); }
 
 const char* generalMidiProgramName(int program) { return lookUp(kGeneralMidiPrograms, 0, program); }
+
+std::string noteText(int note) {
+    static const char* const names[12] = {" C", "C#", " D", "D#", " E", " F", "F#", " G", "G#", " A", "A#", " B"};
+    const std::string name = names[note % 12];
+    if (note < 12) return name + "-1";
+    return " " + name + char('0' + note / 12 - 1);
+}
