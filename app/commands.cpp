@@ -18,6 +18,7 @@
 #include "editors/track_list/track_list_columns.h"
 #include "editors/track_list/undo_command.h"
 #include "files/clear_song.h"
+#include "functions/freeze_track/freeze_commands.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/system.h"
@@ -25,6 +26,7 @@
 #include "program/program_values.h"
 #include "transport/setup/midi_setup_dialog.h"
 #include "transport/setup/overall_settings_dialog.h"
+#include "transport/setup/quantize_settings_dialog.h"
 
 namespace {
 
@@ -45,7 +47,10 @@ enum CommandId : int {
     kClearSong = 1201,
     kUndo = 2108,
     kMidiSetup = 3101,
+    kFreezeQuantize = 3105,
+    kFreezeTrackParameters = 3106,
     kOverallSettings = 3201,
+    kQuantizeSettings = 3202,
     kFullVolume = 3206,
     kNotePad = 3207,
     kDefaultWindow = 3210,
@@ -169,7 +174,8 @@ bool commandAvailable(int id) {
         case kUsingHelp: case kHelpIndex: case kTutorial: case kAbout: case kClearSong:
         case kFullVolume: case kNotePad: case kDefaultWindow: case kSyncInternal: case kSyncExternal:
         case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
-        case kUndo: case kUndoButton: case kMidiSetup: case kOverallSettings:
+        case kUndo: case kUndoButton: case kMidiSetup: case kOverallSettings: case kQuantizeSettings:
+        case kFreezeQuantize: case kFreezeTrackParameters:
             return true;
         default: return false;
     }
@@ -231,6 +237,11 @@ void dispatchCommand(Window* window, int id) {
             if (midiSetupDialog(dialogEnvironment(window), programValues().generalMidiChannels)) saveSettings(window);
             return;
         case kOverallSettings: overallSettingsDialog(dialogEnvironment(window), programValues().values); return;
+        case kQuantizeSettings:
+            quantizeSettingsDialog(dialogEnvironment(window), programValues().quantizeMethod, programValues().values);
+            return;
+        case kFreezeQuantize: freezeQuantizeCommand(window); return;
+        case kFreezeTrackParameters: freezeTrackParametersCommand(window); return;
         case kDefaultWindow: applyDefaultWindowSize(window); return;
         case kSyncInternal: setSynchronisation(window, false); return;
         case kSyncExternal: setSynchronisation(window, true); return;

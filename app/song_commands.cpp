@@ -79,7 +79,8 @@ void songTakesName(Window* window, const std::string& fullName, const std::strin
 
 // A song file brings its own choice of the increasing mouse button.
 FileResult loadSong(const std::string& path) {
-    FileResult result = loadSongFile(*programValues().state, programValues().timebase, programValues().values, path.c_str());
+    ProgramValues& shared = programValues();
+    FileResult result = loadSongFile(*shared.state, shared.timebase, shared.values, path.c_str());
     if (result.done) applySongMouseButtons(programValues().values);
     return result;
 }

@@ -67,11 +67,26 @@ constexpr DialogControl kOverallSettings[] = {
     {1, C::DefaultButton, "OK", 140, 170, 50, 14},
 };
 
+constexpr DialogControl kQuantizeSettings[] = {
+    {kTightQuantizeRadio, C::RadioButton, "Tight Quantize", 10, 8, 100, 10},
+    {kSmartQuantizeRadio, C::RadioButton, "Smart Quantize", 10, 22, 100, 10},
+    {-1, C::Static, "Quantize Strength", 10, 42, 76, 10},
+    {kStrengthField, C::Static, "", 88, 41, 30, 11},
+    {-1, C::Static, "%", 122, 42, 12, 10},
+    {-1, C::Static, "Swing Factor", 10, 58, 76, 10},
+    {kSwingField, C::Static, "", 88, 57, 30, 11},
+    {-1, C::Static, "%", 122, 58, 12, 10},
+    {1, C::DefaultButton, "OK", 10, 78, 50, 14},
+    {2, C::PushButton, "CANCEL", 80, 78, 50, 14},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {"DIALOG_MIDI_SETUP", "MIDI / Memory Setup", 0, 0, 258, 164, true, 10, kMidiSetup,
      static_cast<int>(std::size(kMidiSetup))},
     {"DIALOG_OVERALL_SETTINGS", "Overall Settings", 0, 0, 336, 192, true, 10, kOverallSettings,
      static_cast<int>(std::size(kOverallSettings))},
+    {"DIALOG_QUANT_SET", "Quantize Settings", 0, 0, 140, 100, true, 10, kQuantizeSettings,
+     static_cast<int>(std::size(kQuantizeSettings))},
 };
 
 }  // namespace

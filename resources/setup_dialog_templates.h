@@ -31,6 +31,11 @@ enum SetupControl {
     kRemapOnBox = 218,
     kRemapFromField = 219,
     kRemapToField = 220,
+
+    kTightQuantizeRadio = 301,
+    kSmartQuantizeRadio = 302,
+    kStrengthField = 303,
+    kSwingField = 304,
 };
 
 // The templates of the Options dialogs by name; null when there is none.

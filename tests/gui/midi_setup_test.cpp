@@ -2,9 +2,6 @@
 // afresh, the failures of opening, the memory question and the timer restarted at once.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDialog>
-#include <QDir>
 #include <QTest>
 
 #include <dlfcn.h>
@@ -27,21 +24,13 @@
 #include "program/program_values.h"
 #include "resources/setup_dialog_templates.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/setup_dialog_driving.h"
 #include "tests/support/chain_fixture.h"
 #include "transport/setup/midi_setup_dialog.h"
 
 namespace {
 
 constexpr int kMidiSetupCommand = 3101;
-
-// The value field over a control of the running dialog.
-ValueField& fieldOver(Dialog* dialog, int controlId) {
-    auto& frame = *static_cast<FunctionDialog*>(dialogUserData(dialog));
-    for (int i = 0; i < frame.fieldCount; ++i)
-        if (frame.fields[i].controlId == controlId) return frame.fields[i];
-    ADD_FAILURE() << "no field over control " << controlId;
-    return frame.fields[0];
-}
 
 // The entry of the state's output or input list with that name; -1 when it is not listed.
 int listEntry(const MidiDeviceCaps* list, int16_t count, const std::string& name) {
@@ -258,16 +247,7 @@ TEST_F(DamagedSettingsSetupTest, ValuesAreClampedBeforeTheDialogShowsThem) {
 
 TEST_F(MidiSetupTest, ScreenshotOfTheDialog) {
     openSetup([](Dialog* dialog) {
-        QDialog* shown = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QDialog*>(top); box && box->windowTitle() == "MIDI / Memory Setup")
-                shown = box;
-        ASSERT_NE(shown, nullptr);
-        shown->show();
-        QTest::qWait(50);
-        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(shown->grab().save(TAVELO_BINARY_DIR "/screenshots/midi_setup.png"));
-        shown->hide();
+        saveDialogScreenshot("MIDI / Memory Setup", "midi_setup.png");
         pressDialogButton(dialog, 2);
     });
 }

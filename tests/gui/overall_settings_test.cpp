@@ -3,9 +3,7 @@
 // every value field.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QTest>
 
 #include <functional>
@@ -24,6 +22,7 @@
 #include "resources/setup_dialog_templates.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/setup_dialog_driving.h"
 #include "tests/support/chain_fixture.h"
 
 namespace {
@@ -32,18 +31,6 @@ constexpr int kOverallSettingsCommand = 3201;
 constexpr uint32_t kStart = 3072;
 
 using Bytes = std::vector<uint8_t>;
-
-// The dialog's window, shown while a test drives it with the mouse.
-QDialog* shownDialog(const char* caption) {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QDialog*>(top); box && box->windowTitle() == caption) {
-            box->show();
-            QTest::qWait(20);
-            return box;
-        }
-    ADD_FAILURE() << "no dialog " << caption;
-    return nullptr;
-}
 
 class OverallSettingsTest : public ProgramWindowFixture {
 protected:
@@ -56,7 +43,7 @@ protected:
     ModalAnswer answer(const ModalRequest& request) override {
         if (request.kind == ModalKind::Dialog && request.text == "DIALOG_OVERALL_SETTINGS") {
             if (inDialog) {
-                dialogWidget = shownDialog("Overall Settings");
+                dialogWidget = showDialogWindow("Overall Settings");
                 inDialog(request.dialog);
                 if (dialogWidget) dialogWidget->hide();
             }
@@ -117,8 +104,8 @@ protected:
     void record(const std::function<void()>& during) {
         Rect button = rectOf(kRecordButton);
         click(QPoint(button.left + 8, (button.top + button.bottom) / 2), 1);
-        ASSERT_TRUE(QTest::qWaitFor([] { return state().position.load() > kStart + 20 && state().recordEnabled.load(); },
-                                    4000));
+        auto counted = [] { return state().position.load() > kStart + 20 && state().recordEnabled.load(); };
+        ASSERT_TRUE(QTest::qWaitFor(counted, 4000)) << "the count-in is over";
         during();
         Rect stop = rectOf(kStopButton);
         click(QPoint(stop.left + 8, (stop.top + stop.bottom) / 2), 1);
@@ -244,11 +231,7 @@ TEST_F(OverallSettingsTest, TheSongFilesMouseButtonHoldsOnceLoaded) {
 }
 
 TEST_F(OverallSettingsTest, ScreenshotOfTheDialog) {
-    openSettings([&](Dialog*) {
-        ASSERT_NE(dialogWidget, nullptr);
-        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(dialogWidget->grab().save(TAVELO_BINARY_DIR "/screenshots/overall_settings.png"));
-    });
+    openSettings([](Dialog*) { saveDialogScreenshot("Overall Settings", "overall_settings.png"); });
 }
 
 }  // namespace

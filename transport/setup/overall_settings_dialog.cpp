@@ -162,7 +162,8 @@ void overallSettingsDialog(const DialogEnvironment& environment, SongProgramValu
                   -1, 127);
     addValueField(frame, kController2, kFilterControllerField2, K::controller, controllerValue(state.filterController2),
                   -1, 127);
-    addValueField(frame, kClickPort, kClickPortField, K::choice, within(state.clickPort, 0, 1), 0, 1).choices = kPortNames;
+    addValueField(frame, kClickPort, kClickPortField, K::choice, within(state.clickPort, 0, 1), 0, 1).choices =
+        kPortNames;
     addValueField(frame, kClickChannel, kClickChannelField, K::track, within(state.clickChannel, 0, 15), 0, 15);
     addValueField(frame, kClickNote, kClickNoteField, K::choice, within(state.clickNote, 0, 127), 0, 127).choices =
         noteTexts();
