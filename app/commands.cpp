@@ -24,6 +24,7 @@
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "transport/setup/internal_recording_dialog.h"
 #include "transport/setup/midi_setup_dialog.h"
 #include "transport/setup/overall_settings_dialog.h"
 #include "transport/setup/quantize_settings_dialog.h"
@@ -51,6 +52,7 @@ enum CommandId : int {
     kFreezeTrackParameters = 3106,
     kOverallSettings = 3201,
     kQuantizeSettings = 3202,
+    kInternalRecording = 3205,
     kFullVolume = 3206,
     kNotePad = 3207,
     kDefaultWindow = 3210,
@@ -175,7 +177,7 @@ bool commandAvailable(int id) {
         case kFullVolume: case kNotePad: case kDefaultWindow: case kSyncInternal: case kSyncExternal:
         case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
         case kUndo: case kUndoButton: case kMidiSetup: case kOverallSettings: case kQuantizeSettings:
-        case kFreezeQuantize: case kFreezeTrackParameters:
+        case kFreezeQuantize: case kFreezeTrackParameters: case kInternalRecording:
             return true;
         default: return false;
     }
@@ -239,6 +241,10 @@ void dispatchCommand(Window* window, int id) {
         case kOverallSettings: overallSettingsDialog(dialogEnvironment(window), programValues().values); return;
         case kQuantizeSettings:
             quantizeSettingsDialog(dialogEnvironment(window), programValues().quantizeMethod, programValues().values);
+            return;
+        case kInternalRecording:
+            internalRecordingDialog(dialogEnvironment(window));
+            setPreferenceChecks(window);
             return;
         case kFreezeQuantize: freezeQuantizeCommand(window); return;
         case kFreezeTrackParameters: freezeTrackParametersCommand(window); return;

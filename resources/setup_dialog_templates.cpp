@@ -80,6 +80,14 @@ constexpr DialogControl kQuantizeSettings[] = {
     {2, C::PushButton, "CANCEL", 80, 78, 50, 14},
 };
 
+constexpr DialogControl kInternalRecording[] = {
+    {kInternalRecordingBox, C::CheckBox, "Enable Internal Recording", 10, 8, 150, 10},
+    {kInternalSourceARadio, C::RadioButton, "Channel A1 - A16 to current track", 18, 24, 150, 10},
+    {kInternalSourceBRadio, C::RadioButton, "Channel B1 - B16 to current track", 18, 38, 150, 10},
+    {1, C::DefaultButton, "OK", 22, 58, 50, 14},
+    {2, C::PushButton, "CANCEL", 96, 58, 50, 14},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {"DIALOG_MIDI_SETUP", "MIDI / Memory Setup", 0, 0, 258, 164, true, 10, kMidiSetup,
      static_cast<int>(std::size(kMidiSetup))},
@@ -87,6 +95,8 @@ constexpr DialogTemplate kTemplates[] = {
      static_cast<int>(std::size(kOverallSettings))},
     {"DIALOG_QUANT_SET", "Quantize Settings", 0, 0, 140, 100, true, 10, kQuantizeSettings,
      static_cast<int>(std::size(kQuantizeSettings))},
+    {"DIALOG_INTERNAL_REC", "Internal Recording", 0, 0, 176, 80, true, 10, kInternalRecording,
+     static_cast<int>(std::size(kInternalRecording))},
 };
 
 }  // namespace

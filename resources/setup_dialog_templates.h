@@ -36,6 +36,10 @@ enum SetupControl {
     kSmartQuantizeRadio = 302,
     kStrengthField = 303,
     kSwingField = 304,
+
+    kInternalRecordingBox = 401,
+    kInternalSourceARadio = 402,
+    kInternalSourceBRadio = 403,
 };
 
 // The templates of the Options dialogs by name; null when there is none.
