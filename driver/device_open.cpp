@@ -88,7 +88,10 @@ uint8_t reopenOutputPort(SequencerState& state, uint16_t& handle, MidiHeader& he
     handle = midi::openOutput(deviceNumber(choice), MIDIOUTFUNC, 0);
     if (!handle) return openFailed;
     if (header.data) midi::prepareHeader(header);
-    return (header.flags & kHeaderPrepared) ? 0 : prepareFailed;
+    if (header.flags & kHeaderPrepared) return 0;
+    midi::closeOutput(handle);  // a port whose header failed stays closed
+    handle = 0;
+    return prepareFailed;
 }
 
 uint8_t reopenInput(SequencerState& state) {
