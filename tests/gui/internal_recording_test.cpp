@@ -31,7 +31,10 @@ constexpr uint32_t kStart = 3072;
 class InternalRecordingTest : public ProgramWindowFixture {
 protected:
     void beforeStart() override { writeLoopbackSettings(false); }
-    void beforeClose() override { state().stopped.store(1); }
+    void beforeClose() override {
+        state().stopped.store(1);
+        state().internalRecordSource = 0;  // the library's block outlives the program in this process
+    }
 
     ModalAnswer answer(const ModalRequest& request) override {
         if (request.kind == ModalKind::Dialog && request.text == "DIALOG_INTERNAL_REC") {
@@ -116,6 +119,8 @@ TEST_F(InternalRecordingTest, NoAtTheStartOfARecordingSwitchesItOffAndBringsTheS
     EXPECT_EQ(state().thruOn.load(), 1);
     EXPECT_EQ(state().clickOn, 1);
     EXPECT_TRUE(resetOnStop());
+    EXPECT_TRUE(menuItemChecked(window, kResetOnStopItem));
+    EXPECT_TRUE(menuItemChecked(window, kMidiClickItem));
     pressField(kStopButton);
 }
 

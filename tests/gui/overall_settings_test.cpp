@@ -175,6 +175,7 @@ TEST_F(OverallSettingsTest, RemapFromModulationToExpressionRecordsExpression) {
 TEST_F(OverallSettingsTest, ThruOffChannelSilencesThruOnlyForTracksOnThatChannel) {
     setChannel(0, 0);
     setChannel(1, 1);
+    state().currentTrack = 0;
     nextTrack(window);
     previousTrack(window);
     ASSERT_EQ(state().thruChannel, 0);
