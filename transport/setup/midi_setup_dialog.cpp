@@ -1,7 +1,6 @@
 #include "transport/setup/midi_setup_dialog.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -24,19 +23,7 @@ struct MidiSetup {
 };
 
 // Segments as thousands of events: 10 segments show " 100.000".
-const char* const* memoryTexts() {
-    static std::string texts[kMaxSegments + 1];
-    static const char* pointers[kMaxSegments + 1];
-    if (!pointers[0]) {
-        for (int segments = 0; segments <= kMaxSegments; ++segments) {
-            char text[16];
-            std::snprintf(text, sizeof text, " %d.000", segments * 10);
-            texts[segments] = text;
-            pointers[segments] = texts[segments].c_str();
-        }
-    }
-    return pointers;
-}
+std::string memoryText(int segments) { return " " + std::to_string(segments * 10) + ".000"; }
 
 void fillDeviceCombo(Dialog* dialog, int id, const MidiDeviceCaps* list, int16_t count, int16_t choice) {
     comboClear(dialog, id);
@@ -130,7 +117,8 @@ bool midiSetupDialog(const DialogEnvironment& environment, bool (&generalMidiCha
     const int maxSegments = std::clamp<int>(state.segmentsAvailable, 1, kMaxSegments);
     ValueField& memory = addValueField(frame, kMemoryNumber, kMemoryField, ValueFieldKind::choice,
                                        std::clamp<int>(state.segmentsRequested, 1, maxSegments), 1, maxSegments);
-    memory.choices = memoryTexts();
+    static const ChoiceTexts memoryTexts(kMaxSegments + 1, memoryText);
+    memory.choices = memoryTexts.choices();
     const int timerMs = std::clamp<int>(state.timerDelayMs, kMinTimerDelayMs, kMaxTimerDelayMs);
     addValueField(frame, kTimerNumber, kTimerField, ValueFieldKind::plainNumber, timerMs, kMinTimerDelayMs,
                   kMaxTimerDelayMs);

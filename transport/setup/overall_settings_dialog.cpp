@@ -40,29 +40,8 @@ constexpr FilterBox kFilterBoxes[] = {
     {kRemapOnBox, &SequencerState::remapOn},
 };
 
-const char* const* noteTexts() {
-    static std::string texts[kNotes];
-    static const char* pointers[kNotes];
-    if (!pointers[0]) {
-        for (int note = 0; note < kNotes; ++note) {
-            texts[note] = noteText(note);
-            pointers[note] = texts[note].c_str();
-        }
-    }
-    return pointers;
-}
-
 // " -- " for no channel (index 0), then channels 1 to 16.
-const char* const* thruOffTexts() {
-    static std::string texts[kChannelCount + 1];
-    static const char* pointers[kChannelCount + 1];
-    if (!pointers[0]) {
-        texts[0] = " -- ";
-        for (int channel = 1; channel <= kChannelCount; ++channel) texts[channel] = " " + std::to_string(channel);
-        for (int i = 0; i <= kChannelCount; ++i) pointers[i] = texts[i].c_str();
-    }
-    return pointers;
-}
+std::string thruOffText(int index) { return index == 0 ? " -- " : " " + std::to_string(index); }
 
 int controllerValue(uint8_t stored) { return stored > 127 ? -1 : stored; }
 uint8_t storedController(int32_t value) { return value < 0 ? kNoController : uint8_t(value); }
@@ -165,12 +144,15 @@ void overallSettingsDialog(const DialogEnvironment& environment, SongProgramValu
     addValueField(frame, kClickPort, kClickPortField, K::choice, within(state.clickPort, 0, 1), 0, 1).choices =
         kPortNames;
     addValueField(frame, kClickChannel, kClickChannelField, K::track, within(state.clickChannel, 0, 15), 0, 15);
+    static const ChoiceTexts noteTexts(kNotes, noteText);
+    static const ChoiceTexts thruOffTexts(kChannelCount + 1, thruOffText);
     addValueField(frame, kClickNote, kClickNoteField, K::choice, within(state.clickNote, 0, 127), 0, 127).choices =
-        noteTexts();
+        noteTexts.choices();
     addValueField(frame, kClickVelocity, kClickVelocityField, K::plainNumber, within(state.clickVelocity, 1, 127), 1,
                   127);
     const int thruOff = state.thruOffChannel < kChannelCount ? state.thruOffChannel + 1 : 0;
-    addValueField(frame, kThruOff, kThruOffChannelField, K::choice, thruOff, 0, kChannelCount).choices = thruOffTexts();
+    addValueField(frame, kThruOff, kThruOffChannelField, K::choice, thruOff, 0, kChannelCount).choices =
+        thruOffTexts.choices();
     addValueField(frame, kRemapFrom, kRemapFromField, K::controller, within(state.remapFrom, 0, 127), 0, 127);
     addValueField(frame, kRemapTo, kRemapToField, K::controller, within(state.remapTo, 0, 127), 0, 127);
     runFunctionDialog(frame);

@@ -18,17 +18,7 @@ struct QuantizeDialog {
 };
 
 // The swing factor times ten, indexed from kMinSwingFactor.
-const char* const* swingTexts() {
-    static std::string texts[kSwingSteps];
-    static const char* pointers[kSwingSteps];
-    if (!pointers[0]) {
-        for (int i = 0; i < kSwingSteps; ++i) {
-            texts[i] = " " + std::to_string((kMinSwingFactor + i) * 10);
-            pointers[i] = texts[i].c_str();
-        }
-    }
-    return pointers;
-}
+std::string swingText(int index) { return " " + std::to_string((kMinSwingFactor + index) * 10); }
 
 QuantizeDialog& settingsOf(FunctionDialog& frame) { return *static_cast<QuantizeDialog*>(frame.context); }
 
@@ -67,6 +57,8 @@ void quantizeSettingsDialog(const DialogEnvironment& environment, QuantizeMethod
     addValueField(frame, kStrength, kStrengthField, ValueFieldKind::plainNumber,
                   std::clamp<int>(songValues.quantizeStrength, 0, 100), 0, 100);
     const int swing = std::clamp<int>(songValues.swingFactor, kMinSwingFactor, kMaxSwingFactor) - kMinSwingFactor;
-    addValueField(frame, kSwing, kSwingField, ValueFieldKind::choice, swing, 0, kSwingSteps - 1).choices = swingTexts();
+    static const ChoiceTexts swingTexts(kSwingSteps, swingText);
+    addValueField(frame, kSwing, kSwingField, ValueFieldKind::choice, swing, 0, kSwingSteps - 1).choices =
+        swingTexts.choices();
     runFunctionDialog(frame);
 }
