@@ -27,7 +27,8 @@ int16_t listEntryByName(const char* name, const MidiDeviceCaps* list, int16_t co
 
 void resolveDeviceChoice(int16_t& choice, const char (&name)[kDeviceNameLength], const MidiDeviceCaps* list,
                          int16_t count) {
-    if (const int16_t entry = listEntryByName(name, list, count)) choice = entry;
+    if (!name[0] || !list) return;
+    choice = listEntryByName(name, list, count);
 }
 
 int16_t outputChoiceByName(const std::string& name) { return choiceByName(midi::outputCount(), midi::outputCaps, name); }

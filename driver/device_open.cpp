@@ -50,18 +50,23 @@ uint16_t openOutputPort(int16_t choice, MidiHeader& header) {
     return handle;
 }
 
-void copyEntryName(char (&to)[kDeviceNameLength], const MidiDeviceCaps* list, int16_t count, int16_t choice) {
+// The name a choice stands for: the one remembered (also for a device missing now), else
+// that of its entry in the list.
+void choiceName(char (&to)[kDeviceNameLength], const char* remembered, const MidiDeviceCaps* list, int16_t count,
+                int16_t choice) {
     std::memset(to, 0, kDeviceNameLength);
-    if (list && choice >= 1 && choice < count)
-        std::memcpy(to, list[choice].productName, strnlen(list[choice].productName, kDeviceNameLength - 1));
+    const bool listed = list && choice >= 1 && choice < count;
+    const char* from = remembered[0] ? remembered : listed ? list[choice].productName : "";
+    std::memcpy(to, from, strnlen(from, kDeviceNameLength - 1));
 }
 
-// Both lists from a fresh snapshot; each choice moves to its device's new place, or to 0.
+// Both lists from a fresh snapshot; each choice moves to its device's new place, or to 0
+// while it is missing.
 void rebuildDeviceLists(SequencerState& state) {
     char names[3][kDeviceNameLength];
-    copyEntryName(names[0], state.outputDeviceList, state.outputDeviceCount, state.portAChoice);
-    copyEntryName(names[1], state.outputDeviceList, state.outputDeviceCount, state.portBChoice);
-    copyEntryName(names[2], state.inputDeviceList, state.inputDeviceCount, state.inputChoice);
+    choiceName(names[0], state.portAName, state.outputDeviceList, state.outputDeviceCount, state.portAChoice);
+    choiceName(names[1], state.portBName, state.outputDeviceList, state.outputDeviceCount, state.portBChoice);
+    choiceName(names[2], state.inputName, state.inputDeviceList, state.inputDeviceCount, state.inputChoice);
     freeLibraryBuffer(state.outputDeviceList, state.outputDeviceCount * sizeof(MidiDeviceCaps));
     freeLibraryBuffer(state.inputDeviceList, state.inputDeviceCount * sizeof(MidiDeviceCaps));
     state.outputDeviceList =
@@ -161,6 +166,7 @@ int16_t openDevicesAndTimer(SequencerState& state) {
 
     state.midiOutA = openOutputPort(state.portAChoice, sysexHeaders[0]);
     if (state.portAChoice >= 1 && !state.midiOutA) state.deviceMissing.store(1);
+    if (state.portAName[0] && state.portAChoice < 1) state.deviceMissing.store(1);  // unplugged, say
     if (state.portAChoice < 1 && state.portBChoice < 1) state.deviceMissing.store(1);
     state.midiOutB = openOutputPort(state.portBChoice, sysexHeaders[1]);
 

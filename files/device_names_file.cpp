@@ -48,10 +48,20 @@ bool writeDeviceNames(const std::string& path, const DeviceNames& names) {
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+namespace {
+
+// A remembered name stands for its device also while it is missing.
+std::string choiceName(const char* remembered, const MidiDeviceCaps* list, int16_t count, int16_t choice) {
+    if (remembered[0]) return std::string(remembered, strnlen(remembered, kDeviceNameLength));
+    return deviceEntryName(list, count, choice);
+}
+
+}  // namespace
+
 DeviceNames choiceNames(const SequencerState& state) {
-    return {deviceEntryName(state.outputDeviceList, state.outputDeviceCount, state.portAChoice),
-            deviceEntryName(state.outputDeviceList, state.outputDeviceCount, state.portBChoice),
-            deviceEntryName(state.inputDeviceList, state.inputDeviceCount, state.inputChoice)};
+    return {choiceName(state.portAName, state.outputDeviceList, state.outputDeviceCount, state.portAChoice),
+            choiceName(state.portBName, state.outputDeviceList, state.outputDeviceCount, state.portBChoice),
+            choiceName(state.inputName, state.inputDeviceList, state.inputDeviceCount, state.inputChoice)};
 }
 
 void rememberDeviceNames(SequencerState& state, const DeviceNames& names) {

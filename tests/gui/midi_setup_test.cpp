@@ -245,6 +245,35 @@ TEST_F(DamagedSettingsSetupTest, ValuesAreClampedBeforeTheDialogShowsThem) {
     EXPECT_EQ(count(kOpenFailedPortA), 0);
 }
 
+// The keyboard chosen last time is unplugged: its old place in the list belongs to another
+// device now.
+class UnpluggedKeyboardSetupTest : public MidiSetupTest {
+protected:
+    void beforeStart() override {
+        midi::loopback::setDevices({"Loop A"}, {"Loop In"});
+        Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
+        settings.portAChoice = outputChoiceByName("Loop A");
+        settings.inputChoice = inputChoiceByName("Loop In");  // where "USB Keys" stood
+        ASSERT_TRUE(writeSettings(kSettingsFileName, settings));
+        ASSERT_TRUE(writeDeviceNames(kDeviceNamesFileName, {"Loop A", "", "USB Keys"}));
+    }
+};
+
+TEST_F(UnpluggedKeyboardSetupTest, NoOtherDeviceOpensInItsPlaceAndTheDialogFindsItOncePluggedIn) {
+    EXPECT_EQ(state().midiIn, 0);
+    EXPECT_FALSE(midi::loopback::isOpen("Loop In")) << "not opened by the keyboard's old index";
+    EXPECT_EQ(state().deviceMissing.load(), 1) << "the start-up hint leads to the dialog";
+
+    midi::loopback::setDevices({"Loop A"}, {"Loop In", "USB Keys"});
+    openSetup([](Dialog* dialog) {
+        EXPECT_EQ(itemText(dialog, kInputCombo), "USB Keys");
+        pressDialogButton(dialog, 1);
+    });
+    EXPECT_TRUE(midi::loopback::isOpen("USB Keys"));
+    EXPECT_FALSE(midi::loopback::isOpen("Loop In"));
+    EXPECT_EQ(state().deviceMissing.load(), 0);
+}
+
 TEST_F(MidiSetupTest, ScreenshotOfTheDialog) {
     openSetup([](Dialog* dialog) {
         saveDialogScreenshot("MIDI / Memory Setup", "midi_setup.png");
