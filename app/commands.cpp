@@ -5,10 +5,12 @@
 #include "app/about_box.h"
 #include "app/note_pad.h"
 #include "app/recent_files.h"
+#include "app/settings_binding.h"
 #include "app/shell_state.h"
 #include "app/song_commands.h"
 #include "app/window_layout.h"
 #include "driver/state/engine_lock.h"
+#include "editors/home/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/main_buttons.h"
@@ -22,11 +24,16 @@
 #include "functions/copy_segment/copy_segment_dialog.h"
 #include "functions/copy_track/copy_track_dialog.h"
 #include "functions/delete_events/delete_events_dialog.h"
+#include "functions/freeze_track/freeze_commands.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "transport/setup/internal_recording_dialog.h"
+#include "transport/setup/midi_setup_dialog.h"
+#include "transport/setup/overall_settings_dialog.h"
+#include "transport/setup/quantize_settings_dialog.h"
 
 namespace {
 
@@ -53,7 +60,13 @@ enum CommandId : int {
     kUndo = 2108,
     kCopyTrackSegment = 2111,
     kCopyPatternSegment = 2112,
+    kMidiSetup = 3101,
     kCheckTrack = 3102,
+    kFreezeQuantize = 3105,
+    kFreezeTrackParameters = 3106,
+    kOverallSettings = 3201,
+    kQuantizeSettings = 3202,
+    kInternalRecording = 3205,
     kFullVolume = 3206,
     kNotePad = 3207,
     kDefaultWindow = 3210,
@@ -171,7 +184,8 @@ bool commandAvailable(int id) {
         case kUsingHelp: case kHelpIndex: case kTutorial: case kAbout: case kClearSong:
         case kFullVolume: case kNotePad: case kDefaultWindow: case kSyncInternal: case kSyncExternal:
         case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
-        case kUndo: case kUndoButton:
+        case kUndo: case kUndoButton: case kMidiSetup: case kOverallSettings: case kQuantizeSettings:
+        case kFreezeQuantize: case kFreezeTrackParameters: case kInternalRecording:
         case kCopyTrack: case kCopyPattern: case kDeleteEvents: case kKeepEvents: case kTransformEvents:
         case kCopyTrackSegment: case kCopyPatternSegment: case kCheckTrack:
             return true;
@@ -231,6 +245,19 @@ void dispatchCommand(Window* window, int id) {
         case kClearSong: clearSongCommand(window); return;
         case kFullVolume: programValues().state->fullVolumeRequest.store(1); return;
         case kNotePad: showNotePad(window); return;
+        case kMidiSetup:
+            if (midiSetupDialog(homeDialogEnvironment(window), programValues().generalMidiChannels)) saveSettings(window);
+            return;
+        case kOverallSettings: overallSettingsDialog(homeDialogEnvironment(window), programValues().values); return;
+        case kQuantizeSettings:
+            quantizeSettingsDialog(homeDialogEnvironment(window), programValues().quantizeMethod, programValues().values);
+            return;
+        case kInternalRecording:
+            internalRecordingDialog(homeDialogEnvironment(window));
+            setPreferenceChecks(window);
+            return;
+        case kFreezeQuantize: freezeQuantizeCommand(window); return;
+        case kFreezeTrackParameters: freezeTrackParametersCommand(window); return;
         case kDefaultWindow: applyDefaultWindowSize(window); return;
         case kSyncInternal: setSynchronisation(window, false); return;
         case kSyncExternal: setSynchronisation(window, true); return;

@@ -34,16 +34,18 @@
 
 namespace {
 
-constexpr const char* kMidiSetupHint = "Choose MIDI Setup from the Options menu to set up your MIDI interface!";
+constexpr const char* kMidiSetupHint =
+    "Choose MIDI Setup from the Options menu to set up your MIDI interface!\nSee \"Setting up MIDI\" in the help index.";
 
 // Whether a single click on the point waits for a possible double click.
 bool isTypedEntryField(Point point) {
     return isLowerPanelTypedEntry(point) || isTrackListTypedEntry(point) || isArrangementTypedEntry(point);
 }
 
-// A click goes to the panel under the point.
+// A click goes to the panel under the point. A recording started from the lower panel may
+// switch "Reset On Stop" and the click.
 void clickAtPoint(Window* window, Point point, int buttonCode) {
-    if (lowerPanelClick(window, point, buttonCode)) return;
+    if (lowerPanelClick(window, point, buttonCode)) return setPreferenceChecks(window);
     if (arrangementClick(window, point, buttonCode)) return;
     clickTrackList(window, point, buttonCode);
 }
@@ -141,7 +143,7 @@ void handleTimer(Window* window) {
 
 void handleKey(Window* window, int key) {
     const int modifiers = keyModifiers();
-    if (transportKey(window, key, modifiers)) return;
+    if (transportKey(window, key, modifiers)) return setPreferenceChecks(window);
     if (modifiers == 0 && key == 'C') return dispatchCommand(window, kCycleButton);
     if (modifiers == 0 && key == 'P') return dispatchCommand(window, kPunchButton);
     if (programValues().view != View::home || (modifiers & kModShift)) return;

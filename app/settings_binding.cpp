@@ -32,6 +32,10 @@ void loadSettings(SequencerState& state) {
     if (!readDeviceNames(deviceNamesPath(shell().settingsPath), names) && !std::filesystem::exists(shell().settingsPath))
         names.portA = midi::synth::kSynthDeviceName;
     rememberDeviceNames(state, names);
+    for (int c = 0; c < kSettingsChannels; ++c) {
+        programValues().generalMidiChannels[0][c] = s.firstChannelList[c] != 0;
+        programValues().generalMidiChannels[1][c] = s.secondChannelList[c] != 0;
+    }
     state.segmentsRequested = s.segmentsRequested;
     state.timerDelayMs = uint16_t(s.timerDelayMs);
     state.faderController = s.faderController;
@@ -60,6 +64,10 @@ void saveSettings(Window* window) {
     s.portAChoice = state.portAChoice;
     s.portBChoice = state.portBChoice;
     s.inputChoice = state.inputChoice;
+    for (int c = 0; c < kSettingsChannels; ++c) {
+        s.firstChannelList[c] = programValues().generalMidiChannels[0][c];
+        s.secondChannelList[c] = programValues().generalMidiChannels[1][c];
+    }
     s.segmentsRequested = state.segmentsRequested;
     s.timerDelayMs = int16_t(state.timerDelayMs);
     Rect outer = windowRect(window);

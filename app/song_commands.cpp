@@ -30,6 +30,7 @@
 #include "song/system_texts.h"
 #include "song/undo_copy.h"
 #include "transport/engine_control.h"
+#include "transport/setup/overall_settings_dialog.h"
 #include "transport/transport_control.h"
 
 namespace {
@@ -113,10 +114,17 @@ void afterNewSong(Window* window, bool toStart) {
     invalidate(window);
 }
 
+// A song file brings its own choice of the increasing mouse button.
 FileResult loadSong(const std::string& path) {
-    SongReplacement replacing(*programValues().state);
-    discardUndo(*programValues().state, programValues().undo);
-    return loadSongFile(*programValues().state, programValues().timebase, programValues().values, path.c_str());
+    ProgramValues& shared = programValues();
+    FileResult result;
+    {
+        SongReplacement replacing(*shared.state);
+        discardUndo(*shared.state, shared.undo);
+        result = loadSongFile(*shared.state, shared.timebase, shared.values, path.c_str());
+    }
+    if (result.done) applySongMouseButtons(shared.values);
+    return result;
 }
 
 MidiImportResult importMidi(const std::string& path, bool erase, bool keepOld, bool loadConductor) {

@@ -167,8 +167,9 @@ intptr_t functionDialogProc(Dialog* dialog, DialogMessage message, uintptr_t wPa
             return 1;
         case DialogMessage::Command:
             if (wParam == 1) {
+                frame.keepOpen = false;
                 if (frame.hooks && frame.hooks->ok) frame.hooks->ok(frame);
-                closeDialog(frame, 1);
+                if (!frame.keepOpen) closeDialog(frame, 1);
             } else if (wParam == 2) {
                 closeDialog(frame, 0);
             } else if (frame.hooks && frame.hooks->command) {

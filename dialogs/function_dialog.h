@@ -68,6 +68,7 @@ struct FunctionDialog {
     ClickState click;
     Point pointer;       // last known pointer position in dialog client pixels
     bool timerRunning;
+    bool keepOpen;       // set by the ok hook: the dialog stays open after OK
     Dialog* dialog;      // while it runs
 };
 

@@ -7,6 +7,11 @@
 #include "song/name_tables.h"
 #include "song/song_structure.h"
 
+ChoiceTexts::ChoiceTexts(int count, std::string (*text)(int index)) {
+    for (int i = 0; i < count; ++i) texts.push_back(text(i));
+    for (const std::string& shown : texts) pointers.push_back(shown.c_str());
+}
+
 std::string controllerText(int number) {
     if (number == -1) return " Control -- ";
     if (const char* name = controllerName(number)) return name;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dialogs/click_rule.h"
 #include "driver/state/sequencer_state.h"
@@ -8,6 +9,17 @@
 
 // What the value fields of the dialogs show and how a click changes them.
 enum class ValueFieldKind { track, pattern, plainNumber, position, length, controller, choice };
+
+// The texts of a choice field, made once from a function of the index: keep it static, so
+// that the pointers stay while the dialog runs.
+struct ChoiceTexts {
+    ChoiceTexts(int count, std::string (*text)(int index));
+    ChoiceTexts(const ChoiceTexts&) = delete;  // the pointers point into its own texts
+    const char* const* choices() const { return pointers.data(); }
+
+    std::vector<std::string> texts;
+    std::vector<const char*> pointers;
+};
 
 // " Control -- " for -1, the controller's name where it has one, else " Control " and the
 // number in three characters.

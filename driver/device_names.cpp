@@ -18,15 +18,17 @@ int16_t choiceByName(int count, bool (*caps)(int, MidiDeviceCaps&), const std::s
 
 }  // namespace
 
+int16_t listEntryByName(const char* name, const MidiDeviceCaps* list, int16_t count) {
+    if (!name[0] || !list) return 0;
+    for (int16_t i = 1; i < count; ++i)
+        if (std::strncmp(list[i].productName, name, kDeviceNameLength) == 0) return i;
+    return 0;
+}
+
 void resolveDeviceChoice(int16_t& choice, const char (&name)[kDeviceNameLength], const MidiDeviceCaps* list,
                          int16_t count) {
     if (!name[0] || !list) return;
-    for (int16_t i = 1; i < count; ++i) {
-        if (std::strncmp(list[i].productName, name, kDeviceNameLength) == 0) {
-            choice = i;
-            return;
-        }
-    }
+    choice = listEntryByName(name, list, count);
 }
 
 int16_t outputChoiceByName(const std::string& name) { return choiceByName(midi::outputCount(), midi::outputCaps, name); }

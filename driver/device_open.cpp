@@ -50,7 +50,103 @@ uint16_t openOutputPort(int16_t choice, MidiHeader& header) {
     return handle;
 }
 
+// The name a choice stands for: the one remembered (also for a device missing now), else
+// that of its entry in the list.
+void choiceName(char (&to)[kDeviceNameLength], const char* remembered, const MidiDeviceCaps* list, int16_t count,
+                int16_t choice) {
+    std::memset(to, 0, kDeviceNameLength);
+    const bool listed = list && choice >= 1 && choice < count;
+    const char* from = remembered[0] ? remembered : listed ? list[choice].productName : "";
+    std::memcpy(to, from, strnlen(from, kDeviceNameLength - 1));
+}
+
+// Both lists from a fresh snapshot; each choice moves to its device's new place, or to 0
+// while it is missing.
+void rebuildDeviceLists(SequencerState& state) {
+    char names[3][kDeviceNameLength];
+    choiceName(names[0], state.portAName, state.outputDeviceList, state.outputDeviceCount, state.portAChoice);
+    choiceName(names[1], state.portBName, state.outputDeviceList, state.outputDeviceCount, state.portBChoice);
+    choiceName(names[2], state.inputName, state.inputDeviceList, state.inputDeviceCount, state.inputChoice);
+    freeLibraryBuffer(state.outputDeviceList, state.outputDeviceCount * sizeof(MidiDeviceCaps));
+    freeLibraryBuffer(state.inputDeviceList, state.inputDeviceCount * sizeof(MidiDeviceCaps));
+    state.outputDeviceList =
+        buildDeviceList(LibraryBuffer::outputDeviceList, midi::outputCount(), midi::outputCaps, state.outputDeviceCount);
+    state.inputDeviceList =
+        buildDeviceList(LibraryBuffer::inputDeviceList, midi::inputCount(), midi::inputCaps, state.inputDeviceCount);
+    if (!state.outputDeviceList) state.outputDeviceCount = 0;
+    if (!state.inputDeviceList) state.inputDeviceCount = 0;
+    state.portAChoice = listEntryByName(names[0], state.outputDeviceList, state.outputDeviceCount);
+    state.portBChoice = listEntryByName(names[1], state.outputDeviceList, state.outputDeviceCount);
+    state.inputChoice = listEntryByName(names[2], state.inputDeviceList, state.inputDeviceCount);
+}
+
+// Closes an output port and opens the device of `name` on it; the failures as result bits.
+uint8_t reopenOutputPort(SequencerState& state, uint16_t& handle, MidiHeader& header, int16_t& choice,
+                         const char* name, uint8_t openFailed, uint8_t prepareFailed) {
+    if (handle) {
+        midi::unprepareHeader(header);
+        midi::closeOutput(handle);
+    }
+    handle = 0;
+    choice = listEntryByName(name, state.outputDeviceList, state.outputDeviceCount);
+    if (choice < 1) return name[0] ? openFailed : 0;
+    handle = midi::openOutput(deviceNumber(choice), MIDIOUTFUNC, 0);
+    if (!handle) return openFailed;
+    if (header.data) midi::prepareHeader(header);
+    if (header.flags & kHeaderPrepared) return 0;
+    midi::closeOutput(handle);  // a port whose header failed stays closed
+    handle = 0;
+    return prepareFailed;
+}
+
+uint8_t reopenInput(SequencerState& state) {
+    if (state.midiIn) {
+        midi::resetInput(state.midiIn);
+        for (MidiHeader& header : inputHeaderRecords) midi::unprepareHeader(header);
+        midi::closeInput(state.midiIn);
+    }
+    state.midiIn = 0;
+    state.inputChoice = listEntryByName(state.inputName, state.inputDeviceList, state.inputDeviceCount);
+    if (state.inputChoice < 1) return state.inputName[0] ? kSetupInputFailed : 0;
+    state.midiIn = midi::openInput(deviceNumber(state.inputChoice), MIDIINFUNC, 0);
+    if (!state.midiIn) return kSetupInputFailed;
+    for (MidiHeader& header : inputHeaderRecords) {
+        if (!header.data) continue;
+        midi::prepareHeader(header);
+        midi::addInputBuffer(state.midiIn, header);
+    }
+    midi::startInput(state.midiIn);
+    return 0;
+}
+
 }  // namespace
+
+void serveDeviceRequests(SequencerState& state) {
+    if (state.deviceListRequest.load()) {
+        rebuildDeviceLists(state);
+        state.deviceListRequest.store(0);
+    }
+    if (state.deviceSetupRequest.load()) {
+        rebuildDeviceLists(state);
+        uint8_t result = reopenOutputPort(state, state.midiOutA, sysexHeaders[0], state.portAChoice, state.portAName,
+                                          kSetupOpenFailedA, kSetupPrepareFailedA);
+        result |= reopenOutputPort(state, state.midiOutB, sysexHeaders[1], state.portBChoice, state.portBName,
+                                   kSetupOpenFailedB, kSetupPrepareFailedB);
+        result |= reopenInput(state);
+        const bool noOutput = state.portAChoice < 1 && state.portBChoice < 1;
+        const bool missing = (result & (kSetupOpenFailedA | kSetupInputFailed)) || noOutput || state.inputChoice < 1;
+        state.deviceMissing.store(int16_t(missing ? 1 : 0));
+        state.deviceSetupResult.store(result);
+        state.deviceSetupRequest.store(0);
+    }
+    if (state.timerRestartRequest.load()) {
+        // Killed from its own callback, the old timer ends once this turn returns; the engine's
+        // time grid stays, so the tempo does not change.
+        midi::killTimer(state.timerId.load());
+        state.timerId.store(midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0));
+        state.timerRestartRequest.store(0);
+    }
+}
 
 int16_t openDevicesAndTimer(SequencerState& state) {
     state.deviceMissing.store(0);
@@ -70,6 +166,7 @@ int16_t openDevicesAndTimer(SequencerState& state) {
 
     state.midiOutA = openOutputPort(state.portAChoice, sysexHeaders[0]);
     if (state.portAChoice >= 1 && !state.midiOutA) state.deviceMissing.store(1);
+    if (state.portAName[0] && state.portAChoice < 1) state.deviceMissing.store(1);  // unplugged, say
     if (state.portAChoice < 1 && state.portBChoice < 1) state.deviceMissing.store(1);
     state.midiOutB = openOutputPort(state.portBChoice, sysexHeaders[1]);
 

@@ -1,3 +1,4 @@
+#include "driver/device_open.h"
 #include "driver/engine.h"
 #include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
@@ -82,5 +83,6 @@ void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     const uint32_t now = midi::msClock();
     if (int32_t(now - state.nextDueTime) > int32_t(kOutputLatencyMs)) resynchronise(state, now);
     while (int32_t(now - state.nextDueTime) > 0) step(state);
+    serveDeviceRequests(state);
     unlockEngine(state);
 }

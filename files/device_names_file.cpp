@@ -12,12 +12,12 @@ constexpr const char* kKeys[] = {"port_a=", "port_b=", "input="};
 
 std::string* field(DeviceNames& names, int i) { return i == 0 ? &names.portA : i == 1 ? &names.portB : &names.input; }
 
-std::string entryName(const MidiDeviceCaps* list, int16_t count, int16_t choice) {
+}  // namespace
+
+std::string deviceEntryName(const MidiDeviceCaps* list, int16_t count, int16_t choice) {
     if (!list || choice < 1 || choice >= count) return "";
     return std::string(list[choice].productName, strnlen(list[choice].productName, kProductNameLength));
 }
-
-}  // namespace
 
 std::string deviceNamesPath(const std::string& settingsPath) {
     const size_t slash = settingsPath.rfind('/');
@@ -48,10 +48,20 @@ bool writeDeviceNames(const std::string& path, const DeviceNames& names) {
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+namespace {
+
+// A remembered name stands for its device also while it is missing.
+std::string choiceName(const char* remembered, const MidiDeviceCaps* list, int16_t count, int16_t choice) {
+    if (remembered[0]) return std::string(remembered, strnlen(remembered, kDeviceNameLength));
+    return deviceEntryName(list, count, choice);
+}
+
+}  // namespace
+
 DeviceNames choiceNames(const SequencerState& state) {
-    return {entryName(state.outputDeviceList, state.outputDeviceCount, state.portAChoice),
-            entryName(state.outputDeviceList, state.outputDeviceCount, state.portBChoice),
-            entryName(state.inputDeviceList, state.inputDeviceCount, state.inputChoice)};
+    return {choiceName(state.portAName, state.outputDeviceList, state.outputDeviceCount, state.portAChoice),
+            choiceName(state.portBName, state.outputDeviceList, state.outputDeviceCount, state.portBChoice),
+            choiceName(state.inputName, state.inputDeviceList, state.inputDeviceCount, state.inputChoice)};
 }
 
 void rememberDeviceNames(SequencerState& state, const DeviceNames& names) {

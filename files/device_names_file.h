@@ -24,7 +24,12 @@ bool readDeviceNames(const std::string& path, DeviceNames& names);
 // Written beside the settings file whenever that is written. False when it fails.
 bool writeDeviceNames(const std::string& path, const DeviceNames& names);
 
-// The names of the state's choices in its device lists (after the library started).
+struct MidiDeviceCaps;
+// The name of entry `choice` of a device list (count entries); "" for entry 0 ("No device")
+// and for a choice outside the list.
+std::string deviceEntryName(const MidiDeviceCaps* list, int16_t count, int16_t choice);
+// The names of the state's choices: the remembered ones (a device missing now keeps its
+// name for the next start), else those of the choices in the device lists.
 DeviceNames choiceNames(const SequencerState& state);
 // Puts the names into the state block for the library to open by (before it starts).
 void rememberDeviceNames(SequencerState& state, const DeviceNames& names);

@@ -9,8 +9,6 @@ namespace {
 
 constexpr int16_t kDefaultSegments = 10;
 constexpr int16_t kDefaultTimerDelay = 6;
-constexpr int16_t kMinTimerDelay = 1;
-constexpr int16_t kMaxTimerDelay = 20;
 constexpr uint8_t kDefaultFaderController = 7;
 constexpr uint8_t kMaxController = 127;
 constexpr int16_t kZoomNotChosen = -1;
@@ -125,7 +123,7 @@ void readSettings(const char* path, Settings& settings) {
 
     // The timer period, the mixer controller and the zoom level index tables or drive the
     // engine; a value out of range keeps the one before.
-    keepIfOutside(settings.timerDelayMs, old.timerDelayMs, kMinTimerDelay, kMaxTimerDelay);
+    keepIfOutside(settings.timerDelayMs, old.timerDelayMs, kMinTimerDelayMs, kMaxTimerDelayMs);
     keepIfOutside(settings.zoomLevel, old.zoomLevel, kZoomNotChosen, kMaxZoomLevel);
     if (settings.faderController > kMaxController) settings.faderController = old.faderController;
 }

@@ -12,6 +12,8 @@ constexpr int kRecentNameBytes = 90;  // the terminating 0 included
 constexpr int kFolderCount = 4;
 constexpr int kFolderBytes = 160;
 constexpr int kSettingsChannels = 16;
+constexpr int16_t kMinTimerDelayMs = 1;  // the engine's timer period
+constexpr int16_t kMaxTimerDelayMs = 20;
 
 enum RememberedFolder { kSongLoadFolder, kMidiLoadFolder, kSongSaveFolder, kMidiSaveFolder };
 

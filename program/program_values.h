@@ -31,6 +31,9 @@ struct ProgramValues {
     SongProgramValues values;
     UndoCopy undo;  // the track the "Undo" button brings back
     QuantizeMethod quantizeMethod = QuantizeMethod::tight;
+    // Per port and channel: programs shown and chosen by General MIDI name (the settings
+    // file keeps them).
+    bool generalMidiChannels[kPortCount][kChannelCount] = {};
 };
 
 ProgramValues& programValues();

@@ -1,8 +1,18 @@
 #include "transport/engine_control.h"
 
+#include <chrono>
+#include <thread>
+
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
+
+namespace {
+
+// Five times the bound of the other requests.
+void sleepFiveMs(uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+}  // namespace
 
 bool engineRunning(const SequencerState& state) { return state.stopped.load() == 0; }
 
@@ -46,4 +56,17 @@ bool releasePlayerTrack(SequencerState& state, uint8_t player, int track, WaitFu
 
 bool releaseThru(SequencerState& state, WaitFunction wait) {
     return requestAndWait(state, state.releaseThruRequest, wait);
+}
+
+bool listDevicesAfresh(SequencerState& state, WaitFunction wait) {
+    return requestAndWait(state, state.deviceListRequest, wait ? wait : sleepFiveMs);
+}
+
+bool reopenDevices(SequencerState& state, WaitFunction wait) {
+    state.deviceSetupResult.store(0);
+    return requestAndWait(state, state.deviceSetupRequest, wait ? wait : sleepFiveMs);
+}
+
+bool restartTimer(SequencerState& state, WaitFunction wait) {
+    return requestAndWait(state, state.timerRestartRequest, wait ? wait : sleepFiveMs);
 }

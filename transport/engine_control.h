@@ -37,3 +37,11 @@ bool resetControllers(SequencerState& state, WaitFunction wait = nullptr);
 bool releasePlayerTrack(SequencerState& state, uint8_t player, int track, WaitFunction wait = nullptr);
 // Silences what MIDI thru played through the current track's settings.
 bool releaseThru(SequencerState& state, WaitFunction wait = nullptr);
+
+// The MIDI setup's requests: the device lists taken afresh (choices follow their devices'
+// names), ports A, B and the input opened again by the names in the state block (the
+// failures in deviceSetupResult), the periodic timer started again with timerDelayMs. Opening
+// the built-in synthesizer loads its SoundFont, so these wait longer than the others.
+bool listDevicesAfresh(SequencerState& state, WaitFunction wait = nullptr);
+bool reopenDevices(SequencerState& state, WaitFunction wait = nullptr);
+bool restartTimer(SequencerState& state, WaitFunction wait = nullptr);

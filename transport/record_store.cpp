@@ -210,6 +210,14 @@ void finishRecording(SequencerState& state, bool keepTakes = false) {
     state.recordedSomething.store(uint8_t(0));
 }
 
+// The settings internal recording cleared; the caller holds the engine halted.
+void restoreInternalSaved(Transport& transport) {
+    SequencerState& state = *transport.state;
+    state.thruOn.store(transport.internalSaved.thruOn);
+    transport.resetOnStop = transport.internalSaved.resetOnStop;
+    state.clickOn = transport.internalSaved.clickOn;
+}
+
 }  // namespace
 
 void recordToggle(Transport& transport, bool shiftHeld) {
@@ -269,6 +277,7 @@ void recordFromStart(Transport& transport, RecordMode mode) {
         // The engine reads these as input arrives, also while stopped.
         EngineHalt engine(state);
         if (declined) {
+            restoreInternalSaved(transport);
             state.internalRecordSource = 0;
         } else {
             state.thruOn.store(0);
@@ -430,21 +439,18 @@ void dropLastTake(Transport& transport) {
     }
 }
 
-void setInternalRecording(Transport& transport, bool on, uint8_t source, InternalRecordSaved& saved) {
+void setInternalRecording(Transport& transport, bool on, uint8_t source) {
     SequencerState& state = *transport.state;
     EngineHalt engine(state);  // the engine reads these as input arrives and as it plays
     if (on) {
-        if (!state.internalRecordSource) saved = {state.thruOn.load(), transport.resetOnStop, state.clickOn};
+        if (!state.internalRecordSource)
+            transport.internalSaved = {state.thruOn.load(), transport.resetOnStop, state.clickOn};
         state.thruOn.store(0);
         transport.resetOnStop = false;
         state.clickOn = 0;
         state.internalRecordSource = source;
         return;
     }
-    if (state.internalRecordSource) {
-        state.thruOn.store(saved.thruOn);
-        transport.resetOnStop = saved.resetOnStop;
-        state.clickOn = saved.clickOn;
-    }
+    if (state.internalRecordSource) restoreInternalSaved(transport);
     state.internalRecordSource = 0;
 }

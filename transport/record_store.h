@@ -33,10 +33,6 @@ void storeRecording(Transport& transport, int pattern, int track);
 // B: mutes the latest take still sounding.
 void dropLastTake(Transport& transport);
 
-// The "Internal Recording" dialog: source 1 = port A, 2 = port B.
-struct InternalRecordSaved {
-    uint8_t thruOn;
-    bool resetOnStop;
-    uint8_t clickOn;
-};
-void setInternalRecording(Transport& transport, bool on, uint8_t source, InternalRecordSaved& saved);
+// The "Internal Recording" dialog: source 1 = port A, 2 = port B. Switching on keeps thru,
+// "Reset On Stop" and the click in transport.internalSaved and clears them; off brings them back.
+void setInternalRecording(Transport& transport, bool on, uint8_t source);

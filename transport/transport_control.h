@@ -13,6 +13,14 @@ struct UndoCopy;
 
 enum class Answer { yes, no, cancel };
 
+// What switching internal recording on cleared, for switching it off (or declining it at
+// the start of a recording) to bring back.
+struct InternalRecordSaved {
+    uint8_t thruOn;
+    bool resetOnStop;
+    uint8_t clickOn;
+};
+
 // The program's side of the transport: what the main window keeps between commands, and
 // how it talks to the user and lets time pass.
 struct Transport {
@@ -52,6 +60,8 @@ struct Transport {
     // (none without one).
     QuantizeSettings quantize;
     UndoCopy* undo = nullptr;
+
+    InternalRecordSaved internalSaved{};
 };
 
 void waitMs(Transport& transport, uint32_t ms);

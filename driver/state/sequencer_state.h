@@ -82,7 +82,7 @@ struct PlayingNoteList {
 // syncLocated and the sync received flags; songEntry, songPattern, songPatternWord,
 // lastSppPosition; every request flag and previewRequest; the track and input activity
 // and levels; thruOn; returnedInputBuffers, sysexBytesReceived, sysexInProgress,
-// deviceMissing, timerId, longMessageDone and engineLock. Every other field changes only
+// deviceMissing, timerId, longMessageDone and engineLock; the MIDI setup's requests. Every other field changes only
 // under the engine halt, or belongs to one thread.
 struct SequencerState {
     // Mixer controller numbers
@@ -324,4 +324,20 @@ struct SequencerState {
     char portAName[kDeviceNameLength];
     char portBName[kDeviceNameLength];
     char inputName[kDeviceNameLength];
+
+    // The MIDI setup's requests, served in the timer's turn. deviceListRequest lists the
+    // devices afresh, each choice following its device's name (0 when it is gone);
+    // deviceSetupRequest closes ports A, B and the input and opens them again by the names
+    // above, with what failed in deviceSetupResult (kSetup* bits); timerRestartRequest starts
+    // the periodic timer afresh with timerDelayMs.
+    Shared<uint8_t> deviceListRequest;
+    Shared<uint8_t> deviceSetupRequest;
+    Shared<uint8_t> deviceSetupResult;
+    Shared<uint8_t> timerRestartRequest;
 };
+
+constexpr uint8_t kSetupOpenFailedA = 1;
+constexpr uint8_t kSetupPrepareFailedA = 2;
+constexpr uint8_t kSetupOpenFailedB = 4;
+constexpr uint8_t kSetupPrepareFailedB = 8;
+constexpr uint8_t kSetupInputFailed = 16;

@@ -71,4 +71,6 @@ Transport& programTransport() { return current(); }
 
 void locateFromEngine(uint32_t tick) { locate(current(), tick); }
 
+void keepTransportOptions() { programValues().preferences.resetOnStop = transport.resetOnStop; }
+
 void stopForClose() { stopTransport(current(), 1); }

@@ -16,5 +16,8 @@ uint32_t headingSongPosition();
 void moveSongPosition(uint32_t position);
 // A locate the engine asked for (external song position pointer).
 void locateFromEngine(uint32_t tick);
+// "Reset On Stop" as the transport left it: a recording start and internal recording clear
+// it and bring it back.
+void keepTransportOptions();
 // Before the window closes or a song is replaced.
 void stopForClose();

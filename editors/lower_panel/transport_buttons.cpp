@@ -101,6 +101,7 @@ void transportButtonClick(Window* window, int field, int buttonCode) {
             break;
         default: return;
     }
+    keepTransportOptions();
     showCycleAndPunch();
     showTransportState();
     invalidate(window);
@@ -108,6 +109,7 @@ void transportButtonClick(Window* window, int field, int buttonCode) {
 
 bool transportKey(Window* window, int key, int modifiers) {
     if (!runTransportKey(programTransport(), key, modifiers)) return false;
+    keepTransportOptions();
     showCycleAndPunch();
     showTransportState();
     invalidate(window);

@@ -21,6 +21,7 @@ enum class ControlKind {
     CheckBox,
     RadioButton,
     ComboBox,       // drop-down list
+    ListBox,        // list with any number of lines selected
     GroupBox,
     Frame,          // an empty area the dialog procedure draws into
 };
@@ -85,6 +86,9 @@ void comboClear(Dialog* dialog, int id);
 void comboAddString(Dialog* dialog, int id, const std::string& text);
 void comboSetSelection(Dialog* dialog, int id, int index);
 int comboSelection(const Dialog* dialog, int id);
+void listAddString(Dialog* dialog, int id, const std::string& text);
+void listSetSelected(Dialog* dialog, int id, int index, bool selected);
+bool listSelected(const Dialog* dialog, int id, int index);
 // A control's rectangle in the dialog's client pixels; {0,0,0,0} when there is none.
 Rect itemRect(const Dialog* dialog, int id);
 

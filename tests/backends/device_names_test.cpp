@@ -62,7 +62,7 @@ TEST_F(DeviceNamesTest, ChoicesFollowTheirDeviceNames) {
     } cases[] = {
         {c, "Loop B", b},       // moved: found by name
         {b, "Loop B", b},       // in place
-        {b, "Gone away", b},    // name not present: the index is kept
+        {b, "Gone away", 0},    // name not present: no other device by its old index
         {0, "Loop B", b},       // a name without an index: the fresh-install default
         {99, "Loop C", c},      // past the list's end
         {c, "", c},             // no name remembered
@@ -91,6 +91,11 @@ TEST_F(DeviceNamesTest, ChoiceNamesComeFromTheStateLists) {
     EXPECT_EQ(names.portA, "synth:midi_in");
     EXPECT_EQ(names.portB, "");
     EXPECT_EQ(names.input, "keys:out");
+
+    // A keyboard unplugged at start-up: its choice is 0, its name is kept for the next start.
+    rememberDeviceNames(state, DeviceNames{"synth:midi_in", "", "USB Keys"});
+    state.inputChoice = 0;
+    EXPECT_EQ(choiceNames(state).input, "USB Keys");
 }
 
 }  // namespace

@@ -170,7 +170,8 @@ TEST_F(LifecycleTest, DeviceListsStartWithNoDevice) {
 }
 
 // The lists change between runs; a remembered name wins over a stale index, also for the
-// fresh-install default that names a device without an index.
+// fresh-install default that names a device without an index. A device no longer listed is
+// missing: no other device is opened in its place.
 TEST_F(LifecycleTest, RememberedNamesOpenTheirDevicesWhereverTheyMoved) {
     state->portAChoice = outputChoiceByName("Loop A");
     state->portBChoice = 0;
@@ -181,10 +182,11 @@ TEST_F(LifecycleTest, RememberedNamesOpenTheirDevicesWhereverTheyMoved) {
     ASSERT_EQ(init(), 0);
     EXPECT_STREQ(state->outputDeviceList[state->portAChoice].productName, "Loop B");
     EXPECT_STREQ(state->outputDeviceList[state->portBChoice].productName, "Loop A");
-    EXPECT_STREQ(state->inputDeviceList[state->inputChoice].productName, "Loop In");
+    EXPECT_EQ(state->inputChoice, 0) << "not \"Loop In\" by the old index";
+    EXPECT_EQ(state->midiIn, 0);
     EXPECT_NE(state->midiOutA, 0);
     EXPECT_NE(state->midiOutB, 0);
-    EXPECT_EQ(state->deviceMissing.load(), 0);
+    EXPECT_EQ(state->deviceMissing.load(), 1) << "the start-up hint names the missing input";
 }
 
 TEST_F(LifecycleTest, ChosenLoopbackPortsOpen) {

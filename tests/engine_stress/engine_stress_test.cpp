@@ -238,7 +238,6 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
     std::atomic<int> steps{0};
     std::thread program([&] {
         std::mt19937 random(11);
-        InternalRecordSaved saved{};
         while (!stop) {
             switch (steps++ % 8) {
             case 0: playFromStart(transport); break;
@@ -246,7 +245,7 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
             case 2: toggleCycle(transport); break;
             case 3: pauseContinue(transport); break;
             case 4:
-                setInternalRecording(transport, true, 1, saved);
+                setInternalRecording(transport, true, 1);
                 recordToggle(transport, false);
                 std::this_thread::sleep_for(20ms);
                 break;
@@ -257,13 +256,13 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
                 break;
             case 6:
                 stopTransport(transport, 1);
-                setInternalRecording(transport, false, 1, saved);
+                setInternalRecording(transport, false, 1);
                 break;
             default: pauseContinue(transport); break;
             }
         }
         stopTransport(transport, 1);
-        setInternalRecording(transport, false, 1, saved);
+        setInternalRecording(transport, false, 1);
     });
     std::thread player([&] {
         while (!stop) {
@@ -290,8 +289,7 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
     }
     state->currentPattern = 0;
     state->currentTrack = kTracksPerPattern - 1;
-    InternalRecordSaved saved{};
-    setInternalRecording(transport, true, 1, saved);
+    setInternalRecording(transport, true, 1);
     locate(transport, 3072);
     midi::loopback::clearSent();
     recordToggle(transport, false);
@@ -312,7 +310,7 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
     }
     ASSERT_TRUE(waitFor([&] { return state->position.load() > 3072 + 400; }));
     stopTransport(transport, 1);
-    setInternalRecording(transport, false, 1, saved);
+    setInternalRecording(transport, false, 1);
 
     EngineHalt halt(*state);
     EXPECT_TRUE(poolConsistent(*state));

@@ -351,15 +351,17 @@ TEST_F(RecordTest, InternalRecordingIsConfirmedOrSwitchedOff) {
     };
     for (const Case c : {Case{Answer::yes, 1, 0}, Case{Answer::no, 0, 1}}) {
         asked.clear();
-        state->internalRecordSource = 1;
         state->clickOn = 1;
+        state->thruOn.store(1);
         transport.resetOnStop = true;
+        setInternalRecording(transport, true, 1);
         answer = c.answer;
         recordFromStart(transport, RecordMode::replace);
         EXPECT_EQ(asked, (std::vector<std::string>{kInternalRecordingQuestion}));
         EXPECT_EQ(state->internalRecordSource, c.sourceAfter);
         EXPECT_EQ(state->clickOn, c.clickAfter);
         EXPECT_EQ(transport.resetOnStop, c.answer == Answer::no);
+        EXPECT_EQ(state->thruOn.load(), c.answer == Answer::no ? 1 : 0) << "No brings back what switching on cleared";
         EXPECT_EQ(state->recording.load(), 1);
         stopButton(transport);
     }

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -121,6 +122,11 @@ QWidget* makeControl(Dialog* dialog, const DialogControl& control, QWidget* pare
             auto* combo = new QComboBox(parent);
             QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, command);
             return combo;
+        }
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(parent);
+            list->setSelectionMode(QAbstractItemView::MultiSelection);
+            return list;
         }
         case ControlKind::GroupBox: return new QGroupBox(text, parent);
         case ControlKind::Frame: {
@@ -267,6 +273,20 @@ void comboSetSelection(Dialog* dialog, int id, int index) {
 int comboSelection(const Dialog* dialog, int id) {
     auto* combo = qobject_cast<QComboBox*>(item(dialog, id));
     return combo ? combo->currentIndex() : -1;
+}
+
+void listAddString(Dialog* dialog, int id, const std::string& text) {
+    if (auto* list = qobject_cast<QListWidget*>(item(dialog, id))) list->addItem(QString::fromUtf8(text.c_str()));
+}
+
+void listSetSelected(Dialog* dialog, int id, int index, bool selected) {
+    auto* list = qobject_cast<QListWidget*>(item(dialog, id));
+    if (list && list->item(index)) list->item(index)->setSelected(selected);
+}
+
+bool listSelected(const Dialog* dialog, int id, int index) {
+    auto* list = qobject_cast<QListWidget*>(item(dialog, id));
+    return list && list->item(index) && list->item(index)->isSelected();
 }
 
 Rect itemRect(const Dialog* dialog, int id) {

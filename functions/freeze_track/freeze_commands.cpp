@@ -1,0 +1,55 @@
+#include "functions/freeze_track/freeze_commands.h"
+
+#include "files/pattern_track_files.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
+#include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/song_structure.h"
+#include "song/system_texts.h"
+#include "song/undo_copy.h"
+#include "transport/engine_control.h"
+#include "transport/quantize.h"
+
+namespace {
+
+// The frame of both commands: refusals, the question, the undo copy and a silent track;
+// then `change` with the engine halted, and the engine placed afresh in the track.
+template <typename Change>
+void freezeCurrentTrack(Window* window, const char* question, Change change) {
+    SequencerState& state = *programValues().state;
+    if (refusedWhileRecording(window, state)) return;
+    const int pattern = state.currentPattern;
+    const int track = state.currentTrack;
+    TrackSlot& slot = trackSlot(state, pattern, track);
+    if (!slot.hasData) {
+        messageBox(window, kNoDataOnTrackMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+        return;
+    }
+    if (messageBox(window, question, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
+    if (!saveUndo(state, programValues().undo, pattern, track))
+        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+    requestTrackRelease(state, pattern, track);
+    setCursor(CursorKind::Hourglass);
+    {
+        EngineHalt halt(state);
+        change(state, slot);
+    }
+    resynchronise(state);
+    setCursor(CursorKind::Arrow);
+    invalidate(window);
+}
+
+}  // namespace
+
+void freezeQuantizeCommand(Window* window) {
+    freezeCurrentTrack(window, kFreezeQuantizeQuestion, [](SequencerState& state, TrackSlot& slot) {
+        clearQuantizeMemory(state, slot.firstEvent);
+        slot.quantize = 0;
+    });
+}
+
+void freezeTrackParametersCommand(Window* window) {
+    freezeCurrentTrack(window, kFreezeParametersQuestion,
+                       [](SequencerState& state, TrackSlot& slot) { writeTrackParameters(state, slot); });
+}

@@ -1,0 +1,333 @@
+// "MIDI / Memory Setup" in the real main window: devices chosen by name from lists taken
+// afresh, the failures of opening, the memory question and the timer restarted at once.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogs/function_dialog.h"
+#include "driver/device_names.h"
+#include "driver/state/engine_lock.h"
+#include "editors/main_layout.h"
+#include "files/device_names_file.h"
+#include "files/settings_file.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
+#include "platform/midi/loopback/loopback.h"
+#include "platform/midi/timer.h"
+#include "app/shell_state.h"
+#include "program/program_values.h"
+#include "resources/setup_dialog_templates.h"
+#include "tests/gui/program_window_fixture.h"
+#include "tests/gui/setup_dialog_driving.h"
+#include "tests/support/chain_fixture.h"
+#include "transport/setup/midi_setup_dialog.h"
+
+namespace {
+
+constexpr int kMidiSetupCommand = 3101;
+
+// The entry of the state's output or input list with that name; -1 when it is not listed.
+int listEntry(const MidiDeviceCaps* list, int16_t count, const std::string& name) {
+    for (int i = 0; list && i < count; ++i)
+        if (name == list[i].productName) return i;
+    return -1;
+}
+
+// Loopback devices "Loop A", "Loop B" and "Loop In"; port A plays to "Loop A" and the input
+// is "Loop In", both remembered by name.
+class MidiSetupTest : public ProgramWindowFixture {
+protected:
+    void beforeStart() override {
+        midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"});
+        Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
+        settings.portAChoice = outputChoiceByName("Loop A");
+        settings.inputChoice = inputChoiceByName("Loop In");
+        ASSERT_TRUE(writeSettings(kSettingsFileName, settings));
+        ASSERT_TRUE(writeDeviceNames(kDeviceNamesFileName, {"Loop A", "", "Loop In"}));
+    }
+    void beforeClose() override { state().stopped.store(1); }
+
+    ModalAnswer answer(const ModalRequest& request) override {
+        if (request.kind == ModalKind::Dialog && request.text == "DIALOG_MIDI_SETUP") {
+            if (inDialog) inDialog(request.dialog);
+            return {2, {}, {}};
+        }
+        if (request.kind == ModalKind::MessageBox && request.text == kManyEventsQuestion)
+            return {manyEventsAnswer, {}, {}};
+        return ProgramWindowFixture::answer(request);
+    }
+
+    // Opens the dialog from the Options menu; `drive` runs once it is up.
+    void openSetup(std::function<void(Dialog*)> drive) {
+        inDialog = std::move(drive);
+        const int before = count("DIALOG_MIDI_SETUP");
+        sendMessage(window, Message::Command, kMidiSetupCommand);
+        EXPECT_EQ(count("DIALOG_MIDI_SETUP"), before + 1) << "the Options item opens the dialog";
+        inDialog = nullptr;
+    }
+
+    // Chooses the output device of that name for a port combo box (by its place in the
+    // list taken at the opening).
+    static void chooseOutput(Dialog* dialog, int combo, const std::string& name) {
+        const int entry = listEntry(state().outputDeviceList, state().outputDeviceCount, name);
+        ASSERT_GE(entry, 0) << name << " is listed";
+        comboSetSelection(dialog, combo, entry);
+        ASSERT_EQ(itemText(dialog, combo), name);
+    }
+
+    static void writeNotes() {
+        Events notes;
+        for (uint32_t step = 0; step < 16; ++step) {
+            notes.push_back(noteOn(3072 + step * 96, 60, 100));
+            notes.push_back(noteOff(3072 + step * 96 + 48, 60));
+        }
+        EngineHalt halt(state());
+        ASSERT_NE(storeRecords(state(), state().currentPattern, 0, notes), nullptr);
+    }
+
+    void startPlaying() {
+        Rect play = rectOf(kPlayButton);
+        click(QPoint(play.left + 8, (play.top + play.bottom) / 2), 1);
+        ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0; }, 2000));
+    }
+
+    std::function<void(Dialog*)> inDialog;
+    int manyEventsAnswer = kIdNo;
+};
+
+TEST_F(MidiSetupTest, NoDeviceForPortAClosesItAndPlaybackThereIsSilent) {
+    ASSERT_TRUE(midi::loopback::isOpen("Loop A"));
+    openSetup([](Dialog* dialog) {
+        EXPECT_EQ(itemText(dialog, kPortACombo), "Loop A");
+        EXPECT_EQ(itemText(dialog, kInputCombo), "Loop In");
+        comboSetSelection(dialog, kPortACombo, 0);
+        EXPECT_EQ(itemText(dialog, kPortACombo), "No device");
+        pressDialogButton(dialog, 1);
+    });
+    EXPECT_EQ(state().midiOutA, 0);
+    EXPECT_EQ(state().portAChoice, 0);
+    EXPECT_FALSE(midi::loopback::isOpen("Loop A"));
+    EXPECT_TRUE(midi::loopback::isOpen("Loop In")) << "the input opened again";
+
+    writeNotes();
+    midi::loopback::clearSent();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().position.load() > 3072 + 4 * 96; }, 4000));
+    EXPECT_TRUE(notesPlayed().empty()) << "four notes were due on port A";
+}
+
+TEST_F(MidiSetupTest, ChoicesFollowTheDeviceNamesWhenTheListChanged) {
+    // Another client appeared before "Loop A": indexes from the start are stale now.
+    midi::loopback::setDevices({"Loop 0", "Loop A", "Loop B"}, {"Another In", "Loop In"});
+    openSetup([](Dialog* dialog) {
+        EXPECT_EQ(itemText(dialog, kPortACombo), "Loop A");
+        EXPECT_EQ(itemText(dialog, kPortBCombo), "No device");
+        EXPECT_EQ(itemText(dialog, kInputCombo), "Loop In");
+        chooseOutput(dialog, kPortBCombo, "Loop B");
+        pressDialogButton(dialog, 1);
+    });
+    EXPECT_TRUE(midi::loopback::isOpen("Loop A"));
+    EXPECT_TRUE(midi::loopback::isOpen("Loop B"));
+    EXPECT_FALSE(midi::loopback::isOpen("Loop 0"));
+    EXPECT_EQ(state().portBChoice, 3);
+
+    // OK wrote the choices and their names, so that the next start opens the same devices.
+    Settings written = defaultSettings(1024, 768, "");
+    readSettings(kSettingsFileName, written);
+    EXPECT_EQ(written.portBChoice, 3);
+    DeviceNames names;
+    ASSERT_TRUE(readDeviceNames(kDeviceNamesFileName, names));
+    EXPECT_EQ(names.portA, "Loop A");
+    EXPECT_EQ(names.portB, "Loop B");
+    EXPECT_EQ(names.input, "Loop In");
+}
+
+TEST_F(MidiSetupTest, APortThatFailsToOpenIsReportedAndStaysClosed) {
+    midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"});
+    midi::loopback::setFailingDevice("Loop B");
+    openSetup([](Dialog* dialog) {
+        chooseOutput(dialog, kPortBCombo, "Loop B");
+        pressDialogButton(dialog, 1);
+        EXPECT_TRUE(dialogEnded(dialog)) << "the dialog closes all the same";
+    });
+    EXPECT_EQ(count(kOpenFailedPortB), 1);
+    EXPECT_EQ(count(kOpenFailedPortA), 0);
+    EXPECT_EQ(state().midiOutB, 0);
+    EXPECT_TRUE(midi::loopback::isOpen("Loop A"));
+}
+
+TEST_F(MidiSetupTest, ManyEventsAskedAndNoKeepsTheDialogOpenWithoutStoringMemoryAndTimer) {
+    ASSERT_GE(state().segmentsAvailable, 12) << "the machine has room for the value asked about";
+    const int16_t before = state().segmentsRequested;
+    const uint16_t timerBefore = state().timerDelayMs;
+    openSetup([&](Dialog* dialog) {
+        fieldOver(dialog, kMemoryField).value = 12;
+        fieldOver(dialog, kTimerField).value = timerBefore + 1;
+        pressDialogButton(dialog, 1);
+        EXPECT_FALSE(dialogEnded(dialog)) << "No keeps the dialog open";
+        EXPECT_EQ(state().segmentsRequested, before);
+        EXPECT_EQ(state().timerDelayMs, timerBefore);
+        manyEventsAnswer = kIdYes;
+        pressDialogButton(dialog, 1);
+        EXPECT_TRUE(dialogEnded(dialog));
+    });
+    EXPECT_EQ(count(kRestartForMemory), 2);
+    EXPECT_EQ(count(kManyEventsQuestion), 2);
+    EXPECT_EQ(state().segmentsRequested, 12) << "Yes stores it for the next start";
+    EXPECT_EQ(state().timerDelayMs, timerBefore + 1);
+    Settings written = defaultSettings(1024, 768, "");
+    readSettings(kSettingsFileName, written);
+    EXPECT_EQ(written.segmentsRequested, 12);
+}
+
+TEST_F(MidiSetupTest, TimerChangedFromSixToTenRestartsAtOnceWithTheTempoUnchanged) {
+    ASSERT_EQ(state().timerDelayMs, 6);
+    writeNotes();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    const uint32_t increment = state().tempoIncrement.load();
+    // Ticks per millisecond over a stretch of the engine's own clock.
+    auto rate = [] {
+        const uint32_t t0 = midi::msClock(), p0 = state().position.load();
+        QTest::qWait(400);
+        return double(state().position.load() - p0) / double(midi::msClock() - t0);
+    };
+    const double before = rate();
+    const uint16_t oldTimer = state().timerId.load();
+    openSetup([](Dialog* dialog) {
+        fieldOver(dialog, kTimerField).value = 10;
+        pressDialogButton(dialog, 1);
+    });
+    EXPECT_EQ(state().timerDelayMs, 10);
+    ASSERT_NE(state().timerId.load(), 0);
+    EXPECT_NE(state().timerId.load(), oldTimer) << "a new periodic timer";
+    EXPECT_TRUE(QTest::qWaitFor([] { return midi::timerTicks(state().timerId.load()) > 5; }, 2000));
+    EXPECT_EQ(state().tempoIncrement.load(), increment);
+    const double after = rate();
+    EXPECT_NEAR(after, before, before * 0.15) << "ticks per ms before " << before << ", after " << after;
+    EXPECT_EQ(count(kRestartForMemory), 0) << "the memory amount did not change";
+}
+
+// A damaged settings file: choices far outside the lists, memory and channel flags out of
+// range; the dialog shows values within them.
+class DamagedSettingsSetupTest : public MidiSetupTest {
+protected:
+    void beforeStart() override {
+        midi::loopback::setDevices({"Loop A"}, {"Loop In"});
+        Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
+        settings.portAChoice = 500;
+        settings.portBChoice = -7;
+        settings.inputChoice = 300;
+        settings.segmentsRequested = 9999;
+        settings.firstChannelList[0] = 77;
+        ASSERT_TRUE(writeSettings(kSettingsFileName, settings));
+    }
+};
+
+TEST_F(DamagedSettingsSetupTest, ValuesAreClampedBeforeTheDialogShowsThem) {
+    openSetup([](Dialog* dialog) {
+        EXPECT_EQ(itemText(dialog, kPortACombo), "No device");
+        EXPECT_EQ(itemText(dialog, kPortBCombo), "No device");
+        EXPECT_EQ(itemText(dialog, kInputCombo), "No device");
+        const ValueField& memory = fieldOver(dialog, kMemoryField);
+        EXPECT_GE(memory.value, 1);
+        EXPECT_LE(memory.value, memory.high);
+        EXPECT_LE(memory.high, 50);
+        EXPECT_TRUE(listSelected(dialog, kSoundSetListA, 0));
+        EXPECT_FALSE(listSelected(dialog, kSoundSetListA, 9));
+        pressDialogButton(dialog, 2);
+    });
+    EXPECT_EQ(count(kOpenFailedPortA), 0);
+}
+
+// The keyboard chosen last time is unplugged: its old place in the list belongs to another
+// device now.
+class UnpluggedKeyboardSetupTest : public MidiSetupTest {
+protected:
+    void beforeStart() override {
+        midi::loopback::setDevices({"Loop A"}, {"Loop In"});
+        Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
+        settings.portAChoice = outputChoiceByName("Loop A");
+        settings.inputChoice = inputChoiceByName("Loop In");  // where "USB Keys" stood
+        ASSERT_TRUE(writeSettings(kSettingsFileName, settings));
+        ASSERT_TRUE(writeDeviceNames(kDeviceNamesFileName, {"Loop A", "", "USB Keys"}));
+    }
+};
+
+TEST_F(UnpluggedKeyboardSetupTest, NoOtherDeviceOpensInItsPlaceAndTheDialogFindsItOncePluggedIn) {
+    EXPECT_EQ(state().midiIn, 0);
+    EXPECT_FALSE(midi::loopback::isOpen("Loop In")) << "not opened by the keyboard's old index";
+    EXPECT_EQ(state().deviceMissing.load(), 1) << "the start-up hint leads to the dialog";
+
+    midi::loopback::setDevices({"Loop A"}, {"Loop In", "USB Keys"});
+    openSetup([](Dialog* dialog) {
+        EXPECT_EQ(itemText(dialog, kInputCombo), "USB Keys");
+        pressDialogButton(dialog, 1);
+    });
+    EXPECT_TRUE(midi::loopback::isOpen("USB Keys"));
+    EXPECT_FALSE(midi::loopback::isOpen("Loop In"));
+    EXPECT_EQ(state().deviceMissing.load(), 0);
+}
+
+TEST_F(MidiSetupTest, ScreenshotOfTheDialog) {
+    openSetup([](Dialog* dialog) {
+        saveDialogScreenshot("MIDI / Memory Setup", "midi_setup.png");
+        pressDialogButton(dialog, 2);
+    });
+}
+
+// The program with the sound systems the installed program loads from beside its library
+// (the test program has no such place): the JACK ports of other clients are listed.
+class JackSetupTest : public MidiSetupTest {
+protected:
+    void beforeStart() override {
+        ASSERT_NE(dlopen(TAVELO_BINARY_DIR "/libtav_sound.so", RTLD_NOW | RTLD_GLOBAL), nullptr) << dlerror();
+        MidiSetupTest::beforeStart();
+    }
+};
+
+// Another program's JACK port chosen in the dialog: playback arrives there, and the next
+// start of the program opens it again by its name.
+TEST_F(JackSetupTest, PortOfAnotherClientChosenPlaysThereAndSurvivesARestart) {
+    JackTestClient::silenceJackMessages();
+    JackTestClient peer;
+    if (!peer.ready()) GTEST_SKIP() << "no JACK server reachable";
+    const std::string port = peer.inPortName();
+    openSetup([&](Dialog* dialog) {
+        chooseOutput(dialog, kPortACombo, port);
+        pressDialogButton(dialog, 1);
+    });
+    ASSERT_NE(state().midiOutA, 0);
+    EXPECT_EQ(count(kOpenFailedPortA), 0);
+    auto heardNote = [&] {
+        for (const JackTestClient::Received& r : peer.received())
+            if (r.bytes.size() == 3 && r.bytes[0] == 0x90 && r.bytes[1] == 60 && r.bytes[2] > 0) return true;
+        return false;
+    };
+    midi::loopback::clearSent();
+    writeNotes();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    EXPECT_TRUE(QTest::qWaitFor(heardNote, 4000)) << "the song plays into " << port;
+    EXPECT_TRUE(midi::loopback::sentMessages().empty()) << "nothing goes to the loopback device any more";
+    state().stopped.store(1);
+
+    sendMessage(window, Message::Close);
+    QTest::qWait(20);
+    ASSERT_EQ(shell().window, nullptr);
+    resetProgramState();
+    window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(deviceEntryName(state().outputDeviceList, state().outputDeviceCount, state().portAChoice), port);
+    ASSERT_NE(state().midiOutA, 0);
+    const size_t before = peer.received().size();
+    writeNotes();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.received().size() > before; }, 4000)) << "after the restart too";
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "tests/gui/setup_dialog_driving.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+ValueField& fieldOver(Dialog* dialog, int controlId) {
+    auto& frame = *static_cast<FunctionDialog*>(dialogUserData(dialog));
+    for (int i = 0; i < frame.fieldCount; ++i)
+        if (frame.fields[i].controlId == controlId) return frame.fields[i];
+    ADD_FAILURE() << "no field over control " << controlId;
+    return frame.fields[0];
+}
+
+QDialog* showDialogWindow(const char* caption) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QDialog*>(top);
+        if (!box || box->windowTitle() != caption) continue;
+        box->show();
+        QTest::qWait(30);
+        return box;
+    }
+    ADD_FAILURE() << "no dialog " << caption;
+    return nullptr;
+}
+
+void saveDialogScreenshot(const char* caption, const char* fileName) {
+    QDialog* shown = showDialogWindow(caption);
+    if (!shown) return;
+    QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(shown->grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + fileName));
+    shown->hide();
+}

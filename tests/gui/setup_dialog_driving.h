@@ -1,0 +1,13 @@
+#pragma once
+// Driving the Options dialogs from a test's modal script: their value fields and their
+// window, which the script may show to click it or to take its picture.
+#include <QDialog>
+
+#include "dialogs/function_dialog.h"
+
+// The value field over a control of a running dialog of the function dialog frame.
+ValueField& fieldOver(Dialog* dialog, int controlId);
+// The window of the running dialog with this caption, shown; null (and a failure) when none.
+QDialog* showDialogWindow(const char* caption);
+// Shows the dialog, saves its picture as screenshots/<fileName> and hides it again.
+void saveDialogScreenshot(const char* caption, const char* fileName);
