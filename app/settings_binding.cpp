@@ -29,7 +29,9 @@ void loadSettings(SequencerState& state) {
     // Each choice opens the device it named last time, wherever the lists have moved it;
     // a fresh install plays through the built-in synthesizer.
     DeviceNames names;
-    if (!readDeviceNames(deviceNamesPath(shell().settingsPath), names) && !std::filesystem::exists(shell().settingsPath))
+    LongRecentFiles longRecent;
+    if (!readDeviceNames(deviceNamesPath(shell().settingsPath), names, &longRecent) &&
+        !std::filesystem::exists(shell().settingsPath))
         names.portA = midi::synth::kSynthDeviceName;
     rememberDeviceNames(state, names);
     for (int c = 0; c < kSettingsChannels; ++c) {
@@ -54,7 +56,8 @@ void loadSettings(SequencerState& state) {
     f.allowDoubleClicks = s.allowDoubleClicks;
     f.rememberFilePaths = s.rememberFilePaths;
     programValues().zoomLevel = s.zoomLevel;
-    for (int i = 0; i < kRecentFileCount; ++i) shell().recentStaging[i] = s.recentFiles[i];
+    for (int i = 0; i < kRecentFileCount; ++i)
+        shell().recentStaging[i] = s.recentFiles[i][0] ? std::string(s.recentFiles[i]) : longRecent[i];
     for (int i = 0; i < kFolderCount; ++i) shell().folders[i] = s.folders[i];
 }
 
@@ -85,9 +88,13 @@ void saveSettings(Window* window) {
     s.chaseEvents = f.chaseEvents;
     s.resetOnStop = f.resetOnStop;
     s.faderController = state.faderController;
+    // A name too long for its field goes whole into the companion file, never cut.
+    LongRecentFiles longRecent;
     for (int i = 0; i < kRecentFileCount; ++i) {
-        copyName(s.recentFiles[i], i < recentFileCount() ? recentFileName(window, kFirstRecentFileId + i) : "",
-                 kRecentNameBytes);
+        const std::string name = i < recentFileCount() ? recentFileName(window, kFirstRecentFileId + i) : "";
+        const bool fits = name.size() < size_t(kRecentNameBytes);
+        copyName(s.recentFiles[i], fits ? name : "", kRecentNameBytes);
+        if (!fits) longRecent[i] = name;
     }
     s.zoomLevel = int16_t(programValues().zoomLevel);
     s.showRealTimeClock = f.showClock;
@@ -95,5 +102,5 @@ void saveSettings(Window* window) {
     s.rememberFilePaths = f.rememberFilePaths;
     for (int i = 0; i < kFolderCount; ++i) copyName(s.folders[i], shell().folders[i], kFolderBytes);
     writeSettings(shell().settingsPath.c_str(), s);
-    writeDeviceNames(deviceNamesPath(shell().settingsPath), choiceNames(state));
+    writeDeviceNames(deviceNamesPath(shell().settingsPath), choiceNames(state), longRecent);
 }

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kKeys[] = {"port_a=", "port_b=", "input="};
+constexpr const char* kRecentKey = "recent";
 
 std::string* field(DeviceNames& names, int i) { return i == 0 ? &names.portA : i == 1 ? &names.portB : &names.input; }
 
@@ -24,25 +25,33 @@ std::string deviceNamesPath(const std::string& settingsPath) {
     return (slash == std::string::npos ? std::string() : settingsPath.substr(0, slash + 1)) + kDeviceNamesFileName;
 }
 
-bool readDeviceNames(const std::string& path, DeviceNames& names) {
+bool readDeviceNames(const std::string& path, DeviceNames& names, LongRecentFiles* recent) {
     std::ifstream file(path);
     if (!file) return false;
     names = DeviceNames{};
+    if (recent) *recent = LongRecentFiles{};
     std::string line;
     while (std::getline(file, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         for (int i = 0; i < 3; ++i)
             if (line.rfind(kKeys[i], 0) == 0) *field(names, i) = line.substr(std::strlen(kKeys[i]), kProductNameLength - 1);
+        // recentN=, N from 1: a path is kept whole, whatever its length.
+        const size_t equals = line.find('=');
+        if (!recent || line.rfind(kRecentKey, 0) != 0 || equals != std::strlen(kRecentKey) + 1) continue;
+        const int place = line[equals - 1] - '1';
+        if (place >= 0 && place < kRecentFileCount) (*recent)[place] = line.substr(equals + 1);
     }
     return true;
 }
 
-bool writeDeviceNames(const std::string& path, const DeviceNames& names) {
+bool writeDeviceNames(const std::string& path, const DeviceNames& names, const LongRecentFiles& recent) {
     const std::string temporary = path + ".new";
     {
         std::ofstream file(temporary, std::ios::trunc);
         if (!file) return false;
         file << kKeys[0] << names.portA << '\n' << kKeys[1] << names.portB << '\n' << kKeys[2] << names.input << '\n';
+        for (int i = 0; i < kRecentFileCount; ++i)
+            if (!recent[i].empty()) file << kRecentKey << i + 1 << '=' << recent[i] << '\n';
         if (!file.flush()) return false;
     }
     return std::rename(temporary.c_str(), path.c_str()) == 0;

@@ -1,13 +1,16 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "driver/state/sequencer_state.h"
+#include "files/settings_file.h"
 
 // The settings file keeps each device choice as an index into a list that changes between
 // runs (clients come and go). A companion file beside it keeps each choice's device name,
-// so that start-up finds the same device again when its index has moved. The settings
-// file itself stays as it is.
+// so that start-up finds the same device again when its index has moved, and each recent
+// file whose full name does not fit the settings file's field. The settings file itself
+// stays as it is.
 
 constexpr char kDeviceNamesFileName[] = "TAVELO.DEV";
 
@@ -19,10 +22,14 @@ struct DeviceNames {
 
 // The companion's path for a settings file path: the same folder, kDeviceNamesFileName.
 std::string deviceNamesPath(const std::string& settingsPath);
+// Recent files too long for the settings file, by their place in the list (0 the newest);
+// "" where the settings file holds the name.
+using LongRecentFiles = std::array<std::string, kRecentFileCount>;
+
 // False when the file is missing or unreadable; names it does not hold stay "".
-bool readDeviceNames(const std::string& path, DeviceNames& names);
+bool readDeviceNames(const std::string& path, DeviceNames& names, LongRecentFiles* recent = nullptr);
 // Written beside the settings file whenever that is written. False when it fails.
-bool writeDeviceNames(const std::string& path, const DeviceNames& names);
+bool writeDeviceNames(const std::string& path, const DeviceNames& names, const LongRecentFiles& recent = {});
 
 struct MidiDeviceCaps;
 // The name of entry `choice` of a device list (count entries); "" for entry 0 ("No device")

@@ -23,6 +23,7 @@
 #include "editors/home/home_view.h"
 #include "editors/main_layout.h"
 #include "editors/track_list/track_list_clicks.h"
+#include "files/settings_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -208,6 +209,32 @@ TEST_F(MainWindowTest, SettingsFileRestoresWindowPreferencesAndRecentFiles) {
     EXPECT_EQ(recentFileCount(), 2);
     EXPECT_EQ(menuItemText(window, 3801), "&1  /songs/NEW.MID");
     EXPECT_EQ(menuItemText(window, 3802), "&2  /songs/OLD.SNG");
+}
+
+// A recent file's full name that does not fit the settings file's field is kept whole
+// beside it, never cut into a name that opens nothing.
+TEST_F(MainWindowTest, LongRecentFileNamesComeBackWhole) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    const std::string deep = "/home/musician/Music/Projects/" + std::string(120, 'x') + "/Song with a long name.SNG";
+    addRecentFile(window, "/songs/SHORT.SNG");
+    addRecentFile(window, deep);
+    addRecentFile(window, "/songs/NEWEST.MID");
+    sendMessage(window, Message::Close);
+    settle(20);
+    ASSERT_EQ(shell().window, nullptr);
+    Settings written = defaultSettings(640, 480, "/");
+    readSettings("TAVELO.SET", written);
+    ASSERT_STREQ(written.recentFiles[0], "/songs/NEWEST.MID");
+    EXPECT_STREQ(written.recentFiles[1], "") << "no cut name in the settings file";
+
+    resetProgramState();
+    window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(recentFileCount(), 3);
+    EXPECT_EQ(recentFileName(window, 3801), "/songs/NEWEST.MID");
+    EXPECT_EQ(recentFileName(window, 3802), deep);
+    EXPECT_EQ(recentFileName(window, 3803), "/songs/SHORT.SNG");
 }
 
 TEST_F(MainWindowTest, OnlyTheFirstAboutBoxClosesItself) {

@@ -11,7 +11,6 @@
 #include "platform/ui/controls.h"
 #include "program/program_values.h"
 #include "platform/midi/loopback/loopback.h"
-#include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
 #include "tests/gui/program_window_fixture.h"
@@ -81,13 +80,6 @@ TEST_F(PlayingChangesTest, ExternalClockTempoIsShown) {
 class SoloTest : public PlayingChangesTest {
 protected:
     void beforeStart() override { writeLoopbackSettings(false); }
-    void writeTrack(int track, const Events& records) {
-        SequencerState& s = state();
-        EventRecord* w = beginChain(s);
-        for (const EventRecord& r : records) w = appendRecord(s, w, r);
-        ASSERT_TRUE(endChain(s, w));
-        storeChain(s, 0, track, detachChain(s));
-    }
     static bool released(int key) {
         for (const auto& sent : midi::loopback::sentMessages()) {
             if (sent.device != "Loop A" || sent.bytes.size() != 3 || sent.bytes[1] != key) continue;
@@ -99,8 +91,8 @@ protected:
 
 // Solo silences the other tracks at once; their notes do not keep sounding without an end.
 TEST_F(SoloTest, SoloReleasesTheNotesOfTheTracksItSilences) {
-    writeTrack(0, {noteOn(kBarOne + 10, 60), noteOff(kBarOne + 3000, 60)});
-    writeTrack(1, {noteOn(kBarOne + 10, 64), noteOff(kBarOne + 3000, 64)});
+    ASSERT_TRUE(storeRecords(state(), 0, 0, {noteOn(kBarOne + 10, 60), noteOff(kBarOne + 3000, 60)}));
+    ASSERT_TRUE(storeRecords(state(), 0, 1, {noteOn(kBarOne + 10, 64), noteOff(kBarOne + 3000, 64)}));
     state().currentTrack = 0;
     play();
     ASSERT_TRUE(QTest::qWaitFor([] { return notesPlayed().size() == 2; }, 2000));
