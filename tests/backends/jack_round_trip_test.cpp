@@ -53,8 +53,9 @@ struct JackRoundTrip : ::testing::Test {
     }
 
     // Plays pattern 0 from bar 1 while recording into track 1, through the program's
-    // transport, until the position passes `end`; stores the take as stopping does.
-    void recordRoundTrip(uint32_t end) {
+    // transport, until the position passes `end` and the peer has heard expectedAtPeer
+    // messages in all; stores the take as stopping does.
+    void recordRoundTrip(uint32_t end, size_t expectedAtPeer) {
         locate(transport, kBarOne);
         recordToggle(transport, false);
         pauseContinue(transport);
@@ -63,7 +64,10 @@ struct JackRoundTrip : ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             periodicUpdate(transport);
         }
-        // The last echo is on its way back for a JACK period or two.
+        // A loaded machine holds the last messages back in the graph: the peer hears them all
+        // first, then their echo is on its way back for a JACK period or two.
+        while (peer.received().size() < expectedAtPeer && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         stopTransport(transport, 1);
     }
@@ -116,7 +120,7 @@ TEST_F(JackRoundTrip, RecordedTrackEqualsThePlayedOne) {
     const int periodTicks = int(std::ceil(peer.periodFrames() * 1e6 / peer.sampleRate() / kUsPerTick));
 
     const size_t before = peer.received().size();
-    recordRoundTrip(end);
+    recordRoundTrip(end, before + played.size());
     std::vector<JackTestClient::Received> arrived = peer.received();
     arrived.erase(arrived.begin(), arrived.begin() + long(before));
     ASSERT_EQ(arrived.size(), played.size()) << "what the peer received";
