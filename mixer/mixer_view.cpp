@@ -135,8 +135,6 @@ void drawPanCell(Canvas* canvas, const ScreenField& field) {
     const int pan = shownPort().mixerPan[channel].load();
     const Rect area = inside(field);
     fillRect(canvas, area, kWhite);
-    const int x = area.left + 1 + (area.right - area.left - 3) * pan / 127;
-    fillRect(canvas, {x - 1, area.bottom - 4, x + 2, area.bottom - 1}, kDarkGreen);
     drawSmallText(canvas, area, pan == kCentrePan ? "C" : pan < kCentrePan ? "L" + std::to_string(kCentrePan - pan)
                                                                            : "R" + std::to_string(pan - kCentrePan),
                   kBlack);
@@ -153,7 +151,7 @@ void drawFader(Canvas* canvas, const ScreenField& field) {
     const int top = bottom - 127 * 3 * V / 64;
     fillRect(canvas, {centre - 1, top, centre + 2, bottom + 1}, kDarkGrey);
     const int y = bottom - volume * 3 * V / 64;
-    const Rect knob{centre - 3 * H / 2, y - V / 3, centre + 3 * H / 2, y + V / 3 + 1};
+    const Rect knob{centre - 3 * H / 2, y - V / 4 - 1, centre + 3 * H / 2, y + V / 4 + 1};
     setPen(canvas, kBlack);
     setBrush(canvas, view.draggedFader == channel ? kYellow : kWhite);
     drawRectangle(canvas, knob);
