@@ -254,6 +254,7 @@ void dispatchCommand(Window* window, int id) {
         case kNotePad: showNotePad(window); return;
         case kMidiSetup:
             if (midiSetupDialog(homeDialogEnvironment(window), programValues().generalMidiChannels)) saveSettings(window);
+            if (programValues().view == View::mixer) invalidate(window);  // the program row's names
             return;
         case kOverallSettings: overallSettingsDialog(homeDialogEnvironment(window), programValues().values); return;
         case kQuantizeSettings:

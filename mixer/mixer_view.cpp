@@ -407,9 +407,10 @@ bool isMixerTypedEntry(Point point) {
 
 bool mixerDoubleClick(Window* window, Point point, bool typedEntries) {
     if (!isOpen()) return false;
+    const int number = fieldNumber(hitTest(view.tree.top(), point.x, point.y));
+    if (number < 0) return false;
     if (!typedEntries || !isMixerTypedEntry(point)) return true;
     int row = 0, channel = 0;
-    const int number = fieldNumber(hitTest(view.tree.top(), point.x, point.y));
     mixerCell(number, row, channel);
     const std::string typed = openValueBox(
         {window, mixerFieldRect(number), row == kBankRow ? 5 : 3, "", panels().fonts.font[kNormalFont]});

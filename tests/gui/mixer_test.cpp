@@ -2,14 +2,20 @@
 // solo and groups, what reaches the engine on the loopback port, snapshots in the song file.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <QDir>
 #include <QTest>
 #include <QTimer>
 
+#include "driver/device_names.h"
 #include "editors/home/home_view.h"
 #include "editors/main_layout.h"
+#include "files/device_names_file.h"
+#include "files/settings_file.h"
 #include "mixer/mixer_values.h"
 #include "mixer/mixer_view.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
@@ -245,6 +251,41 @@ TEST_F(MixerTest, PortSwitchShowsPortB) {
     screenshot("mixer_port_b.png");
     click(middle(kPortSwitchField), 1);
     EXPECT_EQ(mixerPortShown(), 0);
+}
+
+// Port A on another JACK client's input, with the sound systems loaded as the installed
+// program loads them.
+class MixerJackTest : public MixerTest {
+protected:
+    void beforeStart() override {
+        ASSERT_NE(dlopen(TAVELO_BINARY_DIR "/libtav_sound.so", RTLD_NOW | RTLD_GLOBAL), nullptr) << dlerror();
+        JackTestClient::silenceJackMessages();
+        peer = std::make_unique<JackTestClient>();
+        if (!peer->ready()) return;
+        Settings settings = defaultSettings(1024, 768, folder.path().toLocal8Bit().constData());
+        settings.portAChoice = outputChoiceByName(peer->inPortName());
+        ASSERT_GT(settings.portAChoice, 0);
+        ASSERT_TRUE(writeSettings("TAVELO.SET", settings));
+        ASSERT_TRUE(writeDeviceNames("TAVELO.DEV", {peer->inPortName(), "", ""}));
+    }
+    std::unique_ptr<JackTestClient> peer;
+};
+
+TEST_F(MixerJackTest, FaderMovedWhilePlayingArrivesAsTheFaderController) {
+    if (!peer->ready()) GTEST_SKIP() << "no JACK server reachable";
+    storeRecords(state(), 0, 0, {noteOn(kBarOne + 10, 60), noteOff(kBarOne + 6000, 60)});
+    state().faderController = 11;
+    openWithJ();
+    play();
+    const int x = middle(kFirstFaderField + 5).x();
+    drag({x, faderY(100)}, {x, faderY(90)});
+    ASSERT_EQ(portA().mixerVolume[5].load(), 90);
+    auto heard = [&] {
+        for (const JackTestClient::Received& r : peer->received())
+            if (r.bytes == std::vector<uint8_t>{0xB5, 11, 90}) return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(heard, 2000)) << "controller 11 on channel 6 with the value 90";
 }
 
 }  // namespace
