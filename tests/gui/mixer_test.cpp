@@ -4,6 +4,9 @@
 
 #include <dlfcn.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <QDir>
 #include <QTest>
 #include <QTimer>
@@ -23,12 +26,14 @@
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/support/chain_fixture.h"
+#include "transport/record_store.h"
 
 namespace {
 
 constexpr int kSaveSong = 1102;
 constexpr int kLoadSong = 1101;
 constexpr int kClearSong = 1201;
+constexpr int kFirstZoomCommand = 3228;
 
 class MixerTest : public ProgramWindowFixture {
 protected:
@@ -96,6 +101,27 @@ TEST_F(MixerTest, OpensWithJAndTheButtonAndClosesWithEnterAndOk) {
     ASSERT_EQ(programValues().view, View::mixer);
     sendMessage(window, Message::Command, kMixerOkButton);
     EXPECT_EQ(programValues().view, View::home);
+}
+
+TEST_F(MixerTest, EveryZoomLevelFitsTheMixerIntoTheUpperArea) {
+    openWithJ();
+    for (int level = 0; level < kZoomLevels; ++level) {
+        sendMessage(window, Message::Command, kFirstZoomCommand + level);
+        ASSERT_EQ(programValues().zoomLevel, level);
+        Rect upper{};
+        findFieldRect(homeView().panels.tree.root(), kUpperFrame, upper);
+        for (int number : {int(kFirstProgramField), kFirstBankField + 15, int(kSnapshotField), int(kPortSwitchField)}) {
+            const Rect r = mixerFieldRect(number);
+            EXPECT_TRUE(r.left >= upper.left && r.right <= upper.right && r.top >= upper.top && r.bottom <= upper.bottom)
+                << "field " << number << " at zoom " << level;
+            const QPoint at = middle(number);
+            EXPECT_EQ(fieldNumber(hitTest(homeView().panels.tree.root(), at.x(), at.y())), number) << level;
+        }
+    }
+    QTest::keyClick(client(), Qt::Key_Return);
+    const Rect list = fieldRect(kTrackList);
+    EXPECT_EQ(fieldNumber(hitTest(homeView().panels.tree.root(), list.left + 5, list.top + 5)), kTrackList)
+        << "the home view's panels are back";
 }
 
 TEST_F(MixerTest, ClosingEndsAnArmedRecording) {
@@ -221,6 +247,22 @@ TEST_F(MixerTest, SnapshotsSurviveSavingAndLoadingTheSong) {
     chosenFile = folder.path().toStdString() + "/MIX.SNG";
     sendMessage(window, Message::Command, kSaveSong);
 
+    {
+        // Section 3 of the song file: its marker, then the four snapshots of 322 bytes.
+        std::ifstream in(chosenFile, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        const uint8_t marker[] = {0x64, 0xD2, 0x0C, 0x40};
+        const auto at = std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
+        ASSERT_NE(at, bytes.end());
+        const size_t second = size_t(at - bytes.begin()) + 4 + kMixerSnapshotBytes;
+        ASSERT_LT(second + kMixerSnapshotBytes, bytes.size());
+        auto word = [&](int offset) { return int(bytes[second + offset] | (bytes[second + offset + 1] << 8)); };
+        EXPECT_EQ(word(2 * 2), 50) << "volume of channel 3";
+        EXPECT_EQ(word(2 * (16 + 2)), 64) << "pan of channel 3";
+        EXPECT_EQ(word(2 * (4 * 16 + 9)), 33) << "program of channel 10";
+        EXPECT_EQ(word(2 * (5 * 16 + 9)), 300) << "bank of channel 10";
+        EXPECT_EQ(word(2 * (9 * 16 + 5)), 1) << "mute of channel 6";
+    }
     sendMessage(window, Message::Command, kClearSong);
     EXPECT_EQ(portA().mixerVolume[2].load(), 100) << "a new song resets the mixer";
     EXPECT_EQ(portA().mute[5], 0);
@@ -235,6 +277,26 @@ TEST_F(MixerTest, SnapshotsSurviveSavingAndLoadingTheSong) {
     // The program goes out once, after the bank.
     EXPECT_TRUE(QTest::qWaitFor([] { return !sentWithStatus(0xC9).empty(); }, 1000));
     EXPECT_EQ(sentWithStatus(0xC9).size(), 1u);
+}
+
+TEST_F(MixerTest, MeterLightsForAQuarterSecondAtANote) {
+    openWithJ();
+    state().channelMeter[0].noteSeen[3].store(1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().channelMeter[0].meterLit[3] == 1; }, 500));
+    EXPECT_EQ(state().channelMeter[0].noteSeen[3].load(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return state().channelMeter[0].meterLit[3] == 0; }, 1000));
+}
+
+TEST_F(MixerTest, RecordingNeedsTheCurrentTrackOnThePortShown) {
+    openWithJ();
+    click(middle(kPortSwitchField), 1);
+    ASSERT_EQ(mixerPortShown(), 1);
+    QTest::keyClick(client(), Qt::Key_Space);
+    EXPECT_EQ(count(kMixerPortMessage), 1);
+    EXPECT_FALSE(state().recordArmed.load());
+    click(middle(kPortSwitchField), 1);
+    QTest::keyClick(client(), Qt::Key_Space);
+    EXPECT_TRUE(state().recordArmed.load() || state().recording.load());
 }
 
 TEST_F(MixerTest, PortSwitchShowsPortB) {
