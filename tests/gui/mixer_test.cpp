@@ -175,6 +175,30 @@ TEST_F(MixerTest, SoloIsExclusiveUnlessControlIsHeld) {
     EXPECT_EQ(portA().mute[8], 1);
 }
 
+// The engine plays no note-off on a channel it silences: solo and mute release what sounds.
+TEST_F(MixerTest, SoloAndMuteReleaseTheNotesTheySilence) {
+    auto released = [](int key) {
+        for (const auto& sent : midi::loopback::sentMessages()) {
+            if (sent.device != "Loop A" || sent.bytes.size() != 3 || sent.bytes[1] != key) continue;
+            if ((sent.bytes[0] & 0xF0) == 0x80 || ((sent.bytes[0] & 0xF0) == 0x90 && sent.bytes[2] == 0)) return true;
+        }
+        return false;
+    };
+    for (int number : {kFirstMuteField + 0, kFirstSoloField + 1}) {
+        storeRecords(state(), 0, 0, {noteOn(kBarOne + 10, 60), noteOff(kBarOne + 6000, 60)});
+        openWithJ();
+        midi::loopback::clearSent();
+        play();
+        ASSERT_TRUE(QTest::qWaitFor([] { return notesPlayed().size() == 1; }, 2000));
+        ASSERT_FALSE(released(60));
+        click(middle(number), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return released(60); }, 1000)) << number;
+        state().stopped.store(1);
+        QTest::keyClick(client(), Qt::Key_Return);
+        resetMixerPorts(state());
+    }
+}
+
 TEST_F(MixerTest, GroupedFadersMoveTogetherAndRememberTheOverflow) {
     writeMixerValue(portA(), MixerRow::volume, 0, 120);
     writeMixerValue(portA(), MixerRow::volume, 1, 60);
