@@ -1,30 +1,20 @@
 // The mixer: painting it whole, one pointer step of a fader drag moving 16 grouped faders,
 // and the engine's turn from a pending program change to its message.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "app/program.h"
-#include "app/shell_state.h"
+#include "bench/window_bench.h"
 #include "editors/home/home_view.h"
 #include "editors/main_layout.h"
 #include "mixer/mixer_values.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/modal_script.h"
-#include "platform/ui/window.h"
 #include "program/program_values.h"
 
 namespace {
 
 constexpr int kFirstZoomCommand = 3228;
-
-ModalAnswer answerAtOnce(const ModalRequest& request) {
-    return {request.kind == ModalKind::MessageBox ? 7 : 1, {}, {}};  // No to the close question
-}
 
 Window* startWithMixer(benchmark::State& state, int zoom) {
     setModalScript(answerAtOnce);
@@ -40,11 +30,6 @@ Window* startWithMixer(benchmark::State& state, int zoom) {
     return window;
 }
 
-void closeProgram(Window* window) {
-    sendMessage(window, Message::Close);
-    processPendingMessages();
-}
-
 void BM_PaintMixer(benchmark::State& state) {
     Window* window = startWithMixer(state, int(state.range(0)));
     if (!window) return;
@@ -53,7 +38,7 @@ void BM_PaintMixer(benchmark::State& state) {
         paintMixer(canvas);
         releaseCanvas(canvas);
     }
-    closeProgram(window);
+    closeProgram();
 }
 BENCHMARK(BM_PaintMixer)->Arg(0)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 
@@ -69,7 +54,7 @@ void BM_GroupFaderStep(benchmark::State& state) {
         up = !up;
         faderStep(window, 0, up ? high : low, 0);
     }
-    closeProgram(window);
+    closeProgram();
 }
 BENCHMARK(BM_GroupFaderStep)->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond);
 
@@ -90,7 +75,7 @@ void BM_ProgramChangeEngineTurn(benchmark::State& state) {
         while (port.pendingProgram[9].load() != -1) {
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) {
                 state.SkipWithError("the engine did not answer");
-                closeProgram(window);
+                closeProgram();
                 return;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -100,24 +85,14 @@ void BM_ProgramChangeEngineTurn(benchmark::State& state) {
         state.SetIterationTime(ms / 1000);
     }
     state.counters["worst_ms"] = worstMs;
-    closeProgram(window);
+    closeProgram();
 }
 BENCHMARK(BM_ProgramChangeEngineTurn)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The built-in synthesizer without a JACK server to wait for.
     setenv("JACK_DEFAULT_SERVER", "tavelo-no-server", 0);
-    char folder[] = "/tmp/bench_window_XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-    std::filesystem::current_path(folder);
-    initWindowSystem(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }
