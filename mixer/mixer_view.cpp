@@ -111,7 +111,15 @@ void drawValueCell(Canvas* canvas, const ScreenField& field) {
     const int value = mixerValue(shownPort(), valueRow(row), channel);
     fillRect(canvas, inside(field), kWhite);
     if (row == kProgramRow && generalMidiChannel(channel)) {
-        drawSmallText(canvas, inside(field), programText(channel, value), kBlack);
+        // Names are longer than the cell: their start is what tells them apart.
+        const Rect area = inside(field);
+        const int previous = selectScreenFont(canvas, panels().fonts, panels().units, kNarrowFont);
+        const int height = fontMetrics(panels().fonts.font[kNarrowFont]).height;
+        setTextColor(canvas, kBlack);
+        setClip(canvas, area);
+        drawText(canvas, area.left + 1, area.top + (area.bottom - area.top - height) / 2, programText(channel, value));
+        clearClip(canvas);
+        selectScreenFont(canvas, panels().fonts, panels().units, previous);
         return;
     }
     const int previous = selectScreenFont(canvas, panels().fonts, panels().units, row == kBankRow ? kSmallFont : kNormalFont);
