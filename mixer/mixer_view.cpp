@@ -369,6 +369,8 @@ void closeMixer(Window* window) {
     invalidate(window);
 }
 
+void resetMixerView() { view = MixerView{}; }
+
 void relayoutMixer(Window* window) {
     if (isOpen()) layoutMixer(window);
 }

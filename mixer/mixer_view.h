@@ -13,6 +13,8 @@ struct Window;
 void openMixer(Window* window, PopupMenu* generalMidiMenu);
 // Back to the home view; a recording running or armed is ended first.
 void closeMixer(Window* window);
+// Back to the state at program start; the buttons went with the window they were made on.
+void resetMixerView();
 // The tree and buttons again for the zoom level in force.
 void relayoutMixer(Window* window);
 
