@@ -99,6 +99,8 @@ TEST_F(MixerTest, OpensWithJAndTheButtonAndClosesWithEnterAndOk) {
 
     clickButton(homeView().buttons[kMixerSlot]);
     ASSERT_EQ(programValues().view, View::mixer);
+    sendMessage(window, Message::Command, kMixerDefineButton);
+    EXPECT_EQ(count("DEFINE_MIXER_CTRL"), 1);
     sendMessage(window, Message::Command, kMixerOkButton);
     EXPECT_EQ(programValues().view, View::home);
 }
