@@ -138,11 +138,14 @@ void handleTimer(Window* window) {
     int code = clickDue(homeView().click, systemMs(), delay);
     if (code != 0) clickAtPoint(window, pointer, code);
     mixerTick(window);
-    if (!modalOpen() && programValues().view == View::home) {
+    // The lower panel stays in sight beside the mixer.
+    if (!modalOpen() && programValues().view != View::editor) {
         Canvas* canvas = windowCanvas(window);
         refreshLiveDisplays(canvas, homeView().panels);
-        refreshTrackMeters(canvas, homeView().panels, homeView().firstVisibleTrack);
-        refreshArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
+        if (programValues().view == View::home) {
+            refreshTrackMeters(canvas, homeView().panels, homeView().firstVisibleTrack);
+            refreshArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
+        }
         releaseCanvas(canvas);
     }
     shell().timerBusy = false;

@@ -241,6 +241,8 @@ TEST_F(MixerTest, ProgramChangeWhilePlayingIsSentOnceAndShown) {
     QTest::qWait(60);
     EXPECT_EQ(sentWithStatus(0xC9), (std::vector<std::vector<uint8_t>>{{0xC9, 1}}));
     EXPECT_EQ(portA().mixerProgram[9].load(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return homeView().panels.shownPosition > kBarOne; }, 2000))
+        << "the song position beside the mixer counts on";
 }
 
 TEST_F(MixerTest, ProgramPlayedByATrackShowsInTheProgramRow) {
