@@ -25,6 +25,7 @@
 #include "functions/copy_track/copy_track_dialog.h"
 #include "functions/delete_events/delete_events_dialog.h"
 #include "functions/freeze_track/freeze_commands.h"
+#include "mixer/mixer_view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/system.h"
@@ -136,6 +137,7 @@ void changeZoom(Window* window, int level) {
     programValues().zoomLevel = level;
     for (int id = kFirstZoom; id <= kLastZoom; ++id) checkMenuItem(window, id, id - kFirstZoom == level);
     layoutWindow(window);
+    relayoutMixer(window);
     greyUnavailableButtons();
     applyDefaultWindowSize(window);
     invalidate(window);
@@ -183,7 +185,7 @@ bool commandAvailable(int id) {
         case kLoadPattern: case kSavePattern: case kLoadTrack: case kSaveTrack:
         case kUsingHelp: case kHelpIndex: case kTutorial: case kAbout: case kClearSong:
         case kFullVolume: case kNotePad: case kDefaultWindow: case kSyncInternal: case kSyncExternal:
-        case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
+        case kMixerButton: case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
         case kUndo: case kUndoButton: case kMidiSetup: case kOverallSettings: case kQuantizeSettings:
         case kFreezeQuantize: case kFreezeTrackParameters: case kInternalRecording:
         case kCopyTrack: case kCopyPattern: case kDeleteEvents: case kKeepEvents: case kTransformEvents:
@@ -217,6 +219,7 @@ void greyUnavailableButtons() {
 void dispatchCommand(Window* window, int id) {
     setFocus(window);
     if (isQuantizeCommand(id)) return chooseQuantize(window, id);
+    if (mixerCommand(window, id)) return;
     if (!commandAvailable(id)) return;
     if (mainButtonCommand(window, id)) return;
     if (id >= kFirstZoom && id <= kLastZoom) return changeZoom(window, id - kFirstZoom);
@@ -231,6 +234,10 @@ void dispatchCommand(Window* window, int id) {
             setButtonHighlight(homeView().buttons[kUndoSlot], true);
             undoCommand(window);
             setButtonHighlight(homeView().buttons[kUndoSlot], false);
+            return;
+        case kMixerButton:
+            closeMixer(window);
+            openMixer(window, shell().gmMenu);
             return;
         case kQuit: sendMessage(window, Message::Close); return;
         case kLoadSong: loadSongCommand(window); return;
@@ -247,6 +254,7 @@ void dispatchCommand(Window* window, int id) {
         case kNotePad: showNotePad(window); return;
         case kMidiSetup:
             if (midiSetupDialog(homeDialogEnvironment(window), programValues().generalMidiChannels)) saveSettings(window);
+            if (programValues().view == View::mixer) invalidate(window);  // the program row's names
             return;
         case kOverallSettings: overallSettingsDialog(homeDialogEnvironment(window), programValues().values); return;
         case kQuantizeSettings:

@@ -22,6 +22,7 @@
 #include "editors/main_panels.h"
 #include "editors/track_list/track_list.h"
 #include "editors/track_list/track_list_clicks.h"
+#include "mixer/mixer_view.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
@@ -46,6 +47,7 @@ bool isTypedEntryField(Point point) {
 // switch "Reset On Stop" and the click.
 void clickAtPoint(Window* window, Point point, int buttonCode) {
     if (lowerPanelClick(window, point, buttonCode)) return setPreferenceChecks(window);
+    if (mixerClick(window, point, buttonCode)) return;
     if (arrangementClick(window, point, buttonCode)) return;
     clickTrackList(window, point, buttonCode);
 }
@@ -53,6 +55,7 @@ void clickAtPoint(Window* window, Point point, int buttonCode) {
 // Names (arrangement entry, track, pattern) take a double click even when double clicks
 // are off; typed entries only when they are on.
 void doubleClickAtPoint(Window* window, Point point) {
+    if (mixerDoubleClick(window, point, programValues().preferences.allowDoubleClicks)) return;
     if (arrangementDoubleClick(window, point)) return;
     const ProgramValues& shared = programValues();
     if (shared.view != View::home) return;
@@ -90,8 +93,10 @@ void handlePaint(Window* window) {
     Canvas* canvas = beginPaint(window);
     paintMainPanels(canvas, homeView().panels);
     resetTrackListView();
-    drawTrackList(canvas, homeView().panels, homeView().firstVisibleTrack);
-    drawArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
+    if (programValues().view == View::home) {
+        drawTrackList(canvas, homeView().panels, homeView().firstVisibleTrack);
+        drawArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
+    }
     endPaint(window, canvas);
     ++shell().paintCount;
 }
@@ -128,14 +133,19 @@ void handleTimer(Window* window) {
     shell().timerBusy = true;
     transportTick(window);
     Point pointer = cursorPosition(window);
-    bool delay = programValues().preferences.allowDoubleClicks && programValues().view == View::home && isTypedEntryField(pointer);
+    const bool shown = programValues().view == View::home ? isTypedEntryField(pointer) : isMixerTypedEntry(pointer);
+    bool delay = programValues().preferences.allowDoubleClicks && shown;
     int code = clickDue(homeView().click, systemMs(), delay);
     if (code != 0) clickAtPoint(window, pointer, code);
-    if (!modalOpen() && programValues().view == View::home) {
+    mixerTick(window);
+    // The lower panel stays in sight beside the mixer.
+    if (!modalOpen() && programValues().view != View::editor) {
         Canvas* canvas = windowCanvas(window);
         refreshLiveDisplays(canvas, homeView().panels);
-        refreshTrackMeters(canvas, homeView().panels, homeView().firstVisibleTrack);
-        refreshArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
+        if (programValues().view == View::home) {
+            refreshTrackMeters(canvas, homeView().panels, homeView().firstVisibleTrack);
+            refreshArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
+        }
         releaseCanvas(canvas);
     }
     shell().timerBusy = false;
@@ -146,6 +156,8 @@ void handleKey(Window* window, int key) {
     if (transportKey(window, key, modifiers)) return setPreferenceChecks(window);
     if (modifiers == 0 && key == 'C') return dispatchCommand(window, kCycleButton);
     if (modifiers == 0 && key == 'P') return dispatchCommand(window, kPunchButton);
+    if (modifiers == 0 && key == 'J') return dispatchCommand(window, kMixerButton);
+    if (modifiers == 0 && mixerKey(window, key)) return;
     if (programValues().view != View::home || (modifiers & kModShift)) return;
     if (key == kKeyDown) nextTrack(window);
     if (key == kKeyUp) previousTrack(window);

@@ -7,6 +7,7 @@
 #include "app/shell_state.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "mixer/mixer_values.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -50,6 +51,7 @@ Window* startProgram(const std::string& commandLine) {
         shutdownRelease();
         return nullptr;
     }
+    resetMixer(*start.state, programValues().values.mixerSnapshots);
 
     Window* window = createMainWindow(windowClass);
     shell().recentStaging = {};

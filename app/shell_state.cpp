@@ -1,6 +1,7 @@
 #include "app/shell_state.h"
 
 #include "editors/home/home_view.h"
+#include "mixer/mixer_view.h"
 #include "program/program_values.h"
 
 namespace {
@@ -14,4 +15,5 @@ void resetProgramState() {
     instance = new ShellState;
     resetProgramValues();
     resetHomeView();
+    resetMixerView();
 }

@@ -20,6 +20,7 @@
 #include "files/midi_import.h"
 #include "files/pattern_track_files.h"
 #include "files/song_file.h"
+#include "mixer/mixer_values.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -91,6 +92,7 @@ void songTakesName(Window* window, const std::string& fullName, const std::strin
 void emptySong() {
     discardUndo(*programValues().state, programValues().undo);
     clearSong(*programValues().state, programValues().timebase, programValues().values);
+    resetMixer(*programValues().state, programValues().values.mixerSnapshots);
 }
 
 // A song file that failed to load after its first bytes left the song cleared.
@@ -121,7 +123,16 @@ FileResult loadSong(const std::string& path) {
     {
         SongReplacement replacing(*shared.state);
         discardUndo(*shared.state, shared.undo);
+        // A file without snapshots brings a new song's, not those of the song before it.
+        const SongProgramValues before = shared.values;
+        resetMixerSnapshots(shared.values.mixerSnapshots);
         result = loadSongFile(*shared.state, shared.timebase, shared.values, path.c_str());
+        if (result.done || songCleared(result)) {
+            resetMixerPorts(*shared.state);
+        } else {
+            std::copy(&before.mixerSnapshots[0][0], &before.mixerSnapshots[0][0] + sizeof before.mixerSnapshots,
+                      &shared.values.mixerSnapshots[0][0]);
+        }
     }
     if (result.done) applySongMouseButtons(shared.values);
     return result;
