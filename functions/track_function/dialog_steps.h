@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "driver/state/sequencer_state.h"
+#include "functions/track_function/tick_range.h"
 
 struct Window;
 
@@ -13,10 +14,6 @@ bool trackFunctionRefused(Window* window, SequencerState& state);
 // The undo copy of the track; "UNDO won't work" shown when the pool cannot hold it.
 void saveTrackUndo(Window* window, SequencerState& state, int pattern, int track);
 
-struct TickRange {
-    uint32_t from;
-    uint32_t to;  // exclusive
-};
 // The whole track for locator mode 0; between the function locators for mode 1, none when
 // the right one lies before the left one.
 std::optional<TickRange> functionRange(int locatorMode);
