@@ -46,7 +46,8 @@ MeasuresDialog& context(FunctionDialog& frame) { return *static_cast<MeasuresDia
 void init(FunctionDialog& frame) {
     const MeasuresEditor editor = context(frame).editor;
     const SequencerState& state = *frame.environment.state;
-    setItemChecked(frame.dialog, values().currentTrackOnly ? kMeasuresCurrentTrack : kMeasuresAllTracks, true);
+    checkRadioButton(frame.dialog, kMeasuresAllTracks, kMeasuresCurrentTrack,
+                     values().currentTrackOnly ? kMeasuresCurrentTrack : kMeasuresAllTracks);
     if (editor != MeasuresEditor::none) {
         enableItem(frame.dialog, kMeasuresAllTracks, false);
         enableItem(frame.dialog, kMeasuresCurrentTrack, false);
@@ -63,8 +64,10 @@ void changed(FunctionDialog& frame, ValueField&) {
     functionLocators.right = findValueField(frame, kRightField)->value;
 }
 
-void command(FunctionDialog&, int id) {
-    if (id == kMeasuresAllTracks || id == kMeasuresCurrentTrack) values().currentTrackOnly = id == kMeasuresCurrentTrack;
+void command(FunctionDialog& frame, int id) {
+    if (id != kMeasuresAllTracks && id != kMeasuresCurrentTrack) return;
+    values().currentTrackOnly = id == kMeasuresCurrentTrack;
+    checkRadioButton(frame.dialog, kMeasuresAllTracks, kMeasuresCurrentTrack, id);
 }
 
 // The message of a refusal or a warning; false when the change was refused.

@@ -39,7 +39,7 @@ NoteLengthValues& values() {
 
 void init(FunctionDialog& frame) {
     const NoteLengthValues& v = values();
-    setItemChecked(frame.dialog, kOperationButtons[int(v.operation)], true);
+    checkRadioButton(frame.dialog, kNoteLengthMinimum, kNoteLengthFixed, kOperationButtons[int(v.operation)]);
     comboAddString(frame.dialog, kNoteLengthLocatorCombo, "OFF");
     comboAddString(frame.dialog, kNoteLengthLocatorCombo, "Part Change");
     comboSetSelection(frame.dialog, kNoteLengthLocatorCombo, v.locatorMode);
@@ -54,7 +54,10 @@ void changed(FunctionDialog& frame, ValueField&) {
 void command(FunctionDialog& frame, int id) {
     if (id == kNoteLengthLocatorCombo) values().locatorMode = comboSelection(frame.dialog, id);
     for (int i = 0; i < int(std::size(kOperationButtons)); ++i)
-        if (id == kOperationButtons[i]) values().operation = NoteLengthOperation(i);
+        if (id == kOperationButtons[i]) {
+            values().operation = NoteLengthOperation(i);
+            checkRadioButton(frame.dialog, kNoteLengthMinimum, kNoteLengthFixed, id);
+        }
 }
 
 void ok(FunctionDialog& frame) {

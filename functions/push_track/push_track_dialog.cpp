@@ -30,12 +30,16 @@ PushValues& values() {
     return kept;
 }
 
-void init(FunctionDialog& frame) { setItemChecked(frame.dialog, values().backward ? kPushBackward : kPushForward, true); }
+void init(FunctionDialog& frame) {
+    checkRadioButton(frame.dialog, kPushForward, kPushBackward, values().backward ? kPushBackward : kPushForward);
+}
 
 void changed(FunctionDialog& frame, ValueField&) { values().amount = findValueField(frame, kAmountField)->value; }
 
-void command(FunctionDialog&, int id) {
-    if (id == kPushForward || id == kPushBackward) values().backward = id == kPushBackward;
+void command(FunctionDialog& frame, int id) {
+    if (id != kPushForward && id != kPushBackward) return;
+    values().backward = id == kPushBackward;
+    checkRadioButton(frame.dialog, kPushForward, kPushBackward, id);
 }
 
 void ok(FunctionDialog& frame) {

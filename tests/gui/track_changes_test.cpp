@@ -87,9 +87,13 @@ protected:
         QTest::mouseRelease(widget, button, {}, at);
         QTest::qWait(20);
     }
-    static void choose(Dialog* dialog, int radio) {
-        setItemChecked(dialog, radio, true);
-        pressDialogButton(dialog, radio);
+    // A click on a radio button as the user makes it.
+    static void choose(Dialog* dialog, QWidget* widget, int radio) {
+        const Rect r = itemRect(dialog, radio);
+        QWidget* button = widget->childAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+        QTest::qWait(10);
     }
     static void screenshot(QWidget* widget, const char* file) {
         QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
@@ -141,8 +145,9 @@ TEST_F(TrackChangesTest, ModifyTrackUsesTheRowsSwitchedOnAndOpensWithEverySwitch
 TEST_F(TrackChangesTest, ChangeNoteLengthKeepsTheOperationChosen) {
     storeRecords(state(), 0, 0, kNotes);
     bool fixedChecked = false;
+    bool minimumChecked = true;
     inDialog = [](Dialog* dialog, QWidget* widget) {
-        choose(dialog, kNoteLengthFixed);
+        choose(dialog, widget, kNoteLengthFixed);
         screenshot(widget, "change_note_length_dialog.png");
     };
     run(kChangeNoteLength);
@@ -153,9 +158,13 @@ TEST_F(TrackChangesTest, ChangeNoteLengthKeepsTheOperationChosen) {
     run(kUndo);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0x90, 3264, 62, 100}, {0x80, 3284, 60, 64},
                                  {0xB0, 3300, 7, 90}, {0x80, 3476, 62, 64}}));
-    inDialog = [&fixedChecked](Dialog* dialog, QWidget*) { fixedChecked = itemChecked(dialog, kNoteLengthFixed); };
+    inDialog = [&](Dialog* dialog, QWidget*) {
+        fixedChecked = itemChecked(dialog, kNoteLengthFixed);
+        minimumChecked = itemChecked(dialog, kNoteLengthMinimum);
+    };
     run(kChangeNoteLength);
     EXPECT_TRUE(fixedChecked);
+    EXPECT_FALSE(minimumChecked) << "one operation checked";
     EXPECT_EQ(events(0, 0), zeroLength);
     EXPECT_TRUE(consistent());
 }
@@ -171,7 +180,7 @@ TEST_F(TrackChangesTest, PushTrackMovesTheWholeTrackAndStopsAtTickZero) {
     EXPECT_EQ(events(0, 0).front().tick, 3072u + 768);
     EXPECT_EQ(events(0, 0).back().tick, 3476u + 768);
     inDialog = [](Dialog* dialog, QWidget* widget) {
-        choose(dialog, kPushBackward);
+        choose(dialog, widget, kPushBackward);
         for (int i = 0; i < 5; ++i) press(dialog, widget, kPushAmount, Qt::LeftButton, true);
     };
     run(kPushTrack);  // six bars back from bar 2
@@ -197,7 +206,7 @@ TEST_F(TrackChangesTest, MeasuresAskBeforeWhatCannotBeUndoneAndRefuseReversedLoc
     run(kDeleteMeasures);
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}})) << "No changes nothing";
 
-    inDialog = [](Dialog* dialog, QWidget*) { choose(dialog, kMeasuresCurrentTrack); };
+    inDialog = [](Dialog* dialog, QWidget* widget) { choose(dialog, widget, kMeasuresCurrentTrack); };
     state().currentTrack = 1;
     run(kDeleteMeasures);
     EXPECT_EQ(captionShown, "DELETE MEASURES");
