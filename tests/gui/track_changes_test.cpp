@@ -10,7 +10,9 @@
 #include <functional>
 #include <string>
 
+#include "driver/state/engine_lock.h"
 #include "functions/measures/measures.h"
+#include "functions/measures/measures_dialog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "program/function_locators.h"
@@ -99,6 +101,21 @@ protected:
         QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
         EXPECT_TRUE(widget && widget->grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + file));
     }
+
+    // Replaces the tempo track's chain.
+    static void writeTempos(const Events& records) {
+        SequencerState& s = state();
+        EngineHalt halt(s);
+        freeChain(s, s.tempoTrack);
+        EventRecord* w = beginChain(s);
+        for (const EventRecord& r : records) w = appendRecord(s, w, r);
+        ASSERT_TRUE(endChain(s, w));
+        const DetachedChain chain = detachChain(s);
+        s.tempoTrack = ConductorHeader{};
+        s.tempoTrack.firstEvent = s.tempoTrack.playEvent = chain.first;
+        s.tempoTrack.blockCount = chain.blockCount;
+    }
+    static Evs tempos() { return eventsOf(state(), state().tempoTrack.firstEvent); }
 
     Evs events(int pattern, int track) {
         const TrackSlot& slot = trackSlot(state(), pattern, track);
@@ -219,6 +236,55 @@ TEST_F(TrackChangesTest, MeasuresAskBeforeWhatCannotBeUndoneAndRefuseReversedLoc
     run(kDeleteMeasures);
     EXPECT_EQ(count(kMeasuresLocatorsMessage), 1);
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}}));
+    EXPECT_TRUE(consistent());
+}
+
+// In song mode the MIDI tracks hold pattern ticks and the tempo track song ticks: the stretch
+// moves to where the current arrangement entry plays it.
+TEST_F(TrackChangesTest, MeasuresMoveTheTempoTrackWhereTheEntryPlays) {
+    storeRecords(state(), 0, 0, {controller(4000, 1, 1)});
+    writeTempos({makeRecord(0xF1, 0, 120), makeRecord(0xF1, 5000, 100), makeRecord(0xF1, 9984, 90)});
+    state().songMode = 1;
+    arrangementEntry(state(), -1).end = 3072;
+    arrangementEntry(state(), 0).end = 9216;  // entry 1 starts 6144 ticks after bar 1
+    state().songEntry.store(1);
+    state().tempoTrackOn = 1;
+    state().signatureTrackOn = 0;
+    functionLocators = {3072 + 768, 3072 + 2 * 768};
+    bool tempoChecked = false;
+    inDialog = [&](Dialog* dialog, QWidget*) { tempoChecked = itemChecked(dialog, kMeasuresTempoTrack); };
+    run(kInsertMeasures);
+    EXPECT_TRUE(tempoChecked) << "checked while the tempo track is on";
+    EXPECT_EQ(events(0, 0), (Evs{{0xB0, 4768, 1, 1}}));
+    EXPECT_EQ(tempos(), (Evs{{0xF1, 0, 120, 0}, {0xF1, 5000, 100, 0}, {0xF1, 9984 + 768, 90, 0}}));
+    state().songMode = 0;
+    EXPECT_TRUE(consistent());
+}
+
+// Opened from the tempo editor: only the tempo track changes, at the song ticks the locators
+// show, and the scope cannot be chosen.
+TEST_F(TrackChangesTest, MeasuresFromTheTempoEditorChangeTheTempoTrackOnly) {
+    storeRecords(state(), 0, 0, {controller(4000, 1, 1)});
+    writeTempos({makeRecord(0xF1, 0, 120), makeRecord(0xF1, 5000, 100), makeRecord(0xF1, 9984, 90),
+                 makeRecord(0xF1, 12000, 80)});
+    functionLocators = {9984, 9984 + 768};
+    bool scopeEnabled = true;
+    bool tempoChecked = false;
+    bool signatureChecked = true;
+    inDialog = [&](Dialog* dialog, QWidget* widget) {
+        const Rect r = itemRect(dialog, kMeasuresAllTracks);
+        QWidget* scope = widget->childAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        scopeEnabled = !scope || scope->isEnabled();
+        tempoChecked = itemChecked(dialog, kMeasuresTempoTrack);
+        signatureChecked = itemChecked(dialog, kMeasuresSignatureTrack);
+    };
+    measuresCommand(window, true, MeasuresEditor::tempo);
+    EXPECT_FALSE(scopeEnabled);
+    EXPECT_TRUE(tempoChecked);
+    EXPECT_FALSE(signatureChecked);
+    EXPECT_EQ(count(kCantUndoQuestion), 1);
+    EXPECT_EQ(tempos(), (Evs{{0xF1, 0, 120, 0}, {0xF1, 5000, 100, 0}, {0xF1, 12000 - 768, 80, 0}}));
+    EXPECT_EQ(events(0, 0), (Evs{{0xB0, 4000, 1, 1}}));
     EXPECT_TRUE(consistent());
 }
 
