@@ -62,9 +62,11 @@ MeasuresResult trackMeasures(SequencerState& state, uint32_t from, uint32_t to, 
         if (remove) deleteInRange(state, extractCondition(), from, to, pattern, t);
         TrackSlot& slot = trackSlot(state, pattern, t);
         if (!slot.hasData || !slot.firstEvent) continue;
+        {
+            EngineHalt halt(state);
+            moveAfter(state, slot.firstEvent, from, to, remove);
+        }
         requestTrackRelease(state, pattern, t);
-        EngineHalt halt(state);
-        moveAfter(state, slot.firstEvent, from, to, remove);
     }
     resynchronise(state);
     return MeasuresResult::done;

@@ -41,7 +41,6 @@ void modifyTrack(SequencerState& state, const ModifyTrackSettings& settings, con
     if (!slot.hasData || !slot.firstEvent) return;
     QuantizeCarry carry;
     const NotePairs pairs(state, slot.firstEvent);
-    requestTrackRelease(state, pattern, track);
     {
         EngineHalt halt(state);
         for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
@@ -56,5 +55,8 @@ void modifyTrack(SequencerState& state, const ModifyTrackSettings& settings, con
         }
         if (settings.quantizeOn) sortChain(state, slot.firstEvent);
     }
+    // After the change: the engine silences what it sounded, also a note it started while
+    // the change waited for it.
+    requestTrackRelease(state, pattern, track);
     resynchronise(state);
 }

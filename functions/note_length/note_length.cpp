@@ -28,7 +28,6 @@ void changeNoteLength(SequencerState& state, NoteLengthOperation operation, uint
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (!slot.hasData || !slot.firstEvent) return;
     const NotePairs pairs(state, slot.firstEvent);
-    requestTrackRelease(state, pattern, track);
     {
         EngineHalt halt(state);
         for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
@@ -40,5 +39,6 @@ void changeNoteLength(SequencerState& state, NoteLengthOperation operation, uint
         }
         sortChain(state, slot.firstEvent);
     }
+    requestTrackRelease(state, pattern, track);
     resynchronise(state);
 }

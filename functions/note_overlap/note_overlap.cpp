@@ -15,7 +15,6 @@ void checkNoteOverlap(SequencerState& state, int pattern, int track) {
     for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p))
         if (isNoteOn(p)) noteOns.push_back(p);
     const NotePairs pairs(state, slot.firstEvent);
-    requestTrackRelease(state, pattern, track);
     {
         EngineHalt halt(state);
         // The chain is in time order, so the next later note-on starts the next group of equal ticks.
@@ -31,5 +30,6 @@ void checkNoteOverlap(SequencerState& state, int pattern, int track) {
         }
         sortChain(state, slot.firstEvent);
     }
+    requestTrackRelease(state, pattern, track);
     resynchronise(state);
 }

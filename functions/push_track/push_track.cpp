@@ -17,13 +17,14 @@ int32_t pushTrack(SequencerState& state, int32_t amount, int pattern, int track)
     amount = std::clamp(amount, -firstTick, int32_t(kLastTick) - lastTick);
     if (amount == 0) return 0;
     const bool running = engineRunning(state);
-    if (running) requestTrackRelease(state, pattern, track);
     {
         EngineHalt halt(state);
         for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state, p))
             p->setTick(uint32_t(int32_t(p->tick()) + amount));
     }
-    // A stopped engine places every track afresh when it starts.
-    if (running) resynchronise(state);
+    // A stopped engine has nothing sounding and places every track afresh when it starts.
+    if (!running) return amount;
+    requestTrackRelease(state, pattern, track);
+    resynchronise(state);
     return amount;
 }
