@@ -17,7 +17,6 @@
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 #include "song/timebase.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 
 namespace {

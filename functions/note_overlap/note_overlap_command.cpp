@@ -6,10 +6,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "program/program_values.h"
-#include "song/song_structure.h"
 #include "song/system_texts.h"
-#include "song/undo_copy.h"
-#include "transport/engine_control.h"
 
 namespace {
 

@@ -5,15 +5,11 @@
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/push_track/push_track.h"
 #include "functions/track_function/dialog_steps.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "program/program_values.h"
 #include "resources/track_change_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
-#include "song/system_texts.h"
-#include "song/undo_copy.h"
-#include "transport/engine_control.h"
 
 namespace {
 
