@@ -25,6 +25,11 @@
 #include "functions/copy_track/copy_track_dialog.h"
 #include "functions/delete_events/delete_events_dialog.h"
 #include "functions/freeze_track/freeze_commands.h"
+#include "functions/measures/measures_dialog.h"
+#include "functions/modify_track/modify_track_dialog.h"
+#include "functions/note_length/note_length_dialog.h"
+#include "functions/note_overlap/note_overlap_command.h"
+#include "functions/push_track/push_track_dialog.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
@@ -53,8 +58,10 @@ enum CommandId : int {
     kTutorial = 1113,
     kAbout = 1120,
     kClearSong = 1201,
+    kModifyTrack = 2101,
     kCopyTrack = 2102,
     kCopyPattern = 2103,
+    kPushTrack = 2104,
     kDeleteEvents = 2105,
     kKeepEvents = 2106,
     kTransformEvents = 2107,
@@ -63,8 +70,12 @@ enum CommandId : int {
     kCopyPatternSegment = 2112,
     kMidiSetup = 3101,
     kCheckTrack = 3102,
+    kCheckNoteOverlap = 3103,
+    kChangeNoteLength = 3104,
     kFreezeQuantize = 3105,
     kFreezeTrackParameters = 3106,
+    kInsertMeasures = 3107,
+    kDeleteMeasures = 3108,
     kOverallSettings = 3201,
     kQuantizeSettings = 3202,
     kInternalRecording = 3205,
@@ -190,6 +201,8 @@ bool commandAvailable(int id) {
         case kFreezeQuantize: case kFreezeTrackParameters: case kInternalRecording:
         case kCopyTrack: case kCopyPattern: case kDeleteEvents: case kKeepEvents: case kTransformEvents:
         case kCopyTrackSegment: case kCopyPatternSegment: case kCheckTrack:
+        case kModifyTrack: case kChangeNoteLength: case kPushTrack: case kInsertMeasures: case kDeleteMeasures:
+        case kCheckNoteOverlap:
             return true;
         default: return false;
     }
@@ -277,6 +290,12 @@ void dispatchCommand(Window* window, int id) {
         case kKeepEvents: eventFunctionCommand(window, EventFunction::keep); return;
         case kTransformEvents: eventFunctionCommand(window, EventFunction::transform); return;
         case kCheckTrack: checkTrackCommand(window); return;
+        case kModifyTrack: modifyTrackCommand(window); return;
+        case kChangeNoteLength: changeNoteLengthCommand(window); return;
+        case kPushTrack: pushTrackCommand(window); return;
+        case kInsertMeasures: measuresCommand(window, false); return;
+        case kDeleteMeasures: measuresCommand(window, true); return;
+        case kCheckNoteOverlap: checkNoteOverlapCommand(window); return;
         default: return;
     }
 }

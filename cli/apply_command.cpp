@@ -13,10 +13,17 @@
 #include "functions/copy_pattern/copy_pattern.h"
 #include "functions/copy_segment/copy_segment.h"
 #include "functions/delete_events/delete_events.h"
+#include "functions/measures/measures.h"
+#include "functions/modify_track/modify_track.h"
+#include "functions/note_length/note_length.h"
+#include "functions/note_overlap/note_overlap.h"
+#include "functions/push_track/push_track.h"
+#include "functions/track_function/tick_range.h"
 #include "functions/track_copy/track_copy.h"
 #include "program/function_locators.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
+#include "transport/quantize.h"
 
 namespace {
 
@@ -160,6 +167,115 @@ int checkTrackFunction(Apply& a) {
     return 0;
 }
 
+// A number parameter that switches its row on when given.
+void modifyRow(Apply& a, const char* name, int low, int high, int& value, bool& on, int shownBase = 0) {
+    const std::string* text = a.value(name);
+    if (!text) return;
+    const std::optional<int> n = parseNumberArgument(*text, low + shownBase, high + shownBase);
+    if (!n) return a.fail(std::string(name) + "= takes a number from " + std::to_string(low + shownBase) + " to " +
+                          std::to_string(high + shownBase));
+    value = *n - shownBase;
+    on = true;
+}
+
+// The range of a function with from= and to=: none when the right locator lies before the left.
+std::optional<TickRange> rangeOf(const Apply& a) {
+    if (!a.betweenLocators) return TickRange{0, kLastTick};
+    if (a.right < a.left) return std::nullopt;
+    return TickRange{uint32_t(a.left), uint32_t(a.right)};
+}
+
+int modifyFunction(Apply& a) {
+    ModifyTrackSettings s;
+    modifyRow(a, "channel", 0, 15, s.channel, s.channelOn, 1);
+    modifyRow(a, "transpose", -64, 64, s.transpose, s.transposeOn);
+    modifyRow(a, "velocity", -99, 127, s.velocity, s.velocityOn);
+    modifyRow(a, "compress", 0, 4, s.compress, s.compressOn);
+    if (const std::string* q = a.value("quantize")) {
+        const std::optional<int> value = *q == "no" ? std::optional<int>(kNoQuantize) : parseNumberArgument(*q, 4, 48);
+        if (!value || (*value != kNoQuantize && !isQuantizeValue(*value))) a.fail("quantize= takes no, 4, 6, 8, 12, 16, 24, 32 or 48");
+        s.quantize = value.value_or(kNoQuantize);
+        s.quantizeOn = true;
+    }
+    if (!a.error.empty()) return std::fprintf(stderr, "%s\n", a.error.c_str()), 2;
+    if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    const std::optional<TickRange> range = rangeOf(a);
+    if (!range) return 0;
+    const SongProgramValues& v = a.song.values;
+    const QuantizeSettings quantize{QuantizeMethod::tight, v.quantizeStrength, v.swingFactor};
+    modifyTrack(a.song.state, s, quantize, range->from, range->to, a.pattern, a.track);
+    return 0;
+}
+
+std::optional<int> ticksOf(Apply& a, int low) {
+    const std::string* text = a.value("ticks");
+    return text ? parseNumberArgument(*text, low, int(kLastTick)) : std::nullopt;
+}
+
+int lengthFunction(Apply& a) {
+    constexpr std::pair<const char*, NoteLengthOperation> kOperations[] = {
+        {"min", NoteLengthOperation::minimum}, {"max", NoteLengthOperation::maximum}, {"add", NoteLengthOperation::add},
+        {"sub", NoteLengthOperation::sub},     {"fixed", NoteLengthOperation::fixed}};
+    std::optional<NoteLengthOperation> operation;
+    if (const std::string* op = a.value("op"))
+        for (const auto& [name, o] : kOperations)
+            if (*op == name) operation = o;
+    const std::optional<int> ticks = ticksOf(a, 0);
+    if (!operation || !ticks) return std::fprintf(stderr, "length takes op=min|max|add|sub|fixed ticks=N\n"), 2;
+    if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    const std::optional<TickRange> range = rangeOf(a);
+    if (!range) return 0;
+    changeNoteLength(a.song.state, *operation, uint32_t(*ticks), range->from, range->to, a.pattern, a.track);
+    return 0;
+}
+
+int pushFunction(Apply& a) {
+    const std::optional<int> ticks = ticksOf(a, -int(kLastTick));
+    if (!ticks) return std::fprintf(stderr, "push takes ticks=N (negative: backward)\n"), 2;
+    if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    pushTrack(a.song.state, *ticks, a.pattern, a.track);
+    return 0;
+}
+
+// The program's message for a result; false when the change was refused.
+bool reported(MeasuresResult result) {
+    switch (result) {
+        case MeasuresResult::done: return true;
+        case MeasuresResult::notEnoughMemory: printMessage(kNotEnoughMemoryText); return false;
+        case MeasuresResult::tooManyMeasures: printMessage(kTooManyMeasuresMessage); return false;
+        case MeasuresResult::timeShift: printMessage(kTimeShiftMessage); return true;
+    }
+    return false;
+}
+
+int measuresFunction(Apply& a, bool remove) {
+    const std::string* scope = a.value("scope");
+    const bool valid = !scope || *scope == "all" || *scope == "track";
+    if (!a.betweenLocators || !valid)
+        return std::fprintf(stderr, "%s-measures takes from=POS to=POS [scope=all|track] [tempo] [signature]\n",
+                            remove ? "delete" : "insert"),
+               2;
+    const bool currentTrack = scope && *scope == "track";
+    if (currentTrack && !a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    if (a.right < a.left) return refuse(kLocatorsReversed);
+    SequencerState& state = a.song.state;
+    const uint32_t from = uint32_t(a.left);
+    const uint32_t to = uint32_t(a.right);
+    if (!reported(trackMeasures(state, from, to, remove, a.pattern, currentTrack ? a.track : kAllMidiTracks))) return 1;
+    if (a.has("tempo") && !reported(tempoMeasures(state, from, to, remove))) return 1;
+    if (a.has("signature") && !reported(signatureMeasures(state, from, to, remove))) return 1;
+    return 0;
+}
+
+int insertMeasuresFunction(Apply& a) { return measuresFunction(a, false); }
+int deleteMeasuresFunction(Apply& a) { return measuresFunction(a, true); }
+
+int checkOverlapFunction(Apply& a) {
+    if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    checkNoteOverlap(a.song.state, a.pattern, a.track);
+    return 0;
+}
+
 std::optional<CopyMode> modeOf(Apply& a) {
     const std::string* text = a.value("mode");
     if (!text) return a.betweenLocators ? CopyMode::part : CopyMode::whole;
@@ -260,6 +376,15 @@ const ApplyFunction kFunctions[] = {
      "                          [result-data1=N|keep|swap] [result-data2=N|keep|swap] [process1=+N|-N|%N] "
      "[process2=...]"},
     {"check-track", checkTrackFunction, Destination::none, " ", ""},
+    {"modify", modifyFunction, Destination::none, " channel transpose velocity compress quantize ",
+     "[channel=N] [transpose=N] [velocity=N] [compress=N] [quantize=Q|no]"},
+    {"length", lengthFunction, Destination::none, " op ticks ", "op=min|max|add|sub|fixed ticks=N"},
+    {"push", pushFunction, Destination::none, " ticks ", "ticks=N (negative: backward)"},
+    {"insert-measures", insertMeasuresFunction, Destination::none, " scope tempo signature ",
+     "from=POS to=POS [scope=all|track] [tempo] [signature]"},
+    {"delete-measures", deleteMeasuresFunction, Destination::none, " scope tempo signature ",
+     "from=POS to=POS [scope=all|track] [tempo] [signature]"},
+    {"check-overlap", checkOverlapFunction, Destination::none, " ", ""},
 };
 
 int help() {
@@ -270,7 +395,9 @@ int help() {
         "locators (POS is BAR[:BEAT[:TICK]], ticks at 192 a quarter; write a bar alone as BAR:1 where to=\n"
         "also names a pattern); with them the function works between the locators.\n"
         "Event types: all chan noteoff note ppress control program cpress pitchwheel text sysex.\n"
-        "Channels count from 1; lengths and amounts are ticks. Every question is answered Yes;\n"
+        "Channels count from 1; lengths and amounts are ticks. A row of modify is switched on by\n"
+        "giving its value. The measure functions change the tempo and signature tracks at the\n"
+        "same positions as the pattern. Every question is answered Yes;\n"
         "a refusal prints the program's message, exits 1 and writes no OUT.\n\nFunctions:\n");
     for (const ApplyFunction& f : kFunctions) std::printf("  %-22s%s\n", f.name, f.help);
     return 0;

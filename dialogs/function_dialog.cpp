@@ -49,6 +49,8 @@ std::string valueFieldText(const FunctionDialog& frame, const ValueField& field)
             return positionText(*env.state, *env.timebase, uint32_t(std::clamp<int64_t>(shown, 0, INT32_MAX)));
         }
         case ValueFieldKind::length: return lengthText(*env.state, *env.timebase, field.value, field.reference);
+        case ValueFieldKind::onOff: return field.value ? " On" : "Off";
+        case ValueFieldKind::noteValue: return field.value == field.low ? " NO" : numberText(field.value, false);
     }
     return {};
 }
@@ -64,6 +66,12 @@ void clickValueField(FunctionDialog& frame, ValueField& field, int buttonCode, P
         case ValueFieldKind::controller:
         case ValueFieldKind::choice:
             field.value = stepNumber(frame.click, buttonCode, field.value, field.low, field.high);
+            break;
+        case ValueFieldKind::onOff:
+            if (buttonCode == kLeftButton && frame.click.repeatCount == 1) field.value = !field.value;
+            break;
+        case ValueFieldKind::noteValue:
+            field.value = stepNoteValue(frame.click, buttonCode, field.value, field.low, field.high);
             break;
         case ValueFieldKind::position: {
             const int32_t offset = frame.offsets.valueOffset;

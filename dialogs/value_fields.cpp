@@ -30,6 +30,13 @@ int32_t stepNumber(ClickState& click, int buttonCode, int32_t value, int32_t low
     return std::clamp(valueStep(click, value, buttonCode), low, high);
 }
 
+int32_t stepNoteValue(ClickState& click, int buttonCode, int32_t value, int32_t low, int32_t high) {
+    const int steps = clickSteps(click, buttonCode);
+    if (steps == 1) value = largerInSeries(value);
+    if (steps == -1) value = smallerInSeries(value);
+    return std::clamp(value, low, high);
+}
+
 PositionPart positionPartAt(int x, int fieldRight, int cellWidth, bool simpleBarDisplay) {
     if (x > fieldRight - (simpleBarDisplay ? 6 : 3) * cellWidth) return PositionPart::tick;
     if (!simpleBarDisplay && x > fieldRight - 6 * cellWidth) return PositionPart::unit;

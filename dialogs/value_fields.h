@@ -8,7 +8,9 @@
 #include "song/timebase.h"
 
 // What the value fields of the dialogs show and how a click changes them.
-enum class ValueFieldKind { track, pattern, plainNumber, position, length, controller, choice };
+// onOff: a switch shown " On" or "Off" that only a press of the left button alone toggles,
+// once a press; noteValue: steps through the series 3 (shown "NO"), 4, 6, 8 ... 48.
+enum class ValueFieldKind { track, pattern, plainNumber, position, length, controller, choice, onOff, noteValue };
 
 // The texts of a choice field, made once from a function of the index: keep it static, so
 // that the pointers stay while the dialog runs.
@@ -28,6 +30,9 @@ std::string controllerText(int number);
 // A number as the fields draw it, " %ld"; fromOne shows index 0 as 1.
 std::string numberText(int32_t value, bool fromOne);
 
+// One step of a note value field for the click's button code, kept within low..high; both
+// buttons leave it.
+int32_t stepNoteValue(ClickState& click, int buttonCode, int32_t value, int32_t low, int32_t high);
 // The click rule on a number, kept within low..high.
 int32_t stepNumber(ClickState& click, int buttonCode, int32_t value, int32_t low, int32_t high);
 

@@ -1,6 +1,7 @@
 #include "resources/dialog_templates.h"
 
 #include "resources/setup_dialog_templates.h"
+#include "resources/track_change_templates.h"
 #include "resources/track_function_templates.h"
 #include "resources/value_dialog_templates.h"
 
@@ -48,6 +49,7 @@ const DialogTemplate* findDialogTemplate(const char* name) {
         if (std::strcmp(dialogTemplate.name, name) == 0) return &dialogTemplate;
     }
     if (const DialogTemplate* function = findTrackFunctionTemplate(name)) return function;
+    if (const DialogTemplate* change = findTrackChangeTemplate(name)) return change;
     if (const DialogTemplate* setup = findSetupDialogTemplate(name)) return setup;
     return findValueDialogTemplate(name);
 }

@@ -152,15 +152,13 @@ uint32_t engineSpeed(int tempoHundredths) {
     return uint32_t(uint64_t(std::max(tempoHundredths, 0)) * 262144 / 1000000);
 }
 
-int finerGrooveStep(int step) {
-    int finer = step % 3 == 0 ? step - step / 3 : step - step / 4;
-    return std::clamp(finer, kMinGrooveStep, kMaxGrooveStep);
-}
+int smallerInSeries(int value) { return value % 3 == 0 ? value - value / 3 : value - value / 4; }
 
-int coarserGrooveStep(int step) {
-    int coarser = step % 3 == 0 ? step + step / 3 : step + step / 2;
-    return std::clamp(coarser, kMinGrooveStep, kMaxGrooveStep);
-}
+int largerInSeries(int value) { return value % 3 == 0 ? value + value / 3 : value + value / 2; }
+
+int finerGrooveStep(int step) { return std::clamp(smallerInSeries(step), kMinGrooveStep, kMaxGrooveStep); }
+
+int coarserGrooveStep(int step) { return std::clamp(largerInSeries(step), kMinGrooveStep, kMaxGrooveStep); }
 
 int grooveStepFromTyped(int noteValue) {
     constexpr int kNoteValues[] = {48, 32, 24, 16, 12, 8, 6, 4};

@@ -68,6 +68,10 @@ std::string clockText(const SequencerState& state, const TimebaseSettings& setti
 // Engine advance per 2-ms step in 1/4096 tick.
 uint32_t engineSpeed(int tempoHundredths);
 
+// The series 3, 4, 6, 8, 12, 16, 24, 32, 48 ... of note values and groove steps, one step
+// down or up, unclamped.
+int smallerInSeries(int value);
+int largerInSeries(int value);
 // Groove step: finer divides the beat into more units.
 int finerGrooveStep(int step);
 int coarserGrooveStep(int step);

@@ -1,6 +1,7 @@
 #include "functions/delete_events/delete_events_dialog.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "editors/home/dialog_environment.h"
@@ -8,6 +9,7 @@
 #include "files/pattern_track_files.h"
 #include "functions/check_track/check_track_command.h"
 #include "functions/delete_events/delete_events.h"
+#include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "program/function_locators.h"
@@ -194,26 +196,20 @@ void run(FunctionDialog& frame) {
     const int pattern = state.currentPattern;
     const int track = state.currentTrack;
     v.locatorMode = comboSelection(frame.dialog, kDeleteLocatorCombo);
-    if (!saveUndo(state, programValues().undo, pattern, track))
-        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+    saveTrackUndo(window, state, pattern, track);
     if (state.freeBlocks < uint32_t(trackSlot(state, pattern, track).blockCount) + 3) {
         messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconExclamation);
         return;
     }
-    uint32_t from = 0;
-    uint32_t to = kLastTick;
-    if (v.locatorMode == 1) {
-        if (functionLocators.right < functionLocators.left) return;
-        from = uint32_t(functionLocators.left);
-        to = uint32_t(functionLocators.right);
-    }
+    const std::optional<TickRange> range = functionRange(v.locatorMode);
+    if (!range) return;
     setCursor(CursorKind::Hourglass);
     const EventFunction function = functionOf(frame);
     if (function == EventFunction::transform) {
-        transform(state, v.condition, v.result, from, to, pattern, track);
+        transform(state, v.condition, v.result, range->from, range->to, pattern, track);
         setCursor(CursorKind::Arrow);
         askAndCheckTrack(window, pattern, track, false);
-    } else if (!deleteOrKeep(state, v.condition, function == EventFunction::keep, from, to, pattern, track)) {
+    } else if (!deleteOrKeep(state, v.condition, function == EventFunction::keep, range->from, range->to, pattern, track)) {
         setCursor(CursorKind::Arrow);
         messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconExclamation);
     }
@@ -251,11 +247,7 @@ void addRangeField(FunctionDialog& frame, int number, int controlId, ValueFieldK
 
 void eventFunctionCommand(Window* window, EventFunction function) {
     SequencerState& state = *programValues().state;
-    if (refusedWhileRecording(window, state)) return;
-    if (!trackSlot(state, state.currentPattern, state.currentTrack).hasData) {
-        messageBox(window, kNoDataOnTrackMessage, kProgramTitle, kMbOk | kMbIconExclamation);
-        return;
-    }
+    if (trackFunctionRefused(window, state)) return;
     EventFunctionValues& v = values();
     int& type = v.condition.type;
     if (function == EventFunction::transform) {

@@ -82,6 +82,11 @@ void enableItem(Dialog* dialog, int id, bool enabled);
 void showItem(Dialog* dialog, int id, bool shown);
 void setItemChecked(Dialog* dialog, int id, bool checked);
 bool itemChecked(const Dialog* dialog, int id);
+// Checks the radio button `checked` and unchecks the others of first..last: the buttons of a
+// group are not exclusive by themselves.
+inline void checkRadioButton(Dialog* dialog, int first, int last, int checked) {
+    for (int id = first; id <= last; ++id) setItemChecked(dialog, id, id == checked);
+}
 void comboClear(Dialog* dialog, int id);
 void comboAddString(Dialog* dialog, int id, const std::string& text);
 void comboSetSelection(Dialog* dialog, int id, int index);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/dialogs/signature_chain.h"
 
 namespace {
@@ -73,6 +75,46 @@ TEST_F(DialogFields, OtherKindsShowTheirTexts) {
     EXPECT_EQ(valueFieldText(frame, pattern), " 17");
     ValueField& controller = field(ValueFieldKind::controller, 3, 0, 127);
     EXPECT_EQ(valueFieldText(frame, controller), " Control   3");
+}
+
+TEST_F(DialogFields, ASwitchTogglesOncePerPressOfTheLeftButtonAlone) {
+    increaseButton = kRightButton;  // whatever the mouse setting
+    ValueField& on = field(ValueFieldKind::onOff, 0, 0, 1);
+    EXPECT_EQ(valueFieldText(frame, on), "Off");
+    const struct {
+        int code;
+        int tick;  // of the hold
+        int expected;
+    } steps[] = {{kLeftButton, 1, 1}, {kLeftButton, 2, 1}, {kLeftButton, 30, 1}, {kRightButton, 1, 1},
+                 {kBothButtons, 1, 1}, {kLeftButton, 1, 0}};
+    for (const auto& s : steps) {
+        frame.click.repeatCount = s.tick;
+        clickValueField(frame, on, s.code, kOnUnits);
+        EXPECT_EQ(on.value, s.expected) << s.code << " at tick " << s.tick;
+    }
+    increaseButton = kLeftButton;
+    on.value = 1;
+    EXPECT_EQ(valueFieldText(frame, on), " On");
+}
+
+TEST_F(DialogFields, ANoteValueStepsThroughTheSeries) {
+    ValueField& q = field(ValueFieldKind::noteValue, 3, 3, 48);
+    EXPECT_EQ(valueFieldText(frame, q), " NO");
+    std::vector<int32_t> up;
+    for (int i = 0; i < 9; ++i) {
+        clickValueField(frame, q, kLeftButton, kOnUnits);
+        up.push_back(q.value);
+    }
+    EXPECT_EQ(up, (std::vector<int32_t>{4, 6, 8, 12, 16, 24, 32, 48, 48}));
+    EXPECT_EQ(valueFieldText(frame, q), " 48");
+    clickValueField(frame, q, kBothButtons, kOnUnits);
+    EXPECT_EQ(q.value, 48) << "both buttons leave it";
+    std::vector<int32_t> down;
+    for (int i = 0; i < 9; ++i) {
+        clickValueField(frame, q, kRightButton, kOnUnits);
+        down.push_back(q.value);
+    }
+    EXPECT_EQ(down, (std::vector<int32_t>{32, 24, 16, 12, 8, 6, 4, 3, 3}));
 }
 
 TEST_F(DialogFields, HitTestFindsShownFieldsOnly) {

@@ -3,6 +3,11 @@
 #include <vector>
 
 #include "functions/delete_events/delete_events.h"
+#include "functions/measures/measures.h"
+#include "functions/modify_track/modify_track.h"
+#include "functions/note_length/note_length.h"
+#include "functions/note_overlap/note_overlap.h"
+#include "functions/push_track/push_track.h"
 #include "functions/track_copy/track_copy.h"
 #include "song/song_structure.h"
 #include "tests/transport/transport_harness.h"
@@ -99,6 +104,47 @@ TEST_F(WhilePlaying, AMergeOntoThePlayingTrackPlaysBothFromTheSongPosition) {
     EXPECT_NE(std::find(keys.begin(), keys.end(), 40), keys.end()) << "the merged note sounds";
     EXPECT_TRUE(noNoteHangs());
     EXPECT_TRUE(poolConsistent(*state));
+}
+
+TEST_F(WhilePlaying, ModifiedNotesPlayTheirNewPitchesAndNoneHangs) {
+    ModifyTrackSettings up;
+    up.transpose = 12;
+    up.transposeOn = true;
+    up.velocity = -20;
+    up.velocityOn = true;
+    modifyTrack(*state, up, QuantizeSettings{}, 0, kLastTick, 0, 0);
+    ASSERT_TRUE(runUntil(kBetweenNotes));
+    const std::vector<int> keys = keysPlayed();
+    ASSERT_FALSE(keys.empty());
+    for (int key : keys) EXPECT_TRUE(key == 72 || key == 74) << key;
+    EXPECT_TRUE(noNoteHangs());
+    EXPECT_TRUE(poolConsistent(*state));
+}
+
+// Functions that move note-offs or whole stretches of the playing track: it plays on and
+// no note it sounded before or after keeps hanging.
+TEST_F(WhilePlaying, MovedNotesLeaveNoneHanging) {
+    struct Case {
+        const char* name;
+        void (*run)(SequencerState& state);
+    };
+    const Case cases[] = {
+        {"longer notes", [](SequencerState& s) { changeNoteLength(s, NoteLengthOperation::add, 300, 0, kLastTick, 0, 0); }},
+        {"overlap checked", [](SequencerState& s) { checkNoteOverlap(s, 0, 0); }},
+        {"pushed a beat later", [](SequencerState& s) { pushTrack(s, 192, 0, 0); }},
+        {"a bar inserted", [](SequencerState& s) { trackMeasures(s, 3072 + 768, 3072 + 2 * 768, false, 0, kAllMidiTracks); }},
+    };
+    uint32_t until = kBetweenNotes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sentBefore = sentTo("Loop A").size();
+        c.run(*state);
+        until += 768;
+        ASSERT_TRUE(runUntil(until));
+        EXPECT_FALSE(keysPlayed().empty()) << "the track plays on";
+        EXPECT_TRUE(noNoteHangs());
+        EXPECT_TRUE(poolConsistent(*state));
+    }
 }
 
 }  // namespace

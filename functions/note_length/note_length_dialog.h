@@ -1,0 +1,6 @@
+#pragma once
+
+struct Window;
+
+// "Change Note &Length...": sets, limits, lengthens or shortens the notes of the current track.
+void changeNoteLengthCommand(Window* window);

@@ -1,0 +1,29 @@
+#include "functions/note_overlap/note_overlap_command.h"
+
+#include "editors/track_list/track_list_clicks.h"
+#include "functions/note_overlap/note_overlap.h"
+#include "functions/track_function/dialog_steps.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
+#include "program/program_values.h"
+#include "song/system_texts.h"
+
+namespace {
+
+constexpr const char* kCheckNoteOverlapQuestion = "Check note overlap?";
+
+}  // namespace
+
+void checkNoteOverlapCommand(Window* window) {
+    SequencerState& state = *programValues().state;
+    const int pattern = state.currentPattern;
+    const int track = state.currentTrack;
+    if (trackFunctionRefused(window, state)) return;
+    if (messageBox(window, kCheckNoteOverlapQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
+    saveTrackUndo(window, state, pattern, track);
+    {
+        BusyCursor busy;
+        checkNoteOverlap(state, pattern, track);
+    }
+    showTrack(window, pattern, track);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+struct Window;
+
+// "Check Note &Overlap": after the question, no note of the current track sounds into the next.
+void checkNoteOverlapCommand(Window* window);

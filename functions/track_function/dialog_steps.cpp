@@ -1,0 +1,28 @@
+#include "functions/track_function/dialog_steps.h"
+
+#include "files/pattern_track_files.h"
+#include "platform/ui/message_box.h"
+#include "program/function_locators.h"
+#include "program/program_values.h"
+#include "song/song_structure.h"
+#include "song/system_texts.h"
+#include "song/undo_copy.h"
+#include "transport/engine_control.h"
+
+bool trackFunctionRefused(Window* window, SequencerState& state) {
+    if (refusedWhileRecording(window, state)) return true;
+    if (trackSlot(state, state.currentPattern, state.currentTrack).hasData) return false;
+    messageBox(window, kNoDataOnTrackMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+    return true;
+}
+
+void saveTrackUndo(Window* window, SequencerState& state, int pattern, int track) {
+    if (!saveUndo(state, programValues().undo, pattern, track))
+        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+}
+
+std::optional<TickRange> functionRange(int locatorMode) {
+    if (locatorMode != 1) return TickRange{0, kLastTick};
+    if (functionLocators.right < functionLocators.left) return std::nullopt;
+    return TickRange{uint32_t(functionLocators.left), uint32_t(functionLocators.right)};
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "driver/state/sequencer_state.h"
+#include "functions/track_function/tick_range.h"
+
+struct Window;
+
+// The steps the dialogs of the track functions share.
+
+// True (with the message shown) while recording or when the current track holds no data.
+bool trackFunctionRefused(Window* window, SequencerState& state);
+// The undo copy of the track; "UNDO won't work" shown when the pool cannot hold it.
+void saveTrackUndo(Window* window, SequencerState& state, int pattern, int track);
+
+// The whole track for locator mode 0; between the function locators for mode 1, none when
+// the right one lies before the left one.
+std::optional<TickRange> functionRange(int locatorMode);
