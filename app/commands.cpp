@@ -25,6 +25,10 @@
 #include "functions/copy_track/copy_track_dialog.h"
 #include "functions/delete_events/delete_events_dialog.h"
 #include "functions/freeze_track/freeze_commands.h"
+#include "functions/mirror_pitches/mirror_pitches_dialog.h"
+#include "functions/mixdown/mixdown_command.h"
+#include "functions/remix/remix_command.h"
+#include "functions/reverse_pitches/reverse_pitches_command.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/system.h"
@@ -58,12 +62,17 @@ enum CommandId : int {
     kKeepEvents = 2106,
     kTransformEvents = 2107,
     kUndo = 2108,
+    kMirrorPitches = 2109,
+    kReversePitches = 2110,
     kCopyTrackSegment = 2111,
     kCopyPatternSegment = 2112,
     kMidiSetup = 3101,
     kCheckTrack = 3102,
     kFreezeQuantize = 3105,
     kFreezeTrackParameters = 3106,
+    kMixdown = 3109,
+    kRemixByNote = 3110,
+    kRemixByChannel = 3111,
     kOverallSettings = 3201,
     kQuantizeSettings = 3202,
     kInternalRecording = 3205,
@@ -188,6 +197,7 @@ bool commandAvailable(int id) {
         case kFreezeQuantize: case kFreezeTrackParameters: case kInternalRecording:
         case kCopyTrack: case kCopyPattern: case kDeleteEvents: case kKeepEvents: case kTransformEvents:
         case kCopyTrackSegment: case kCopyPatternSegment: case kCheckTrack:
+        case kMirrorPitches: case kReversePitches: case kMixdown: case kRemixByNote: case kRemixByChannel:
             return true;
         default: return false;
     }
@@ -269,6 +279,11 @@ void dispatchCommand(Window* window, int id) {
         case kKeepEvents: eventFunctionCommand(window, EventFunction::keep); return;
         case kTransformEvents: eventFunctionCommand(window, EventFunction::transform); return;
         case kCheckTrack: checkTrackCommand(window); return;
+        case kMirrorPitches: mirrorPitchesCommand(window); return;
+        case kReversePitches: reversePitchesCommand(window); return;
+        case kMixdown: mixdownCommand(window); return;
+        case kRemixByNote: remixByNoteCommand(window); return;
+        case kRemixByChannel: remixByChannelCommand(window); return;
         default: return;
     }
 }
