@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "functions/mirror_pitches/mirror_pitches.h"
 #include "functions/reverse_pitches/reverse_pitches.h"
+#include "song/chain.h"
 #include "tests/functions/function_fixture.h"
 
 namespace {
@@ -92,6 +96,58 @@ TEST_F(PitchOrderTest, ReverseTwiceGivesTheTrackBack) {
     EXPECT_NE(events(0, 0), before);
     reversePitches(state, 0, 0);
     EXPECT_EQ(events(0, 0), before);
+    EXPECT_TRUE(consistent());
+}
+
+// On tracks with overlapping notes of one key and notes without note-offs as well: the k-th
+// note-on from each end exchange status, key and velocity, and so do their note-offs, each
+// record staying in its place (a note keeps its start and its length); the middle note and
+// everything else stay. Notes are paired as the note-off search pairs them.
+TEST_F(PitchOrderTest, ReverseExchangesTheKthNotesFromBothEndsOnAnyTrack) {
+    std::mt19937 random(20);
+    for (int round = 0; round < 200; ++round) {
+        Events events;
+        const int count = 1 + int(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            const uint32_t at = 3072 + uint32_t(random() % 400);
+            const uint8_t key = uint8_t(60 + random() % 3);
+            const uint8_t channel = uint8_t(random() % 2);
+            events.push_back(noteOn(at, key, uint8_t(1 + random() % 127), channel));
+            events.push_back(noteOff(at + uint32_t(random() % 200), key, channel));
+            if (random() % 3 == 0) events.push_back(controller(at + 1, 7, 64));
+        }
+        std::stable_sort(events.begin(), events.end(),
+                         [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
+        // Every note-off a note-on finds, by place in the track.
+        writeTrack(0, 0, events);
+        std::vector<size_t> ons;
+        std::vector<size_t> offs;
+        const Events before = chainRecords(state, slot(0, 0).firstEvent);
+        {
+            std::vector<EventRecord*> at;
+            for (EventRecord* p = slot(0, 0).firstEvent; !isChainEnd(p); p = nextEvent(state, p)) at.push_back(p);
+            for (size_t i = 0; i < at.size(); ++i) {
+                if (!isNoteOn(at[i])) continue;
+                ons.push_back(i);
+                const NoteOffSearch off = findNoteOff(state, at[i]);
+                offs.push_back(off.found ? size_t(std::find(at.begin(), at.end(), off.position) - at.begin()) : at.size());
+            }
+        }
+        reversePitches(state, 0, 0);
+        const Events after = chainRecords(state, slot(0, 0).firstEvent);
+        Events expected = before;
+        const auto take = [&](size_t to, size_t from) {
+            expected[to].setStatus(before[from].status());
+            expected[to].setData1(before[from].data1());
+            expected[to].setData2(before[from].data2());
+        };
+        const size_t n = ons.size();
+        for (size_t k = 0; k < n; ++k) {
+            take(ons[k], ons[n - 1 - k]);
+            if (offs[k] < before.size() && offs[n - 1 - k] < before.size()) take(offs[k], offs[n - 1 - k]);
+        }
+        ASSERT_TRUE(sameRecords(after, expected)) << "round " << round;
+    }
     EXPECT_TRUE(consistent());
 }
 
