@@ -17,11 +17,11 @@
 #include "functions/tempo_process/tempo_process_dialog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
-#include "program/program_values.h"
 #include "resources/pitch_tempo_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/track_checks.h"
 #include "tests/gui/setup_dialog_driving.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/event_list.h"
@@ -61,16 +61,9 @@ protected:
     }
 
     void writeTrack(int pattern, int track, const Events& records) { storeRecords(state(), pattern, track, records); }
-    Evs events(int pattern, int track) {
-        const TrackSlot& slot = trackSlot(state(), pattern, track);
-        return slot.hasData ? eventsOf(state(), slot.firstEvent) : Evs{};
-    }
+    Evs events(int pattern, int track) { return trackEvents(state(), pattern, track); }
     std::string name(int pattern, int track) { return std::string(trackSlot(state(), pattern, track).name, kNameLength); }
-    ::testing::AssertionResult consistent() {
-        const UndoCopy& kept = programValues().undo;
-        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
-        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
-    }
+    ::testing::AssertionResult consistent() { return poolConsistentBesideUndo(state()); }
     void run(int command) {
         sendMessage(window, Message::Command, command);
         QTest::qWait(10);
