@@ -10,16 +10,7 @@ namespace {
 EventRecord tempo(uint32_t tick, uint8_t bpm) { return makeRecord(kStatusTempo, tick, bpm, 0); }
 
 struct TempoProcessTest : ::testing::Test, FunctionFixture {
-    void useTempos(const Events& events) {
-        if (state.tempoTrack.firstEvent) freeChain(state, state.tempoTrack);
-        EventRecord* w = beginChain(state);
-        for (const EventRecord& r : events) w = appendRecord(state, w, r);
-        ASSERT_TRUE(endChain(state, w));
-        const DetachedChain chain = detachChain(state);
-        state.tempoTrack = ConductorHeader{};
-        state.tempoTrack.firstEvent = state.tempoTrack.playEvent = chain.first;
-        state.tempoTrack.blockCount = chain.blockCount;
-    }
+    void useTempos(const Events& events) { storeConductorRecords(state, state.tempoTrack, events); }
     std::vector<int> tempos() {
         std::vector<int> out;
         for (const Ev& e : eventsOf(state, state.tempoTrack.firstEvent)) out.push_back(e.data1);

@@ -156,14 +156,7 @@ class ProcessTempoTest : public PitchAndRemixTest {
 protected:
     void useTempos(const Events& events) {
         EngineHalt halt(state());
-        if (state().tempoTrack.firstEvent) freeChain(state(), state().tempoTrack);
-        EventRecord* w = beginChain(state());
-        for (const EventRecord& r : events) w = appendRecord(state(), w, r);
-        ASSERT_TRUE(endChain(state(), w));
-        const DetachedChain chain = detachChain(state());
-        state().tempoTrack = ConductorHeader{};
-        state().tempoTrack.firstEvent = state().tempoTrack.playEvent = chain.first;
-        state().tempoTrack.blockCount = chain.blockCount;
+        storeConductorRecords(state(), state().tempoTrack, events);
     }
     std::vector<int> tempos() {
         std::vector<int> out;
