@@ -26,10 +26,14 @@
 #include "functions/delete_events/delete_events_dialog.h"
 #include "functions/freeze_track/freeze_commands.h"
 #include "functions/measures/measures_dialog.h"
+#include "functions/mirror_pitches/mirror_pitches_dialog.h"
+#include "functions/mixdown/mixdown_command.h"
 #include "functions/modify_track/modify_track_dialog.h"
 #include "functions/note_length/note_length_dialog.h"
 #include "functions/note_overlap/note_overlap_command.h"
 #include "functions/push_track/push_track_dialog.h"
+#include "functions/remix/remix_command.h"
+#include "functions/reverse_pitches/reverse_pitches_command.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
@@ -66,6 +70,8 @@ enum CommandId : int {
     kKeepEvents = 2106,
     kTransformEvents = 2107,
     kUndo = 2108,
+    kMirrorPitches = 2109,
+    kReversePitches = 2110,
     kCopyTrackSegment = 2111,
     kCopyPatternSegment = 2112,
     kMidiSetup = 3101,
@@ -76,6 +82,9 @@ enum CommandId : int {
     kFreezeTrackParameters = 3106,
     kInsertMeasures = 3107,
     kDeleteMeasures = 3108,
+    kMixdown = 3109,
+    kRemixByNote = 3110,
+    kRemixByChannel = 3111,
     kOverallSettings = 3201,
     kQuantizeSettings = 3202,
     kInternalRecording = 3205,
@@ -203,6 +212,7 @@ bool commandAvailable(int id) {
         case kCopyTrackSegment: case kCopyPatternSegment: case kCheckTrack:
         case kModifyTrack: case kChangeNoteLength: case kPushTrack: case kInsertMeasures: case kDeleteMeasures:
         case kCheckNoteOverlap:
+        case kMirrorPitches: case kReversePitches: case kMixdown: case kRemixByNote: case kRemixByChannel:
             return true;
         default: return false;
     }
@@ -296,6 +306,11 @@ void dispatchCommand(Window* window, int id) {
         case kInsertMeasures: measuresCommand(window, false); return;
         case kDeleteMeasures: measuresCommand(window, true); return;
         case kCheckNoteOverlap: checkNoteOverlapCommand(window); return;
+        case kMirrorPitches: mirrorPitchesCommand(window); return;
+        case kReversePitches: reversePitchesCommand(window); return;
+        case kMixdown: mixdownCommand(window); return;
+        case kRemixByNote: remixByNoteCommand(window); return;
+        case kRemixByChannel: remixByChannelCommand(window); return;
         default: return;
     }
 }

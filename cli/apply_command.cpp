@@ -14,10 +14,15 @@
 #include "functions/copy_segment/copy_segment.h"
 #include "functions/delete_events/delete_events.h"
 #include "functions/measures/measures.h"
+#include "functions/mirror_pitches/mirror_pitches.h"
+#include "functions/mixdown/mixdown.h"
 #include "functions/modify_track/modify_track.h"
 #include "functions/note_length/note_length.h"
 #include "functions/note_overlap/note_overlap.h"
 #include "functions/push_track/push_track.h"
+#include "functions/remix/remix.h"
+#include "functions/reverse_pitches/reverse_pitches.h"
+#include "functions/tempo_process/tempo_process.h"
 #include "functions/track_function/tick_range.h"
 #include "functions/track_copy/track_copy.h"
 #include "program/function_locators.h"
@@ -350,6 +355,66 @@ int segmentFunction(Apply& a, bool wholePattern) {
 int copySegmentFunction(Apply& a) { return segmentFunction(a, false); }
 int copyPatternSegmentFunction(Apply& a) { return segmentFunction(a, true); }
 
+int mixdownFunction(Apply& a) {
+    const MixdownResult result = mixdown(a.song.state, a.pattern);
+    if (result.outOfMemory) return refuse(kNotEnoughMemoryText);
+    if (result.merges > 0) a.song.state.currentTrack = int16_t(result.track);
+    return 0;
+}
+
+// The program's warnings go to stderr too; only want of memory is a refusal.
+int remixFunction(Apply& a, bool byNote) {
+    if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    SequencerState& state = a.song.state;
+    const RemixOutcome outcome = byNote ? remixByNote(state, a.pattern, a.track) : remixByChannel(state, a.pattern, a.track);
+    if (outcome == RemixOutcome::notEnoughMemory) return refuse(kNotEnoughMemoryText);
+    if (const char* message = remixMessage(outcome, byNote)) printMessage(message);
+    return 0;
+}
+
+int remixNoteFunction(Apply& a) { return remixFunction(a, true); }
+int remixChannelFunction(Apply& a) { return remixFunction(a, false); }
+
+int mirrorFunction(Apply& a) {
+    const std::string* note = a.value("note");
+    const std::optional<int> mirrorNote = note ? parseNumberArgument(*note, 0, 127) : std::nullopt;
+    std::optional<int> excluded = 10;
+    if (const std::string* text = a.value("exclude")) excluded = parseNumberArgument(*text, 1, 16);
+    if (!mirrorNote || !excluded) return std::fprintf(stderr, "mirror takes note=0..127 [exclude=1..16]\n"), 2;
+    if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    mirrorPitches(a.song.state, a.pattern, a.track, {*mirrorNote, a.has("exclude"), *excluded - 1});
+    return 0;
+}
+
+int reverseFunction(Apply& a) {
+    if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
+    reversePitches(a.song.state, a.pattern, a.track);
+    return 0;
+}
+
+int scaleTempoFunction(Apply& a) {
+    const PercentLimits limits = tempoPercentLimits(a.song.state);
+    const std::string* text = a.value("percent");
+    const std::optional<int> percent = text ? parseNumberArgument(*text, limits.decrease, limits.increase) : std::nullopt;
+    if (!percent)
+        return std::fprintf(stderr, "scale-tempo takes percent=%d..%d for this tempo track\n", limits.decrease,
+                            limits.increase),
+               2;
+    scaleTempos(a.song.state, *percent);
+    return 0;
+}
+
+int rampTempoFunction(Apply& a) {
+    std::optional<int> tempos[2];
+    const char* names[2] = {"start", "end"};
+    for (int i = 0; i < 2; ++i)
+        if (const std::string* text = a.value(names[i])) tempos[i] = parseNumberArgument(*text, kSlowestTempo, kFastestTempo);
+    if (!a.betweenLocators || !tempos[0] || !tempos[1])
+        return std::fprintf(stderr, "ramp-tempo takes from=POS to=POS start=25..250 end=25..250\n"), 2;
+    rampTempos(a.song.state, {*tempos[0], uint32_t(a.left), *tempos[1], uint32_t(a.right)});
+    return 0;
+}
+
 enum class Destination { none, track, pattern, patternAndLocators };
 
 struct ApplyFunction {
@@ -385,6 +450,13 @@ const ApplyFunction kFunctions[] = {
     {"delete-measures", deleteMeasuresFunction, Destination::none, " scope tempo signature ",
      "from=POS to=POS [scope=all|track] [tempo] [signature]"},
     {"check-overlap", checkOverlapFunction, Destination::none, " ", ""},
+    {"mixdown", mixdownFunction, Destination::none, " ", "(the pattern's tracks into its lowest)"},
+    {"remix-note", remixNoteFunction, Destination::none, " ", "(one empty track a note number)"},
+    {"remix-channel", remixChannelFunction, Destination::none, " ", "(one empty track a channel)"},
+    {"mirror", mirrorFunction, Destination::none, " note exclude ", "note=N [exclude=CH]"},
+    {"reverse", reverseFunction, Destination::none, " ", "(the notes' pitches in reverse order)"},
+    {"scale-tempo", scaleTempoFunction, Destination::none, " percent ", "percent=N"},
+    {"ramp-tempo", rampTempoFunction, Destination::none, " start end ", "from=POS to=POS start=BPM end=BPM"},
 };
 
 int help() {

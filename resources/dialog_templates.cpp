@@ -1,5 +1,6 @@
 #include "resources/dialog_templates.h"
 
+#include "resources/pitch_tempo_templates.h"
 #include "resources/setup_dialog_templates.h"
 #include "resources/track_change_templates.h"
 #include "resources/track_function_templates.h"
@@ -51,5 +52,6 @@ const DialogTemplate* findDialogTemplate(const char* name) {
     if (const DialogTemplate* function = findTrackFunctionTemplate(name)) return function;
     if (const DialogTemplate* change = findTrackChangeTemplate(name)) return change;
     if (const DialogTemplate* setup = findSetupDialogTemplate(name)) return setup;
+    if (const DialogTemplate* pitchTempo = findPitchTempoTemplate(name)) return pitchTempo;
     return findValueDialogTemplate(name);
 }

@@ -27,7 +27,8 @@ bool meetsCondition(const EventCondition& condition, const EventRecord* p, const
     if (status == kStatusSysex) return condition.type == kTypeAllEvents || condition.type == kTypeSysex;
     if (status == kStatusText) return condition.type == kTypeAllEvents || condition.type == kTypeText;
     const EventType& type = kEventTypes[condition.type];
-    if (status < type.statusLow || status > type.statusHigh) return false;
+    const uint8_t statusHigh = condition.statusHigh ? condition.statusHigh : type.statusHigh;
+    if (status < type.statusLow || status > statusHigh) return false;
     if (!within(status & 0x0F, condition.channelFrom, condition.channelTo)) return false;
     if (type.data1Used && !within(p->data1(), condition.data1From, condition.data1To)) return false;
     if (type.data2Used && !within(p->data2(), condition.data2From, condition.data2To)) return false;

@@ -40,6 +40,7 @@ struct EventCondition {
     int data2To = 127;
     LengthCondition length = LengthCondition::ignore;
     uint32_t lengthTicks = 0;
+    uint8_t statusHigh = 0;  // when set, the highest status instead of the type's own
 };
 
 // Every note that starts in the range with its note-off, every other channel message, every

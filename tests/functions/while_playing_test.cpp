@@ -4,10 +4,12 @@
 
 #include "functions/delete_events/delete_events.h"
 #include "functions/measures/measures.h"
+#include "functions/mirror_pitches/mirror_pitches.h"
 #include "functions/modify_track/modify_track.h"
 #include "functions/note_length/note_length.h"
 #include "functions/note_overlap/note_overlap.h"
 #include "functions/push_track/push_track.h"
+#include "functions/reverse_pitches/reverse_pitches.h"
 #include "functions/track_copy/track_copy.h"
 #include "song/song_structure.h"
 #include "tests/transport/transport_harness.h"
@@ -145,6 +147,20 @@ TEST_F(WhilePlaying, MovedNotesLeaveNoneHanging) {
         EXPECT_TRUE(noNoteHangs());
         EXPECT_TRUE(poolConsistent(*state));
     }
+}
+
+TEST_F(WhilePlaying, MirroredAndReversedNotesPlayTheirNewPitchesAndNoneHangs) {
+    // Around 67, 60 and 62 become 74 and 72; reversed, the even count keeps the alternation
+    // but the beat that played C now plays D.
+    mirrorPitches(*state, 0, 0, {67, false, 9});
+    reversePitches(*state, 0, 0);
+    ASSERT_TRUE(runUntil(kBetweenNotes));
+    const std::vector<int> keys = keysPlayed();
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.front(), 74) << "the beat after the sounding C, once a D";
+    for (int key : keys) EXPECT_TRUE(key == 72 || key == 74) << key;
+    EXPECT_TRUE(noNoteHangs());
+    EXPECT_TRUE(poolConsistent(*state));
 }
 
 }  // namespace

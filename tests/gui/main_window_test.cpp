@@ -516,10 +516,10 @@ TEST_F(MainWindowTest, GreyedCommandsAndTheirKeysDoNothing) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
     QWidget* area = client();
-    // Reverse Pitches is greyed: its key Shift+Z does nothing; Ctrl+Q asks the close question.
-    EXPECT_FALSE(menuItemEnabled(window, 2110));
+    // The grid editor is greyed: its key G does nothing; Ctrl+Q asks the close question.
+    EXPECT_FALSE(menuItemEnabled(window, 3214));
     EXPECT_TRUE(menuItemEnabled(window, 1102));
-    QTest::keyClick(area, Qt::Key_Z, Qt::ShiftModifier);
+    QTest::keyClick(area, Qt::Key_G);
     size_t before = asked.size();
     closeAnswer = kIdCancel;
     QTest::keyClick(area, Qt::Key_Q, Qt::ControlModifier);

@@ -72,16 +72,7 @@ protected:
     }
 
     // A value field pressed with one mouse button until the dialog's timer took the click.
-    void clickField(Dialog* dialog, int id, Qt::MouseButton button) {
-        ASSERT_NE(dialogWidget, nullptr);
-        const Rect r = itemRect(dialog, id);
-        const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        QTest::mouseMove(dialogWidget, at);
-        QTest::mousePress(dialogWidget, button, {}, at);
-        QTest::qWait(40);
-        QTest::mouseRelease(dialogWidget, button, {}, at);
-        QTest::qWait(10);
-    }
+    void clickField(Dialog* dialog, int id, Qt::MouseButton button) { clickDialogField(dialogWidget, dialog, id, button); }
 
     static void play(const Bytes& bytes) {
         ASSERT_TRUE(midi::loopback::inject("Loop In", bytes, midi::msClock()));

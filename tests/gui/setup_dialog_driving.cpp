@@ -33,3 +33,14 @@ void saveDialogScreenshot(const char* caption, const char* fileName) {
     EXPECT_TRUE(shown->grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + fileName));
     shown->hide();
 }
+
+void clickDialogField(QDialog* shown, Dialog* dialog, int controlId, Qt::MouseButton button) {
+    ASSERT_NE(shown, nullptr);
+    const Rect r = itemRect(dialog, controlId);
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QTest::mouseMove(shown, at);
+    QTest::mousePress(shown, button, {}, at);
+    QTest::qWait(40);
+    QTest::mouseRelease(shown, button, {}, at);
+    QTest::qWait(10);
+}

@@ -2,6 +2,7 @@
 // Driving the Options dialogs from a test's modal script: their value fields and their
 // window, which the script may show to click it or to take its picture.
 #include <QDialog>
+#include <Qt>
 
 #include "dialogs/function_dialog.h"
 
@@ -11,3 +12,5 @@ ValueField& fieldOver(Dialog* dialog, int controlId);
 QDialog* showDialogWindow(const char* caption);
 // Shows the dialog, saves its picture as screenshots/<fileName> and hides it again.
 void saveDialogScreenshot(const char* caption, const char* fileName);
+// A value field pressed with one mouse button until the dialog's timer took the click.
+void clickDialogField(QDialog* shown, Dialog* dialog, int controlId, Qt::MouseButton button);

@@ -14,11 +14,11 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "program/function_locators.h"
-#include "program/program_values.h"
 #include "resources/track_function_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/track_checks.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/event_list.h"
 #include "tests/support/pool_checker.h"
@@ -69,15 +69,8 @@ protected:
     void writeTrack(int pattern, int track, const Events& records) {
         storeRecords(state(), pattern, track, records);
     }
-    Evs events(int pattern, int track) {
-        const TrackSlot& slot = trackSlot(state(), pattern, track);
-        return slot.hasData ? eventsOf(state(), slot.firstEvent) : Evs{};
-    }
-    ::testing::AssertionResult consistent() {
-        const UndoCopy& kept = programValues().undo;
-        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
-        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
-    }
+    Evs events(int pattern, int track) { return trackEvents(state(), pattern, track); }
+    ::testing::AssertionResult consistent() { return poolConsistentBesideUndo(state()); }
     void run(int command) {
         sendMessage(window, Message::Command, command);
         QTest::qWait(10);

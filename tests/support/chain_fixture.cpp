@@ -80,6 +80,20 @@ EventRecord* storeRecords(SequencerState& state, int pattern, int track, const E
     return state.patternTable[pattern].track[track].firstEvent;
 }
 
+void storeConductorRecords(SequencerState& state, ConductorHeader& header, const Events& records) {
+    if (header.firstEvent) freeChain(state, header);
+    EventRecord* w = beginChain(state);
+    for (const EventRecord& r : records) w = appendRecord(state, w, r);
+    header = ConductorHeader{};
+    if (!endChain(state, w)) {
+        ADD_FAILURE() << "pool too small for the chain";
+        return;
+    }
+    const DetachedChain chain = detachChain(state);
+    header.firstEvent = header.playEvent = chain.first;
+    header.blockCount = chain.blockCount;
+}
+
 EventRecord* ChainFixture::writeTrack(int pattern, int track, const Events& records) {
     return storeRecords(state, pattern, track, records);
 }

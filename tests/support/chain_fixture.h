@@ -30,6 +30,9 @@ bool sameRecords(const Events& a, const Events& b);
 // The caller halts the engine when it runs.
 EventRecord* storeRecords(SequencerState& state, int pattern, int track, const Events& records);
 
+// The same for a conductor chain (the tempo or a signature track), freeing what it held.
+void storeConductorRecords(SequencerState& state, ConductorHeader& header, const Events& records);
+
 struct ChainFixture {
     SequencerState state{};
     std::vector<Pattern> patterns;

@@ -1,0 +1,28 @@
+#include "functions/mirror_pitches/mirror_pitches.h"
+
+#include <algorithm>
+
+#include "driver/state/engine_lock.h"
+#include "driver/state/engine_request.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
+#include "transport/engine_control.h"
+
+void mirrorPitches(SequencerState& state, int pattern, int track, const MirrorSettings& settings) {
+    TrackSlot& slot = trackSlot(state, pattern, track);
+    if (!slot.hasData || !slot.firstEvent) return;
+    // Sounding notes are released under their old pitches before they change.
+    requestTrackRelease(state, pattern, track);
+    {
+        EngineHalt halt(state);
+        const NotePairs pairs(state, slot.firstEvent);
+        for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
+            if (!isNoteOn(p)) continue;
+            if (settings.exclude && (p->status() & 0x0F) == settings.excludedChannel) continue;
+            const uint8_t pitch = uint8_t(std::clamp(2 * settings.note - p->data1(), 0, 127));
+            p->setData1(pitch);
+            if (const NoteOffSearch off = pairs.find(p); off.found) off.position->setData1(pitch);
+        }
+    }
+    resynchronise(state);
+}
