@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/engine.h"
 #include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
 #include "driver/output.h"
@@ -119,8 +120,19 @@ TEST_F(JackRoundTrip, RecordedTrackEqualsThePlayedOne) {
     const uint32_t end = played.back().tick() + 96;
     const int periodTicks = int(std::ceil(peer.periodFrames() * 1e6 / peer.sampleRate() / kUsPerTick));
 
-    const size_t before = peer.received().size();
-    recordRoundTrip(end, before + played.size());
+    // A stall of the machine makes the engine skip what it could only send late; such a pass
+    // says nothing about the round trip and is played again.
+    size_t before = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        {
+            EngineHalt halt(*state);
+            if (trackSlot(*state, 0, 1).hasData) clearTrack(*state, 0, 1);
+        }
+        const uint32_t resyncs = engineResyncs();
+        before = peer.received().size();
+        recordRoundTrip(end, before + played.size());
+        if (engineResyncs() == resyncs) break;
+    }
     std::vector<JackTestClient::Received> arrived = peer.received();
     arrived.erase(arrived.begin(), arrived.begin() + long(before));
     ASSERT_EQ(arrived.size(), played.size()) << "what the peer received";
