@@ -10,6 +10,9 @@
 #include "app/song_commands.h"
 #include "app/window_layout.h"
 #include "driver/state/engine_lock.h"
+#include "editors/event_list/event_list.h"
+#include "editors/event_list/event_list_commands.h"
+#include "editors/event_list/event_list_window.h"
 #include "editors/home/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
@@ -65,6 +68,8 @@ enum CommandId : int {
     kFreezeQuantize = 3105,
     kFreezeTrackParameters = 3106,
     kOverallSettings = 3201,
+    kTempoTrackEditor = 3203,
+    kSignatureTrackEditor = 3204,
     kQuantizeSettings = 3202,
     kInternalRecording = 3205,
     kFullVolume = 3206,
@@ -72,6 +77,7 @@ enum CommandId : int {
     kDefaultWindow = 3210,
     kSyncInternal = 3211,
     kSyncExternal = 3212,
+    kEventEditor = 3213,
     kFirstZoom = 3228,
     kLastZoom = 3233,
     kMidiClick = 3301,
@@ -188,6 +194,7 @@ bool commandAvailable(int id) {
         case kFreezeQuantize: case kFreezeTrackParameters: case kInternalRecording:
         case kCopyTrack: case kCopyPattern: case kDeleteEvents: case kKeepEvents: case kTransformEvents:
         case kCopyTrackSegment: case kCopyPatternSegment: case kCheckTrack:
+        case kEventButton: case kEventEditor: case kTempoTrackEditor: case kSignatureTrackEditor:
             return true;
         default: return false;
     }
@@ -217,6 +224,7 @@ void greyUnavailableButtons() {
 void dispatchCommand(Window* window, int id) {
     setFocus(window);
     if (isQuantizeCommand(id)) return chooseQuantize(window, id);
+    if (eventListCommand(window, id)) return;
     if (!commandAvailable(id)) return;
     if (mainButtonCommand(window, id)) return;
     if (id >= kFirstZoom && id <= kLastZoom) return changeZoom(window, id - kFirstZoom);
@@ -269,6 +277,9 @@ void dispatchCommand(Window* window, int id) {
         case kKeepEvents: eventFunctionCommand(window, EventFunction::keep); return;
         case kTransformEvents: eventFunctionCommand(window, EventFunction::transform); return;
         case kCheckTrack: checkTrackCommand(window); return;
+        case kEventButton: case kEventEditor: openEventList(window, EditorKind::track); return;
+        case kTempoTrackEditor: openEventList(window, EditorKind::tempo); return;
+        case kSignatureTrackEditor: openEventList(window, EditorKind::signature); return;
         default: return;
     }
 }

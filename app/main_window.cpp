@@ -14,6 +14,7 @@
 #include "driver/midi_input_acknowledge.h"
 #include "editors/arrangement/arrangement_clicks.h"
 #include "editors/arrangement/arrangement_list.h"
+#include "editors/event_list/event_list_commands.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/lower_panel_clicks.h"
@@ -46,6 +47,7 @@ bool isTypedEntryField(Point point) {
 // switch "Reset On Stop" and the click.
 void clickAtPoint(Window* window, Point point, int buttonCode) {
     if (lowerPanelClick(window, point, buttonCode)) return setPreferenceChecks(window);
+    if (eventListClick(window, point, buttonCode)) return;
     if (arrangementClick(window, point, buttonCode)) return;
     clickTrackList(window, point, buttonCode);
 }
@@ -90,8 +92,12 @@ void handlePaint(Window* window) {
     Canvas* canvas = beginPaint(window);
     paintMainPanels(canvas, homeView().panels);
     resetTrackListView();
-    drawTrackList(canvas, homeView().panels, homeView().firstVisibleTrack);
-    drawArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
+    if (programValues().view == View::editor) {
+        paintOpenEventList(canvas);
+    } else {
+        drawTrackList(canvas, homeView().panels, homeView().firstVisibleTrack);
+        drawArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
+    }
     endPaint(window, canvas);
     ++shell().paintCount;
 }
@@ -138,6 +144,7 @@ void handleTimer(Window* window) {
         refreshArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
         releaseCanvas(canvas);
     }
+    if (!modalOpen()) eventListTimerTick(window);
     shell().timerBusy = false;
 }
 
@@ -146,6 +153,7 @@ void handleKey(Window* window, int key) {
     if (transportKey(window, key, modifiers)) return setPreferenceChecks(window);
     if (modifiers == 0 && key == 'C') return dispatchCommand(window, kCycleButton);
     if (modifiers == 0 && key == 'P') return dispatchCommand(window, kPunchButton);
+    if (modifiers == 0 && eventListKey(window, key)) return;
     if (programValues().view != View::home || (modifiers & kModShift)) return;
     if (key == kKeyDown) nextTrack(window);
     if (key == kKeyUp) previousTrack(window);

@@ -1,5 +1,6 @@
 #include "app/shell_state.h"
 
+#include "editors/event_list/event_list.h"
 #include "editors/home/home_view.h"
 #include "program/program_values.h"
 
@@ -14,4 +15,5 @@ void resetProgramState() {
     instance = new ShellState;
     resetProgramValues();
     resetHomeView();
+    resetEventListEditor();
 }

@@ -1,0 +1,209 @@
+// The event list editor and the tempo and signature editors in the upper area of the real
+// main window: the row of every event kind, the cursor, filters and the greyed commands.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "editors/event_list/event_list.h"
+#include "editors/home/home_view.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
+#include "tests/gui/program_window_fixture.h"
+#include "tests/support/chain_fixture.h"
+#include "tests/support/pool_checker.h"
+
+namespace {
+
+constexpr uint8_t kYamahaSysex[] = {0x43, 0x10, 0x4C, 0x00, 0xF7};
+
+// One of each kind, with the row the list shows for it (4/4, groove step 48).
+struct KindRow {
+    Events records;
+    const char* row;
+};
+
+std::vector<KindRow> kindRows() {
+    return {
+        {{noteOn(3072, 60, 100)}, "    1  1  1  1Note      1   C4 100        1  0  0   "},
+        {{makeRecord(0xA1, 3100, 0, 50)}, "    1  1  1 29P-Press   2  C-1  50                  "},
+        {{controller(3200, 7, 100)}, "    1  1  3 33Control   1    7 100     Volume       "},
+        {{noteOff(3264, 60)}, "    1  2  1  1Note Off  1   C4  64                  "},
+        {{makeRecord(0xC4, 3264, 5)}, "    1  2  1  1Program   5    5                      "},
+        {{makeRecord(0xD0, 3400, 33)}, "    1  2  3 41C-Press   1   33                      "},
+        {{makeRecord(0xE2, 3456, 0, 64)}, "    1  3  1  1PitchWh   3    0  64                  "},
+        {sysexRecords(3552, kYamahaSysex), "    1  3  3  1Sys Ex        67  16    Yamaha        "},
+        {textRecords(3648, "Hello world"), "    1  4  1  1Text     Hello world                  "},
+        {{noteOn(3840, 61, 0)}, "    2  1  1  1Note      1  C#4 Off                  "},
+        {{noteOn(4032, 72, 90)}, "    2  2  1  1Note      1   C5  90     Missing      "},
+    };
+}
+
+class EventListTest : public ProgramWindowFixture {
+protected:
+    void writeKinds() {
+        Events all;
+        for (const KindRow& kind : kindRows()) all.insert(all.end(), kind.records.begin(), kind.records.end());
+        writeTrack(0, all);
+    }
+
+    void writeTrack(int track, const Events& records) {
+        state().currentTrack = int16_t(track);
+        ASSERT_TRUE(storeRecords(state(), state().currentPattern, track, records));
+    }
+
+    void openWithKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(client(), key, modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([] { return programValues().view == View::editor; }, 2000));
+        QTest::qWait(50);
+    }
+
+    static EventListEditor& editor() { return eventListEditor(); }
+    static PushButton* button(int command) { return editor().buttons[command - kFirstEditorButton]; }
+    void press(int command) {
+        ASSERT_NE(button(command), nullptr) << command;
+        clickButton(button(command));
+        QTest::qWait(20);
+    }
+
+    static std::vector<std::string> shownRows() {
+        std::vector<std::string> rows;
+        for (EventRecord* event : editor().rows) {
+            if (event && !isChainEnd(event)) rows.push_back(eventRowText(state(), programValues().timebase, event, 0));
+        }
+        return rows;
+    }
+
+    void screenshot(const char* name) {
+        invalidate(window);
+        QTest::qWait(100);
+        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
+        EXPECT_TRUE(client()->grab().toImage().save(QString(TAVELO_BINARY_DIR "/screenshots/") + name));
+    }
+};
+
+TEST_F(EventListTest, EveryKindHasItsRowAndTheListClosesAsItOpened) {
+    writeKinds();
+    openWithKey(Qt::Key_E);
+    std::vector<std::string> expected;
+    for (const KindRow& kind : kindRows()) expected.push_back(kind.row);
+    EXPECT_EQ(shownRows(), expected);
+    EXPECT_EQ(editor().cursorRow, 0);
+    EXPECT_TRUE(buttonHighlighted(homeView().buttons[kEventSlot]));
+    EXPECT_FALSE(scrollBarVisible(window));
+    for (int greyed : {1101, 1102, 1201, 2102, 2103, 3109}) EXPECT_FALSE(menuItemEnabled(window, greyed)) << greyed;
+    // Track functions stay available on a track.
+    EXPECT_TRUE(menuItemEnabled(window, 2105));
+    for (int filter = 5254; filter <= 5259; ++filter) EXPECT_TRUE(buttonHighlighted(button(filter))) << filter;
+    EXPECT_EQ(buttonText(button(5264)), "Insert Other");
+    EXPECT_EQ(button(5268), nullptr);
+    screenshot("event_list.png");
+
+    press(5250);
+    EXPECT_EQ(programValues().view, View::home);
+    EXPECT_TRUE(menuItemEnabled(window, 1101));
+    EXPECT_TRUE(menuItemEnabled(window, 2102));
+    EXPECT_FALSE(buttonHighlighted(homeView().buttons[kEventSlot]));
+    EXPECT_TRUE(scrollBarVisible(window));
+    EXPECT_TRUE(poolConsistent(state()));
+}
+
+TEST_F(EventListTest, AnEmptyTrackDoesNotOpen) {
+    state().currentTrack = 5;
+    QTest::keyClick(client(), Qt::Key_E);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("No data on this track!") == 1; }, 2000));
+    EXPECT_EQ(programValues().view, View::home);
+    EXPECT_TRUE(menuItemEnabled(window, 1101));
+}
+
+TEST_F(EventListTest, FiltersHideTheirKindsAndTheCursorStaysOnAListedEvent) {
+    writeKinds();
+    openWithKey(Qt::Key_E);
+    for (int filter = 5254; filter <= 5259; ++filter) press(filter);
+    for (int filter = 5254; filter <= 5259; ++filter) EXPECT_FALSE(buttonHighlighted(button(filter))) << filter;
+    // Only what no filter governs is left.
+    std::vector<std::string> rows = shownRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].substr(14, 8), "Sys Ex  ");
+    EXPECT_EQ(rows[1].substr(14, 8), "Text    ");
+    ASSERT_NE(editor().current, nullptr);
+    EXPECT_TRUE(eventListed(editor().filters, *editor().current));
+    // The cursor keeps its event and row; the controller shows up above it.
+    EventRecord* kept = editor().current;
+    press(5259);
+    EXPECT_EQ(editor().current, kept);
+    QTest::keyClick(client(), Qt::Key_Up);
+    EXPECT_EQ(editor().current->status(), 0xB0);
+    EXPECT_EQ(shownRows()[0].substr(14, 8), "Control ");
+}
+
+TEST_F(EventListTest, ArrowKeysWalkTheListPreviewAndScrollAtTheEdges) {
+    Events notes;
+    for (int i = 0; i < 20; ++i) notes.push_back(controller(3072 + uint32_t(i) * 10, 7, uint8_t(i)));
+    writeTrack(0, notes);
+    trackSlot(state(), state().currentPattern, 0).channel = 3;
+    openWithKey(Qt::Key_E);
+    ASSERT_EQ(editor().cursorRow, 0);
+    QTest::keyClick(client(), Qt::Key_Up);
+    EXPECT_EQ(editor().cursorRow, 0);
+    EXPECT_EQ(editor().current->data2(), 0);
+    QTest::keyClick(client(), Qt::Key_Down);
+    EXPECT_EQ(editor().cursorRow, 1);
+    EXPECT_EQ(editor().current->data2(), 1);
+    // The preview goes out on the track's channel.
+    EXPECT_EQ(state().previewStatus, 0xB3);
+    EXPECT_EQ(state().previewVelocity, 1);
+    for (int i = 0; i < 17; ++i) QTest::keyClick(client(), Qt::Key_Down);
+    EXPECT_EQ(editor().cursorRow, kEventRows - 1);
+    EXPECT_EQ(editor().current->data2(), 18);
+    EXPECT_EQ(editor().rows[0]->data2(), 3);
+    // The end marker is the last place the cursor reaches.
+    QTest::keyClick(client(), Qt::Key_Down);
+    QTest::keyClick(client(), Qt::Key_Down);
+    QTest::keyClick(client(), Qt::Key_Down);
+    EXPECT_TRUE(isChainEnd(editor().current));
+    EXPECT_EQ(editor().rows[0]->data2(), 5);
+}
+
+TEST_F(EventListTest, ARowClickMovesTheCursorThere) {
+    writeKinds();
+    openWithKey(Qt::Key_E);
+    doubleClicksOff();
+    const int V = homeView().panels.units.V, H = homeView().panels.units.H;
+    click(QPoint(10 * H, 3 * V + 4 * V + V / 2), 1);
+    EXPECT_EQ(editor().cursorRow, 4);
+    EXPECT_EQ(editor().current->status(), 0xC4);
+}
+
+TEST_F(EventListTest, TheTempoAndSignatureEditorsShowTheirChains) {
+    openWithKey(Qt::Key_T, Qt::ShiftModifier);
+    EXPECT_EQ(editor().kind, EditorKind::tempo);
+    ASSERT_FALSE(shownRows().empty());
+    for (const std::string& row : shownRows()) EXPECT_EQ(row.substr(14, 8), "Tempo   ");
+    EXPECT_EQ(buttonText(button(5264)), "Insert Tempo");
+    ASSERT_NE(button(5268), nullptr);
+    EXPECT_FALSE(buttonEnabled(button(5268)));
+    EXPECT_EQ(button(5254), nullptr);
+    for (int greyed : {2105, 3102, 3106, 2111}) EXPECT_FALSE(menuItemEnabled(window, greyed)) << greyed;
+    screenshot("tempo_editor.png");
+
+    openWithKey(Qt::Key_W, Qt::ShiftModifier);
+    EXPECT_EQ(editor().kind, EditorKind::signature);
+    for (const std::string& row : shownRows()) EXPECT_EQ(row.substr(14, 9), "Signature");
+    EXPECT_EQ(buttonText(button(5264)), "Insert Sign");
+    EXPECT_EQ(button(5268), nullptr);
+    screenshot("signature_editor.png");
+    press(5250);
+    for (int enabled : {2105, 2111, 3102, 1101}) EXPECT_TRUE(menuItemEnabled(window, enabled)) << enabled;
+    // What this build cannot run stays greyed after closing.
+    EXPECT_FALSE(menuItemEnabled(window, 2101));
+}
+
+}  // namespace
