@@ -237,7 +237,7 @@ void dispatchCommand(Window* window, int id) {
         case kUndo:
         case kUndoButton:
             setButtonHighlight(homeView().buttons[kUndoSlot], true);
-            undoCommand(window);
+            if (!eventListUndo(window)) undoCommand(window);
             setButtonHighlight(homeView().buttons[kUndoSlot], false);
             return;
         case kQuit: sendMessage(window, Message::Close); return;

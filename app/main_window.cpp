@@ -57,6 +57,7 @@ void clickAtPoint(Window* window, Point point, int buttonCode) {
 void doubleClickAtPoint(Window* window, Point point) {
     if (arrangementDoubleClick(window, point)) return;
     const ProgramValues& shared = programValues();
+    if (shared.preferences.allowDoubleClicks && eventListDoubleClick(window, point)) return;
     if (shared.view != View::home) return;
     const bool typedEntries = shared.preferences.allowDoubleClicks;
     if (doubleClickTrackList(window, point, typedEntries)) return;
@@ -134,7 +135,8 @@ void handleTimer(Window* window) {
     shell().timerBusy = true;
     transportTick(window);
     Point pointer = cursorPosition(window);
-    bool delay = programValues().preferences.allowDoubleClicks && programValues().view == View::home && isTypedEntryField(pointer);
+    bool delay = programValues().preferences.allowDoubleClicks &&
+                 ((programValues().view == View::home && isTypedEntryField(pointer)) || eventListTypedEntry(pointer));
     int code = clickDue(homeView().click, systemMs(), delay);
     if (code != 0) clickAtPoint(window, pointer, code);
     if (!modalOpen() && programValues().view == View::home) {

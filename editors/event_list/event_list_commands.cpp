@@ -1,9 +1,14 @@
 #include "editors/event_list/event_list_commands.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "driver/state/engine_request.h"
+#include "dialogs/value_box.h"
+#include "dialogs/value_parsers.h"
 #include "editors/event_list/event_list.h"
+#include "editors/event_list/event_list_edits.h"
 #include "editors/event_list/event_list_window.h"
 #include "editors/home/home_view.h"
 #include "platform/ui/canvas.h"
@@ -13,6 +18,7 @@
 #include "program/program_values.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
+#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 
 namespace {
@@ -39,13 +45,6 @@ void redrawRows(Window* window) {
     releaseCanvas(canvas);
 }
 
-// Re-places the list and redraws its rows.
-void replace(Window* window) {
-    EventListEditor& editor = eventListEditor();
-    placeEventList(*programValues().state, editor);
-    redrawRows(window);
-}
-
 void moveCursor(Window* window, int direction) {
     EventListEditor& editor = eventListEditor();
     SequencerState& state = *programValues().state;
@@ -64,10 +63,35 @@ void moveCursor(Window* window, int direction) {
     previewEvent(*editor.current);
 }
 
+// Character cells from the column's right edge to the point: the sub-field of a position
+// or a length.
+int subFieldAt(int column, Point point) {
+    Rect rect{};
+    findFieldRect(&eventListEditor().fields[0], column, rect);
+    const int H = homeView().panels.units.H;
+    // The length's text ends three cells before the column's edge.
+    const int right = column == kEventInfoColumn ? 52 * H : rect.right;
+    return std::max(0, (right - point.x) / H);
+}
+
+struct ListHit {
+    int column;  // 0: none
+    int row;
+};
+
+ListHit listHit(Point point) {
+    const int field = fieldAt(point);
+    if (field < kEventPositionColumn || field > kEventInfoColumn) return {0, 0};
+    const int V = homeView().panels.units.V;
+    const int row = (point.y - 3 * V) / V;
+    if (row < 0 || row >= kEventRows) return {0, 0};
+    return {field, row};
+}
+
 // A click on a row other than the cursor row moves the cursor there.
 void clickRow(Window* window, int row) {
     EventListEditor& editor = eventListEditor();
-    if (!editor.rows[row] || row == editor.cursorRow) return;
+    if (!editor.rows[row]) return;
     const int oldRow = editor.cursorRow;
     editor.current = editor.rows[row];
     editor.cursorRow = row;
@@ -76,6 +100,7 @@ void clickRow(Window* window, int row) {
     drawEventRow(canvas, homeView().panels, editor, row);
     releaseCanvas(canvas);
     if (isNoteOn(editor.current)) previewEvent(*editor.current);
+    waitForRelease();
 }
 
 }  // namespace
@@ -116,7 +141,7 @@ bool eventListCommand(Window* window, int id) {
     } else if (id == kUnlockButton) {
         editor.follow = true;
         editor.lastFound = nullptr;
-        replace(window);
+        refreshEventList(window);
     } else if (id >= kFirstFilterButton && id <= kLastFilterButton) {
         bool& flag = filterFlag(editor.filters, id - kFirstFilterButton);
         flag = !flag;
@@ -124,7 +149,7 @@ bool eventListCommand(Window* window, int id) {
         editor.lastFound = nullptr;
         // The cursor stays on its event while it is still listed.
         editor.keepCurrent = true;
-        replace(window);
+        refreshEventList(window);
     } else if (id == kStepInputButton) {
         const bool on = state.stepInput.load() == 0;
         state.stepInput.store(on ? 1 : 0);
@@ -149,12 +174,81 @@ bool eventListClick(Window* window, Point point, int buttonCode) {
         if (buttonCode == kLeftButton) moveCursor(window, field == kArrowUpField ? -1 : 1);
         return true;
     }
-    if (field < kEventPositionColumn || field > kEventInfoColumn) return field >= kEditorFrame && field <= kEditorPositionField;
+    const ListHit hit = listHit(point);
+    if (hit.column == 0) return field >= kEditorFrame && field <= kEditorPositionField;
     editor.follow = false;
-    const int row = (point.y - 3 * homeView().panels.units.V) / homeView().panels.units.V;
-    if (row < 0 || row >= kEventRows) return true;
-    clickRow(window, row);
+    if (hit.row != editor.cursorRow) {
+        clickRow(window, hit.row);
+        return true;
+    }
+    stepCurrentEvent(window, hit.column, clickSteps(homeView().click, buttonCode), subFieldAt(hit.column, point));
     return true;
+}
+
+bool eventListTypedEntry(Point point) {
+    const ListHit hit = listHit(point);
+    return eventListEditor().open && hit.column != 0 && hit.row == eventListEditor().cursorRow;
+}
+
+bool eventListDoubleClick(Window* window, Point point) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open) return false;
+    const ListHit hit = listHit(point);
+    if (hit.column == 0 || hit.row != editor.cursorRow || !editor.current || isChainEnd(editor.current)) return true;
+    const bool positionLike = hit.column == kEventPositionColumn || (hit.column == kEventInfoColumn && isNoteOn(editor.current));
+    const int widths[] = {14, 0, 2, 4, 3, 14};
+    int maxChars = widths[hit.column - kEventPositionColumn];
+    if (hit.column == kEventFirstDataColumn && editor.current->status() == kStatusTempo) maxChars = 3;
+    if (hit.column == kEventFirstDataColumn && editor.current->status() == kStatusSignature) maxChars = 2;
+    if (hit.column == kEventInfoColumn && !positionLike) maxChars = 3;
+    if (maxChars == 0) return true;
+    Rect column{};
+    findFieldRect(&editor.fields[0], hit.column, column);
+    const Rect cell{column.left, eventRowRect(homeView().panels, hit.row).top, column.right,
+                    eventRowRect(homeView().panels, hit.row).bottom};
+    const std::string typed =
+        openValueBox({window, cell, maxChars, "", homeView().panels.fonts.font[kNormalFont]});
+    SequencerState& state = *programValues().state;
+    std::optional<int32_t> value;
+    if (hit.column == kEventPositionColumn) {
+        value = parsePosition(state, programValues().timebase, typed, 0, false);
+        if (value) *value -= int32_t(editor.songOffset);
+    } else if (positionLike) {
+        value = parsePosition(state, programValues().timebase, typed, int32_t(editor.current->tick()) - int32_t(kBarOne), true);
+    } else if (hit.column == kEventFirstDataColumn && editor.current->status() >= 0x80 && editor.current->status() < 0xB0) {
+        value = parseNoteName(typed);
+    } else {
+        value = parseInteger(typed);
+    }
+    if (value) typeCurrentEvent(window, hit.column, *value);
+    else redrawRows(window);
+    return true;
+}
+
+bool eventListUndo(Window* window) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open) return false;
+    SequencerState& state = *programValues().state;
+    if (!editor.undoTaken || editor.kind != EditorKind::track || refusedWhileRecording(window, state)) return true;
+    const uint32_t tick = editor.current ? editor.current->tick() : 0;
+    if (!undo(state, programValues().undo)) return true;
+    EventRecord* first = editedChain(state, editor);
+    if (!first) {
+        closeEventList(window);
+        return true;
+    }
+    EventRecord* found = findFirstAtOrAfter(state, first, tick);
+    while (!isChainEnd(found) && !eventListed(editor.filters, *found)) found = nextEvent(state, found);
+    editor.current = found;
+    editor.lastFound = nullptr;
+    editor.keepCurrent = true;
+    refreshEventList(window);
+    return true;
+}
+
+void refreshEventList(Window* window) {
+    placeEventList(*programValues().state, eventListEditor());
+    redrawRows(window);
 }
 
 void eventListTimerTick(Window* window) {
@@ -170,7 +264,7 @@ void eventListTimerTick(Window* window) {
     if (!running || !editor.follow || !editor.current) return;
     EventRecord* next = nextListed(state, editor, editor.current);
     const uint32_t position = state.position.load();
-    if (next && !isChainEnd(next) && next->tick() + editor.songOffset < position) replace(window);
+    if (next && !isChainEnd(next) && next->tick() + editor.songOffset < position) refreshEventList(window);
 }
 
 void paintOpenEventList(Canvas* canvas) {

@@ -81,6 +81,34 @@ protected:
         return rows;
     }
 
+    static QPoint cell(int column, int row, int fromRight = -1) {
+        Rect rect{};
+        findFieldRect(&editor().fields[0], column, rect);
+        const int H = homeView().panels.units.H, V = homeView().panels.units.V;
+        const int right = column == kEventInfoColumn ? 52 * H : rect.right;
+        const int x = fromRight < 0 ? (rect.left + rect.right) / 2 : right - fromRight * H - H / 2;
+        return {x, 3 * V + row * V + V / 2};
+    }
+
+    // Puts the cursor on a row by clicking it.
+    void cursorTo(int row) {
+        click(cell(kEventKindColumn, row), 1);
+        ASSERT_EQ(editor().cursorRow, row);
+    }
+
+    void doubleClick(QPoint at) {
+        QTest::mouseMove(client(), at);
+        QTest::mouseDClick(client(), Qt::LeftButton, {}, at);
+        QTest::qWait(300);
+    }
+
+    Events records() { return chainRecords(state(), trackSlot(state(), state().currentPattern, 0).firstEvent); }
+    ::testing::AssertionResult consistentWithUndo() {
+        const UndoCopy& kept = programValues().undo;
+        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
+        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
+    }
+
     void screenshot(const char* name) {
         invalidate(window);
         QTest::qWait(100);
@@ -204,6 +232,110 @@ TEST_F(EventListTest, TheTempoAndSignatureEditorsShowTheirChains) {
     for (int enabled : {2105, 2111, 3102, 1101}) EXPECT_TRUE(menuItemEnabled(window, enabled)) << enabled;
     // What this build cannot run stays greyed after closing.
     EXPECT_FALSE(menuItemEnabled(window, 2101));
+}
+
+// A note (rows 0 and 1 with its note off), a controller (row 2) and a program (row 3).
+const Events kEditTrack = {noteOn(3072, 60, 100), noteOff(3264, 60), controller(3300, 7, 100),
+                           makeRecord(0xC0, 3400, 5)};
+
+TEST_F(EventListTest, ColumnClicksChangeTheCursorRowWithinTheirLimits) {
+    struct Case {
+        const char* what;
+        int row;
+        int column;
+        int fromRight;
+        int buttons;
+        Events expected;
+    } cases[] = {
+        {"channel up moves the note off too", 0, kEventChannelColumn, -1, 1,
+         {noteOn(3072, 60, 100, 1), noteOff(3264, 60, 1), controller(3300, 7, 100), makeRecord(0xC0, 3400, 5)}},
+        {"channel 1 is the lowest", 0, kEventChannelColumn, -1, 2, kEditTrack},
+        {"pitch up moves the note off too", 0, kEventFirstDataColumn, -1, 1,
+         {noteOn(3072, 61, 100), noteOff(3264, 61), controller(3300, 7, 100), makeRecord(0xC0, 3400, 5)}},
+        {"velocity down", 0, kEventSecondDataColumn, -1, 2,
+         {noteOn(3072, 60, 99), noteOff(3264, 60), controller(3300, 7, 100), makeRecord(0xC0, 3400, 5)}},
+        {"length a tick longer", 0, kEventInfoColumn, 0, 1,
+         {noteOn(3072, 60, 100), noteOff(3265, 60), controller(3300, 7, 100), makeRecord(0xC0, 3400, 5)}},
+        {"length a groove unit shorter", 0, kEventInfoColumn, 4, 2,
+         {noteOn(3072, 60, 100), noteOff(3216, 60), controller(3300, 7, 100), makeRecord(0xC0, 3400, 5)}},
+        {"note a tick later with its note off", 0, kEventPositionColumn, 0, 1,
+         {noteOn(3073, 60, 100), noteOff(3265, 60), controller(3300, 7, 100), makeRecord(0xC0, 3400, 5)}},
+        {"a note off does not move alone", 1, kEventPositionColumn, 0, 1, kEditTrack},
+        {"controller value up stops at 127", 2, kEventSecondDataColumn, -1, 3,
+         {noteOn(3072, 60, 100), noteOff(3264, 60), controller(3300, 7, 110), makeRecord(0xC0, 3400, 5)}},
+        {"controller number in the info column", 2, kEventInfoColumn, -1, 1,
+         {noteOn(3072, 60, 100), noteOff(3264, 60), controller(3300, 8, 100), makeRecord(0xC0, 3400, 5)}},
+        {"program a beat earlier, past the controller and the note off", 3, kEventPositionColumn, 7, 2,
+         {noteOn(3072, 60, 100), makeRecord(0xC0, 3208, 5), noteOff(3264, 60), controller(3300, 7, 100)}},
+    };
+    for (const Case& c : cases) {
+        writeTrack(0, kEditTrack);
+        openWithKey(Qt::Key_E);
+        doubleClicksOff();
+        if (c.buttons == 3) click(cell(c.column, c.row, c.fromRight), 1);  // ten steps go up
+        cursorTo(c.row);
+        click(cell(c.column, c.row, c.fromRight), c.buttons);
+        EXPECT_TRUE(sameRecords(records(), c.expected)) << c.what;
+        EXPECT_TRUE(consistentWithUndo()) << c.what;
+        press(5250);
+        sendMessage(window, Message::Command, 3311);  // double clicks back on for the next opening
+    }
+}
+
+TEST_F(EventListTest, TypedValuesAreClampedAndUndoBringsBackTheTrack) {
+    writeTrack(0, kEditTrack);
+    openWithKey(Qt::Key_E);
+    typed = "200";
+    doubleClick(cell(kEventSecondDataColumn, 0));
+    EXPECT_EQ(records()[0].data2(), 127);
+    typed = "0";
+    doubleClick(cell(kEventSecondDataColumn, 0));
+    EXPECT_EQ(records()[0].data2(), 1) << "a note on keeps a velocity";
+    typed = "D#5";
+    doubleClick(cell(kEventFirstDataColumn, 0));
+    EXPECT_EQ(records()[0].data1(), 75);
+    EXPECT_EQ(records()[1].data1(), 75) << "the note off follows";
+    typed = "0 2 0 0";
+    doubleClick(cell(kEventInfoColumn, 0));
+    // Two beats: the note off goes past the controller and the program.
+    EXPECT_EQ(records()[3].tick(), 3072u + 384u);
+    EXPECT_TRUE(isNoteOff(&records()[3]));
+    typed = "0";
+    doubleClick(cell(kEventInfoColumn, 0));
+    EXPECT_EQ(records()[3].tick(), 3072u + 384u) << "a length of 0 is ignored";
+    typed = "17";
+    doubleClick(cell(kEventChannelColumn, 0));
+    EXPECT_EQ(records()[0].status(), 0x9F);
+    EXPECT_TRUE(consistentWithUndo());
+
+    sendMessage(window, Message::Command, 2108);
+    EXPECT_TRUE(sameRecords(records(), kEditTrack)) << "one undo copy per opening, taken before the first change";
+    EXPECT_EQ(programValues().view, View::editor);
+    ASSERT_NE(editor().current, nullptr);
+    EXPECT_EQ(editor().current->tick(), 3072u);
+    EXPECT_TRUE(consistentWithUndo());
+}
+
+TEST_F(EventListTest, TempoAndSignatureColumnsKeepTheirRanges) {
+    openWithKey(Qt::Key_T, Qt::ShiftModifier);
+    EventRecord* tempo = editor().current;
+    ASSERT_EQ(tempo->status(), kStatusTempo);
+    typed = "300";
+    doubleClick(cell(kEventFirstDataColumn, editor().cursorRow));
+    EXPECT_EQ(editor().current->bytes[0], 250);
+    typed = "10";
+    doubleClick(cell(kEventFirstDataColumn, editor().cursorRow));
+    EXPECT_EQ(editor().current->bytes[0], 25);
+
+    openWithKey(Qt::Key_W, Qt::ShiftModifier);
+    ASSERT_EQ(editor().current->status(), kStatusSignature);
+    typed = "12";
+    doubleClick(cell(kEventSecondDataColumn, editor().cursorRow));
+    EXPECT_EQ(editor().current->bytes[1], 8) << "rounded down to a power of two";
+    typed = "40";
+    doubleClick(cell(kEventFirstDataColumn, editor().cursorRow));
+    EXPECT_EQ(editor().current->bytes[0], 32);
+    EXPECT_TRUE(poolConsistent(state()));
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+struct EventRecord;
+struct SequencerState;
+struct Window;
+
+// The undo copy of the edited track, once per opening (never for the conductor chains).
+void takeEditorUndo(Window* window);
+// Runs a change of the edited chain with the engine halted, then places the engine afresh
+// at the song position; the change returns the event the cursor stays on (nullptr: the
+// cursor goes to the placement at the song position).
+void changeEditedChain(Window* window, const std::function<EventRecord*(SequencerState&)>& change);
+
+// One click rule step (1, -1, 10, -10) on a column of the current event; subField counts
+// character cells leftwards from the column's right edge (position and length columns).
+void stepCurrentEvent(Window* window, int column, int steps, int subField);
+// A typed value for a column of the current event; positions and lengths come as ticks.
+void typeCurrentEvent(Window* window, int column, int32_t value);
