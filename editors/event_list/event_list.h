@@ -45,6 +45,14 @@ struct OtherTemplate {
     bool text = false;   // the next other event is an empty text event
 };
 
+// What "Change Event" keeps of a pitch wheel it turns into a system exclusive message, for
+// the polyphonic pressure that ends the cycle.
+struct ChangeMemory {
+    uint8_t channel = 0;
+    uint8_t data1 = 64;
+    uint8_t data2 = 64;
+};
+
 // The one editor of the program; its filters and templates live on between openings.
 struct EventListEditor {
     bool open = false;
@@ -60,6 +68,7 @@ struct EventListEditor {
     EventFilters filters;
     NoteTemplate noteTemplate;
     OtherTemplate otherTemplate;
+    ChangeMemory changeMemory;
     EventRecord* rows[kEventRows] = {};
     uint32_t songOffset = 0;
     uint32_t lastSearchTick = 0;

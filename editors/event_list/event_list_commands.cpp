@@ -8,6 +8,7 @@
 #include "dialogs/value_box.h"
 #include "dialogs/value_parsers.h"
 #include "editors/event_list/event_list.h"
+#include "editors/event_list/event_list_buttons.h"
 #include "editors/event_list/event_list_edits.h"
 #include "editors/event_list/event_list_window.h"
 #include "editors/home/home_view.h"
@@ -28,7 +29,14 @@ enum EditorCommand : int {
     kUnlockButton = 5251,
     kFirstFilterButton = 5254,
     kLastFilterButton = 5259,
+    kDeleteButton = 5252,
+    kCueButton = 5253,
+    kQuantizeButton = 5260,
+    kDequantizeButton = 5261,
     kStepInputButton = 5262,
+    kInsertNoteButton = 5263,
+    kInsertOtherButton = 5264,
+    kChangeEventButton = 5265,
 };
 
 bool wasRunning = false;
@@ -150,6 +158,18 @@ bool eventListCommand(Window* window, int id) {
         // The cursor stays on its event while it is still listed.
         editor.keepCurrent = true;
         refreshEventList(window);
+    } else if (id == kDeleteButton) {
+        deleteCurrentEvent(window);
+    } else if (id == kCueButton) {
+        cueCurrentEvent();
+    } else if (id == kQuantizeButton || id == kDequantizeButton) {
+        quantizeCurrentNote(window, id == kQuantizeButton);
+    } else if (id == kInsertNoteButton) {
+        insertNote(window);
+    } else if (id == kInsertOtherButton) {
+        insertOther(window);
+    } else if (id == kChangeEventButton) {
+        changeCurrentEvent(window);
     } else if (id == kStepInputButton) {
         const bool on = state.stepInput.load() == 0;
         state.stepInput.store(on ? 1 : 0);

@@ -48,6 +48,12 @@ std::vector<KindRow> kindRows() {
 
 class EventListTest : public ProgramWindowFixture {
 protected:
+    ModalAnswer answer(const ModalRequest& request) override {
+        if (request.text == "Delete single note off?") return {yesNoAnswer, {}, {}};
+        return ProgramWindowFixture::answer(request);
+    }
+    int yesNoAnswer = kIdNo;
+
     void writeKinds() {
         Events all;
         for (const KindRow& kind : kindRows()) all.insert(all.end(), kind.records.begin(), kind.records.end());
@@ -336,6 +342,145 @@ TEST_F(EventListTest, TempoAndSignatureColumnsKeepTheirRanges) {
     doubleClick(cell(kEventFirstDataColumn, editor().cursorRow));
     EXPECT_EQ(editor().current->bytes[0], 32);
     EXPECT_TRUE(poolConsistent(state()));
+}
+
+TEST_F(EventListTest, InsertButtonsPlaceTheirEventsAndCountTheBlocks) {
+    struct Case {
+        const char* what;
+        int row;
+        int command;
+        Events expected;
+    } cases[] = {
+        {"a note from the template where the controller is", 2, 5263,
+         {noteOn(3072, 60, 100), noteOff(3264, 60), noteOn(3300, 64, 64), controller(3300, 7, 100), noteOff(3301, 64),
+          makeRecord(0xC0, 3400, 5)}},
+        {"the channel template after a note", 0, 5264,
+         {noteOn(3072, 60, 100), makeRecord(0xA0, 3072, 64, 64), noteOff(3264, 60), controller(3300, 7, 100),
+          makeRecord(0xC0, 3400, 5)}},
+        {"a copy of a channel event after it", 3, 5264,
+         {noteOn(3072, 60, 100), noteOff(3264, 60), controller(3300, 7, 100), makeRecord(0xC0, 3400, 5),
+          makeRecord(0xC0, 3400, 5)}},
+        {"then the copied program is the template", 0, 5264,
+         {noteOn(3072, 60, 100), makeRecord(0xC0, 3072, 5), noteOff(3264, 60), controller(3300, 7, 100),
+          makeRecord(0xC0, 3400, 5)}},
+    };
+    for (const Case& c : cases) {
+        writeTrack(0, kEditTrack);
+        openWithKey(Qt::Key_E);
+        doubleClicksOff();
+        cursorTo(c.row);
+        press(c.command);
+        EXPECT_TRUE(sameRecords(records(), c.expected)) << c.what;
+        EXPECT_TRUE(consistentWithUndo()) << c.what;
+        press(5250);
+        sendMessage(window, Message::Command, 3311);
+    }
+    // A pool that can spare fewer than four blocks takes nothing.
+    writeTrack(0, kEditTrack);
+    openWithKey(Qt::Key_E);
+    const uint32_t free = state().freeBlocks;
+    state().freeBlocks = 3;
+    press(5263);
+    press(5264);
+    state().freeBlocks = free;
+    EXPECT_TRUE(sameRecords(records(), kEditTrack));
+}
+
+TEST_F(EventListTest, DeleteTakesANoteWithItsNoteOffAndAsksForANoteOffAlone) {
+    writeTrack(0, kEditTrack);
+    openWithKey(Qt::Key_E);
+    doubleClicksOff();
+    cursorTo(1);
+    press(5252);
+    EXPECT_EQ(count("Delete single note off?"), 1);
+    EXPECT_TRUE(sameRecords(records(), kEditTrack)) << "No keeps it";
+    cursorTo(0);
+    press(5252);
+    EXPECT_TRUE(sameRecords(records(), {controller(3300, 7, 100), makeRecord(0xC0, 3400, 5)}));
+    EXPECT_EQ(editor().current->status(), 0xB0) << "the cursor goes on to the next event";
+    EXPECT_TRUE(consistentWithUndo());
+
+    writeTrack(0, {noteOff(3100, 50), controller(3300, 7, 100)});
+    openWithKey(Qt::Key_E);
+    yesNoAnswer = kIdYes;
+    press(5252);
+    EXPECT_TRUE(sameRecords(records(), {controller(3300, 7, 100)}));
+}
+
+TEST_F(EventListTest, ChangeEventRunsItsCycleAndRefusesWhatItCannotConvert) {
+    const uint8_t longSysex[] = {0x43, 0x10, 0xF7};
+    writeTrack(0, joined({{makeRecord(0xE2, 3072, 5, 70), noteOff(3100, 60)}, sysexRecords(3200, longSysex),
+                          textRecords(3300, "Verse")}));
+    openWithKey(Qt::Key_E);
+    const uint8_t statuses[] = {kStatusSysex, kStatusText, 0xA2};
+    for (uint8_t status : statuses) {
+        press(5265);
+        EXPECT_EQ(records()[0].status(), status);
+    }
+    EXPECT_EQ(records()[0].data1(), 5) << "the pitch wheel's data come back";
+    EXPECT_EQ(records()[0].data2(), 70);
+    for (uint8_t status : {0xB2, 0xC2, 0xD2, 0xE2}) {
+        press(5265);
+        EXPECT_EQ(records()[0].status(), status);
+    }
+    QTest::keyClick(client(), Qt::Key_Down);
+    press(5265);
+    EXPECT_EQ(records()[1].status(), 0x90);
+    EXPECT_EQ(records()[1].data2(), 0);
+    press(5265);
+    EXPECT_EQ(records()[1].status(), 0x80);
+    EXPECT_EQ(records()[1].data2(), 64);
+    QTest::keyClick(client(), Qt::Key_Down);
+    const Events before = records();
+    press(5265);
+    EXPECT_EQ(count("Can't change that long sysex messages!"), 1);
+    QTest::keyClick(client(), Qt::Key_Down);
+    press(5265);
+    EXPECT_EQ(count(" Can't convert text event containing text!"), 1);
+    EXPECT_TRUE(sameRecords(records(), before));
+    EXPECT_TRUE(consistentWithUndo());
+}
+
+TEST_F(EventListTest, SignaturesKeepTheirBarsAndTheFirstStays) {
+    openWithKey(Qt::Key_W, Qt::ShiftModifier);
+    ASSERT_EQ(editor().current->status(), kStatusSignature);
+    EventRecord* first = editor().current;
+    press(5264);
+    ASSERT_TRUE(isChainEnd(nextEvent(state(), nextEvent(state(), first))));
+    EventRecord* second = nextEvent(state(), first);
+    EXPECT_EQ(second->tick(), first->tick() + 768);
+    press(5264);  // Insert Sign on the second, a bar later again
+    EventRecord* third = nextEvent(state(), nextEvent(state(), first));
+    ASSERT_FALSE(isChainEnd(third));
+    EXPECT_EQ(third->tick(), first->tick() + 2 * 768);
+    // 4/4 to 3/4 on the second: the third keeps one bar after it.
+    QTest::keyClick(client(), Qt::Key_Up);
+    ASSERT_EQ(editor().current, nextEvent(state(), first));
+    doubleClicksOff();
+    click(cell(kEventFirstDataColumn, editor().cursorRow), 2);
+    EXPECT_EQ(nextEvent(state(), first)->bytes[0], 3);
+    EXPECT_EQ(nextEvent(state(), nextEvent(state(), first))->tick(), first->tick() + 768 + 576);
+    QTest::keyClick(client(), Qt::Key_Up);
+    ASSERT_EQ(editor().current, first);
+    press(5252);
+    EXPECT_EQ(editedChain(state(), editor()), first) << "the first signature is never deleted";
+    EXPECT_FALSE(isChainEnd(nextEvent(state(), nextEvent(state(), first))));
+    QTest::keyClick(client(), Qt::Key_Down);
+    press(5252);
+    EXPECT_TRUE(isChainEnd(nextEvent(state(), nextEvent(state(), first))));
+    EXPECT_TRUE(poolConsistent(state()));
+}
+
+TEST_F(EventListTest, QuaMovesTheCurrentNoteToTheGrooveAndDeqBringsItBack) {
+    writeTrack(0, {noteOn(3080, 60, 100), noteOff(3170, 60)});
+    openWithKey(Qt::Key_E);
+    press(5260);
+    EXPECT_EQ(records()[0].tick(), 3072u);
+    EXPECT_EQ(editor().current->tick(), 3072u) << "the cursor follows the note";
+    press(5261);
+    EXPECT_EQ(records()[0].tick(), 3080u);
+    EXPECT_TRUE(isNoteOn(editor().current));
+    EXPECT_TRUE(consistentWithUndo());
 }
 
 }  // namespace
