@@ -59,6 +59,25 @@ EventRecord* editedChain(SequencerState& state, const EventListEditor& editor) {
     return state.patternTable ? trackSlot(state, editor.pattern, editor.track).firstEvent : nullptr;
 }
 
+void countEditedBlocks(SequencerState& state, const EventListEditor& editor, int delta) {
+    switch (editor.kind) {
+        case EditorKind::track: {
+            TrackSlot& slot = trackSlot(state, editor.pattern, editor.track);
+            slot.blockCount = uint16_t(slot.blockCount + delta);
+            return;
+        }
+        case EditorKind::tempo: state.tempoTrack.blockCount = uint16_t(state.tempoTrack.blockCount + delta); return;
+        case EditorKind::signature: {
+            // The active chain is a copy of the header it was taken from.
+            const uint16_t count = uint16_t(state.activeSignature.blockCount + delta);
+            for (ConductorHeader* header : {&state.defaultSignature, &state.signatureTrack, &state.activeSignature}) {
+                if (header->firstEvent == state.activeSignature.firstEvent) header->blockCount = count;
+            }
+            return;
+        }
+    }
+}
+
 EventRecord* nextListed(const SequencerState& state, const EventListEditor& editor, EventRecord* p) {
     if (isChainEnd(p)) return nullptr;
     do {

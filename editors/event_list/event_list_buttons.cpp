@@ -26,33 +26,13 @@ constexpr uint8_t kShortSysexBody[] = {0x00, kStatusEndOfExclusive};
 
 SequencerState& song() { return *programValues().state; }
 
-// The block count of the chain the editor shows.
-void countBlocks(SequencerState& state, const EventListEditor& editor, int delta) {
-    switch (editor.kind) {
-        case EditorKind::track: {
-            TrackSlot& slot = trackSlot(state, editor.pattern, editor.track);
-            slot.blockCount = uint16_t(slot.blockCount + delta);
-            return;
-        }
-        case EditorKind::tempo: state.tempoTrack.blockCount = uint16_t(state.tempoTrack.blockCount + delta); return;
-        case EditorKind::signature: {
-            // The active chain is a copy of the header it was taken from.
-            const uint16_t count = uint16_t(state.activeSignature.blockCount + delta);
-            for (ConductorHeader* header : {&state.defaultSignature, &state.signatureTrack, &state.activeSignature}) {
-                if (header->firstEvent == state.activeSignature.firstEvent) header->blockCount = count;
-            }
-            return;
-        }
-    }
-}
-
 bool editable(const EventListEditor& editor) { return editor.open && !editor.follow && editor.current; }
 
 // Inserts the records at p and counts the blocks they took; nullptr when the pool had none.
 EventRecord* insertAt(SequencerState& state, const EventListEditor& editor, EventRecord* p, const std::vector<EventRecord>& records) {
     const int taken = insertRecords(state, p, records);
     if (taken < 0) return nullptr;
-    countBlocks(state, editor, taken);
+    countEditedBlocks(state, editor, taken);
     return p;
 }
 
@@ -143,7 +123,7 @@ void deleteCurrentEvent(Window* window) {
                 if (off.found) freed += deleteGroup(s, off.position);
             }
             freed += deleteGroup(s, event);
-            countBlocks(s, editor, -freed);
+            countEditedBlocks(s, editor, -freed);
         }
         EventRecord* first = editedChain(s, editor);
         EventRecord* from = atStart ? first : nextEvent(s, before);

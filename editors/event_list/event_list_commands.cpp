@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/state/engine_request.h"
+#include "dialogs/sysex_entry.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_parsers.h"
 #include "editors/event_list/event_list.h"
@@ -111,6 +112,25 @@ void clickRow(Window* window, int row) {
     waitForRelease();
 }
 
+// The text or system-exclusive box for the current event.
+void editMultiRecordEvent(Window* window) {
+    EventListEditor& editor = eventListEditor();
+    EventRecord* event = editor.current;
+    if (!event || (event->status() != kStatusSysex && event->status() != kStatusText)) return;
+    homeView().click = ClickState{};
+    SequencerState& state = *programValues().state;
+    if (refusedWhileRecording(window, state)) return;
+    const MultiRecordEditor hooks{window, programValues().zoomLevel, [window] { takeEditorUndo(window); },
+                                  [](int blocks) { countEditedBlocks(*programValues().state, eventListEditor(), blocks); },
+                                  [window] { redrawRows(window); }};
+    const bool changed = event->status() == kStatusText ? editTextEvent(state, event, hooks) : editSysex(state, event, hooks);
+    if (!changed) return;
+    if (editor.kind == EditorKind::track) requestTrackRelease(state, editor.pattern, editor.track);
+    editor.keepCurrent = true;
+    editor.lastFound = nullptr;
+    refreshEventList(window);
+}
+
 }  // namespace
 
 void previewEvent(const EventRecord& event) {
@@ -199,6 +219,10 @@ bool eventListClick(Window* window, Point point, int buttonCode) {
     editor.follow = false;
     if (hit.row != editor.cursorRow) {
         clickRow(window, hit.row);
+        return true;
+    }
+    if (hit.column == kEventKindColumn) {
+        if (buttonCode == kRightButton) editMultiRecordEvent(window);
         return true;
     }
     stepCurrentEvent(window, hit.column, clickSteps(homeView().click, buttonCode), subFieldAt(hit.column, point));

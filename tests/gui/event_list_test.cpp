@@ -13,10 +13,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
+#include "platform/ui/dialog.h"
 #include "program/program_values.h"
+#include "resources/value_dialog_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/setup_dialog_driving.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 
@@ -50,8 +53,32 @@ class EventListTest : public ProgramWindowFixture {
 protected:
     ModalAnswer answer(const ModalRequest& request) override {
         if (request.text == "Delete single note off?") return {yesNoAnswer, {}, {}};
+        if (request.kind == ModalKind::Dialog && request.text == "SysEditBox") return answerSysEditBox(request.dialog);
         return ProgramWindowFixture::answer(request);
     }
+
+    // Shows what the box held, then types the next text and presses OK, or Cancel when no
+    // text is left.
+    ModalAnswer answerSysEditBox(Dialog* dialog) {
+        boxHeadings.push_back(itemText(dialog, kSysEditHeading));
+        boxTexts.push_back(itemText(dialog, kSysEditField));
+        boxSelections.push_back(itemSelection(dialog, kSysEditField));
+        if (boxSelections.back().start == 2 && boxSelections.back().length == 1) {
+            saveDialogScreenshot("Tavelo", "sysex_box_fault.png");
+        }
+        if (boxTyped.empty()) {
+            pressDialogButton(dialog, 2);
+            return {2, {}, {}};
+        }
+        setItemText(dialog, kSysEditField, boxTyped.front());
+        boxTyped.erase(boxTyped.begin());
+        pressDialogButton(dialog, 1);
+        return {1, {}, {}};
+    }
+    std::vector<std::string> boxTyped;
+    std::vector<std::string> boxHeadings;
+    std::vector<std::string> boxTexts;
+    std::vector<TextSelection> boxSelections;
     int yesNoAnswer = kIdNo;
 
     void writeKinds() {
@@ -267,8 +294,8 @@ TEST_F(EventListTest, ColumnClicksChangeTheCursorRowWithinTheirLimits) {
         {"note a tick later with its note off", 0, kEventPositionColumn, 0, 1,
          {noteOn(3073, 60, 100), noteOff(3265, 60), controller(3300, 7, 100), makeRecord(0xC0, 3400, 5)}},
         {"a note off does not move alone", 1, kEventPositionColumn, 0, 1, kEditTrack},
-        {"controller value up stops at 127", 2, kEventSecondDataColumn, -1, 3,
-         {noteOn(3072, 60, 100), noteOff(3264, 60), controller(3300, 7, 110), makeRecord(0xC0, 3400, 5)}},
+        {"controller value one up, then ten", 2, kEventSecondDataColumn, -1, 3,
+         {noteOn(3072, 60, 100), noteOff(3264, 60), controller(3300, 7, 111), makeRecord(0xC0, 3400, 5)}},
         {"controller number in the info column", 2, kEventInfoColumn, -1, 1,
          {noteOn(3072, 60, 100), noteOff(3264, 60), controller(3300, 8, 100), makeRecord(0xC0, 3400, 5)}},
         {"program a beat earlier, past the controller and the note off", 3, kEventPositionColumn, 7, 2,
@@ -278,8 +305,8 @@ TEST_F(EventListTest, ColumnClicksChangeTheCursorRowWithinTheirLimits) {
         writeTrack(0, kEditTrack);
         openWithKey(Qt::Key_E);
         doubleClicksOff();
-        if (c.buttons == 3) click(cell(c.column, c.row, c.fromRight), 1);  // ten steps go up
         cursorTo(c.row);
+        if (c.buttons == 3) click(cell(c.column, c.row, c.fromRight), 1);  // ten steps go up
         click(cell(c.column, c.row, c.fromRight), c.buttons);
         EXPECT_TRUE(sameRecords(records(), c.expected)) << c.what;
         EXPECT_TRUE(consistentWithUndo()) << c.what;
@@ -481,6 +508,46 @@ TEST_F(EventListTest, QuaMovesTheCurrentNoteToTheGrooveAndDeqBringsItBack) {
     EXPECT_EQ(records()[0].tick(), 3080u);
     EXPECT_TRUE(isNoteOn(editor().current));
     EXPECT_TRUE(consistentWithUndo());
+}
+
+TEST_F(EventListTest, TheSysexBoxReopensAtTheFaultAndRewritesTheRecords) {
+    const uint8_t shortMessage[] = {0x7E, 0xF7};
+    writeTrack(0, joined({sysexRecords(3072, shortMessage), textRecords(3100, "Verse")}));
+    openWithKey(Qt::Key_E);
+    doubleClicksOff();
+    boxTyped = {"F0 43 F7", "f0,7e,01,f7"};
+    click(cell(kEventKindColumn, 0), 2);
+    ASSERT_EQ(boxTexts.size(), 2u);
+    EXPECT_EQ(boxHeadings[0], "Edit System Exclusive");
+    EXPECT_EQ(boxTexts[0], "F0,7E,F7");
+    EXPECT_EQ(boxSelections[0].length, 0);
+    EXPECT_EQ(count("Sysex string not correct!\n Only 0 - 9 and A - F allowed!\nSysex bytes must be\nseparated with a comma [ , ] !"), 1);
+    EXPECT_EQ(boxTexts[1], "F0 43 F7") << "the text comes back as typed";
+    EXPECT_EQ(boxSelections[1].start, 2) << "the first blank is selected";
+    EXPECT_EQ(boxSelections[1].length, 1);
+    EXPECT_EQ(readSysex(state(), trackSlot(state(), state().currentPattern, 0).firstEvent),
+              (std::vector<uint8_t>{0x7E, 0x01, 0xF7}));
+    EXPECT_EQ(eventLength(state(), trackSlot(state(), state().currentPattern, 0).firstEvent), 2);
+    EXPECT_TRUE(consistentWithUndo());
+
+    // A fault, then Cancel: the message stays as it was.
+    const Events before = records();
+    boxTyped = {"F0,80,F7"};
+    click(cell(kEventKindColumn, 0), 2);
+    EXPECT_EQ(count("Data bytes must be between 00 and 7F!"), 1);
+    EXPECT_EQ(boxSelections.back().start, 3);
+    EXPECT_TRUE(sameRecords(records(), before));
+
+    QTest::keyClick(client(), Qt::Key_Down);
+    boxTyped = {"Chorus"};
+    click(cell(kEventKindColumn, 1), 2);
+    EXPECT_EQ(boxHeadings.back(), "Edit Text Event");
+    EXPECT_EQ(boxTexts.back(), "Verse");
+    EXPECT_EQ(readText(state(), editor().current), "Chorus");
+    EXPECT_TRUE(consistentWithUndo());
+    // Undo brings back the track as it was when the editor opened.
+    sendMessage(window, Message::Command, 2108);
+    EXPECT_EQ(readSysex(state(), trackSlot(state(), state().currentPattern, 0).firstEvent), (std::vector<uint8_t>{0x7E, 0xF7}));
 }
 
 }  // namespace
