@@ -152,10 +152,14 @@ void handleTimer(Window* window) {
 
 void handleKey(Window* window, int key) {
     const int modifiers = keyModifiers();
+    // The transport keys are not the event list's: only its arrows are.
+    if (programValues().view == View::editor) {
+        if (modifiers == 0) eventListKey(window, key);
+        return;
+    }
     if (transportKey(window, key, modifiers)) return setPreferenceChecks(window);
     if (modifiers == 0 && key == 'C') return dispatchCommand(window, kCycleButton);
     if (modifiers == 0 && key == 'P') return dispatchCommand(window, kPunchButton);
-    if (modifiers == 0 && eventListKey(window, key)) return;
     if (programValues().view != View::home || (modifiers & kModShift)) return;
     if (key == kKeyDown) nextTrack(window);
     if (key == kKeyUp) previousTrack(window);

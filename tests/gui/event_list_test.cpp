@@ -10,6 +10,7 @@
 
 #include "editors/event_list/event_list.h"
 #include "editors/home/home_view.h"
+#include "editors/main_layout.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
@@ -548,6 +549,36 @@ TEST_F(EventListTest, TheSysexBoxReopensAtTheFaultAndRewritesTheRecords) {
     // Undo brings back the track as it was when the editor opened.
     sendMessage(window, Message::Command, 2108);
     EXPECT_EQ(readSysex(state(), trackSlot(state(), state().currentPattern, 0).firstEvent), (std::vector<uint8_t>{0x7E, 0xF7}));
+}
+
+TEST_F(EventListTest, TheListFollowsThePlayingSongUntilTheCursorMovesAndUnlockFollowsAgain) {
+    writeTrack(0, controllers(400, 3072, 12));
+    openWithKey(Qt::Key_E);
+    // The transport keys are not the editor's.
+    QTest::keyClick(client(), Qt::Key_0, Qt::KeypadModifier);
+    QTest::keyClick(client(), Qt::Key_Space);
+    QTest::qWait(150);
+    EXPECT_EQ(state().stopped.load(), 1);
+    EXPECT_EQ(state().recording.load(), 0);
+
+    const Rect play = rectOf(kPlayButton);
+    click(QPoint(play.left + 8, (play.top + play.bottom) / 2), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return programValues().state->stopped.load() == 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return editor().follow && editor().current->tick() > 3072 + 5 * 12; }, 3000))
+        << "the cursor walks with the song";
+    QTest::keyClick(client(), Qt::Key_Down);
+    EXPECT_FALSE(editor().follow);
+    EventRecord* held = editor().current;
+    const uint32_t heldAt = state().position.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().position.load() > heldAt + 96; }, 3000));
+    EXPECT_EQ(editor().current, held) << "a moved cursor stays where it was put";
+    press(5251);
+    EXPECT_TRUE(editor().follow);
+    EXPECT_LE(editor().current->tick(), state().position.load());
+    EXPECT_GT(editor().current->tick() + 48, state().position.load()) << "Unlock places the list at the song position";
+    const Rect stop = rectOf(kStopButton);
+    click(QPoint(stop.left + 8, (stop.top + stop.bottom) / 2), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !editor().follow; }, 2000)) << "stopping ends the following";
 }
 
 }  // namespace
