@@ -6,6 +6,7 @@
 #include "editors/drawing_helpers.h"
 #include "editors/main_panels.h"
 #include "platform/ui/canvas.h"
+#include "program/program_values.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "transport/engine_control.h"
@@ -76,6 +77,10 @@ void countEditedBlocks(SequencerState& state, const EventListEditor& editor, int
             return;
         }
     }
+}
+
+uint32_t shownOffset(const EventListEditor& editor) {
+    return programValues().preferences.actualPosition ? editor.songOffset : 0;
 }
 
 EventRecord* nextListed(const SequencerState& state, const EventListEditor& editor, EventRecord* p) {
@@ -158,7 +163,7 @@ void drawEventRow(Canvas* canvas, MainPanels& panels, EventListEditor& editor, i
         int previous = selectScreenFont(canvas, panels.fonts, panels.units, kFixedFont);
         setTextColor(canvas, eventRowColor(*event));
         drawText(canvas, rect.right, rect.top + panels.fonts.fixedTextOffset / 2,
-                 eventRowText(*panels.state, *panels.timebase, event, editor.songOffset), TextAlign::Right);
+                 eventRowText(*panels.state, *panels.timebase, event, shownOffset(editor)), TextAlign::Right);
         setTextColor(canvas, kBlack);
         selectScreenFont(canvas, panels.fonts, panels.units, previous);
     }

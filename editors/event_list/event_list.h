@@ -84,6 +84,8 @@ void resetEventListEditor();
 
 // The chain the editor shows: the track's, the tempo chain or the active signature chain.
 EventRecord* editedChain(SequencerState& state, const EventListEditor& editor);
+// The song-mode offset as the rows show it: added to positions only with "Actual Position".
+uint32_t shownOffset(const EventListEditor& editor);
 // Adds blocks taken (negative: given back) to the block count of the chain shown.
 void countEditedBlocks(SequencerState& state, const EventListEditor& editor, int delta);
 // Walking over listed events only; both stop at the chain's end or start (nullptr).

@@ -129,6 +129,7 @@ void editMultiRecordEvent(Window* window) {
     editor.keepCurrent = true;
     editor.lastFound = nullptr;
     refreshEventList(window);
+    editor.keepCurrent = true;
 }
 
 }  // namespace
@@ -168,6 +169,7 @@ bool eventListCommand(Window* window, int id) {
         closeEventList(window);
     } else if (id == kUnlockButton) {
         editor.follow = true;
+        editor.keepCurrent = false;
         editor.lastFound = nullptr;
         refreshEventList(window);
     } else if (id >= kFirstFilterButton && id <= kLastFilterButton) {
@@ -256,7 +258,7 @@ bool eventListDoubleClick(Window* window, Point point) {
     std::optional<int32_t> value;
     if (hit.column == kEventPositionColumn) {
         value = parsePosition(state, programValues().timebase, typed, 0, false);
-        if (value) *value -= int32_t(editor.songOffset);
+        if (value) *value -= int32_t(shownOffset(editor));
     } else if (positionLike) {
         value = parsePosition(state, programValues().timebase, typed, int32_t(editor.current->tick()) - int32_t(kBarOne), true);
     } else if (hit.column == kEventFirstDataColumn && editor.current->status() >= 0x80 && editor.current->status() < 0xB0) {

@@ -247,6 +247,8 @@ void changeEditedChain(Window* window, const std::function<EventRecord*(Sequence
     editor.current = kept;
     editor.keepCurrent = kept != nullptr;
     refreshEventList(window);
+    // The repaint after a box over the list keeps the cursor on the edited event too.
+    editor.keepCurrent = kept != nullptr;
 }
 
 void stepCurrentEvent(Window* window, int column, int steps, int subField) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <string>
@@ -579,6 +580,54 @@ TEST_F(EventListTest, TheListFollowsThePlayingSongUntilTheCursorMovesAndUnlockFo
     const Rect stop = rectOf(kStopButton);
     click(QPoint(stop.left + 8, (stop.top + stop.bottom) / 2), 1);
     ASSERT_TRUE(QTest::qWaitFor([] { return !editor().follow; }, 2000)) << "stopping ends the following";
+}
+
+TEST_F(EventListTest, LengthsFollowTheSimpleBarDisplay) {
+    writeTrack(0, {noteOn(3072, 60, 100), noteOff(3072 + 768 + 192 + 100, 60)});
+    openWithKey(Qt::Key_E);
+    auto info = [] { return shownRows()[0].substr(36, 13); };
+    EXPECT_EQ(info(), "   1  1  2  4") << "bars, beats, groove units, ticks";
+    press(5250);
+    sendMessage(window, Message::Command, 3309);  // "&Simple Bardisplay"
+    openWithKey(Qt::Key_E);
+    EXPECT_EQ(info(), "   1  1  100 ") << "bars, beats, ticks";
+}
+
+TEST_F(EventListTest, ASignatureChangePastTheEndIsRefusedAndKeepsItsValue) {
+    openWithKey(Qt::Key_W, Qt::ShiftModifier);
+    EventRecord* first = editor().current;
+    press(5264);
+    press(5264);
+    EventRecord* third = nextEvent(state(), nextEvent(state(), first));
+    ASSERT_EQ(editor().current, third);
+    typed = "1350 1 1 1";
+    doubleClick(cell(kEventPositionColumn, editor().cursorRow));
+    third = nextEvent(state(), nextEvent(state(), first));
+    EXPECT_EQ(third->tick(), kBarOne + 1349u * 768u);
+    QTest::keyClick(client(), Qt::Key_Up);
+    EventRecord* second = nextEvent(state(), first);
+    ASSERT_EQ(editor().current, second);
+    // 32/4 would carry the third signature past the last bar.
+    typed = "32";
+    doubleClick(cell(kEventFirstDataColumn, editor().cursorRow));
+    EXPECT_EQ(count("Meassure overflow!"), 1);
+    EXPECT_EQ(second->bytes[0], 4) << "the old numerator stays";
+    EXPECT_EQ(third->tick(), kBarOne + 1349u * 768u);
+    EXPECT_TRUE(poolConsistent(state()));
+}
+
+TEST_F(EventListTest, ScreenshotOfAnImportedSong) {
+    const char* song = "/usr/share/planetblupi/music/music002.mid";
+    if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    chosenFile = song;
+    sendMessage(window, Message::Command, 1105);
+    int track = 0;
+    while (track < kTracksPerPattern && !trackSlot(state(), state().currentPattern, track).hasData) ++track;
+    ASSERT_LT(track, kTracksPerPattern);
+    state().currentTrack = int16_t(track);
+    openWithKey(Qt::Key_E);
+    EXPECT_EQ(shownRows().size(), size_t(kEventRows));
+    screenshot("event_list_imported.png");
 }
 
 }  // namespace
