@@ -63,7 +63,7 @@ struct EventListEditor {
     int cursorRow = 0;
     bool follow = false;
     bool undoTaken = false;
-    bool placeRequested = false;
+    bool transportRunning = false;  // as the last timer tick saw it
     bool keepCurrent = false;  // the next placement keeps the cursor on its event
     EventFilters filters;
     NoteTemplate noteTemplate;

@@ -40,14 +40,6 @@ enum EditorCommand : int {
     kChangeEventButton = 5265,
 };
 
-bool wasRunning = false;
-
-bool& filterFlag(EventFilters& filters, int index) {
-    bool* flags[] = {&filters.noteOn, &filters.noteOff, &filters.program, &filters.pitchWheel, &filters.pressure,
-                     &filters.controller};
-    return *flags[index];
-}
-
 void redrawRows(Window* window) {
     Canvas* canvas = windowCanvas(window);
     for (int row = 0; row < kEventRows; ++row) drawEventRow(canvas, homeView().panels, eventListEditor(), row);
@@ -303,8 +295,8 @@ void eventListTimerTick(Window* window) {
     SequencerState& state = *programValues().state;
     const bool running = engineRunning(state);
     // Starting the transport follows the song position; stopping ends it.
-    if (running != wasRunning) {
-        wasRunning = running;
+    if (running != editor.transportRunning) {
+        editor.transportRunning = running;
         editor.follow = running;
     }
     if (!running || !editor.follow || !editor.current) return;

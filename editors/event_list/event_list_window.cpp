@@ -3,6 +3,7 @@
 #include "editors/event_list/event_list.h"
 #include "editors/home/home_view.h"
 #include "editors/lower_panel/main_buttons.h"
+#include "files/pattern_track_files.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kNoDataMessage = "No data on this track!";
-
 // File and Functions items no editor may run while it is open.
 constexpr int kGreyedAlways[] = {1101, 1102, 1105, 1106, 1107, 1108, 1109, 1110, 1201, 3801, 3802, 3803, 3804,
                                  3805, 3806, 3807, 3808, 2102, 2103, 2112, 3109, 3110, 3111, 3228, 3229, 3230,
@@ -26,7 +25,7 @@ constexpr int kCopyTrackSegment = 2111;
 // Track functions that have no meaning on the tempo and signature chains.
 constexpr int kGreyedOnConductor[] = {2109, 2110, 2111, 2105, 2106, 2107, 2101, 2104, 3102, 3103, 3104, 3105, 3106};
 
-enum class ButtonMode { all, track, trackList, listModes, tempo };
+enum class ButtonMode { all, track, trackList, listModes, tempo, grid };
 
 struct EditorButton {
     int command;
@@ -36,8 +35,6 @@ struct EditorButton {
     ButtonMode mode;
     int heightV2 = 0;    // a height of 2V + 1 instead of 5V/4 + 1
 };
-
-constexpr int kGridOnlyFirst = 5266;
 
 // x, y and width as the layout gives them, in quarters of H and V plus pixels.
 constexpr EditorButton kButtons[kEditorButtonCount] = {
@@ -57,17 +54,17 @@ constexpr EditorButton kButtons[kEditorButtonCount] = {
     {5263, "Insert Note", 62 * 4, 6 * 4 + 3, 13 * 4, 2, ButtonMode::trackList},
     {5264, "Insert Other", 62 * 4, 8 * 4, 13 * 4, 3, ButtonMode::listModes},
     {5265, "Change Event", 62 * 4, 9 * 4 + 1, 13 * 4, 4, ButtonMode::trackList},
-    {5266, "Hide Groove", 62 * 4, 6 * 4 + 3, 13 * 4, 2, ButtonMode::track},
-    {5267, "Snap", 62 * 4, 5 * 4 + 2, 13 * 4, 1, ButtonMode::track},
+    {5266, "Hide Groove", 62 * 4, 6 * 4 + 3, 13 * 4, 2, ButtonMode::grid},
+    {5267, "Snap", 62 * 4, 5 * 4 + 2, 13 * 4, 1, ButtonMode::grid},
     {5268, "Process...", 62 * 4, 6 * 4 + 3, 13 * 4, 2, ButtonMode::tempo},
 };
 
 bool shownIn(const EditorButton& button, EditorKind kind) {
-    if (button.command >= kGridOnlyFirst && button.command != 5268) return false;  // the grid's own
     switch (button.mode) {
         case ButtonMode::all: case ButtonMode::listModes: return true;
         case ButtonMode::track: case ButtonMode::trackList: return kind == EditorKind::track;
         case ButtonMode::tempo: return kind == EditorKind::tempo;
+        case ButtonMode::grid: return false;  // the grid editor's own
     }
     return false;
 }
@@ -168,7 +165,7 @@ bool openEventList(Window* window, EditorKind kind) {
     if (editor.open) closeEventList(window);
     if (refusedWhileRecording(window, state)) return false;
     if (kind == EditorKind::track && !trackSlot(state, state.currentPattern, state.currentTrack).hasData) {
-        messageBox(window, kNoDataMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+        messageBox(window, kNoDataOnTrackMessage, kProgramTitle, kMbOk | kMbIconExclamation);
         return false;
     }
     editor.kind = kind;
@@ -184,7 +181,7 @@ bool openEventList(Window* window, EditorKind kind) {
     editor.cursorRow = 0;
     editor.lastFound = nullptr;
     editor.follow = true;
-    editor.placeRequested = true;
+    editor.transportRunning = engineRunning(state);
     state.punchEnabled.store(0);
     showCycleAndPunch();
     programValues().view = View::editor;
@@ -195,8 +192,8 @@ bool openEventList(Window* window, EditorKind kind) {
     upper.firstChild = &editor.fields[0];
     createButtons(window, editor);
     setButtonHighlight(homeView().buttons[kEventSlot], true);
-    for (int i = 0; i < 6; ++i) {
-        if (editor.buttons[4 + i]) setButtonHighlight(editor.buttons[4 + i], (&editor.filters.noteOn)[i]);
+    for (int i = 0; i < kFilterCount; ++i) {
+        if (editor.buttons[4 + i]) setButtonHighlight(editor.buttons[4 + i], filterFlag(editor.filters, i));
     }
     if (editor.buttons[12]) setButtonHighlight(editor.buttons[12], state.stepInput.load() != 0);
     if (editor.buttons[18]) enableButton(editor.buttons[18], false);

@@ -41,6 +41,12 @@ const char* kindName(uint8_t status) {
 
 }  // namespace
 
+bool& filterFlag(EventFilters& filters, int index) {
+    bool* flags[kFilterCount] = {&filters.noteOn, &filters.noteOff, &filters.program, &filters.pitchWheel,
+                                 &filters.pressure, &filters.controller};
+    return *flags[index];
+}
+
 bool eventListed(const EventFilters& filters, const EventRecord& event) {
     const uint8_t status = event.status();
     switch (status & 0xF0) {

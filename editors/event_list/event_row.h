@@ -21,6 +21,10 @@ struct EventFilters {
     bool controller = true;
 };
 
+constexpr int kFilterCount = 6;
+// The flags in button order: on, off, prg, pw, aft, ctr.
+bool& filterFlag(EventFilters& filters, int index);
+
 bool eventListed(const EventFilters& filters, const EventRecord& event);
 
 // The 52 characters of one row; offset is added to the shown position.
