@@ -188,14 +188,16 @@ void paintEventList(Canvas* canvas, MainPanels& panels, EventListEditor& editor)
         const Size size = pictureSize(picture);
         drawPicture(canvas, picture, (arrow.left + arrow.right - size.width) / 2, (arrow.top + arrow.bottom - size.height) / 2);
     }
-    if (editor.kind == EditorKind::track) {
-        Rect position{};
-        if (findFieldRect(&editor.fields[0], kEditorPositionField, position)) {
-            previous = selectScreenFont(canvas, panels.fonts, panels.units, kFixedFont);
-            const std::string text = positionText(*panels.state, *panels.timebase, panels.state->position.load());
-            drawTextInField(canvas, {position.left + 1, position.top + 1, position.right - 1, position.bottom - 1}, text,
-                            false, kLightGreyBackground, V, panels.fonts.fixedTextOffset);
-            selectScreenFont(canvas, panels.fonts, panels.units, previous);
-        }
-    }
+    drawEditorPosition(canvas, panels, editor);
+}
+
+void drawEditorPosition(Canvas* canvas, MainPanels& panels, const EventListEditor& editor) {
+    if (editor.kind != EditorKind::track) return;
+    Rect position{};
+    if (!findFieldRect(&editor.fields[0], kEditorPositionField, position)) return;
+    const int previous = selectScreenFont(canvas, panels.fonts, panels.units, kNormalFont);
+    const std::string text = positionText(*panels.state, *panels.timebase, panels.state->stepPosition);
+    drawTextInField(canvas, {position.left + 1, position.top + 1, position.right - 1, position.bottom - 1}, text, false,
+                    kLightGreyBackground, panels.units.V, 0);
+    selectScreenFont(canvas, panels.fonts, panels.units, previous);
 }

@@ -27,6 +27,7 @@ enum EditorFieldNumber : int {
 enum class EditorKind { track, tempo, signature };
 
 constexpr int kEventRows = 16;
+constexpr uint32_t kLastEditorPosition = 0xFEC18;  // past the song-mode offset
 constexpr int kEditorFieldCount = 12;
 constexpr int kEditorButtonCount = 19;
 constexpr int kFirstEditorButton = 5250;
@@ -101,4 +102,6 @@ bool moveEventCursor(SequencerState& state, EventListEditor& editor, int directi
 // The rectangle of one row of the list area.
 Rect eventRowRect(const MainPanels& panels, int row);
 void paintEventList(Canvas* canvas, MainPanels& panels, EventListEditor& editor);
+// Field 1014: the step position, in the track editor only.
+void drawEditorPosition(Canvas* canvas, MainPanels& panels, const EventListEditor& editor);
 void drawEventRow(Canvas* canvas, MainPanels& panels, EventListEditor& editor, int row);

@@ -7,6 +7,7 @@
 #include "driver/state/engine_request.h"
 #include "dialogs/sysex_entry.h"
 #include "dialogs/value_box.h"
+#include "dialogs/value_fields.h"
 #include "dialogs/value_parsers.h"
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_buttons.h"
@@ -64,15 +65,29 @@ void moveCursor(Window* window, int direction) {
     previewEvent(*editor.current);
 }
 
-// Character cells from the column's right edge to the point: the sub-field of a position
-// or a length.
-int subFieldAt(int column, Point point) {
+// The sub-field of a position or length under the pointer.
+PositionPart partAt(int column, Point point) {
     Rect rect{};
     findFieldRect(&eventListEditor().fields[0], column, rect);
     const int H = homeView().panels.units.H;
     // The length's text ends three cells before the column's edge.
     const int right = column == kEventInfoColumn ? 52 * H : rect.right;
-    return std::max(0, (right - point.x) / H);
+    return positionPartAt(point.x, right, H, programValues().timebase.simpleBarDisplay);
+}
+
+// The editor's own position (the step position): clicks move it within the song-mode entry.
+void clickEditorPosition(Window* window, Point point, int buttonCode) {
+    EventListEditor& editor = eventListEditor();
+    SequencerState& state = *programValues().state;
+    Rect rect{};
+    findFieldRect(&editor.fields[0], kEditorPositionField, rect);
+    const PositionPart part = positionPartAt(point.x, rect.right, homeView().panels.units.H, programValues().timebase.simpleBarDisplay);
+    state.stepPosition = uint32_t(stepPositionField(state, programValues().timebase, homeView().click, buttonCode, part,
+                                                    int32_t(state.stepPosition), 0, int32_t(editor.songOffset),
+                                                    int32_t(editor.songOffset + kLastEditorPosition)));
+    Canvas* canvas = windowCanvas(window);
+    drawEditorPosition(canvas, homeView().panels, editor);
+    releaseCanvas(canvas);
 }
 
 struct ListHit {
@@ -204,6 +219,10 @@ bool eventListClick(Window* window, Point point, int buttonCode) {
     EventListEditor& editor = eventListEditor();
     if (!editor.open) return false;
     const int field = fieldAt(point);
+    if (field == kEditorPositionField) {
+        clickEditorPosition(window, point, buttonCode);
+        return true;
+    }
     if (field == kArrowUpField || field == kArrowDownField) {
         if (buttonCode == kLeftButton) moveCursor(window, field == kArrowUpField ? -1 : 1);
         return true;
@@ -219,7 +238,7 @@ bool eventListClick(Window* window, Point point, int buttonCode) {
         if (buttonCode == kRightButton) editMultiRecordEvent(window);
         return true;
     }
-    stepCurrentEvent(window, hit.column, clickSteps(homeView().click, buttonCode), subFieldAt(hit.column, point));
+    stepCurrentEvent(window, hit.column, buttonCode, partAt(hit.column, point));
     return true;
 }
 

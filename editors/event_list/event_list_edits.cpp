@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "editors/event_list/event_list.h"
+#include "dialogs/click_rule.h"
+#include "dialogs/value_fields.h"
 #include "editors/event_list/event_list_commands.h"
+#include "editors/home/home_view.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
@@ -22,25 +25,6 @@ constexpr int kDenominators[] = {2, 4, 8, 16};
 SequencerState& song() { return *programValues().state; }
 
 int sign(int steps) { return steps > 0 ? 1 : -1; }
-
-PositionPart partOf(int subField) {
-    if (subField < 3) return PositionPart::tick;
-    if (subField < 6) return PositionPart::unit;
-    if (subField < 9) return PositionPart::beat;
-    return PositionPart::bar;
-}
-
-// Ticks of one step of a length sub-field, with the signature at the note.
-int32_t lengthStep(uint32_t t, int subField) {
-    const Signature signature = signatureAt(song(), t);
-    switch (partOf(subField)) {
-        case PositionPart::tick: return 1;
-        case PositionPart::unit: return programValues().timebase.grooveStep;
-        case PositionPart::beat: return beatLength(signature);
-        case PositionPart::bar: break;
-    }
-    return barLength(signature);
-}
 
 void showOverflow(Window* window) { messageBox(window, kMeasureOverflowMessage, kProgramTitle, kMbOk | kMbIconError); }
 
@@ -251,21 +235,34 @@ void changeEditedChain(Window* window, const std::function<EventRecord*(Sequence
     editor.keepCurrent = kept != nullptr;
 }
 
-void stepCurrentEvent(Window* window, int column, int steps, int subField) {
+void stepCurrentEvent(Window* window, int column, int buttonCode, PositionPart part) {
     EventListEditor& editor = eventListEditor();
     EventRecord* event = editor.current;
-    if (!event || isChainEnd(event) || steps == 0) return;
+    if (!event || isChainEnd(event)) return;
+    ClickState& click = homeView().click;
+    SequencerState& state = song();
     const uint8_t status = event->status();
+    if (column == kEventPositionColumn && status != kStatusSignature) {
+        if (isNoteOff(event)) return;
+        const int32_t t = stepPositionField(state, programValues().timebase, click, buttonCode, part, int32_t(event->tick()),
+                                            int32_t(shownOffset(editor)), 0, int32_t(kLastTick));
+        moveCurrentTo(window, t);
+        return;
+    }
+    if (column == kEventInfoColumn && isNoteOn(event)) {
+        NoteOffSearch off = findNoteOff(state, event);
+        if (!off.found) return;
+        const int32_t length = int32_t(off.position->tick() - event->tick());
+        setLength(window, stepLengthField(state, programValues().timebase, click, buttonCode, part, length, event->tick()));
+        return;
+    }
+    const int steps = clickSteps(click, buttonCode);
+    if (steps == 0) return;
     switch (column) {
-        case kEventPositionColumn: {
-            if (status == kStatusSignature) {
-                if (event != editedChain(song(), editor)) moveCurrentTo(window, int32_t(event->tick()) + steps * barLength(signatureOf(*event)));
-                return;
-            }
-            const uint32_t t = stepPosition(song(), programValues().timebase, event->tick(), partOf(subField), steps, kLastTick);
-            moveCurrentTo(window, int32_t(t));
+        case kEventPositionColumn:
+            // A signature other than the first moves by whole bars.
+            if (event != editedChain(state, editor)) moveCurrentTo(window, int32_t(event->tick()) + steps * barLength(signatureOf(*event)));
             return;
-        }
         case kEventChannelColumn: setColumnValue(window, column, (status & 0x0F) + steps); return;
         case kEventFirstDataColumn:
             if (status == kStatusTempo) setColumnValue(window, column, event->bytes[0] + steps);
@@ -276,16 +273,7 @@ void stepCurrentEvent(Window* window, int column, int steps, int subField) {
             if (status == kStatusSignature) setColumnValue(window, column, steppedDenominator(signatureOf(*event).denominator, steps));
             else setColumnValue(window, column, event->data2() + steps);
             return;
-        case kEventInfoColumn:
-            if (isNoteOn(event)) {
-                NoteOffSearch off = findNoteOff(song(), event);
-                if (!off.found) return;
-                const int32_t length = int32_t(off.position->tick() - event->tick());
-                setLength(window, length + steps * lengthStep(event->tick(), subField));
-            } else {
-                setColumnValue(window, column, event->data1() + steps);
-            }
-            return;
+        case kEventInfoColumn: setColumnValue(window, column, event->data1() + steps); return;
         default: return;
     }
 }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "song/timebase.h"
+
 struct EventRecord;
 struct SequencerState;
 struct Window;
@@ -13,8 +15,8 @@ void takeEditorUndo(Window* window);
 // cursor goes to the placement at the song position).
 void changeEditedChain(Window* window, const std::function<EventRecord*(SequencerState&)>& change);
 
-// One click rule step (1, -1, 10, -10) on a column of the current event; subField counts
-// character cells leftwards from the column's right edge (position and length columns).
-void stepCurrentEvent(Window* window, int column, int steps, int subField);
+// The click rule with the held buttons on a column of the current event; part is the
+// sub-field under the pointer in the position and length columns.
+void stepCurrentEvent(Window* window, int column, int buttonCode, PositionPart part);
 // A typed value for a column of the current event; positions and lengths come as ticks.
 void typeCurrentEvent(Window* window, int column, int32_t value);

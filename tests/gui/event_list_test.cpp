@@ -630,4 +630,28 @@ TEST_F(EventListTest, ScreenshotOfAnImportedSong) {
     screenshot("event_list_imported.png");
 }
 
+TEST_F(EventListTest, CuePlacesTheSongAndThePositionFieldMovesTheStepPosition) {
+    writeTrack(0, kEditTrack);
+    openWithKey(Qt::Key_E);
+    doubleClicksOff();
+    cursorTo(3);
+    press(5253);
+    EXPECT_EQ(state().position.load(), 3400u);
+    EXPECT_EQ(state().stopped.load(), 1);
+
+    state().stepPosition = 3072;
+    Rect field{};
+    ASSERT_TRUE(findFieldRect(&editor().fields[0], kEditorPositionField, field));
+    const int H = homeView().panels.units.H;
+    const QPoint bar(field.right - 11 * H, (field.top + field.bottom) / 2);
+    click(bar, 1);
+    EXPECT_EQ(state().stepPosition, 3072u + 768u);
+    click(bar, 2);
+    click(bar, 2);
+    EXPECT_EQ(state().stepPosition, 2304u);
+    state().stepPosition = 0;
+    click(bar, 2);
+    EXPECT_EQ(state().stepPosition, 0u) << "never before the start";
+}
+
 }  // namespace
