@@ -122,6 +122,7 @@ void togglePreference(Window* window, int id) {
     setPreference(id, on);
     checkMenuItem(window, id, on);
     if (id == kSimpleBarDisplay) invalidate(window);
+    if (id == kActualPosition) reopenEventList(window);
     if (id == kShowClock) {
         homeView().panels.showClock = on;
         MainTree& tree = homeView().panels.tree;

@@ -243,13 +243,34 @@ bool eventListClick(Window* window, Point point, int buttonCode) {
 }
 
 bool eventListTypedEntry(Point point) {
+    if (!eventListEditor().open) return false;
+    if (fieldAt(point) == kEditorPositionField) return true;
     const ListHit hit = listHit(point);
-    return eventListEditor().open && hit.column != 0 && hit.row == eventListEditor().cursorRow;
+    return hit.column != 0 && hit.row == eventListEditor().cursorRow;
+}
+
+// The step position typed into the editor's position field.
+void typeEditorPosition(Window* window) {
+    EventListEditor& editor = eventListEditor();
+    SequencerState& state = *programValues().state;
+    Rect rect{};
+    findFieldRect(&editor.fields[0], kEditorPositionField, rect);
+    const std::string typed = openValueBox({window, rect, 14, "", homeView().panels.fonts.font[kNormalFont]});
+    if (std::optional<int32_t> value = parsePosition(state, programValues().timebase, typed, 0, false)) {
+        state.stepPosition = uint32_t(std::clamp<int64_t>(*value, editor.songOffset, editor.songOffset + kLastEditorPosition));
+    }
+    Canvas* canvas = windowCanvas(window);
+    drawEditorPosition(canvas, homeView().panels, editor);
+    releaseCanvas(canvas);
 }
 
 bool eventListDoubleClick(Window* window, Point point) {
     EventListEditor& editor = eventListEditor();
     if (!editor.open) return false;
+    if (fieldAt(point) == kEditorPositionField) {
+        typeEditorPosition(window);
+        return true;
+    }
     const ListHit hit = listHit(point);
     if (hit.column == 0 || hit.row != editor.cursorRow || !editor.current || isChainEnd(editor.current)) return true;
     const bool positionLike = hit.column == kEventPositionColumn || (hit.column == kEventInfoColumn && isNoteOn(editor.current));

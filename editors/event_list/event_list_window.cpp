@@ -221,3 +221,10 @@ void closeEventList(Window* window) {
     programValues().view = View::home;
     invalidate(window);
 }
+
+void reopenEventList(Window* window) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open || editor.kind != EditorKind::track) return;
+    closeEventList(window);
+    openEventList(window, EditorKind::track);
+}

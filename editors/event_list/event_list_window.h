@@ -7,4 +7,7 @@ enum class EditorKind;
 // or on the tempo or signature chain; false (with the refusal shown) when it cannot open.
 bool openEventList(Window* window, EditorKind kind);
 void closeEventList(Window* window);
+// Closed and opened again on the same track, so the list takes a changed position display;
+// the tempo and signature editors stay as they are.
+void reopenEventList(Window* window);
 bool eventListOpen();

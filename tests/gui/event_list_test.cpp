@@ -573,6 +573,12 @@ TEST_F(EventListTest, TheListFollowsThePlayingSongUntilTheCursorMovesAndUnlockFo
     const uint32_t heldAt = state().position.load();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state().position.load() > heldAt + 96; }, 3000));
     EXPECT_EQ(editor().current, held) << "a moved cursor stays where it was put";
+    // A change while playing: the engine goes on from the song position.
+    const size_t count = records().size();
+    press(5264);
+    EXPECT_EQ(records().size(), count + 1);
+    EXPECT_EQ(state().stopped.load(), 0);
+    EXPECT_TRUE(consistentWithUndo());
     press(5251);
     EXPECT_TRUE(editor().follow);
     EXPECT_LE(editor().current->tick(), state().position.load());
@@ -652,6 +658,26 @@ TEST_F(EventListTest, CuePlacesTheSongAndThePositionFieldMovesTheStepPosition) {
     state().stepPosition = 0;
     click(bar, 2);
     EXPECT_EQ(state().stepPosition, 0u) << "never before the start";
+    sendMessage(window, Message::Command, 3311);
+    typed = "3 1 1 1";
+    doubleClick(bar);
+    EXPECT_EQ(state().stepPosition, 3072u + 2 * 768u);
+}
+
+TEST_F(EventListTest, ActualPositionAddsTheSongEntryToThePositionsShown) {
+    writeTrack(0, kEditTrack);
+    arrangementEntry(state(), 0).end = kBarOne + 4 * 768;
+    state().songMode = 1;
+    state().songEntry.store(1);
+    openWithKey(Qt::Key_E);
+    EXPECT_EQ(editor().songOffset, 4u * 768u);
+    auto shownPosition = [] {
+        return eventRowText(state(), programValues().timebase, editor().rows[0], shownOffset(editor())).substr(0, 14);
+    };
+    EXPECT_EQ(shownPosition(), "    1  1  1  1");
+    sendMessage(window, Message::Command, 3306);
+    EXPECT_EQ(programValues().view, View::editor) << "opened again";
+    EXPECT_EQ(shownPosition(), "    5  1  1  1");
 }
 
 }  // namespace
