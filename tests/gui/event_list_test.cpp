@@ -680,4 +680,20 @@ TEST_F(EventListTest, ActualPositionAddsTheSongEntryToThePositionsShown) {
     EXPECT_EQ(shownPosition(), "    5  1  1  1");
 }
 
+TEST_F(EventListTest, ThePreviewPlaysANoteAsTheTrackWould) {
+    writeTrack(0, {controller(3072, 7, 100), noteOn(3100, 60, 100, 4), noteOff(3200, 60, 4)});
+    TrackSlot& slot = trackSlot(state(), state().currentPattern, 0);
+    slot.channel = 16;  // the events keep their own channel
+    slot.transpose = 2;
+    slot.compress = 1;
+    slot.velocity = 5;
+    slot.port = 1;
+    openWithKey(Qt::Key_E);
+    QTest::keyClick(client(), Qt::Key_Down);
+    EXPECT_EQ(state().previewStatus, 0x94);
+    EXPECT_EQ(state().previewNote, 62);
+    EXPECT_EQ(state().previewVelocity, 64 + (36 >> 1) + 5);
+    EXPECT_EQ(state().previewPort, 1);
+}
+
 }  // namespace
