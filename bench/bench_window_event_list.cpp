@@ -3,11 +3,9 @@
 // of following the song; and painting the open list in the real window.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "app/program.h"
 #include "app/shell_state.h"
+#include "bench/window_benchmarks.h"
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/home/home_view.h"
@@ -134,17 +132,4 @@ BENCHMARK(BM_PaintEventList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folder[] = "/tmp/bench_event_list_XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-    std::filesystem::current_path(folder);
-    initWindowSystem(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

@@ -1,12 +1,11 @@
 // Start-up of the desktop program to its first painted window, and painting the home view.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "app/program.h"
 #include "app/shell_state.h"
+#include "bench/window_benchmarks.h"
 #include "editors/home/home_view.h"
 #include "editors/main_panels.h"
 #include "platform/ui/canvas.h"
@@ -62,17 +61,4 @@ BENCHMARK(BM_PaintHomeView)->Arg(0)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecon
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folder[] = "/tmp/bench_window_XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-    std::filesystem::current_path(folder);
-    initWindowSystem(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }
