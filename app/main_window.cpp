@@ -46,7 +46,10 @@ bool isTypedEntryField(Point point) {
 // A click goes to the panel under the point. A recording started from the lower panel may
 // switch "Reset On Stop" and the click.
 void clickAtPoint(Window* window, Point point, int buttonCode) {
-    if (lowerPanelClick(window, point, buttonCode)) return setPreferenceChecks(window);
+    if (lowerPanelClick(window, point, buttonCode)) {
+        if (fieldAt(point) == kSongPositionField) followSongPosition(window);
+        return setPreferenceChecks(window);
+    }
     if (eventListClick(window, point, buttonCode)) return;
     if (arrangementClick(window, point, buttonCode)) return;
     clickTrackList(window, point, buttonCode);

@@ -175,10 +175,7 @@ bool eventListCommand(Window* window, int id) {
     if (id == kOkButton) {
         closeEventList(window);
     } else if (id == kUnlockButton) {
-        editor.follow = true;
-        editor.keepCurrent = false;
-        editor.lastFound = nullptr;
-        refreshEventList(window);
+        followSongPosition(window);
     } else if (id >= kFirstFilterButton && id <= kLastFilterButton) {
         bool& flag = filterFlag(editor.filters, id - kFirstFilterButton);
         flag = !flag;
@@ -327,6 +324,15 @@ bool eventListUndo(Window* window) {
 void refreshEventList(Window* window) {
     placeEventList(*programValues().state, eventListEditor());
     redrawRows(window);
+}
+
+void followSongPosition(Window* window) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open) return;
+    editor.follow = true;
+    editor.keepCurrent = false;
+    editor.lastFound = nullptr;
+    refreshEventList(window);
 }
 
 void eventListTimerTick(Window* window) {

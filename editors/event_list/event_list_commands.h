@@ -13,6 +13,8 @@ bool eventListCommand(Window* window, int id);
 bool eventListKey(Window* window, int key);
 bool eventListClick(Window* window, Point point, int buttonCode);
 void eventListTimerTick(Window* window);
+// A click on the song position: the open list follows the song again.
+void followSongPosition(Window* window);
 // "Undo" while the editor is open: brings back the copy taken since it opened, if any.
 bool eventListUndo(Window* window);
 bool eventListDoubleClick(Window* window, Point point);

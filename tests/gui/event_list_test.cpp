@@ -637,6 +637,7 @@ TEST_F(EventListTest, ScreenshotOfAnImportedSong) {
 }
 
 TEST_F(EventListTest, CuePlacesTheSongAndThePositionFieldMovesTheStepPosition) {
+    const int H = homeView().panels.units.H;
     writeTrack(0, kEditTrack);
     openWithKey(Qt::Key_E);
     doubleClicksOff();
@@ -644,11 +645,16 @@ TEST_F(EventListTest, CuePlacesTheSongAndThePositionFieldMovesTheStepPosition) {
     press(5253);
     EXPECT_EQ(state().position.load(), 3400u);
     EXPECT_EQ(state().stopped.load(), 1);
+    cursorTo(0);
+    // A click on the song position places the list there again.
+    const Rect song = rectOf(kSongPositionField);
+    click(QPoint(song.right - H / 2, (song.top + song.bottom) / 2), 1);
+    EXPECT_EQ(state().position.load(), 3401u);
+    EXPECT_EQ(editor().current->status(), 0xC0);
 
     state().stepPosition = 3072;
     Rect field{};
     ASSERT_TRUE(findFieldRect(&editor().fields[0], kEditorPositionField, field));
-    const int H = homeView().panels.units.H;
     const QPoint bar(field.right - 11 * H, (field.top + field.bottom) / 2);
     click(bar, 1);
     EXPECT_EQ(state().stepPosition, 3072u + 768u);
