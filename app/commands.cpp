@@ -10,6 +10,9 @@
 #include "app/song_commands.h"
 #include "app/window_layout.h"
 #include "driver/state/engine_lock.h"
+#include "editors/event_list/event_list.h"
+#include "editors/event_list/event_list_commands.h"
+#include "editors/event_list/event_list_window.h"
 #include "editors/home/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
@@ -34,6 +37,7 @@
 #include "functions/push_track/push_track_dialog.h"
 #include "functions/remix/remix_command.h"
 #include "functions/reverse_pitches/reverse_pitches_command.h"
+#include "functions/tempo_process/tempo_process_dialog.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
@@ -86,6 +90,8 @@ enum CommandId : int {
     kRemixByNote = 3110,
     kRemixByChannel = 3111,
     kOverallSettings = 3201,
+    kTempoTrackEditor = 3203,
+    kSignatureTrackEditor = 3204,
     kQuantizeSettings = 3202,
     kInternalRecording = 3205,
     kFullVolume = 3206,
@@ -93,6 +99,7 @@ enum CommandId : int {
     kDefaultWindow = 3210,
     kSyncInternal = 3211,
     kSyncExternal = 3212,
+    kEventEditor = 3213,
     kFirstZoom = 3228,
     kLastZoom = 3233,
     kMidiClick = 3301,
@@ -137,6 +144,7 @@ void togglePreference(Window* window, int id) {
     setPreference(id, on);
     checkMenuItem(window, id, on);
     if (id == kSimpleBarDisplay) invalidate(window);
+    if (id == kActualPosition) reopenEventList(window);
     if (id == kShowClock) {
         homeView().panels.showClock = on;
         MainTree& tree = homeView().panels.tree;
@@ -213,6 +221,7 @@ bool commandAvailable(int id) {
         case kModifyTrack: case kChangeNoteLength: case kPushTrack: case kInsertMeasures: case kDeleteMeasures:
         case kCheckNoteOverlap:
         case kMirrorPitches: case kReversePitches: case kMixdown: case kRemixByNote: case kRemixByChannel:
+        case kEventButton: case kEventEditor: case kTempoTrackEditor: case kSignatureTrackEditor:
             return true;
         default: return false;
     }
@@ -239,10 +248,25 @@ void greyUnavailableButtons() {
     }
 }
 
+namespace {
+
+// An editor takes the upper area from the mixer.
+void openEditor(Window* window, EditorKind kind) {
+    closeMixer(window);
+    openEventList(window, kind);
+}
+
+}  // namespace
+
 void dispatchCommand(Window* window, int id) {
     setFocus(window);
     if (isQuantizeCommand(id)) return chooseQuantize(window, id);
     if (mixerCommand(window, id)) return;
+    if (id == kProcessTempoButton && eventListOpen()) {
+        if (processTempoTrackCommand(window)) refreshEventList(window);
+        return;
+    }
+    if (eventListCommand(window, id)) return;
     if (!commandAvailable(id)) return;
     if (mainButtonCommand(window, id)) return;
     if (id >= kFirstZoom && id <= kLastZoom) return changeZoom(window, id - kFirstZoom);
@@ -255,10 +279,11 @@ void dispatchCommand(Window* window, int id) {
         case kUndo:
         case kUndoButton:
             setButtonHighlight(homeView().buttons[kUndoSlot], true);
-            undoCommand(window);
+            if (!eventListUndo(window)) undoCommand(window);
             setButtonHighlight(homeView().buttons[kUndoSlot], false);
             return;
         case kMixerButton:
+            closeEventList(window);
             closeMixer(window);
             openMixer(window, shell().gmMenu);
             return;
@@ -311,6 +336,9 @@ void dispatchCommand(Window* window, int id) {
         case kMixdown: mixdownCommand(window); return;
         case kRemixByNote: remixByNoteCommand(window); return;
         case kRemixByChannel: remixByChannelCommand(window); return;
+        case kEventButton: case kEventEditor: openEditor(window, EditorKind::track); return;
+        case kTempoTrackEditor: openEditor(window, EditorKind::tempo); return;
+        case kSignatureTrackEditor: openEditor(window, EditorKind::signature); return;
         default: return;
     }
 }

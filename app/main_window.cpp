@@ -14,6 +14,7 @@
 #include "driver/midi_input_acknowledge.h"
 #include "editors/arrangement/arrangement_clicks.h"
 #include "editors/arrangement/arrangement_list.h"
+#include "editors/event_list/event_list_commands.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/lower_panel_clicks.h"
@@ -46,8 +47,12 @@ bool isTypedEntryField(Point point) {
 // A click goes to the panel under the point. A recording started from the lower panel may
 // switch "Reset On Stop" and the click.
 void clickAtPoint(Window* window, Point point, int buttonCode) {
-    if (lowerPanelClick(window, point, buttonCode)) return setPreferenceChecks(window);
+    if (lowerPanelClick(window, point, buttonCode)) {
+        if (fieldAt(point) == kSongPositionField) followSongPosition(window);
+        return setPreferenceChecks(window);
+    }
     if (mixerClick(window, point, buttonCode)) return;
+    if (eventListClick(window, point, buttonCode)) return;
     if (arrangementClick(window, point, buttonCode)) return;
     clickTrackList(window, point, buttonCode);
 }
@@ -58,6 +63,7 @@ void doubleClickAtPoint(Window* window, Point point) {
     if (mixerDoubleClick(window, point, programValues().preferences.allowDoubleClicks)) return;
     if (arrangementDoubleClick(window, point)) return;
     const ProgramValues& shared = programValues();
+    if (shared.preferences.allowDoubleClicks && eventListDoubleClick(window, point)) return;
     if (shared.view != View::home) return;
     const bool typedEntries = shared.preferences.allowDoubleClicks;
     if (doubleClickTrackList(window, point, typedEntries)) return;
@@ -93,7 +99,9 @@ void handlePaint(Window* window) {
     Canvas* canvas = beginPaint(window);
     paintMainPanels(canvas, homeView().panels);
     resetTrackListView();
-    if (programValues().view == View::home) {
+    if (programValues().view == View::editor) {
+        paintOpenEventList(canvas);
+    } else if (programValues().view == View::home) {
         drawTrackList(canvas, homeView().panels, homeView().firstVisibleTrack);
         drawArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
     }
@@ -133,8 +141,11 @@ void handleTimer(Window* window) {
     shell().timerBusy = true;
     transportTick(window);
     Point pointer = cursorPosition(window);
-    const bool shown = programValues().view == View::home ? isTypedEntryField(pointer) : isMixerTypedEntry(pointer);
-    bool delay = programValues().preferences.allowDoubleClicks && shown;
+    const View view = programValues().view;
+    const bool typedEntry = view == View::home    ? isTypedEntryField(pointer)
+                            : view == View::mixer ? isMixerTypedEntry(pointer)
+                                                  : eventListTypedEntry(pointer);
+    bool delay = programValues().preferences.allowDoubleClicks && typedEntry;
     int code = clickDue(homeView().click, systemMs(), delay);
     if (code != 0) clickAtPoint(window, pointer, code);
     mixerTick(window);
@@ -148,11 +159,17 @@ void handleTimer(Window* window) {
         }
         releaseCanvas(canvas);
     }
+    if (!modalOpen()) eventListTimerTick(window);
     shell().timerBusy = false;
 }
 
 void handleKey(Window* window, int key) {
     const int modifiers = keyModifiers();
+    // The transport keys are not the event list's: only its arrows are.
+    if (programValues().view == View::editor) {
+        if (modifiers == 0) eventListKey(window, key);
+        return;
+    }
     if (transportKey(window, key, modifiers)) return setPreferenceChecks(window);
     if (modifiers == 0 && key == 'C') return dispatchCommand(window, kCycleButton);
     if (modifiers == 0 && key == 'P') return dispatchCommand(window, kPunchButton);

@@ -1,5 +1,6 @@
 #include "app/shell_state.h"
 
+#include "editors/event_list/event_list.h"
 #include "editors/home/home_view.h"
 #include "mixer/mixer_view.h"
 #include "program/program_values.h"
@@ -16,4 +17,5 @@ void resetProgramState() {
     resetProgramValues();
     resetHomeView();
     resetMixerView();
+    resetEventListEditor();
 }

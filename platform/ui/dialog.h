@@ -78,6 +78,13 @@ void setItemText(Dialog* dialog, int id, const std::string& text);
 std::string itemText(const Dialog* dialog, int id);
 void limitItemText(Dialog* dialog, int id, int maxChars);
 void setItemFocus(Dialog* dialog, int id);
+// Selects length characters of an edit control's text from start and scrolls them into view.
+void selectItemText(Dialog* dialog, int id, int start, int length);
+struct TextSelection {
+    int start;
+    int length;
+};
+TextSelection itemSelection(const Dialog* dialog, int id);
 void enableItem(Dialog* dialog, int id, bool enabled);
 void showItem(Dialog* dialog, int id, bool shown);
 void setItemChecked(Dialog* dialog, int id, bool checked);

@@ -103,3 +103,5 @@ void killTimer(Window* window, int id);
 void setScrollRange(Window* window, int minimum, int maximum);
 void setScrollPosition(Window* window, int position);
 int scrollPosition(const Window* window);
+void setScrollBarVisible(Window* window, bool visible);
+bool scrollBarVisible(const Window* window);

@@ -297,7 +297,7 @@ TEST_F(MainWindowTest, TrackButtonsToggleWithTheirPressedLook) {
     EXPECT_EQ(state.activeSignature.firstEvent, state.defaultSignature.firstEvent);
     for (int track = 0; track < kTracksPerPattern; ++track) EXPECT_EQ(state.trackEnabled[0][track], 1);
     // Greyed buttons send nothing.
-    EXPECT_FALSE(buttonEnabled(homeView().buttons[2]));
+    EXPECT_FALSE(buttonEnabled(homeView().buttons[kGridSlot]));
 }
 
 TEST_F(MainWindowTest, DefaultWindowSizeCentresTheZoomSize) {

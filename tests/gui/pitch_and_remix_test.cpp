@@ -11,6 +11,8 @@
 #include <string>
 
 #include "driver/state/engine_lock.h"
+#include "editors/event_list/event_list.h"
+#include "editors/event_list/event_list_window.h"
 #include "functions/mirror_pitches/mirror_pitches.h"
 #include "functions/mirror_pitches/mirror_pitches_dialog.h"
 #include "functions/tempo_process/tempo_process.h"
@@ -28,6 +30,8 @@
 #include "tests/support/pool_checker.h"
 
 namespace {
+
+constexpr int kTempoTrackEditorCommand = 3203;
 
 enum Command : int {
     kUndo = 2108,
@@ -190,6 +194,23 @@ TEST_F(ProcessTempoTest, ThePercentageAndTheRampChangeTheTempoTrackAndCancelNoth
     inDialog = nullptr;  // CANCEL
     EXPECT_FALSE(processTempoTrackCommand(window));
     EXPECT_EQ(tempos(), (std::vector<int>{60, 110}));
+    EXPECT_TRUE(poolConsistent(state()));
+}
+
+// The tempo editor's "Process..." button opens it, and the list shows the new tempos.
+TEST_F(ProcessTempoTest, TheTempoEditorsProcessButtonOpensIt) {
+    useTempos({makeRecord(kStatusTempo, 0, 60), makeRecord(kStatusTempo, 4608, 120)});
+    sendMessage(window, Message::Command, kTempoTrackEditorCommand);
+    ASSERT_TRUE(eventListOpen());
+    inDialog = [](Dialog* dialog) {
+        QDialog* shown = showDialogWindow("Process Tempo Track");
+        clickDialogField(shown, dialog, kTempoPercent, Qt::LeftButton);
+        pressDialogButton(dialog, kTempoApplyPercent);
+    };
+    sendMessage(window, Message::Command, kProcessTempoButton);
+    EXPECT_EQ(dialogShown, "DIALOG_PROCESS_TEMPO_TRK");
+    EXPECT_EQ(tempos(), (std::vector<int>{60, 121}));
+    EXPECT_TRUE(eventListOpen()) << "the editor stays open";
     EXPECT_TRUE(poolConsistent(state()));
 }
 

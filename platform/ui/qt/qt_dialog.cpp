@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimerEvent>
@@ -235,6 +236,28 @@ void limitItemText(Dialog* dialog, int id, int maxChars) {
     QWidget* w = item(dialog, id);
     if (auto* line = qobject_cast<QLineEdit*>(w)) line->setMaxLength(maxChars);
     dialog->textLimits[id] = maxChars;
+}
+
+void selectItemText(Dialog* dialog, int id, int start, int length) {
+    QWidget* w = item(dialog, id);
+    if (auto* line = qobject_cast<QLineEdit*>(w)) line->setSelection(start, length);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) {
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        edit->ensureCursorVisible();
+    }
+}
+
+TextSelection itemSelection(const Dialog* dialog, int id) {
+    QWidget* w = item(dialog, id);
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return {line->selectionStart(), int(line->selectedText().size())};
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) {
+        const QTextCursor cursor = edit->textCursor();
+        return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+    }
+    return {-1, 0};
 }
 
 void setItemFocus(Dialog* dialog, int id) {

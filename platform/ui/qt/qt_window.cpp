@@ -373,3 +373,9 @@ void setScrollPosition(Window* window, int position) {
 int scrollPosition(const Window* window) {
     return window->scrollBar ? window->scrollBar->value() : 0;
 }
+
+void setScrollBarVisible(Window* window, bool visible) {
+    if (window->scrollBar) window->scrollBar->setVisible(visible);
+}
+
+bool scrollBarVisible(const Window* window) { return window->scrollBar && !window->scrollBar->isHidden(); }

@@ -1,0 +1,148 @@
+#include "dialogs/sysex_entry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/sysex_parse.h"
+#include "editors/drawing_helpers.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
+#include "platform/ui/window.h"
+#include "resources/value_dialog_templates.h"
+#include "song/chain.h"
+#include "song/system_texts.h"
+#include "transport/engine_control.h"
+
+namespace {
+
+constexpr const char* kTooLongMessage = "Can't edit that long messages!";
+constexpr int kMaxSysexText = 3000;
+constexpr uint32_t kMinSysexFreeBlocks = 10;
+
+struct BoxData {
+    Window* owner;
+    const char* heading;
+    int maxChars;
+    std::string text;
+    int errorPosition;
+    bool accepted;
+};
+
+intptr_t SYSEDITDLGPROC(Dialog* dialog, DialogMessage message, uintptr_t wParam, intptr_t) {
+    auto* data = static_cast<BoxData*>(dialogUserData(dialog));
+    switch (message) {
+        case DialogMessage::Init:
+            setItemText(dialog, kSysEditHeading, data->heading);
+            limitItemText(dialog, kSysEditField, data->maxChars);
+            setItemText(dialog, kSysEditField, data->text);
+            setItemFocus(dialog, kSysEditField);
+            centreDialog(dialog, windowRect(data->owner));
+            if (data->errorPosition >= 0) selectItemText(dialog, kSysEditField, data->errorPosition, 1);
+            return 0;
+        case DialogMessage::Command:
+            if (wParam == 1) {
+                data->text = itemText(dialog, kSysEditField).substr(0, size_t(data->maxChars));
+                data->accepted = true;
+                endDialog(dialog, 1);
+            } else if (wParam == 2) {
+                endDialog(dialog, 2);
+            }
+            return 1;
+        default: return 0;
+    }
+}
+
+// Runs the box centred over the owner; false on Cancel.
+bool runBox(const MultiRecordEditor& editor, BoxData& data) {
+    DialogTemplate patched{};
+    if (!loadDialogTemplate("SysEditBox", editor.zoomLevel, patched)) return false;
+    data.accepted = false;
+    runDialog(editor.owner, patched, SYSEDITDLGPROC, &data);
+    if (data.accepted && editor.redraw) editor.redraw();
+    return data.accepted;
+}
+
+// The bytes of a multi-record event: bytes 0 and 1 of its record, then 0 to 5 of each
+// continuation, until the last of them or until stop says so.
+template <typename Stop>
+std::vector<uint8_t> readContents(const SequencerState& state, EventRecord* event, size_t limit, Stop stop) {
+    std::vector<uint8_t> bytes;
+    const int records = eventLength(state, event);
+    EventRecord* p = event;
+    for (int r = 0; r < records && bytes.size() < limit; ++r, p = nextSlot(state, p)) {
+        for (int b = 0; b < (r == 0 ? 2 : 6) && bytes.size() < limit; ++b) {
+            bytes.push_back(p->bytes[b]);
+            if (stop(p->bytes[b])) return bytes;
+        }
+    }
+    return bytes;
+}
+
+bool rewrite(SequencerState& state, EventRecord* event, const std::vector<EventRecord>& records,
+             const MultiRecordEditor& editor) {
+    BusyCursor busy;
+    if (editor.beforeRewrite) editor.beforeRewrite();
+    std::optional<int> blocks;
+    {
+        EngineHalt halt(state);
+        blocks = rewriteMultiRecord(state, event, records);
+    }
+    resynchronise(state);
+    if (!blocks) {
+        messageBox(editor.owner, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconError);
+        return false;
+    }
+    if (editor.countBlocks) editor.countBlocks(*blocks);
+    return true;
+}
+
+}  // namespace
+
+std::optional<int> rewriteMultiRecord(SequencerState& state, EventRecord* p, std::span<const EventRecord> records) {
+    // The new records go in front of the old, so a pool that cannot take them leaves all.
+    const int taken = insertRecords(state, p, records);
+    if (taken < 0) return std::nullopt;
+    EventRecord* old = p;
+    for (size_t i = 0; i < records.size(); ++i) old = nextSlot(state, old);
+    const int released = deleteGroup(state, old);
+    return taken - released;
+}
+
+bool editTextEvent(SequencerState& state, EventRecord* event, const MultiRecordEditor& editor) {
+    const std::vector<uint8_t> bytes = readContents(state, event, kMaxTextLength + 1, [](uint8_t b) { return b == 0; });
+    if (bytes.empty() || bytes.back() != 0) {
+        messageBox(editor.owner, kTooLongMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+        return false;
+    }
+    BoxData data{editor.owner, "Edit Text Event", int(kMaxTextLength), std::string(bytes.begin(), bytes.end() - 1), -1, false};
+    if (!runBox(editor, data)) return false;
+    return rewrite(state, event, textRecords(event->tick(), data.text), editor);
+}
+
+bool editSysex(SequencerState& state, EventRecord* event, const MultiRecordEditor& editor) {
+    if (state.freeBlocks < kMinSysexFreeBlocks) {
+        messageBox(editor.owner, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconError);
+        return false;
+    }
+    std::vector<uint8_t> bytes{kStatusSysex};
+    const std::vector<uint8_t> body =
+        readContents(state, event, kMaxSysexBytes - 1, [](uint8_t b) { return b == kStatusEndOfExclusive; });
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    if (bytes.back() != kStatusEndOfExclusive) {
+        messageBox(editor.owner, kTooLongMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+        return false;
+    }
+    BoxData data{editor.owner, "Edit System Exclusive", kMaxSysexText, sysexText(bytes), -1, false};
+    for (;;) {
+        if (!runBox(editor, data)) return false;
+        SysexParse parse = parseSysex(data.text);
+        data.errorPosition = parse.errorPosition;
+        if (parse.result == kSysexValid) {
+            const std::vector<uint8_t> message(parse.bytes.begin() + 1, parse.bytes.end());
+            return rewrite(state, event, sysexRecords(event->tick(), message), editor);
+        }
+        messageBox(editor.owner, sysexParseMessage(parse.result), kProgramTitle, kMbOk | kMbIconExclamation);
+    }
+}

@@ -1,0 +1,358 @@
+#include "editors/event_list/event_list_commands.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "driver/state/engine_request.h"
+#include "dialogs/sysex_entry.h"
+#include "dialogs/value_box.h"
+#include "dialogs/value_fields.h"
+#include "dialogs/value_parsers.h"
+#include "editors/event_list/event_list.h"
+#include "editors/event_list/event_list_buttons.h"
+#include "editors/event_list/event_list_edits.h"
+#include "editors/event_list/event_list_window.h"
+#include "editors/home/home_view.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
+#include "song/undo_copy.h"
+#include "transport/engine_control.h"
+
+namespace {
+
+enum EditorCommand : int {
+    kOkButton = 5250,
+    kUnlockButton = 5251,
+    kFirstFilterButton = 5254,
+    kLastFilterButton = 5259,
+    kDeleteButton = 5252,
+    kCueButton = 5253,
+    kQuantizeButton = 5260,
+    kDequantizeButton = 5261,
+    kStepInputButton = 5262,
+    kInsertNoteButton = 5263,
+    kInsertOtherButton = 5264,
+    kChangeEventButton = 5265,
+};
+
+void redrawRows(Window* window) {
+    Canvas* canvas = windowCanvas(window);
+    for (int row = 0; row < kEventRows; ++row) drawEventRow(canvas, homeView().panels, eventListEditor(), row);
+    releaseCanvas(canvas);
+}
+
+void moveCursor(Window* window, int direction) {
+    EventListEditor& editor = eventListEditor();
+    SequencerState& state = *programValues().state;
+    editor.follow = false;
+    const int oldRow = editor.cursorRow;
+    EventRecord* const oldTop = editor.rows[0];
+    if (!moveEventCursor(state, editor, direction)) return;
+    if (editor.rows[0] != oldTop) {
+        redrawRows(window);
+    } else {
+        Canvas* canvas = windowCanvas(window);
+        drawEventRow(canvas, homeView().panels, editor, oldRow);
+        drawEventRow(canvas, homeView().panels, editor, editor.cursorRow);
+        releaseCanvas(canvas);
+    }
+    previewEvent(*editor.current);
+}
+
+// The sub-field of a position or length under the pointer.
+PositionPart partAt(int column, Point point) {
+    Rect rect{};
+    findFieldRect(&eventListEditor().fields[0], column, rect);
+    const int H = homeView().panels.units.H;
+    // The length's text ends three cells before the column's edge.
+    const int right = column == kEventInfoColumn ? 52 * H : rect.right;
+    return positionPartAt(point.x, right, H, programValues().timebase.simpleBarDisplay);
+}
+
+// The editor's own position (the step position): clicks move it within the song-mode entry.
+void clickEditorPosition(Window* window, Point point, int buttonCode) {
+    EventListEditor& editor = eventListEditor();
+    SequencerState& state = *programValues().state;
+    Rect rect{};
+    findFieldRect(&editor.fields[0], kEditorPositionField, rect);
+    const PositionPart part = positionPartAt(point.x, rect.right, homeView().panels.units.H, programValues().timebase.simpleBarDisplay);
+    state.stepPosition = uint32_t(stepPositionField(state, programValues().timebase, homeView().click, buttonCode, part,
+                                                    int32_t(state.stepPosition), 0, int32_t(editor.songOffset),
+                                                    int32_t(editor.songOffset + kLastEditorPosition)));
+    Canvas* canvas = windowCanvas(window);
+    drawEditorPosition(canvas, homeView().panels, editor);
+    releaseCanvas(canvas);
+}
+
+struct ListHit {
+    int column;  // 0: none
+    int row;
+};
+
+ListHit listHit(Point point) {
+    const int field = fieldAt(point);
+    if (field < kEventPositionColumn || field > kEventInfoColumn) return {0, 0};
+    const int V = homeView().panels.units.V;
+    const int row = (point.y - 3 * V) / V;
+    if (row < 0 || row >= kEventRows) return {0, 0};
+    return {field, row};
+}
+
+// A click on a row other than the cursor row moves the cursor there.
+void clickRow(Window* window, int row) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.rows[row]) return;
+    const int oldRow = editor.cursorRow;
+    editor.current = editor.rows[row];
+    editor.cursorRow = row;
+    Canvas* canvas = windowCanvas(window);
+    drawEventRow(canvas, homeView().panels, editor, oldRow);
+    drawEventRow(canvas, homeView().panels, editor, row);
+    releaseCanvas(canvas);
+    if (isNoteOn(editor.current)) previewEvent(*editor.current);
+    waitForRelease();
+}
+
+// The text or system-exclusive box for the current event.
+void editMultiRecordEvent(Window* window) {
+    EventListEditor& editor = eventListEditor();
+    EventRecord* event = editor.current;
+    if (!event || (event->status() != kStatusSysex && event->status() != kStatusText)) return;
+    homeView().click = ClickState{};
+    SequencerState& state = *programValues().state;
+    if (refusedWhileRecording(window, state)) return;
+    const MultiRecordEditor hooks{window, programValues().zoomLevel, [window] { takeEditorUndo(window); },
+                                  [](int blocks) { countEditedBlocks(*programValues().state, eventListEditor(), blocks); },
+                                  [window] { redrawRows(window); }};
+    const bool changed = event->status() == kStatusText ? editTextEvent(state, event, hooks) : editSysex(state, event, hooks);
+    if (!changed) return;
+    if (editor.kind == EditorKind::track) requestTrackRelease(state, editor.pattern, editor.track);
+    editor.keepCurrent = true;
+    editor.lastFound = nullptr;
+    refreshEventList(window);
+    editor.keepCurrent = true;
+}
+
+}  // namespace
+
+void previewEvent(const EventRecord& event) {
+    EventListEditor& editor = eventListEditor();
+    SequencerState& state = *programValues().state;
+    const uint8_t status = event.status();
+    if (editor.kind != EditorKind::track || status < 0x80 || status >= 0xF0 || isNoteOff(&event)) return;
+    const TrackSlot& slot = trackSlot(state, editor.pattern, editor.track);
+    const uint8_t channel = slot.channel < 16 ? slot.channel : status & 0x0F;
+    uint8_t data1 = event.data1(), data2 = event.data2();
+    if ((status & 0xF0) == 0x90) {
+        int pitch = data1 + slot.transpose;
+        if (state.songMode && !state.noSongTranspose[slot.port & 1][channel]) {
+            pitch += arrangementEntry(state, int(state.songEntry.load())).transpose;
+        }
+        data1 = uint8_t(std::clamp(pitch, 0, 127));
+        const int velocity = 64 + ((data2 - 64) >> std::min<int>(slot.compress, 7)) + slot.velocity;
+        data2 = uint8_t(std::clamp(velocity, 1, 127));
+    }
+    // A message still waiting to go out is let through first.
+    awaitEngineRequest(state, state.previewRequest);
+    state.previewStatus = uint8_t((status & 0xF0) | channel);
+    state.previewNote = data1;
+    state.previewVelocity = data2;
+    state.previewPort = slot.port;
+    state.previewRequest.store(uint8_t(1));
+}
+
+bool eventListCommand(Window* window, int id) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open || id < kFirstEditorButton || id >= kFirstEditorButton + kEditorButtonCount) return false;
+    SequencerState& state = *programValues().state;
+    PushButton* button = editor.buttons[id - kFirstEditorButton];
+    if (id == kOkButton) {
+        closeEventList(window);
+    } else if (id == kUnlockButton) {
+        followSongPosition(window);
+    } else if (id >= kFirstFilterButton && id <= kLastFilterButton) {
+        bool& flag = filterFlag(editor.filters, id - kFirstFilterButton);
+        flag = !flag;
+        setButtonHighlight(button, flag);
+        editor.lastFound = nullptr;
+        // The cursor stays on its event while it is still listed.
+        editor.keepCurrent = true;
+        refreshEventList(window);
+    } else if (id == kDeleteButton) {
+        deleteCurrentEvent(window);
+    } else if (id == kCueButton) {
+        cueCurrentEvent();
+    } else if (id == kQuantizeButton || id == kDequantizeButton) {
+        quantizeCurrentNote(window, id == kQuantizeButton);
+    } else if (id == kInsertNoteButton) {
+        insertNote(window);
+    } else if (id == kInsertOtherButton) {
+        insertOther(window);
+    } else if (id == kChangeEventButton) {
+        changeCurrentEvent(window);
+    } else if (id == kStepInputButton) {
+        const bool on = state.stepInput.load() == 0;
+        state.stepInput.store(on ? 1 : 0);
+        setButtonHighlight(button, on);
+    }
+    return true;
+}
+
+bool eventListKey(Window* window, int key) {
+    if (!eventListEditor().open) return false;
+    if (key == kKeyUp) moveCursor(window, -1);
+    else if (key == kKeyDown) moveCursor(window, 1);
+    else return false;
+    return true;
+}
+
+bool eventListClick(Window* window, Point point, int buttonCode) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open) return false;
+    const int field = fieldAt(point);
+    if (field == kEditorPositionField) {
+        clickEditorPosition(window, point, buttonCode);
+        return true;
+    }
+    if (field == kArrowUpField || field == kArrowDownField) {
+        if (buttonCode == kLeftButton) moveCursor(window, field == kArrowUpField ? -1 : 1);
+        return true;
+    }
+    const ListHit hit = listHit(point);
+    if (hit.column == 0) return field >= kEditorFrame && field <= kEditorPositionField;
+    editor.follow = false;
+    if (hit.row != editor.cursorRow) {
+        clickRow(window, hit.row);
+        return true;
+    }
+    if (hit.column == kEventKindColumn) {
+        if (buttonCode == kRightButton) editMultiRecordEvent(window);
+        return true;
+    }
+    stepCurrentEvent(window, hit.column, buttonCode, partAt(hit.column, point));
+    return true;
+}
+
+bool eventListTypedEntry(Point point) {
+    if (!eventListEditor().open) return false;
+    if (fieldAt(point) == kEditorPositionField) return true;
+    const ListHit hit = listHit(point);
+    return hit.column != 0 && hit.row == eventListEditor().cursorRow;
+}
+
+// The step position typed into the editor's position field.
+void typeEditorPosition(Window* window) {
+    EventListEditor& editor = eventListEditor();
+    SequencerState& state = *programValues().state;
+    Rect rect{};
+    findFieldRect(&editor.fields[0], kEditorPositionField, rect);
+    const std::string typed = openValueBox({window, rect, 14, "", homeView().panels.fonts.font[kNormalFont]});
+    if (std::optional<int32_t> value = parsePosition(state, programValues().timebase, typed, 0, false)) {
+        state.stepPosition = uint32_t(std::clamp<int64_t>(*value, editor.songOffset, editor.songOffset + kLastEditorPosition));
+    }
+    Canvas* canvas = windowCanvas(window);
+    drawEditorPosition(canvas, homeView().panels, editor);
+    releaseCanvas(canvas);
+}
+
+bool eventListDoubleClick(Window* window, Point point) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open) return false;
+    if (fieldAt(point) == kEditorPositionField) {
+        typeEditorPosition(window);
+        return true;
+    }
+    const ListHit hit = listHit(point);
+    if (hit.column == 0 || hit.row != editor.cursorRow || !editor.current || isChainEnd(editor.current)) return true;
+    const bool positionLike = hit.column == kEventPositionColumn || (hit.column == kEventInfoColumn && isNoteOn(editor.current));
+    const int widths[] = {14, 0, 2, 4, 3, 14};
+    int maxChars = widths[hit.column - kEventPositionColumn];
+    if (hit.column == kEventFirstDataColumn && editor.current->status() == kStatusTempo) maxChars = 3;
+    if (hit.column == kEventFirstDataColumn && editor.current->status() == kStatusSignature) maxChars = 2;
+    if (hit.column == kEventInfoColumn && !positionLike) maxChars = 3;
+    if (maxChars == 0) return true;
+    Rect column{};
+    findFieldRect(&editor.fields[0], hit.column, column);
+    const Rect cell{column.left, eventRowRect(homeView().panels, hit.row).top, column.right,
+                    eventRowRect(homeView().panels, hit.row).bottom};
+    const std::string typed =
+        openValueBox({window, cell, maxChars, "", homeView().panels.fonts.font[kNormalFont]});
+    SequencerState& state = *programValues().state;
+    std::optional<int32_t> value;
+    if (hit.column == kEventPositionColumn) {
+        value = parsePosition(state, programValues().timebase, typed, 0, false);
+        if (value) *value -= int32_t(shownOffset(editor));
+    } else if (positionLike) {
+        value = parsePosition(state, programValues().timebase, typed, int32_t(editor.current->tick()) - int32_t(kBarOne), true);
+    } else if (hit.column == kEventFirstDataColumn && editor.current->status() >= 0x80 && editor.current->status() < 0xB0) {
+        value = parseNoteName(typed);
+    } else {
+        value = parseInteger(typed);
+    }
+    if (value) typeCurrentEvent(window, hit.column, *value);
+    else redrawRows(window);
+    return true;
+}
+
+bool eventListUndo(Window* window) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open) return false;
+    SequencerState& state = *programValues().state;
+    if (!editor.undoTaken || editor.kind != EditorKind::track || refusedWhileRecording(window, state)) return true;
+    const uint32_t tick = editor.current ? editor.current->tick() : 0;
+    if (!undo(state, programValues().undo)) return true;
+    EventRecord* first = editedChain(state, editor);
+    if (!first) {
+        closeEventList(window);
+        return true;
+    }
+    EventRecord* found = findFirstAtOrAfter(state, first, tick);
+    while (!isChainEnd(found) && !eventListed(editor.filters, *found)) found = nextEvent(state, found);
+    editor.current = found;
+    editor.lastFound = nullptr;
+    editor.keepCurrent = true;
+    refreshEventList(window);
+    return true;
+}
+
+void refreshEventList(Window* window) {
+    placeEventList(*programValues().state, eventListEditor());
+    redrawRows(window);
+}
+
+void followSongPosition(Window* window) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open) return;
+    editor.follow = true;
+    editor.keepCurrent = false;
+    editor.lastFound = nullptr;
+    refreshEventList(window);
+}
+
+void eventListTimerTick(Window* window) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open) return;
+    SequencerState& state = *programValues().state;
+    const bool running = engineRunning(state);
+    // Starting the transport follows the song position; stopping ends it.
+    if (running != editor.transportRunning) {
+        editor.transportRunning = running;
+        editor.follow = running;
+    }
+    if (!running || !editor.follow || !editor.current) return;
+    EventRecord* next = nextListed(state, editor, editor.current);
+    const uint32_t position = state.position.load();
+    if (next && !isChainEnd(next) && next->tick() + editor.songOffset < position) refreshEventList(window);
+}
+
+void paintOpenEventList(Canvas* canvas) {
+    EventListEditor& editor = eventListEditor();
+    if (!editor.open) return;
+    paintEventList(canvas, homeView().panels, editor);
+}

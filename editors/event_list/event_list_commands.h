@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/ui/geometry.h"
+
+struct Canvas;
+struct EventRecord;
+struct Window;
+
+// What the main window hands to the open editor; each returns false when the editor is
+// closed or the message is not its own.
+bool eventListCommand(Window* window, int id);
+bool eventListKey(Window* window, int key);
+bool eventListClick(Window* window, Point point, int buttonCode);
+void eventListTimerTick(Window* window);
+// A click on the song position: the open list follows the song again.
+void followSongPosition(Window* window);
+// "Undo" while the editor is open: brings back the copy taken since it opened, if any.
+bool eventListUndo(Window* window);
+bool eventListDoubleClick(Window* window, Point point);
+// Whether a click at the point may be the first of a double click opening a typed entry.
+bool eventListTypedEntry(Point point);
+void paintOpenEventList(Canvas* canvas);
+// After a change: the list placed again (keeping the cursor on its event when asked) and
+// its rows redrawn.
+void refreshEventList(Window* window);
+
+// Plays one event through the engine with the edited track's settings.
+void previewEvent(const EventRecord& event);

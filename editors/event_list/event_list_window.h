@@ -1,0 +1,13 @@
+#pragma once
+
+struct Window;
+enum class EditorKind;
+
+// Opens the editor in the upper area of the main window on the current pattern and track,
+// or on the tempo or signature chain; false (with the refusal shown) when it cannot open.
+bool openEventList(Window* window, EditorKind kind);
+void closeEventList(Window* window);
+// Closed and opened again on the same track, so the list takes a changed position display;
+// the tempo and signature editors stay as they are.
+void reopenEventList(Window* window);
+bool eventListOpen();
