@@ -252,7 +252,7 @@ TEST_F(EventListTest, TheTempoAndSignatureEditorsShowTheirChains) {
     for (const std::string& row : shownRows()) EXPECT_EQ(row.substr(14, 8), "Tempo   ");
     EXPECT_EQ(buttonText(button(5264)), "Insert Tempo");
     ASSERT_NE(button(5268), nullptr);
-    EXPECT_FALSE(buttonEnabled(button(5268)));
+    EXPECT_TRUE(buttonEnabled(button(5268))) << "Process... opens the tempo processing";
     EXPECT_EQ(button(5254), nullptr);
     for (int greyed : {2105, 3102, 3106, 2111}) EXPECT_FALSE(menuItemEnabled(window, greyed)) << greyed;
     screenshot("tempo_editor.png");
@@ -266,7 +266,7 @@ TEST_F(EventListTest, TheTempoAndSignatureEditorsShowTheirChains) {
     press(5250);
     for (int enabled : {2105, 2111, 3102, 1101}) EXPECT_TRUE(menuItemEnabled(window, enabled)) << enabled;
     // What this build cannot run stays greyed after closing.
-    EXPECT_FALSE(menuItemEnabled(window, 2101));
+    EXPECT_FALSE(menuItemEnabled(window, 3214));
 }
 
 // A note (rows 0 and 1 with its note off), a controller (row 2) and a program (row 3).
