@@ -245,6 +245,21 @@ TEST_F(EventListTest, ARowClickMovesTheCursorThere) {
     EXPECT_EQ(editor().current->status(), 0xC4);
 }
 
+// The list and the mixer share the upper area: each button closes the other first.
+TEST_F(EventListTest, TheMixerAndTheListTakeTheUpperAreaFromEachOther) {
+    writeKinds();
+    openWithKey(Qt::Key_E);
+    clickButton(homeView().buttons[kMixerSlot]);
+    EXPECT_EQ(programValues().view, View::mixer);
+    EXPECT_FALSE(editor().open);
+    for (int file : {1101, 1102}) EXPECT_TRUE(menuItemEnabled(window, file)) << "the list gave back " << file;
+    clickButton(homeView().buttons[kEventSlot]);
+    EXPECT_EQ(programValues().view, View::editor);
+    EXPECT_TRUE(editor().open);
+    press(5250);
+    EXPECT_EQ(programValues().view, View::home);
+}
+
 TEST_F(EventListTest, TheTempoAndSignatureEditorsShowTheirChains) {
     openWithKey(Qt::Key_T, Qt::ShiftModifier);
     EXPECT_EQ(editor().kind, EditorKind::tempo);
