@@ -27,9 +27,10 @@ void askAndCheckTrack(Window* window, int pattern, int track, bool withUndo) {
     if (messageBox(window, kCheckTrackQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
     if (withUndo && !saveUndo(state, programValues().undo, pattern, track))
         messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
-    setCursor(CursorKind::Hourglass);
-    checkTrack(state, pattern, track);
-    setCursor(CursorKind::Arrow);
+    {
+        BusyCursor busy;
+        checkTrack(state, pattern, track);
+    }
     showTrack(window, pattern, track);
 }
 

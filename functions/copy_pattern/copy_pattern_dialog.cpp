@@ -23,9 +23,10 @@ void storeFields(FunctionDialog& frame, ValueField&) {
 void ok(FunctionDialog& frame) {
     Window* window = frame.environment.owner;
     SequencerState& state = *frame.environment.state;
-    setCursor(CursorKind::Hourglass);
-    const CopyPatternResult result = copyPattern(state, copyValues().sourcePattern, copyValues().destinationPattern);
-    setCursor(CursorKind::Arrow);
+    const CopyPatternResult result = [&] {
+        BusyCursor busy;
+        return copyPattern(state, copyValues().sourcePattern, copyValues().destinationPattern);
+    }();
     if (const char* message = copyPatternMessage(result)) {
         const unsigned icon = result == CopyPatternResult::noMemory ? kMbIconError : kMbIconExclamation;
         messageBox(window, message, kProgramTitle, kMbOk | icon);

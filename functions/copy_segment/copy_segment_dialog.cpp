@@ -77,22 +77,26 @@ void ok(FunctionDialog& frame) {
     const bool sameTrack = v.sourcePattern == v.destinationPattern && (wholePattern || v.sourceTrack == v.destinationTrack);
     const bool overlaps = v.position < right && v.position + length > left;
     if (sameTrack && overlaps && !ask(window, kOverlapQuestion)) return;
-    setCursor(CursorKind::Hourglass);
     if (!wholePattern) {
         if (trackSlot(state, v.destinationPattern, v.destinationTrack).hasData &&
             !saveUndo(state, programValues().undo, v.destinationPattern, v.destinationTrack))
             warn(window, kUndoWontWorkMessage);
-        if (!copySegment(state, segmentOf(v, v.sourceTrack, v.destinationTrack))) warn(window, kNotEnoughMemoryText);
-    } else if (ask(window, kCantUndoQuestion)) {
-        for (int t = 0; t < kTracksPerPattern; ++t) {
-            if (copySegment(state, segmentOf(v, t, t))) continue;
-            warn(window, kNotEnoughMemoryText, kMbIconError);
-            break;
+        bool done;
+        {
+            BusyCursor busy;
+            done = copySegment(state, segmentOf(v, v.sourceTrack, v.destinationTrack));
         }
+        if (!done) warn(window, kNotEnoughMemoryText);
+    } else if (ask(window, kCantUndoQuestion)) {
+        bool done = true;
+        {
+            BusyCursor busy;
+            for (int t = 0; t < kTracksPerPattern && done; ++t) done = copySegment(state, segmentOf(v, t, t));
+        }
+        if (!done) warn(window, kNotEnoughMemoryText, kMbIconError);
     } else {
         v.destinationPattern = v.sourcePattern;
     }
-    setCursor(CursorKind::Arrow);
     showTrack(window, v.destinationPattern, wholePattern ? state.currentTrack : v.destinationTrack);
 }
 

@@ -39,9 +39,12 @@ void warn(Window* window, const char* text) { messageBox(window, text, kProgramT
 // Keeps the destination for Undo, then copies or merges.
 void keepAndRun(Window* window, SequencerState& state, TrackRef destination, bool (*run)(SequencerState&)) {
     if (!saveUndo(state, programValues().undo, destination.pattern, destination.track)) warn(window, kUndoWontWorkMessage);
-    setCursor(CursorKind::Hourglass);
-    if (!run(state)) warn(window, kNotEnoughMemoryText);
-    setCursor(CursorKind::Arrow);
+    bool done;
+    {
+        BusyCursor busy;
+        done = run(state);
+    }
+    if (!done) warn(window, kNotEnoughMemoryText);
 }
 
 PartCopy partCopy() {

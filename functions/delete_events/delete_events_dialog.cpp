@@ -203,17 +203,19 @@ void run(FunctionDialog& frame) {
     }
     const std::optional<TickRange> range = functionRange(v.locatorMode);
     if (!range) return;
-    setCursor(CursorKind::Hourglass);
     const EventFunction function = functionOf(frame);
-    if (function == EventFunction::transform) {
-        transform(state, v.condition, v.result, range->from, range->to, pattern, track);
-        setCursor(CursorKind::Arrow);
-        askAndCheckTrack(window, pattern, track, false);
-    } else if (!deleteOrKeep(state, v.condition, function == EventFunction::keep, range->from, range->to, pattern, track)) {
-        setCursor(CursorKind::Arrow);
-        messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconExclamation);
+    bool done;
+    {
+        BusyCursor busy;
+        if (function == EventFunction::transform) {
+            transform(state, v.condition, v.result, range->from, range->to, pattern, track);
+            done = true;
+        } else {
+            done = deleteOrKeep(state, v.condition, function == EventFunction::keep, range->from, range->to, pattern, track);
+        }
     }
-    setCursor(CursorKind::Arrow);
+    if (!done) messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconExclamation);
+    if (function == EventFunction::transform) askAndCheckTrack(window, pattern, track, false);
     showTrack(window, pattern, track);
 }
 

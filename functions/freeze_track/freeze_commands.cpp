@@ -30,13 +30,14 @@ void freezeCurrentTrack(Window* window, const char* question, Change change) {
     if (!saveUndo(state, programValues().undo, pattern, track))
         messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
     requestTrackRelease(state, pattern, track);
-    setCursor(CursorKind::Hourglass);
     {
-        EngineHalt halt(state);
-        change(state, slot);
+        BusyCursor busy;
+        {
+            EngineHalt halt(state);
+            change(state, slot);
+        }
+        resynchronise(state);
     }
-    resynchronise(state);
-    setCursor(CursorKind::Arrow);
     invalidate(window);
 }
 
