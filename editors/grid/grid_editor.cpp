@@ -1,0 +1,128 @@
+#include "editors/grid/grid_editor.h"
+
+#include <string>
+
+#include "editors/event_list/event_list.h"
+#include "editors/event_list/event_list_commands.h"
+#include "editors/event_list/event_list_window.h"
+#include "editors/grid/grid_drawing.h"
+#include "editors/home/home_view.h"
+#include "editors/drawing_helpers.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/chain.h"
+
+namespace {
+
+constexpr int kHideGrooveButton = 5266;
+constexpr int kSnapButton = 5267;
+constexpr uint8_t kPreviewVelocity = 81;
+
+bool gridOpen() {
+    const EventListEditor& editor = eventListEditor();
+    return editor.open && editor.grid;
+}
+
+PushButton* editorButton(int command) { return eventListEditor().buttons[command - kFirstEditorButton]; }
+
+void drawGridValues(Canvas* canvas, MainPanels& panels) {
+    const EventListEditor& editor = eventListEditor();
+    const GridState& grid = gridState();
+    const int previous = selectScreenFont(canvas, panels.fonts, panels.units, kSmallFont);
+    Rect zoom{};
+    findFieldRect(&eventListEditor().fields[0], kGridZoomField, zoom);
+    setTextColor(canvas, kBlack);
+    drawText(canvas, zoom.left + 2 * panels.units.H, zoom.top - panels.units.V + 2, "Zoom");
+    selectScreenFont(canvas, panels.fonts, panels.units, kNormalFont);
+    for (auto [number, value] : {std::pair{kGridZoomField, grid.zoom}, std::pair{kGridKeyWidthField, grid.keyWidthSetting}}) {
+        Rect rect{};
+        findFieldRect(&editor.fields[0], number, rect);
+        drawTextInField(canvas, {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, std::to_string(value), false,
+                        kLightGreyBackground, panels.units.V, 0);
+    }
+    selectScreenFont(canvas, panels.fonts, panels.units, previous);
+}
+
+void redrawGrid(Window* window) {
+    Canvas* canvas = windowCanvas(window);
+    paintOpenGrid(canvas);
+    releaseCanvas(canvas);
+}
+
+// The increasing button one step up, the other one down, both two steps up or down.
+int stepped(int value, int buttonCode) {
+    const int direction = buttonCode == kLeftButton ? 1 : buttonCode == kRightButton ? -1 : 0;
+    return stepGridValue(value, direction);
+}
+
+}  // namespace
+
+bool openGridEditor(Window* window) {
+    SequencerState& state = *programValues().state;
+    if (!openEventList(window, EditorKind::track, true)) return false;
+    GridState& grid = gridState();
+    grid.windowStart = gridWindowStart(state, state.position.load() - std::min(state.position.load(), eventListEditor().songOffset),
+                                       grid.zoom);
+    setButtonHighlight(editorButton(kSnapButton), grid.snap);
+    setButtonHighlight(editorButton(kHideGrooveButton), grid.hideGroove);
+    return true;
+}
+
+bool gridCommand(Window* window, int id) {
+    if (!gridOpen()) return false;
+    GridState& grid = gridState();
+    if (id == kSnapButton || id == kHideGrooveButton) {
+        bool& flag = id == kSnapButton ? grid.snap : grid.hideGroove;
+        flag = !flag;
+        setButtonHighlight(editorButton(id), flag);
+        redrawGrid(window);
+        return true;
+    }
+    return false;
+}
+
+bool gridKey(Window* window, int key) {
+    if (!gridOpen() || (key != kKeyLeft && key != kKeyRight)) return false;
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    grid.lowestPitch = octaveStep(g, grid.lowestPitch, key == kKeyLeft ? -1 : 1);
+    redrawGrid(window);
+    return true;
+}
+
+bool gridClick(Window* window, Point point, int buttonCode) {
+    if (!gridOpen()) return false;
+    GridState& grid = gridState();
+    const int field = fieldAt(point);
+    if (field == kGridZoomField || field == kGridKeyWidthField) {
+        int& value = field == kGridZoomField ? grid.zoom : grid.keyWidthSetting;
+        value = stepped(value, buttonCode);
+        if (field == kGridKeyWidthField) value = std::max(value, 4);
+        redrawGrid(window);
+        return true;
+    }
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    const bool inStrip = point.y >= g.top + g.V && point.y < g.noteTop && point.x >= g.left && point.x < g.laneLeft;
+    if (inStrip) {
+        const int pitch = pitchAtX(g, grid, point.x);
+        if (pitch >= 0 && pitch < 128) {
+            const NoteTemplate& note = eventListEditor().noteTemplate;
+            EventRecord preview{{uint8_t(pitch), note.velocity ? note.velocity : kPreviewVelocity, 0, 0, 0, note.status}};
+            previewEvent(preview);
+        }
+        waitForRelease();
+        return true;
+    }
+    return false;
+}
+
+void paintOpenGrid(Canvas* canvas) {
+    if (!gridOpen()) return;
+    MainPanels& panels = homeView().panels;
+    EventListEditor& editor = eventListEditor();
+    drawGrid(canvas, panels, editedChain(*panels.state, editor), gridState());
+    drawGridValues(canvas, panels);
+}

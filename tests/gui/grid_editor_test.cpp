@@ -1,0 +1,206 @@
+// The grid editor in the upper area of the real main window: its mapping of pitches and
+// ticks to pixels, the drawing of notes and lane bars, the octave keys and the zoom fields.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+#include "editors/event_list/event_list.h"
+#include "editors/grid/grid_geometry.h"
+#include "editors/home/home_view.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/chain.h"
+#include "song/note_selection.h"
+#include "song/song_structure.h"
+#include "tests/gui/program_window_fixture.h"
+#include "tests/support/chain_fixture.h"
+
+namespace {
+
+constexpr int kSelectAll = 3217;
+
+EventRecord selectedNoteOff(uint32_t tick, uint8_t key) {
+    EventRecord off = noteOff(tick, key);
+    setNoteSelected(off, true);
+    return off;
+}
+
+// Pitch 60 unselected over a beat, pitch 58 selected over half a beat, a volume of 100.
+const Events kGridTrack = {noteOn(3072, 60, 100), noteOn(3072, 58, 50), controller(3100, 7, 100),
+                           selectedNoteOff(3168, 58), noteOff(3264, 60)};
+
+class GridEditorTest : public ProgramWindowFixture {
+protected:
+    void writeTrack(const Events& records) {
+        state().currentTrack = 0;
+        ASSERT_TRUE(storeRecords(state(), state().currentPattern, 0, records));
+    }
+
+    void openGrid() {
+        QTest::keyClick(client(), Qt::Key_G);
+        ASSERT_TRUE(QTest::qWaitFor([] { return programValues().view == View::editor; }, 2000));
+        QTest::qWait(50);
+    }
+
+    QImage grab() {
+        invalidate(window);
+        QTest::qWait(100);
+        return client()->grab().toImage();
+    }
+
+    void screenshot(const char* name) {
+        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
+        EXPECT_TRUE(grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + name));
+    }
+
+    static EventListEditor& editor() { return eventListEditor(); }
+    static PushButton* button(int command) { return editor().buttons[command - kFirstEditorButton]; }
+};
+
+TEST_F(GridEditorTest, GOpensTheGridModeAndClosingClearsTheSelection) {
+    writeTrack(kGridTrack);
+    EXPECT_FALSE(menuItemEnabled(window, kSelectAll));
+    openGrid();
+    EXPECT_TRUE(editor().grid);
+    EXPECT_TRUE(buttonHighlighted(homeView().buttons[kGridSlot]));
+    EXPECT_FALSE(buttonHighlighted(homeView().buttons[kEventSlot]));
+    for (int id = kSelectAll; id <= 3221; ++id) EXPECT_TRUE(menuItemEnabled(window, id)) << id;
+    // The grid's own buttons instead of the list's insert buttons.
+    EXPECT_NE(button(5266), nullptr);
+    EXPECT_NE(button(5267), nullptr);
+    EXPECT_EQ(button(5263), nullptr);
+    EXPECT_EQ(button(5264), nullptr);
+    EXPECT_EQ(button(5265), nullptr);
+    clickButton(button(5267));
+    EXPECT_TRUE(gridState().snap);
+    EXPECT_TRUE(buttonHighlighted(button(5267)));
+    clickButton(button(5267));
+    EXPECT_FALSE(gridState().snap);
+
+    clickButton(button(5250));
+    EXPECT_EQ(programValues().view, View::home);
+    EXPECT_FALSE(buttonHighlighted(homeView().buttons[kGridSlot]));
+    for (int id = kSelectAll; id <= 3221; ++id) EXPECT_FALSE(menuItemEnabled(window, id)) << id;
+    for (EventRecord& record : chainRecords(state(), trackSlot(state(), 0, 0).firstEvent)) {
+        if (isNoteOff(&record)) EXPECT_FALSE(noteSelected(record)) << record.tick();
+    }
+    // The list mode has no grid buttons.
+    QTest::keyClick(client(), Qt::Key_E);
+    ASSERT_TRUE(QTest::qWaitFor([] { return programValues().view == View::editor; }, 2000));
+    EXPECT_FALSE(editor().grid);
+    EXPECT_EQ(button(5267), nullptr);
+    EXPECT_FALSE(menuItemEnabled(window, kSelectAll));
+}
+
+struct MappingCase {
+    int zoom;
+    int keyWidthSetting;
+};
+
+// Each note is found on screen where the pitch and tick formulas put it, unselected notes
+// mid grey, selected ones black, and the volume bar red at the lane's right edge.
+TEST_F(GridEditorTest, NotesAndLaneBarsAreDrawnWhereTheMappingPutsThem) {
+    writeTrack(kGridTrack);
+    openGrid();
+    const int H = homeView().panels.units.H, V = homeView().panels.units.V;
+    for (const MappingCase c : {MappingCase{1, 4}, MappingCase{4, 8}, MappingCase{12, 16}, MappingCase{32, 32}}) {
+        GridState& grid = gridState();
+        grid.zoom = c.zoom;
+        grid.keyWidthSetting = c.keyWidthSetting;
+        grid.lowestPitch = 56;
+        grid.windowStart = 3072;
+        grid.laneKind = 7;
+        const QImage image = grab();
+        int k = (H * c.keyWidthSetting + 7) / 8;
+        if (k % 2) ++k;
+        const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+        ASSERT_EQ(g.keyWidth, k);
+        EXPECT_EQ(windowEnd(g, grid) - grid.windowStart, uint32_t(c.zoom * 13 * V)) << c.zoom;
+        const auto x = [&](int pitch) { return (pitch - 56) * k + 3 * H + 1; };
+        const auto y = [&](uint32_t t) { return int(t - 3072) / c.zoom + 6 * V; };
+        for (int pitch : {56, 60, 63}) EXPECT_EQ(pitchAtX(g, grid, x(pitch) + k / 2), pitch) << c.zoom;
+        EXPECT_EQ(tickAtY(g, grid, y(3072 + 10 * c.zoom)), 3072 + 10 * c.zoom);
+
+        const int rowOfBeat = std::min(y(3072) + 2, 19 * V - 2);
+        EXPECT_EQ(image.pixelColor(x(60), rowOfBeat), QColor(128, 128, 128)) << c.zoom << " " << c.keyWidthSetting;
+        EXPECT_EQ(image.pixelColor(x(58), rowOfBeat), QColor(0, 0, 0)) << c.zoom;
+        EXPECT_EQ(image.pixelColor(x(59), rowOfBeat), QColor(255, 255, 255)) << c.zoom;
+        if (y(3168) + 2 < 19 * V) EXPECT_NE(image.pixelColor(x(58), y(3168) + 2), QColor(0, 0, 0)) << c.zoom;
+        const int laneRight = 55 * H;
+        if (y(3100) < 19 * V) EXPECT_EQ(image.pixelColor(laneRight - 2, y(3100)), QColor(255, 0, 0)) << c.zoom;
+    }
+}
+
+TEST_F(GridEditorTest, OctaveKeysAndZoomFieldsStepThroughTheirRanges) {
+    writeTrack(kGridTrack);
+    openGrid();
+    GridState& grid = gridState();
+    grid.keyWidthSetting = 8;
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    struct Step {
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const int top = 128 - g.visiblePitches;
+    for (const Step s : {Step{60, Qt::Key_Left, 48}, Step{50, Qt::Key_Left, 48}, Step{5, Qt::Key_Left, 0},
+                         Step{48, Qt::Key_Right, 60}, Step{50, Qt::Key_Right, 60}, Step{top, Qt::Key_Right, top}}) {
+        grid.lowestPitch = s.from;
+        QTest::keyClick(client(), s.key);
+        EXPECT_EQ(grid.lowestPitch, s.to) << s.from;
+    }
+    // Zoom field: the left button one step up the sequence, the right one down, held at the ends.
+    const Rect zoom = rectOf(kGridZoomField);
+    const QPoint at{(zoom.left + zoom.right) / 2, (zoom.top + zoom.bottom) / 2};
+    doubleClicksOff();
+    struct Click {
+        int from;
+        int buttons;
+        int to;
+    };
+    for (const Click c : {Click{4, 1, 6}, Click{6, 2, 4}, Click{32, 1, 32}, Click{1, 2, 1}, Click{12, 1, 16}}) {
+        grid.zoom = c.from;
+        click(at, c.buttons);
+        EXPECT_EQ(grid.zoom, c.to) << c.from;
+    }
+}
+
+TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
+    const char* song = "/usr/share/planetblupi/music/music002.mid";
+    if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    chosenFile = song;
+    sendMessage(window, Message::Command, 1105);
+    int track = 0;
+    while (track < kTracksPerPattern && !trackSlot(state(), state().currentPattern, track).hasData) ++track;
+    ASSERT_LT(track, kTracksPerPattern);
+    state().currentTrack = int16_t(track);
+    openGrid();
+    // Every other note selected.
+    bool pick = false;
+    EventRecord* firstNote = nullptr;
+    EventRecord* first = trackSlot(state(), state().currentPattern, track).firstEvent;
+    for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state(), p)) {
+        if (!isNoteOn(p)) continue;
+        if (!firstNote) firstNote = p;
+        const NoteOffSearch off = findNoteOff(state(), p);
+        if (off.found && (pick = !pick)) setNoteSelected(*off.position, true);
+    }
+    ASSERT_NE(firstNote, nullptr);
+    GridState& grid = gridState();
+    grid.lowestPitch = std::max(0, firstNote->data1() - 18);
+    grid.windowStart = firstNote->tick() - firstNote->tick() % 192;
+    grid.zoom = 4;
+    grid.laneKind = -5;
+    screenshot("grid_imported_zoom4.png");
+    grid.zoom = 16;
+    grid.keyWidthSetting = 6;
+    grid.laneKind = 7;
+    screenshot("grid_imported_zoom16.png");
+}
+
+}  // namespace
