@@ -5,6 +5,7 @@
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_window.h"
+#include "editors/grid/grid_clicks.h"
 #include "editors/grid/grid_drawing.h"
 #include "editors/home/home_view.h"
 #include "editors/drawing_helpers.h"
@@ -17,6 +18,9 @@
 
 namespace {
 
+constexpr int kDeleteButton = 5252;
+constexpr int kFirstSelectNotes = 3217;
+constexpr int kLastSelectNotes = 3221;
 constexpr int kHideGrooveButton = 5266;
 constexpr int kSnapButton = 5267;
 constexpr uint8_t kPreviewVelocity = 81;
@@ -81,6 +85,14 @@ bool gridCommand(Window* window, int id) {
         redrawGrid(window);
         return true;
     }
+    if (id >= kFirstSelectNotes && id <= kLastSelectNotes) {
+        selectNotesCommand(window, id);
+        return true;
+    }
+    if (id == kDeleteButton) {
+        deleteSelectedNotes(window);
+        return true;
+    }
     return false;
 }
 
@@ -116,7 +128,7 @@ bool gridClick(Window* window, Point point, int buttonCode) {
         waitForRelease();
         return true;
     }
-    return false;
+    return noteAreaClick(window, point, buttonCode, keyModifiers());
 }
 
 void paintOpenGrid(Canvas* canvas) {

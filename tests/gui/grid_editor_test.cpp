@@ -19,6 +19,7 @@
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/support/chain_fixture.h"
+#include "tests/support/pool_checker.h"
 
 namespace {
 
@@ -59,6 +60,51 @@ protected:
     }
 
     static EventListEditor& editor() { return eventListEditor(); }
+    static EventRecord* first() { return trackSlot(state(), 0, 0).firstEvent; }
+
+    // Puts a known window on screen: zoom 4, pitches from 48, ticks from 3000.
+    static void placeWindow() {
+        GridState& grid = gridState();
+        grid.zoom = 4;
+        grid.keyWidthSetting = 8;
+        grid.lowestPitch = 48;
+        grid.windowStart = 3000;
+    }
+
+    static QPoint pointAt(int pitch, uint32_t tick) {
+        const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+        return {noteLeftX(g, gridState(), pitch) + g.keyWidth / 2, yOfTick(g, gridState(), tick)};
+    }
+
+    // The notes as (start, pitch, end, selected), in chain order.
+    struct Note {
+        uint32_t start;
+        int pitch;
+        uint32_t end;
+        bool selected;
+        bool operator==(const Note&) const = default;
+    };
+    static std::vector<Note> notes() {
+        std::vector<Note> found;
+        for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
+            if (!isNoteOn(p)) continue;
+            const NoteOffSearch off = findNoteOff(state(), p);
+            found.push_back({p->tick(), p->data1(), off.found ? off.position->tick() : 0, off.found && noteSelected(*off.position)});
+        }
+        return found;
+    }
+    static std::vector<int> selectedPitches() {
+        std::vector<int> pitches;
+        for (const Note& n : notes()) {
+            if (n.selected) pitches.push_back(n.pitch);
+        }
+        return pitches;
+    }
+    ::testing::AssertionResult consistent() {
+        const UndoCopy& kept = programValues().undo;
+        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
+        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
+    }
     static PushButton* button(int command) { return editor().buttons[command - kFirstEditorButton]; }
 };
 
@@ -168,6 +214,102 @@ TEST_F(GridEditorTest, OctaveKeysAndZoomFieldsStepThroughTheirRanges) {
         click(at, c.buttons);
         EXPECT_EQ(grid.zoom, c.to) << c.from;
     }
+}
+
+TEST_F(GridEditorTest, ThePencilInsertsAtThePointerWithAndWithoutSnapAndRefusesOverlaps) {
+    writeTrack(kGridTrack);
+    openGrid();
+    placeWindow();
+    gridState().lastNoteLength = 47;
+    struct Insert {
+        bool snap;
+        int pitch;
+        uint32_t tick;
+        uint32_t start;
+    };
+    // Groove step 48: the nearest grid point, 3168 for 3172 and 3216 for 3200.
+    for (const Insert c : {Insert{false, 62, 3172, 3172}, Insert{true, 64, 3172, 3168}, Insert{true, 66, 3200, 3216}}) {
+        gridState().snap = c.snap;
+        click(pointAt(c.pitch, c.tick), 2);
+        const std::vector<Note> now = notes();
+        const auto made = std::find_if(now.begin(), now.end(), [&](const Note& n) { return n.pitch == c.pitch; });
+        ASSERT_NE(made, now.end()) << c.pitch;
+        EXPECT_EQ(made->start, c.start) << c.pitch;
+        EXPECT_EQ(made->end, c.start + 47) << c.pitch;
+        // The new note alone is selected.
+        EXPECT_EQ(selectedPitches(), std::vector<int>{c.pitch});
+        EXPECT_TRUE(consistent());
+    }
+    // A note of pitch 60 from 3040 would reach into the one at 3072.
+    gridState().snap = false;
+    const size_t before = notes().size();
+    click(pointAt(60, 3040), 2);
+    EXPECT_EQ(count("Note Overlaps!"), 1);
+    EXPECT_EQ(notes().size(), before);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(GridEditorTest, ClicksSelectANoteAndShiftTogglesIt) {
+    writeTrack(kGridTrack);
+    openGrid();
+    placeWindow();
+    EXPECT_EQ(selectedPitches(), std::vector<int>{58});
+    click(pointAt(60, 3100), 1);
+    EXPECT_EQ(selectedPitches(), std::vector<int>{60});
+    EXPECT_EQ(editor().current->data1(), 60);
+    click(pointAt(58, 3100), 1, Qt::ShiftModifier);
+    EXPECT_EQ(selectedPitches(), (std::vector<int>{60, 58}));
+    click(pointAt(60, 3100), 1, Qt::ShiftModifier);
+    EXPECT_EQ(selectedPitches(), std::vector<int>{58});
+    // A left click on empty space clears the selection, with Shift it keeps it.
+    click(pointAt(70, 3100), 1, Qt::ShiftModifier);
+    EXPECT_EQ(selectedPitches(), std::vector<int>{58});
+    click(pointAt(70, 3100), 1);
+    EXPECT_TRUE(selectedPitches().empty());
+}
+
+TEST_F(GridEditorTest, SelectNotesCommandsAndDeleteActOnTheSelection) {
+    const Events track = {noteOn(3072, 50), noteOff(3100, 50), noteOn(3200, 60), noteOff(3250, 60),
+                          noteOn(3300, 70), noteOff(3350, 70), noteOn(3400, 60), noteOff(3450, 60)};
+    writeTrack(track);
+    openGrid();
+    struct Case {
+        int command;
+        std::vector<int> selectedBefore;  // by note index
+        std::vector<int> pitchesAfter;
+    };
+    const Case cases[] = {
+        {3217, {}, {50, 60, 70, 60}},
+        {3218, {0}, {60, 70, 60}},
+        {3219, {0}, {50, 70, 60}},  // following the current event, the note at 3200
+        {3220, {1}, {60, 60}},
+        {3221, {1}, {50, 60, 60}},
+    };
+    for (const Case& c : cases) {
+        clearNoteSelection(state(), first());
+        int index = 0;
+        for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
+            if (!isNoteOn(p)) continue;
+            if (p->tick() == 3200) editor().current = p;
+            if (std::find(c.selectedBefore.begin(), c.selectedBefore.end(), index++) != c.selectedBefore.end()) {
+                setNoteSelected(*findNoteOff(state(), p).position, true);
+            }
+        }
+        sendMessage(window, Message::Command, c.command);
+        EXPECT_EQ(selectedPitches(), c.pitchesAfter) << c.command;
+    }
+    clearNoteSelection(state(), first());
+    sendMessage(window, Message::Command, 3221);
+    EXPECT_EQ(count("At least one note must be selected!"), 1);
+    EXPECT_TRUE(selectedPitches().empty());
+
+    sendMessage(window, Message::Command, 3220);
+    EXPECT_TRUE(selectedPitches().empty());
+    setNoteSelected(*findNoteOff(state(), findFirstAtOrAfter(state(), first(), 3200)).position, true);
+    sendMessage(window, Message::Command, 3220);
+    clickButton(button(5252));
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 50, 3100, false}, {3300, 70, 3350, false}}));
+    EXPECT_TRUE(consistent());
 }
 
 TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
