@@ -1,6 +1,7 @@
 #include "editors/grid/grid_clicks.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "dialogs/click_rule.h"
 #include "editors/event_list/event_list.h"
@@ -8,6 +9,7 @@
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_edits.h"
 #include "editors/grid/grid_geometry.h"
+#include "editors/grid/grid_group.h"
 #include "editors/grid/grid_notes.h"
 #include "editors/home/home_view.h"
 #include "platform/ui/keys.h"
@@ -72,6 +74,80 @@ void insertAtPointer(Window* window, int pitch, int64_t tick) {
 
 void redraw(Window* window) { invalidate(window); }
 
+void applyToSelection(Window* window, GroupChange change) {
+    EventListEditor& editor = eventListEditor();
+    GroupResult result = GroupResult::unchanged;
+    changeEditedChain(window, [&](SequencerState& s) -> EventRecord* {
+        result = applyGroupChange(s, editor.pattern, editor.track, change);
+        return nullptr;
+    });
+    if (result == GroupResult::noMemory) showRefusal(window, kNotEnoughMemoryText);
+}
+
+// Left: move (copy with Alt) the selected notes; the first movement decides the axis unless
+// Ctrl or both buttons allow both.
+void dragSelection(Window* window, const GridNote& note) {
+    const GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    setCursor(CursorKind::Move);
+    const Point from = cursorPosition(window);
+    enum class Axis { undecided, pitch, time, both } axis = Axis::undecided;
+    const int pitch = note.on->data1();
+    const uint32_t start = note.on->tick();
+    int32_t timeDelta = 0;
+    int pitchDelta = 0;
+    while (mouseButtonsDown() != 0) {
+        pauseServingMessages(5);
+        const Point now = cursorPosition(window);
+        const int dx = now.x - from.x, dy = now.y - from.y;
+        if ((keyModifiers() & kModControl) || mouseButtonsDown() == (kLeftButton | kRightButton)) axis = Axis::both;
+        else if (axis == Axis::undecided && (dx || dy)) axis = std::abs(dx) >= std::abs(dy) ? Axis::pitch : Axis::time;
+        const int newPitch = axis == Axis::time ? pitch : std::clamp(pitch + dx / g.keyWidth, 0, 127);
+        int64_t newStart = axis == Axis::pitch ? start : std::max<int64_t>(int64_t(start) + int64_t(dy) * grid.zoom, 0);
+        if (grid.snap) newStart = snapToGroove(uint32_t(newStart), programValues().timebase.grooveStep);
+        if (newPitch != pitch + pitchDelta) preview(note.on->status(), newPitch, note.on->data2());
+        pitchDelta = newPitch - pitch;
+        timeDelta = int32_t(newStart - int64_t(start));
+    }
+    setCursor(CursorKind::Arrow);
+    const bool copy = keyModifiers() & kModAlt;
+    if (timeDelta != 0 || pitchDelta != 0) applyToSelection(window, {timeDelta, pitchDelta, 0, copy});
+    homeView().click = ClickState{};
+}
+
+// Right: the note's length follows the pointer; with Alt every selected note takes it.
+void dragLength(Window* window, const GridNote& note) {
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    setCursor(CursorKind::PointFinger);
+    const Point from = cursorPosition(window);
+    const uint32_t start = note.on->tick();
+    const int pitch = note.on->data1();
+    uint32_t length = note.off->tick() - start;
+    bool moved = false;
+    while (mouseButtonsDown() != 0) {
+        pauseServingMessages(5);
+        const Point now = cursorPosition(window);
+        moved = moved || now.y != from.y;
+        const int64_t steps = (tickAtY(g, grid, now.y) - int64_t(start)) / grid.zoom;
+        const uint32_t dragged = uint32_t(std::max<int64_t>(steps, 1) * grid.zoom);
+        length = lengthRule(dragged, programValues().timebase.grooveStep, grid.snap);
+    }
+    setCursor(CursorKind::Arrow);
+    homeView().click = ClickState{};
+    if (!moved) return;
+    const uint32_t end = std::min(start + length, kLastTick);
+    if (noteOnWithin(song(), chain(), pitch, start + 1, end)) return showRefusal(window, kNoteOverlapsMessage);
+    grid.lastNoteLength = length;
+    if (keyModifiers() & kModAlt) return applyToSelection(window, {0, 0, length, false});
+    EventListEditor& editor = eventListEditor();
+    EventRecord* off = note.off;
+    changeEditedChain(window, [&](SequencerState& s) -> EventRecord* {
+        moveEvent(s, editedChain(s, editor), off, int32_t(end) - int32_t(off->tick()));
+        return nullptr;
+    });
+}
+
 }  // namespace
 
 bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers) {
@@ -110,12 +186,22 @@ bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers) {
         clearNoteSelection(state, chain());
         setNoteSelected(*note.off, true);
     }
+    const uint32_t end = note.off ? note.off->tick() : kLastTick;
+    if (tick < note.on->tick() || tick > int64_t(end) + grid.zoom) {
+        redraw(window);
+        waitForButtons();
+        return true;
+    }
     editor.noteTemplate = {note.on->status(), note.on->data1(), note.on->data2()};
     editor.current = note.on;
     editor.keepCurrent = true;
     refreshEventList(window);
     previewEvent(*note.on);
-    waitForButtons();
+    pauseServingMessages(kHoldMs);
+    const int held = mouseButtonsDown();
+    if (held & kLeftButton) dragSelection(window, note);
+    else if ((held & kRightButton) && note.off) dragLength(window, note);
+    else waitForButtons();
     return true;
 }
 

@@ -312,6 +312,54 @@ TEST_F(GridEditorTest, SelectNotesCommandsAndDeleteActOnTheSelection) {
     EXPECT_TRUE(consistent());
 }
 
+// Pitch 60 from 3072 to 3264 and pitch 120 from 3072 to 3200, both selected.
+const Events kTwoSelected = {noteOn(3072, 60), noteOn(3072, 120), selectedNoteOff(3200, 120), selectedNoteOff(3264, 60)};
+
+TEST_F(GridEditorTest, DraggingMovesTheGroupClampedByItsHighestNoteAndAltCopies) {
+    writeTrack(kTwoSelected);
+    openGrid();
+    placeWindow();
+    // Ten keys up: the note at 120 allows only seven, and the whole group moves by seven.
+    dragAfterStart(pointAt(60, 3100), pointAt(70, 3100), Qt::LeftButton);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 67, 3264, true}, {3072, 127, 3200, true}}));
+    EXPECT_TRUE(consistent());
+    // Down by 240 ticks with Alt: copies, the originals stay unselected.
+    dragAfterStart(pointAt(67, 3100), pointAt(67, 3340), Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 67, 3264, false}, {3072, 127, 3200, false}, {3312, 67, 3504, true},
+                                          {3312, 127, 3440, true}}));
+    EXPECT_TRUE(consistent());
+    // Up past the song's start: the group stops at tick 0.
+    gridState().windowStart = 0;
+    gridState().zoom = 32;
+    dragAfterStart(pointAt(67, 3130), pointAt(67, 0), Qt::LeftButton);
+    const std::vector<Note> moved = notes();
+    ASSERT_EQ(moved.size(), 4u);
+    EXPECT_EQ(moved[0].start, 0u);
+    EXPECT_TRUE(moved[0].selected);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(GridEditorTest, TheLengthDragFollowsTheLengthRuleAndAltChangesEverySelectedNote) {
+    writeTrack(kTwoSelected);
+    openGrid();
+    placeWindow();
+    gridState().snap = true;
+    // Groove step 48: a dragged length of 100 ticks becomes 95.
+    dragAfterStart(pointAt(60, 3100), pointAt(60, 3172), Qt::RightButton);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3167, true}, {3072, 120, 3200, true}}));
+    EXPECT_EQ(gridState().lastNoteLength, 95u);
+    gridState().snap = false;
+    dragAfterStart(pointAt(60, 3100), pointAt(60, 3140), Qt::RightButton, Qt::AltModifier);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3139, true}, {3072, 120, 3139, true}}));
+    EXPECT_TRUE(consistent());
+    // Into the next note of the same pitch: refused, nothing changes.
+    writeTrack({noteOn(3072, 60), noteOff(3100, 60), noteOn(3150, 60), noteOff(3200, 60)});
+    invalidate(window);
+    dragAfterStart(pointAt(60, 3090), pointAt(60, 3172), Qt::RightButton);
+    EXPECT_EQ(count("Note Overlaps!"), 1);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3100, true}, {3150, 60, 3200, false}}));
+}
+
 TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
     const char* song = "/usr/share/planetblupi/music/music002.mid";
     if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";
