@@ -16,6 +16,7 @@
 #include "editors/arrangement/arrangement_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/grid/grid_editor.h"
+#include "editors/step_input/step_input.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/lower_panel_clicks.h"
@@ -162,6 +163,7 @@ void handleTimer(Window* window) {
         }
         releaseCanvas(canvas);
     }
+    if (!modalOpen()) stepInputTick(window);
     if (!modalOpen()) eventListTimerTick(window);
     shell().timerBusy = false;
 }

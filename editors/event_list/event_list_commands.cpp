@@ -200,6 +200,13 @@ bool eventListCommand(Window* window, int id) {
         changeCurrentEvent(window);
     } else if (id == kStepInputButton) {
         const bool on = state.stepInput.load() == 0;
+        {
+            // A new collection: the engine's input parser fills these.
+            EngineHalt halt(state);
+            for (EventRecord& key : state.stepChord) key.bytes[4] &= 0x7F;
+            state.stepHeldKeys = 0;
+            state.stepNoteCount = 0;
+        }
         state.stepInput.store(on ? 1 : 0);
         setButtonHighlight(button, on);
     }

@@ -62,7 +62,7 @@ void insertAtPointer(Window* window, int pitch, int64_t tick) {
     clearNoteSelection(state, chain());
     changeEditedChain(window, [&](SequencerState& s) -> EventRecord* {
         int blocks = 0;
-        EventRecord* on = insertGridNote(s, editedChain(s, editor), note.status, pitch, note.velocity, start, length, blocks);
+        EventRecord* on = insertGridNote(s, editedChain(s, editor), note.status, pitch, note.velocity, start, length, true, blocks);
         countEditedBlocks(s, editor, blocks);
         return on;
     });

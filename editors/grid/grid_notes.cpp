@@ -56,7 +56,7 @@ uint32_t snapToGroove(uint32_t t, int grooveStep) {
 }
 
 EventRecord* insertGridNote(SequencerState& state, EventRecord* first, uint8_t status, int pitch, int velocity,
-                            uint32_t start, uint32_t length, int& blocks) {
+                            uint32_t start, uint32_t length, bool select, int& blocks) {
     blocks = 0;
     EventRecord* at = findFirstAfter(state, first, start);
     const int onBlocks = insertRecords(state, at, std::vector{makeRecord(status, start, uint8_t(pitch), uint8_t(velocity))});
@@ -77,7 +77,7 @@ EventRecord* insertGridNote(SequencerState& state, EventRecord* first, uint8_t s
     }
     blocks += offBlocks;
     const NoteOffSearch off = findNoteOff(state, on);
-    if (off.found) setNoteSelected(*off.position, true);
+    if (off.found) setNoteSelected(*off.position, select);
     return on;
 }
 

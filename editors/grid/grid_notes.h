@@ -27,9 +27,9 @@ uint32_t lengthRule(uint32_t length, int grooveStep, bool snap);
 uint32_t snapToGroove(uint32_t t, int grooveStep);
 
 // Inserts a note on (after the events at its tick) and its note off (status 8n, velocity 64),
-// the note selected; returns the note on, null when the pool ran out. blocks: blocks taken.
+// selected when asked; returns the note on, null when the pool ran out. blocks: blocks taken.
 EventRecord* insertGridNote(SequencerState& state, EventRecord* first, uint8_t status, int pitch, int velocity,
-                            uint32_t start, uint32_t length, int& blocks);
+                            uint32_t start, uint32_t length, bool select, int& blocks);
 
 enum class SelectNotes { all, toggle, following, equalPitch, lowerOrSamePitch };
 // Walks the whole chain; false (nothing changed) for lowerOrSamePitch without a selection.
