@@ -74,6 +74,34 @@ void insertAtPointer(Window* window, int pitch, int64_t tick) {
 
 void redraw(Window* window) { invalidate(window); }
 
+// The eraser: while the right button is down, the note under the pointer goes; an unselected
+// one alone, a selected one with the whole selection.
+void eraseUnderPointer(Window* window) {
+    SequencerState& state = song();
+    setCursor(CursorKind::Eraser);
+    // The press itself erases, however soon the button is let go.
+    do {
+        GridState& grid = gridState();
+        const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+        const Point at = cursorPosition(window);
+        if (at.x >= g.left && at.x < g.laneLeft && at.y >= g.noteTop && at.y < g.noteBottom) {
+            const int pitch = std::clamp(pitchAtX(g, grid, at.x), 0, 127);
+            const GridNote note = noteAt(state, chain(), pitch, uint32_t(std::max<int64_t>(tickAtY(g, grid, at.y), 0)));
+            if (note.on && note.off) {
+                if (!noteSelected(*note.off)) {
+                    clearNoteSelection(state, chain());
+                    setNoteSelected(*note.off, true);
+                }
+                deleteSelectedNotes(window);
+            }
+        }
+        pauseServingMessages(5);
+    } while (mouseButtonsDown() & kRightButton);
+    pauseServingMessages(75);
+    setCursor(CursorKind::Arrow);
+    homeView().click = ClickState{};
+}
+
 void applyToSelection(Window* window, GroupChange change) {
     EventListEditor& editor = eventListEditor();
     GroupResult result = GroupResult::unchanged;
@@ -162,6 +190,10 @@ bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers) {
     const bool right = buttonCode & kRightButton, shift = modifiers & kModShift;
     if (right && (modifiers & kModControl)) {
         insertAtPointer(window, pitch, tick);
+        return true;
+    }
+    if (right && shift) {
+        eraseUnderPointer(window);
         return true;
     }
     const GridNote note = noteAt(state, chain(), pitch, uint32_t(std::max<int64_t>(tick, 0)));

@@ -7,6 +7,7 @@
 #include "editors/event_list/event_list_window.h"
 #include "editors/grid/grid_clicks.h"
 #include "editors/grid/grid_drawing.h"
+#include "editors/grid/grid_lane.h"
 #include "editors/home/home_view.h"
 #include "editors/drawing_helpers.h"
 #include "platform/ui/canvas.h"
@@ -128,6 +129,7 @@ bool gridClick(Window* window, Point point, int buttonCode) {
         waitForRelease();
         return true;
     }
+    if (laneClick(window, point, buttonCode, keyModifiers())) return true;
     return noteAreaClick(window, point, buttonCode, keyModifiers());
 }
 

@@ -360,6 +360,93 @@ TEST_F(GridEditorTest, TheLengthDragFollowsTheLengthRuleAndAltChangesEverySelect
     EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3100, true}, {3150, 60, 3200, false}}));
 }
 
+TEST_F(GridEditorTest, TheEraserDeletesTheNotesUnderThePointer) {
+    writeTrack({noteOn(3072, 60), noteOn(3072, 62), noteOn(3072, 64), noteOn(3072, 66), noteOff(3200, 60), noteOff(3200, 62),
+                selectedNoteOff(3200, 64), selectedNoteOff(3200, 66)});
+    openGrid();
+    placeWindow();
+    // Over an unselected note: that one alone; the selection is cleared first.
+    click(pointAt(60, 3100), 2, Qt::ShiftModifier);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 62, 3200, false}, {3072, 64, 3200, false}, {3072, 66, 3200, false}}));
+    EXPECT_TRUE(consistent());
+    // Over a selected note: the whole selection.
+    for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
+        if (isNoteOff(p) && p->data1() != 62) setNoteSelected(*p, true);
+    }
+    click(pointAt(64, 3100), 2, Qt::ShiftModifier);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 62, 3200, false}}));
+    EXPECT_TRUE(consistent());
+}
+
+struct LaneCase {
+    int kind;
+    EventRecord event;  // at 3120, a groove point
+    bool firstByte;     // program and channel pressure keep the value there
+};
+
+// Each lane kind: the pencil sets the value, the eraser deletes, the pencil on empty space
+// inserts an event of the kind; the velocity lane takes only the finger.
+TEST_F(GridEditorTest, TheLaneToolsOnEachKind) {
+    const LaneCase cases[] = {
+        {7, controller(3120, 7, 100), false},
+        {-1, makeRecord(0xE0, 3120, 0, 100), false},
+        {-2, makeRecord(0xD0, 3120, 100), true},
+        {-3, makeRecord(0xC0, 3120, 100), true},
+        {-4, makeRecord(0xA0, 3120, 60, 100), false},
+    };
+    writeTrack({noteOn(3072, 60, 100), noteOff(3300, 60)});
+    openGrid();
+    placeWindow();
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    const int width = g.laneRight - g.laneLeft;
+    const int x = g.laneLeft + width * 3 / 4;
+    const int value = std::clamp(128 - 128 * (x - g.laneLeft) / width, 0, 127);
+    const auto laneEvents = [](int kind) {
+        Events found;
+        for (EventRecord* p = trackSlot(state(), 0, 0).firstEvent; !isChainEnd(p); p = nextEvent(state(), p)) {
+            const uint8_t type = p->status() & 0xF0;
+            const bool of = kind >= 0 ? type == 0xB0 && p->data1() == kind
+                                      : type == (kind == -1 ? 0xE0 : kind == -2 ? 0xD0 : kind == -3 ? 0xC0 : 0xA0);
+            if (of) found.push_back(*p);
+        }
+        return found;
+    };
+    for (const LaneCase& c : cases) {
+        writeTrack({noteOn(3072, 60, 100), c.event, noteOff(3300, 60)});
+        gridState().laneKind = c.kind;
+        invalidate(window);
+        const int y = yOfTick(g, gridState(), 3120);
+        click({x, y}, 2);
+        Events now = laneEvents(c.kind);
+        ASSERT_EQ(now.size(), 1u) << c.kind;
+        EXPECT_EQ(c.firstByte ? now[0].data1() : now[0].data2(), value) << c.kind;
+        click({x, y}, 2, Qt::ShiftModifier);
+        EXPECT_TRUE(laneEvents(c.kind).empty()) << c.kind;
+        click({x, yOfTick(g, gridState(), 3216)}, 2);
+        now = laneEvents(c.kind);
+        ASSERT_EQ(now.size(), 1u) << c.kind;
+        EXPECT_EQ(now[0].tick(), 3216u) << c.kind;
+        EXPECT_EQ(c.firstByte ? now[0].data1() : now[0].data2(), value) << c.kind;
+        EXPECT_TRUE(consistent()) << c.kind;
+    }
+    // The velocity lane: the pencil and the eraser do nothing, the finger sets the velocity.
+    writeTrack({noteOn(3120, 60, 100), noteOff(3300, 60)});
+    gridState().laneKind = kVelocityLane;
+    const int y = yOfTick(g, gridState(), 3120);
+    click({x, y}, 2);
+    click({x, y}, 2, Qt::ShiftModifier);
+    EXPECT_EQ(notes().size(), 1u);
+    EXPECT_EQ(chainRecords(state(), first())[0].data2(), 100);
+    click({x, y}, 1, Qt::ShiftModifier);
+    EXPECT_EQ(chainRecords(state(), first())[0].data2(), std::max(value, 1));
+    // The header steps the kind within its range.
+    gridState().laneKind = 127;
+    click({(g.laneLeft + g.laneRight) / 2, g.top + 2 * g.V}, 1);
+    EXPECT_EQ(gridState().laneKind, 127);
+    click({(g.laneLeft + g.laneRight) / 2, g.top + 2 * g.V}, 2);
+    EXPECT_EQ(gridState().laneKind, 126);
+}
+
 TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
     const char* song = "/usr/share/planetblupi/music/music002.mid";
     if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";
