@@ -20,6 +20,7 @@
 #include "song/chain.h"
 #include "song/note_selection.h"
 #include "song/system_texts.h"
+#include "transport/quantize.h"
 
 namespace {
 
@@ -273,5 +274,26 @@ void deleteSelectedNotes(Window* window) {
         }
         countEditedBlocks(s, editor, -freed);
         return findFirstAtOrAfter(s, editedChain(s, editor), firstTick);
+    });
+}
+
+void quantizeSelectedNotes(Window* window, bool quantize) {
+    SequencerState& state = song();
+    EventListEditor& editor = eventListEditor();
+    if (selectedCount(state, chain()) == 0) return showRefusal(window, kNoEventsSelectedMessage);
+    changeEditedChain(window, [&](SequencerState& s) -> EventRecord* {
+        EventRecord* first = editedChain(s, editor);
+        NotePairs pairs(s, first);
+        QuantizeCarry carry;
+        const int q = kTicksPerWhole / programValues().timebase.grooveStep;
+        for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(s, p)) {
+            if (!isNoteOn(p)) continue;
+            const NoteOffSearch off = pairs.find(p);
+            if (!off.found || !noteSelected(*off.position)) continue;
+            undoShift(s, p);
+            if (quantize) quantizeNote(s, quantizeSettings(programValues()), q, p, carry);
+        }
+        sortChain(s, first);
+        return nullptr;
     });
 }

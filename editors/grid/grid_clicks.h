@@ -8,3 +8,5 @@ bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers);
 // The "Select Notes" commands, "Delete" on the selection.
 void selectNotesCommand(Window* window, int id);
 void deleteSelectedNotes(Window* window);
+// "Qua" (quantize true) and "Deq" on every selected note.
+void quantizeSelectedNotes(Window* window, bool quantize);

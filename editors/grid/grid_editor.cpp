@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kDeleteButton = 5252;
+constexpr int kQuantizeButton = 5260;
+constexpr int kDequantizeButton = 5261;
 constexpr int kFirstSelectNotes = 3217;
 constexpr int kLastSelectNotes = 3221;
 constexpr int kHideGrooveButton = 5266;
@@ -88,6 +90,10 @@ bool gridCommand(Window* window, int id) {
     }
     if (id >= kFirstSelectNotes && id <= kLastSelectNotes) {
         selectNotesCommand(window, id);
+        return true;
+    }
+    if (id == kQuantizeButton || id == kDequantizeButton) {
+        quantizeSelectedNotes(window, id == kQuantizeButton);
         return true;
     }
     if (id == kDeleteButton) {

@@ -6,6 +6,7 @@ struct SequencerState;
 
 constexpr const char* kNoteOverlapsMessage = "Note Overlaps!";
 constexpr const char* kOneNoteSelectedMessage = "At least one note must be selected!";
+constexpr const char* kNoEventsSelectedMessage = "No events selected!";
 
 // A note of the grid: its note on and the note off findNoteOff finds (null when none).
 struct GridNote {

@@ -447,6 +447,20 @@ TEST_F(GridEditorTest, TheLaneToolsOnEachKind) {
     EXPECT_EQ(gridState().laneKind, 126);
 }
 
+TEST_F(GridEditorTest, QuaAndDeqActOnTheSelectedNotesOnly) {
+    // Groove step 48: 3080 and 3130 are off the grid; only 3080 is selected.
+    writeTrack({noteOn(3080, 60), noteOn(3130, 62), selectedNoteOff(3170, 60), noteOff(3220, 62)});
+    openGrid();
+    clickButton(button(5260));
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3162, true}, {3130, 62, 3220, false}}));
+    clickButton(button(5261));
+    EXPECT_EQ(notes(), (std::vector<Note>{{3080, 60, 3170, true}, {3130, 62, 3220, false}}));
+    clearNoteSelection(state(), first());
+    clickButton(button(5260));
+    EXPECT_EQ(count("No events selected!"), 1);
+    EXPECT_TRUE(consistent());
+}
+
 TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
     const char* song = "/usr/share/planetblupi/music/music002.mid";
     if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";
