@@ -103,6 +103,42 @@ void eraseUnderPointer(Window* window) {
     homeView().click = ClickState{};
 }
 
+// A rectangle dragged from the press point: on release the notes of its keys (both edge keys
+// included) that overlap its time span are selected, with Shift selected ones deselected.
+void selectRectangle(Window* window, Point from) {
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    Point to = from;
+    while (mouseButtonsDown() & kLeftButton) {
+        pauseServingMessages(5);
+        to = cursorPosition(window);
+    }
+    homeView().click = ClickState{};
+    const bool shift = keyModifiers() & kModShift;
+    const int lowPitch = std::clamp(pitchAtX(g, grid, std::min(from.x, to.x)), 0, 127);
+    const int highPitch = std::clamp(pitchAtX(g, grid, std::max(from.x, to.x)), 0, 127);
+    const int64_t start = std::max<int64_t>(tickAtY(g, grid, std::min(from.y, to.y)), 0);
+    const int64_t end = std::max<int64_t>(tickAtY(g, grid, std::max(from.y, to.y)), 0);
+    SequencerState& state = song();
+    EventListEditor& editor = eventListEditor();
+    EventRecord* first = chain();
+    NotePairs pairs(state, first);
+    EventRecord* firstAffected = nullptr;
+    for (EventRecord* p = first; !isChainEnd(p) && p->tick() <= end; p = nextEvent(state, p)) {
+        if (!isNoteOn(p) || p->data1() < lowPitch || p->data1() > highPitch) continue;
+        const NoteOffSearch off = pairs.find(p);
+        if (!off.found || off.position->tick() < start) continue;
+        setNoteSelected(*off.position, !(shift && noteSelected(*off.position)));
+        if (!firstAffected) firstAffected = p;
+    }
+    if (firstAffected) {
+        editor.current = firstAffected;
+        editor.keepCurrent = true;
+        refreshEventList(window);
+    }
+    redraw(window);
+}
+
 void applyToSelection(Window* window, GroupChange change) {
     EventListEditor& editor = eventListEditor();
     GroupResult result = GroupResult::unchanged;
@@ -205,6 +241,11 @@ bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers) {
         }
         if (!shift) clearNoteSelection(state, chain());
         redraw(window);
+        pauseServingMessages(kHoldMs);
+        if (mouseButtonsDown() & kLeftButton) {
+            selectRectangle(window, point);
+            return true;
+        }
         preview(uint8_t(0x90), pitch, kPreviewVelocity);
         waitForButtons();
         return true;

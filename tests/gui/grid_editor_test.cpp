@@ -461,6 +461,20 @@ TEST_F(GridEditorTest, QuaAndDeqActOnTheSelectedNotesOnly) {
     EXPECT_TRUE(consistent());
 }
 
+TEST_F(GridEditorTest, TheSelectionRectangleSelectsAndWithShiftDeselects) {
+    // Pitches 60 to 64 at 3072..3120; 66 is outside the keys, the one at 3400 outside the time.
+    writeTrack({noteOn(3072, 60), noteOn(3072, 62), noteOn(3072, 64), noteOn(3072, 66), noteOff(3120, 60),
+                noteOff(3120, 62), noteOff(3120, 64), noteOff(3120, 66), noteOn(3400, 62), noteOff(3450, 62)});
+    openGrid();
+    placeWindow();
+    dragAfterStart(pointAt(60, 3010), pointAt(64, 3100), Qt::LeftButton);
+    EXPECT_EQ(selectedPitches(), (std::vector<int>{60, 62, 64}));
+    EXPECT_EQ(editor().current->data1(), 60);
+    // With Shift: the selected notes inside are deselected, the rest stays.
+    dragAfterStart(pointAt(62, 3010), pointAt(66, 3100), Qt::LeftButton, Qt::ShiftModifier, true);
+    EXPECT_EQ(selectedPitches(), (std::vector<int>{60, 66}));
+}
+
 TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
     const char* song = "/usr/share/planetblupi/music/music002.mid";
     if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";

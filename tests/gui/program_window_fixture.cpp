@@ -166,10 +166,11 @@ void ProgramWindowFixture::click(QPoint at, int buttons, Qt::KeyboardModifiers m
     QTest::qWait(20);
 }
 
-void ProgramWindowFixture::dragAfterStart(QPoint from, QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+void ProgramWindowFixture::dragAfterStart(QPoint from, QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                          bool heldFromPress) {
     QWidget* area = client();
     QTest::mouseMove(area, from);
-    QTest::mousePress(area, button, {}, from);
+    QTest::mousePress(area, button, heldFromPress ? modifiers : Qt::KeyboardModifiers{}, from);
     bool released = false;
     QElapsedTimer held;
     held.start();
