@@ -102,10 +102,11 @@ void drawNotes(Canvas* canvas, MainPanels& panels, EventRecord* chain, const Gri
     const int right = g.left + g.noteAreaWidth - 1;
     const int highest = std::min(127, grid.lowestPitch + g.visiblePitches - 1);
     setClip(canvas, {g.left, g.noteTop, right, g.noteBottom});
-    NotePairs pairs(state, chain);
-    for (EventRecord* p = chain; !isChainEnd(p) && p->tick() < end; p = nextEvent(state, p)) {
+    // Notes reaching into the window from far before it are left out, as in the searches.
+    const uint32_t from = grid.windowStart - std::min(grid.windowStart, uint32_t(grid.zoom * kTicksPerWhole));
+    for (EventRecord* p = findFirstAtOrAfter(state, chain, from); !isChainEnd(p) && p->tick() < end; p = nextEvent(state, p)) {
         if (!isNoteOn(p) || p->data1() < grid.lowestPitch || p->data1() > highest) continue;
-        const NoteOffSearch off = pairs.find(p);
+        const NoteOffSearch off = findNoteOff(state, p);
         const uint32_t stop = off.found ? off.position->tick() : end;
         if (stop < grid.windowStart) continue;
         const int x = noteLeftX(g, grid, p->data1());
@@ -168,7 +169,6 @@ void drawLane(Canvas* canvas, MainPanels& panels, EventRecord* chain, const Grid
     drawLine(canvas, g.laneLeft, g.noteTop, g.laneLeft, g.noteBottom);
     const int width = g.laneRight - g.laneLeft;
     const uint32_t end = windowEnd(g, grid);
-    NotePairs pairs(state, chain);
     for (EventRecord* p = findFirstAtOrAfter(state, chain, grid.windowStart); !isChainEnd(p) && p->tick() < end;
          p = nextEvent(state, p)) {
         const int value = laneValue(*p, grid.laneKind);
@@ -177,7 +177,7 @@ void drawLane(Canvas* canvas, MainPanels& panels, EventRecord* chain, const Grid
         if (grid.laneKind == kVelocityLane) length = std::max(length, 1);
         bool selected = false;
         if (grid.laneKind == kVelocityLane) {
-            const NoteOffSearch off = pairs.find(p);
+            const NoteOffSearch off = findNoteOff(state, p);
             selected = off.found && noteSelected(*off.position);
         }
         const int y = yOfTick(g, grid, p->tick());
