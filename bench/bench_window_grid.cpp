@@ -42,13 +42,8 @@ Events manyNotes() {
 }
 
 void BM_DrawGrid(benchmark::State& state) {
-    setModalScript(answerAtOnce);
-    resetProgramState();
-    Window* window = startProgram("");
-    if (!window) {
-        state.SkipWithError("start-up refused");
-        return;
-    }
+    Window* window = startBenchProgram(state);
+    if (!window) return;
     SequencerState& song = *programValues().state;
     song.currentTrack = 0;
     storeRecords(song, song.currentPattern, 0, manyNotes());
