@@ -165,6 +165,7 @@ void handleTimer(Window* window) {
     }
     if (!modalOpen()) stepInputTick(window);
     if (!modalOpen()) eventListTimerTick(window);
+    if (!modalOpen()) gridTimerTick(window);
     shell().timerBusy = false;
 }
 

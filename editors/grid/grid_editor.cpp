@@ -16,6 +16,7 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/chain.h"
+#include "transport/engine_control.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ constexpr int kLastSelectNotes = 3221;
 constexpr int kHideGrooveButton = 5266;
 constexpr int kSnapButton = 5267;
 constexpr uint8_t kPreviewVelocity = 81;
+
+// The y of the inverted play-position line on screen, -1 when none is drawn.
+int playLineY = -1;
 
 bool gridOpen() {
     const EventListEditor& editor = eventListEditor();
@@ -141,8 +145,35 @@ bool gridClick(Window* window, Point point, int buttonCode) {
 
 void paintOpenGrid(Canvas* canvas) {
     if (!gridOpen()) return;
+    playLineY = -1;
     MainPanels& panels = homeView().panels;
     EventListEditor& editor = eventListEditor();
     drawGrid(canvas, panels, editedChain(*panels.state, editor), gridState());
     drawGridValues(canvas, panels);
+}
+
+void gridTimerTick(Window* window) {
+    if (!gridOpen()) return;
+    const EventListEditor& editor = eventListEditor();
+    SequencerState& state = *programValues().state;
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    int y = -1;
+    if (engineRunning(state) && editor.follow) {
+        const uint32_t position = state.position.load();
+        const uint32_t t = position - std::min(position, editor.songOffset);
+        if (t < grid.windowStart || t >= windowEnd(g, grid)) {
+            grid.windowStart = gridWindowStart(state, t, grid.zoom);
+            invalidate(window);
+            return;
+        }
+        y = yOfTick(g, grid, t);
+    }
+    if (y == playLineY) return;
+    Canvas* canvas = windowCanvas(window);
+    const int right = g.left + g.noteAreaWidth - 1;
+    if (playLineY >= 0) invertRect(canvas, {g.left, playLineY, right, playLineY + 1});
+    if (y >= 0) invertRect(canvas, {g.left, y, right, y + 1});
+    releaseCanvas(canvas);
+    playLineY = y;
 }

@@ -11,3 +11,6 @@ bool gridCommand(Window* window, int id);
 bool gridKey(Window* window, int key);
 bool gridClick(Window* window, Point point, int buttonCode);
 void paintOpenGrid(Canvas* canvas);
+// While the song plays and the editor follows: the play-position line, and the window moved
+// on when the song leaves it.
+void gridTimerTick(Window* window);

@@ -10,6 +10,7 @@
 #include "editors/event_list/event_list.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/home/home_view.h"
+#include "editors/main_layout.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
@@ -473,6 +474,21 @@ TEST_F(GridEditorTest, TheSelectionRectangleSelectsAndWithShiftDeselects) {
     // With Shift: the selected notes inside are deselected, the rest stays.
     dragAfterStart(pointAt(62, 3010), pointAt(66, 3100), Qt::LeftButton, Qt::ShiftModifier, true);
     EXPECT_EQ(selectedPitches(), (std::vector<int>{60, 66}));
+}
+
+TEST_F(GridEditorTest, ThePlayingSongMovesTheWindowOn) {
+    writeTrack(kGridTrack);
+    openGrid();
+    gridState().zoom = 1;
+    gridState().windowStart = 3072;
+    const uint32_t end = 3072 + 13 * uint32_t(homeView().panels.units.V);
+    const Rect play = rectOf(kPlayButton);
+    click(QPoint(play.left + 8, (play.top + play.bottom) / 2), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0; }, 2000));
+    // At zoom 1 the window is 13 rows of ticks: the song leaves it within a second.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gridState().windowStart >= end; }, 4000));
+    EXPECT_LE(gridState().windowStart, state().position.load());
+    sendMessage(window, Message::Command, 5250);
 }
 
 TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
