@@ -477,6 +477,8 @@ TEST_F(GridEditorTest, TheSelectionRectangleSelectsAndWithShiftDeselects) {
 }
 
 TEST_F(GridEditorTest, ThePlayingSongMovesTheWindowOn) {
+    // The library's block outlives a program started earlier in this process.
+    state().songMode = 0;
     writeTrack(kGridTrack);
     openGrid();
     gridState().zoom = 1;
