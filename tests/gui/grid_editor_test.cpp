@@ -340,6 +340,23 @@ TEST_F(GridEditorTest, DraggingMovesTheGroupClampedByItsHighestNoteAndAltCopies)
     EXPECT_TRUE(consistent());
 }
 
+// With the pool nearly full the move is refused before anything changes.
+TEST_F(GridEditorTest, AMoveThatMayNotFitIsRefusedAndChangesNothing) {
+    writeTrack(kTwoSelected);
+    // Another track takes all but five blocks.
+    const uint32_t spare = 5;
+    ASSERT_GT(state().freeBlocks, spare + 1);
+    ASSERT_NE(storeRecords(state(), 0, 1, controllers(int((state().freeBlocks - spare) * 32 - 40), 0, 0)), nullptr);
+    ASSERT_LT(state().freeBlocks, trackSlot(state(), 0, 0).blockCount + 2 * (4 / 32 + 1) + 5);
+    openGrid();
+    placeWindow();
+    const std::vector<Note> before = notes();
+    dragAfterStart(pointAt(60, 3100), pointAt(62, 3100), Qt::LeftButton);
+    EXPECT_EQ(count("Not enough memory for this operation!\nIncrease the requested memory\namount with MIDI/Memory Setup."), 1);
+    EXPECT_EQ(notes(), before);
+    EXPECT_TRUE(consistent());
+}
+
 TEST_F(GridEditorTest, TheLengthDragFollowsTheLengthRuleAndAltChangesEverySelectedNote) {
     writeTrack(kTwoSelected);
     openGrid();
