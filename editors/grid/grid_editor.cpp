@@ -13,6 +13,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/chain.h"
@@ -67,6 +68,26 @@ void redrawGrid(Window* window) {
 int stepped(int value, int buttonCode) {
     const int direction = buttonCode == kLeftButton ? 1 : buttonCode == kRightButton ? -1 : 0;
     return stepGridValue(value, direction);
+}
+
+// Dragging the border between the note area and the lane, kept between half and all of the grid.
+bool borderDrag(Window* window, Point point, int buttonCode) {
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    const int border = g.laneLeft - 1;
+    const bool near = point.x > border && point.x <= border + kBorderZone && point.y >= g.noteTop - 2 * g.V && point.y < g.noteBottom;
+    if (!near || buttonCode != kLeftButton) return false;
+    setCursor(CursorKind::Move);
+    const int from = point.x;
+    const int width = grid.noteAreaWidth;
+    while (mouseButtonsDown() & kLeftButton) {
+        pauseServingMessages(5);
+        grid.noteAreaWidth = std::clamp(width + cursorPosition(window).x - from, g.gridWidth / 2, g.gridWidth);
+    }
+    setCursor(CursorKind::Arrow);
+    homeView().click = ClickState{};
+    invalidate(window);
+    return true;
 }
 
 }  // namespace
@@ -139,6 +160,7 @@ bool gridClick(Window* window, Point point, int buttonCode) {
         waitForRelease();
         return true;
     }
+    if (borderDrag(window, point, buttonCode)) return true;
     if (laneClick(window, point, buttonCode, keyModifiers())) return true;
     return noteAreaClick(window, point, buttonCode, keyModifiers());
 }

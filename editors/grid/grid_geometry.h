@@ -9,6 +9,8 @@ constexpr int kGridStepCount = 10;
 constexpr int kGridSteps[kGridStepCount] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32};
 constexpr int kVelocityLane = -5;
 constexpr int kLastLaneKind = 127;
+// Pixels right of the note area's border where a press drags the border.
+constexpr int kBorderZone = 4;
 
 // The grid's own settings; they live for the program's run.
 struct GridState {

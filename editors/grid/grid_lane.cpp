@@ -20,7 +20,6 @@
 namespace {
 
 constexpr uint32_t kLaneInsertFreeBlocks = 4;
-constexpr int kBorderZone = 4;
 
 enum class LaneTool { magnifier, finger, pencil, eraser };
 

@@ -510,6 +510,22 @@ TEST_F(GridEditorTest, ThePlayingSongMovesTheWindowOn) {
     sendMessage(window, Message::Command, 5250);
 }
 
+TEST_F(GridEditorTest, TheBorderDragKeepsTheNoteAreaBetweenHalfAndAllOfTheGrid) {
+    writeTrack(kGridTrack);
+    openGrid();
+    const int H = homeView().panels.units.H;
+    GridState& grid = gridState();
+    grid.noteAreaWidth = 40 * H;
+    const int y = gridGeometry(homeView().panels.units, grid).noteTop + 20;
+    const int border = 3 * H + 40 * H - 1;
+    dragAfterStart({border + 2, y}, {border + 2 - 5 * H, y}, Qt::LeftButton);
+    EXPECT_EQ(grid.noteAreaWidth, 35 * H);
+    dragAfterStart({border + 2 - 5 * H, y}, {2 * H, y}, Qt::LeftButton);
+    EXPECT_EQ(grid.noteAreaWidth, 26 * H);
+    dragAfterStart({3 * H + 26 * H + 1, y}, {70 * H, y}, Qt::LeftButton);
+    EXPECT_EQ(grid.noteAreaWidth, 52 * H);
+}
+
 TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
     const char* song = "/usr/share/planetblupi/music/music002.mid";
     if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";
