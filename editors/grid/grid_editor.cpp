@@ -32,6 +32,26 @@ constexpr uint8_t kPreviewVelocity = 81;
 
 // The y of the inverted play-position line on screen, -1 when none is drawn.
 int playLineY = -1;
+// The key inverted in the keyboard strip for the pointer, -1 when none.
+int markedKey = -1;
+
+Rect keyMark(const GridGeometry& g, const GridState& grid, int pitch) {
+    const int x = noteLeftX(g, grid, pitch) - 1;
+    return {x, g.top + g.V, std::min(x + g.keyWidth, g.laneLeft - 1), g.noteTop};
+}
+
+// The key under the pointer is shown inverted while the pointer is over the note area.
+void markPointerKey(Window* window, const GridGeometry& g, const GridState& grid) {
+    const Point at = cursorPosition(window);
+    const bool over = at.x >= g.left && at.x < g.laneLeft - 1 && at.y >= g.noteTop && at.y < g.noteBottom;
+    const int pitch = over ? std::clamp(pitchAtX(g, grid, at.x), 0, 127) : -1;
+    if (pitch == markedKey) return;
+    Canvas* canvas = windowCanvas(window);
+    if (markedKey >= 0) invertRect(canvas, keyMark(g, grid, markedKey));
+    if (pitch >= 0) invertRect(canvas, keyMark(g, grid, pitch));
+    releaseCanvas(canvas);
+    markedKey = pitch;
+}
 
 bool gridOpen() {
     const EventListEditor& editor = eventListEditor();
@@ -168,6 +188,7 @@ bool gridClick(Window* window, Point point, int buttonCode) {
 void paintOpenGrid(Canvas* canvas) {
     if (!gridOpen()) return;
     playLineY = -1;
+    markedKey = -1;
     MainPanels& panels = homeView().panels;
     EventListEditor& editor = eventListEditor();
     drawGrid(canvas, panels, editedChain(*panels.state, editor), gridState());
@@ -180,6 +201,7 @@ void gridTimerTick(Window* window) {
     SequencerState& state = *programValues().state;
     GridState& grid = gridState();
     const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    markPointerKey(window, g, grid);
     int y = -1;
     if (engineRunning(state) && editor.follow) {
         const uint32_t position = state.position.load();

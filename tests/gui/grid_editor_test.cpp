@@ -526,6 +526,21 @@ TEST_F(GridEditorTest, TheBorderDragKeepsTheNoteAreaBetweenHalfAndAllOfTheGrid) 
     EXPECT_EQ(grid.noteAreaWidth, 52 * H);
 }
 
+TEST_F(GridEditorTest, TheKeyUnderThePointerIsMarkedInTheKeyboard) {
+    writeTrack(kGridTrack);
+    openGrid();
+    placeWindow();
+    grab();
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    // Low in the strip, where C is a white key.
+    const QPoint key(noteLeftX(g, gridState(), 60) + 1, g.noteTop - 3);
+    EXPECT_EQ(client()->grab().toImage().pixelColor(key), QColor(255, 255, 255));
+    QTest::mouseMove(client(), pointAt(60, 3100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client()->grab().toImage().pixelColor(key) == QColor(0, 0, 0); }, 2000));
+    QTest::mouseMove(client(), pointAt(64, 3100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client()->grab().toImage().pixelColor(key) == QColor(255, 255, 255); }, 2000));
+}
+
 TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
     const char* song = "/usr/share/planetblupi/music/music002.mid";
     if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";
