@@ -13,6 +13,7 @@
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_window.h"
+#include "editors/grid/grid_editor.h"
 #include "editors/home/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
@@ -100,6 +101,7 @@ enum CommandId : int {
     kSyncInternal = 3211,
     kSyncExternal = 3212,
     kEventEditor = 3213,
+    kGridEditor = 3214,
     kFirstZoom = 3228,
     kLastZoom = 3233,
     kMidiClick = 3301,
@@ -222,6 +224,7 @@ bool commandAvailable(int id) {
         case kCheckNoteOverlap:
         case kMirrorPitches: case kReversePitches: case kMixdown: case kRemixByNote: case kRemixByChannel:
         case kEventButton: case kEventEditor: case kTempoTrackEditor: case kSignatureTrackEditor:
+        case kGridButton: case kGridEditor:
             return true;
         default: return false;
     }
@@ -266,6 +269,7 @@ void dispatchCommand(Window* window, int id) {
         if (processTempoTrackCommand(window)) refreshEventList(window);
         return;
     }
+    if (gridCommand(window, id)) return;
     if (eventListCommand(window, id)) return;
     if (!commandAvailable(id)) return;
     if (mainButtonCommand(window, id)) return;
@@ -337,6 +341,7 @@ void dispatchCommand(Window* window, int id) {
         case kRemixByNote: remixByNoteCommand(window); return;
         case kRemixByChannel: remixByChannelCommand(window); return;
         case kEventButton: case kEventEditor: openEditor(window, EditorKind::track); return;
+        case kGridButton: case kGridEditor: closeMixer(window), openGridEditor(window); return;
         case kTempoTrackEditor: openEditor(window, EditorKind::tempo); return;
         case kSignatureTrackEditor: openEditor(window, EditorKind::signature); return;
         default: return;

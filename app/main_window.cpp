@@ -15,6 +15,8 @@
 #include "editors/arrangement/arrangement_clicks.h"
 #include "editors/arrangement/arrangement_list.h"
 #include "editors/event_list/event_list_commands.h"
+#include "editors/grid/grid_editor.h"
+#include "editors/step_input/step_input.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/lower_panel_clicks.h"
@@ -52,6 +54,7 @@ void clickAtPoint(Window* window, Point point, int buttonCode) {
         return setPreferenceChecks(window);
     }
     if (mixerClick(window, point, buttonCode)) return;
+    if (gridClick(window, point, buttonCode)) return;
     if (eventListClick(window, point, buttonCode)) return;
     if (arrangementClick(window, point, buttonCode)) return;
     clickTrackList(window, point, buttonCode);
@@ -101,6 +104,7 @@ void handlePaint(Window* window) {
     resetTrackListView();
     if (programValues().view == View::editor) {
         paintOpenEventList(canvas);
+        paintOpenGrid(canvas);
     } else if (programValues().view == View::home) {
         drawTrackList(canvas, homeView().panels, homeView().firstVisibleTrack);
         drawArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
@@ -159,7 +163,9 @@ void handleTimer(Window* window) {
         }
         releaseCanvas(canvas);
     }
+    if (!modalOpen()) stepInputTick(window);
     if (!modalOpen()) eventListTimerTick(window);
+    if (!modalOpen()) gridTimerTick(window);
     shell().timerBusy = false;
 }
 
@@ -167,7 +173,7 @@ void handleKey(Window* window, int key) {
     const int modifiers = keyModifiers();
     // The transport keys are not the event list's: only its arrows are.
     if (programValues().view == View::editor) {
-        if (modifiers == 0) eventListKey(window, key);
+        if (modifiers == 0 && !gridKey(window, key)) eventListKey(window, key);
         return;
     }
     if (transportKey(window, key, modifiers)) return setPreferenceChecks(window);

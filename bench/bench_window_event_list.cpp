@@ -102,13 +102,8 @@ BENCHMARK(BM_FollowStep)->Unit(benchmark::kMicrosecond);
 
 // The whole window with the list open over a track of 2 000 notes: what a repaint costs.
 void BM_PaintEventList(benchmark::State& state) {
-    setModalScript(answerAtOnce);
-    resetProgramState();
-    Window* window = startProgram("");
-    if (!window) {
-        state.SkipWithError("start-up refused");
-        return;
-    }
+    Window* window = startBenchProgram(state);
+    if (!window) return;
     SequencerState& song = *programValues().state;
     Events notes;
     for (int i = 0; i < 1000; ++i) {

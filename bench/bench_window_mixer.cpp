@@ -17,13 +17,8 @@ namespace {
 constexpr int kFirstZoomCommand = 3228;
 
 Window* startWithMixer(benchmark::State& state, int zoom) {
-    setModalScript(answerAtOnce);
-    resetProgramState();
-    Window* window = startProgram("");
-    if (!window) {
-        state.SkipWithError("start-up refused");
-        return nullptr;
-    }
+    Window* window = startBenchProgram(state);
+    if (!window) return nullptr;
     sendMessage(window, Message::Command, kFirstZoomCommand + zoom);
     sendMessage(window, Message::Command, kMixerButton);
     processPendingMessages();

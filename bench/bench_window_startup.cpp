@@ -27,13 +27,8 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PaintHomeView(benchmark::State& state) {
-    setModalScript(answerAtOnce);
-    resetProgramState();
-    Window* window = startProgram("");
-    if (!window) {
-        state.SkipWithError("start-up refused");
-        return;
-    }
+    Window* window = startBenchProgram(state);
+    if (!window) return;
     sendMessage(window, Message::Command, 3228 + state.range(0));
     processPendingMessages();
     for (auto _ : state) {

@@ -6,12 +6,22 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/program.h"
 #include "app/shell_state.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"
 
 inline ModalAnswer answerAtOnce(const ModalRequest& request) {
     return {request.kind == ModalKind::MessageBox ? 7 : 1, {}, {}};  // No to the close question
+}
+
+// The program started afresh for one benchmark; null, with the benchmark skipped, when refused.
+inline Window* startBenchProgram(benchmark::State& state) {
+    setModalScript(answerAtOnce);
+    resetProgramState();
+    Window* window = startProgram("");
+    if (!window) state.SkipWithError("start-up refused");
+    return window;
 }
 
 inline void closeProgram() {

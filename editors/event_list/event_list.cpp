@@ -29,6 +29,13 @@ EventRecord* firstListed(const SequencerState& state, const EventListEditor& edi
 // The row table from the current event: up to cursorRow listed events before it, then
 // forward to the end.
 void rebuildRows(const SequencerState& state, EventListEditor& editor) {
+    // The grid shows the current event alone, on the first row.
+    if (editor.grid) {
+        std::fill(std::begin(editor.rows), std::end(editor.rows), nullptr);
+        editor.rows[0] = editor.current;
+        editor.cursorRow = 0;
+        return;
+    }
     EventRecord* top = editor.current;
     int above = 0;
     while (above < editor.cursorRow) {
@@ -175,13 +182,18 @@ void paintEventList(Canvas* canvas, MainPanels& panels, EventListEditor& editor)
     editor.follow = true;
     placeEventList(*panels.state, editor);
     fillRect(canvas, {3 * H, 3 * V, 55 * H, 19 * V}, kWhite);
-    int previous = selectScreenFont(canvas, panels.fonts, panels.units, kNormalFont);
-    int tabs[6];
-    for (int i = 0; i < 6; ++i) tabs[i] = kHeaderTabs[i] * H;
-    setTextColor(canvas, kBlack);
-    drawTabbedText(canvas, 5 * H, 2 * V, "\tPosition\tEvent\tCha\t-1-\t-2-\tLength / Info", tabs, 6);
-    selectScreenFont(canvas, panels.fonts, panels.units, previous);
-    for (int row = 0; row < kEventRows; ++row) drawEventRow(canvas, panels, editor, row);
+    // The grid draws its own area below the current-event line.
+    if (!editor.grid) {
+        int previous = selectScreenFont(canvas, panels.fonts, panels.units, kNormalFont);
+        int tabs[6];
+        for (int i = 0; i < 6; ++i) tabs[i] = kHeaderTabs[i] * H;
+        setTextColor(canvas, kBlack);
+        drawTabbedText(canvas, 5 * H, 2 * V, "\tPosition\tEvent\tCha\t-1-\t-2-\tLength / Info", tabs, 6);
+        selectScreenFont(canvas, panels.fonts, panels.units, previous);
+        for (int row = 0; row < kEventRows; ++row) drawEventRow(canvas, panels, editor, row);
+    } else {
+        drawEventRow(canvas, panels, editor, 0);
+    }
     for (auto [number, picture] : {std::pair{kArrowUpField, "EDIT_ARROW_UP_BM"}, std::pair{kArrowDownField, "EDIT_ARROW_DN_BM"}}) {
         Rect arrow{};
         findFieldRect(&editor.fields[0], number, arrow);

@@ -21,6 +21,8 @@ enum EditorFieldNumber : int {
     kEventInfoColumn = 1008,
     kArrowUpField = 1010,
     kArrowDownField = 1011,
+    kGridZoomField = 1012,
+    kGridKeyWidthField = 1013,
     kEditorPositionField = 1014,
 };
 
@@ -28,7 +30,7 @@ enum class EditorKind { track, tempo, signature };
 
 constexpr int kEventRows = 16;
 constexpr uint32_t kLastEditorPosition = 0xFEC18;  // past the song-mode offset
-constexpr int kEditorFieldCount = 12;
+constexpr int kEditorFieldCount = 14;
 constexpr int kEditorButtonCount = 19;
 constexpr int kFirstEditorButton = 5250;
 // The tempo editor's "Process..." button: the shell opens the tempo processing for it.
@@ -60,6 +62,7 @@ struct ChangeMemory {
 struct EventListEditor {
     bool open = false;
     EditorKind kind = EditorKind::track;
+    bool grid = false;  // the grid mode of the track editor
     int pattern = 0;
     int track = 0;
     EventRecord* current = nullptr;

@@ -42,6 +42,8 @@ enum EditorCommand : int {
 };
 
 void redrawRows(Window* window) {
+    // The grid shows a change by drawing itself afresh.
+    if (eventListEditor().grid) return invalidate(window);
     Canvas* canvas = windowCanvas(window);
     for (int row = 0; row < kEventRows; ++row) drawEventRow(canvas, homeView().panels, eventListEditor(), row);
     releaseCanvas(canvas);
@@ -198,6 +200,13 @@ bool eventListCommand(Window* window, int id) {
         changeCurrentEvent(window);
     } else if (id == kStepInputButton) {
         const bool on = state.stepInput.load() == 0;
+        {
+            // A new collection: the engine's input parser fills these.
+            EngineHalt halt(state);
+            for (EventRecord& key : state.stepChord) key.bytes[4] &= 0x7F;
+            state.stepHeldKeys = 0;
+            state.stepNoteCount = 0;
+        }
         state.stepInput.store(on ? 1 : 0);
         setButtonHighlight(button, on);
     }
@@ -345,7 +354,7 @@ void eventListTimerTick(Window* window) {
         editor.transportRunning = running;
         editor.follow = running;
     }
-    if (!running || !editor.follow || !editor.current) return;
+    if (!running || !editor.follow || !editor.current || editor.grid) return;
     EventRecord* next = nextListed(state, editor, editor.current);
     const uint32_t position = state.position.load();
     if (next && !isChainEnd(next) && next->tick() + editor.songOffset < position) refreshEventList(window);

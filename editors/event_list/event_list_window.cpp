@@ -11,11 +11,15 @@
 #include "program/program_values.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
+#include "song/note_selection.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 #include "transport/engine_control.h"
 
 namespace {
+
+// "Select Notes": All, Toggle, Following, Equal Pitch, Lower/Same Pitch.
+constexpr int kSelectNotesItems[] = {3217, 3218, 3219, 3220, 3221};
 
 // File and Functions items no editor may run while it is open.
 constexpr int kGreyedAlways[] = {1101, 1102, 1105, 1106, 1107, 1108, 1109, 1110, 1201, 3801, 3802, 3803, 3804,
@@ -59,12 +63,14 @@ constexpr EditorButton kButtons[kEditorButtonCount] = {
     {kProcessTempoButton, "Process...", 62 * 4, 6 * 4 + 3, 13 * 4, 2, ButtonMode::tempo},
 };
 
-bool shownIn(const EditorButton& button, EditorKind kind) {
+bool shownIn(const EditorButton& button, EditorKind kind, bool grid) {
     switch (button.mode) {
-        case ButtonMode::all: case ButtonMode::listModes: return true;
-        case ButtonMode::track: case ButtonMode::trackList: return kind == EditorKind::track;
+        case ButtonMode::all: return true;
+        case ButtonMode::listModes: return !grid;
+        case ButtonMode::track: return kind == EditorKind::track;
+        case ButtonMode::trackList: return kind == EditorKind::track && !grid;
         case ButtonMode::tempo: return kind == EditorKind::tempo;
-        case ButtonMode::grid: return false;  // the grid editor's own
+        case ButtonMode::grid: return grid;
     }
     return false;
 }
@@ -100,6 +106,9 @@ void buildTree(EventListEditor& editor, const LayoutUnits& units) {
     down.kind = kButtonFrame;
     ScreenField& position = add(&frame, kEditorPositionField, 62 * H, 3 * V, 75 * H, 4 * V, true);
     position.hidden = editor.kind == EditorKind::track ? 0 : 1;
+    ScreenField& zoom = add(&frame, kGridZoomField, 64 * H + 3 * H / 4, 10 * V, 67 * H + 3 * H / 4, 11 * V, true);
+    ScreenField& keyWidth = add(&frame, kGridKeyWidthField, 68 * H + H / 2, 10 * V, 71 * H + H / 2, 11 * V, true);
+    zoom.hidden = keyWidth.hidden = editor.grid ? 0 : 1;
     ScreenField& list = add(&frame, kListArea, 3 * H, 3 * V, 55 * H, 19 * V, false);
     list.kind = kNoFrame;
     const int columns[6][3] = {{kEventPositionColumn, 4 * H + 2, 18 * H + 4}, {kEventKindColumn, 19 * H - 1, 27 * H + 1},
@@ -113,7 +122,7 @@ void createButtons(Window* window, EventListEditor& editor) {
     const int H = panels.units.H, V = panels.units.V;
     for (int i = 0; i < kEditorButtonCount; ++i) {
         const EditorButton& place = kButtons[i];
-        if (!shownIn(place, editor.kind)) continue;
+        if (!shownIn(place, editor.kind, editor.grid)) continue;
         const int height = place.heightV2 ? 2 * V + 1 : 5 * V / 4 + 1;
         const char* text = place.command == 5264 ? insertText(editor.kind) : place.text;
         editor.buttons[i] = createPushButton(window, place.command, text, place.x4 * H / 4, place.y4 * V / 4 + place.yPixels,
@@ -159,7 +168,7 @@ uint32_t songModeOffset(const SequencerState& state, EditorKind kind) {
 
 bool eventListOpen() { return eventListEditor().open; }
 
-bool openEventList(Window* window, EditorKind kind) {
+bool openEventList(Window* window, EditorKind kind, bool grid) {
     SequencerState& state = *programValues().state;
     EventListEditor& editor = eventListEditor();
     if (editor.open) closeEventList(window);
@@ -169,6 +178,7 @@ bool openEventList(Window* window, EditorKind kind) {
         return false;
     }
     editor.kind = kind;
+    editor.grid = grid && kind == EditorKind::track;
     editor.pattern = state.currentPattern;
     editor.track = state.currentTrack;
     if (!editedChain(state, editor)) return false;
@@ -191,7 +201,8 @@ bool openEventList(Window* window, EditorKind kind) {
     editor.homeChildren = upper.firstChild;
     upper.firstChild = &editor.fields[0];
     createButtons(window, editor);
-    setButtonHighlight(homeView().buttons[kEventSlot], true);
+    setButtonHighlight(homeView().buttons[editor.grid ? kGridSlot : kEventSlot], true);
+    for (int id : kSelectNotesItems) enableMenuItem(window, id, editor.grid);
     for (int i = 0; i < kFilterCount; ++i) {
         if (editor.buttons[4 + i]) setButtonHighlight(editor.buttons[4 + i], filterFlag(editor.filters, i));
     }
@@ -209,6 +220,9 @@ void closeEventList(Window* window) {
         editor.greyed[slot] = false;
     });
     state.stepInput.store(0);
+    for (int id : kSelectNotesItems) enableMenuItem(window, id, false);
+    if (editor.grid) clearNoteSelection(state, editedChain(state, editor));
+    editor.grid = false;
     setScrollBarVisible(window, true);
     destroyButtons(editor);
     setButtonHighlight(homeView().buttons[kEventSlot], false);
@@ -224,6 +238,7 @@ void closeEventList(Window* window) {
 void reopenEventList(Window* window) {
     EventListEditor& editor = eventListEditor();
     if (!editor.open || editor.kind != EditorKind::track) return;
+    const bool grid = editor.grid;
     closeEventList(window);
-    openEventList(window, EditorKind::track);
+    openEventList(window, EditorKind::track, grid);
 }

@@ -32,3 +32,11 @@ void waitForRelease() {
     }
     view->click = ClickState{};
 }
+
+void pauseServingMessages(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        processPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}

@@ -28,3 +28,5 @@ int fieldAt(Point point);
 Rect fieldRect(int number);
 // Waits until the left button is up and forgets the buttons held.
 void waitForRelease();
+// Waits the milliseconds while the window's messages keep being served (drags, pauses).
+void pauseServingMessages(int ms);

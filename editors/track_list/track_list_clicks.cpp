@@ -118,14 +118,6 @@ void openQuantizeMenu(Window* window, int row, int track) {
 
 bool leftHeld() { return mouseButtonsDown() & kLeftButton; }
 
-void pause(int ms) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        processPendingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
 void invertOutline(Window* window, const Rect& rect) {
     Canvas* canvas = windowCanvas(window);
     invertRect(canvas, {rect.left, rect.top, rect.right, rect.top + 1});
@@ -201,9 +193,9 @@ void dropTrack(Window* window, int source, int target, int modifiers) {
 // Ctrl: move, Shift: swap) or out of the list to the left (delete).
 void pressName(Window* window, int track) {
     selectTrack(window, track);
-    pause(50);
+    pauseServingMessages(50);
     if (!leftHeld()) return;
-    pause(250);
+    pauseServingMessages(250);
     if (!leftHeld()) return;
     const int V = homeView().panels.units.V;
     Rect list{};
@@ -226,7 +218,7 @@ void pressName(Window* window, int track) {
             if (first != homeView().firstVisibleTrack) {
                 invertOutline(window, outline);
                 scrollTrackList(window, first);
-                pause(20);
+                pauseServingMessages(20);
                 invertOutline(window, outline);
             }
         }

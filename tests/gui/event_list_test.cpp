@@ -280,8 +280,8 @@ TEST_F(EventListTest, TheTempoAndSignatureEditorsShowTheirChains) {
     screenshot("signature_editor.png");
     press(5250);
     for (int enabled : {2105, 2111, 3102, 1101}) EXPECT_TRUE(menuItemEnabled(window, enabled)) << enabled;
-    // What this build cannot run stays greyed after closing.
-    EXPECT_FALSE(menuItemEnabled(window, 3214));
+    // "Select Notes" belongs to the grid: greyed in every list mode and after closing.
+    EXPECT_FALSE(menuItemEnabled(window, 3217));
 }
 
 // A note (rows 0 and 1 with its note off), a controller (row 2) and a program (row 3).

@@ -296,8 +296,8 @@ TEST_F(MainWindowTest, TrackButtonsToggleWithTheirPressedLook) {
     }
     EXPECT_EQ(state.activeSignature.firstEvent, state.defaultSignature.firstEvent);
     for (int track = 0; track < kTracksPerPattern; ++track) EXPECT_EQ(state.trackEnabled[0][track], 1);
-    // Greyed buttons send nothing.
-    EXPECT_FALSE(buttonEnabled(homeView().buttons[kGridSlot]));
+    // Every main button has its command.
+    for (int slot = 0; slot < kMainButtonCount; ++slot) EXPECT_TRUE(buttonEnabled(homeView().buttons[slot])) << slot;
 }
 
 TEST_F(MainWindowTest, DefaultWindowSizeCentresTheZoomSize) {
@@ -516,11 +516,14 @@ TEST_F(MainWindowTest, GreyedCommandsAndTheirKeysDoNothing) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
     QWidget* area = client();
-    // The grid editor is greyed: its key G does nothing; Ctrl+Q asks the close question.
-    EXPECT_FALSE(menuItemEnabled(window, 3214));
+    // "Select Notes" is greyed without the grid: the command changes nothing and asks
+    // nothing; Ctrl+Q asks the close question.
+    EXPECT_FALSE(menuItemEnabled(window, 3217));
     EXPECT_TRUE(menuItemEnabled(window, 1102));
-    QTest::keyClick(area, Qt::Key_G);
     size_t before = asked.size();
+    sendMessage(window, Message::Command, 3217);
+    EXPECT_EQ(asked.size(), before);
+    EXPECT_EQ(programValues().view, View::home);
     closeAnswer = kIdCancel;
     QTest::keyClick(area, Qt::Key_Q, Qt::ControlModifier);
     ASSERT_EQ(asked.size(), before + 1);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTest>
@@ -163,4 +164,29 @@ void ProgramWindowFixture::click(QPoint at, int buttons, Qt::KeyboardModifiers m
     EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 3000));
     poll.stop();
     QTest::qWait(20);
+}
+
+void ProgramWindowFixture::dragAfterStart(QPoint from, QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                          bool heldFromPress) {
+    QWidget* area = client();
+    QTest::mouseMove(area, from);
+    QTest::mousePress(area, button, heldFromPress ? modifiers : Qt::KeyboardModifiers{}, from);
+    bool released = false;
+    QElapsedTimer held;
+    held.start();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (released || (!QGuiApplication::overrideCursor() && held.elapsed() < 2000)) return;
+        poll.stop();
+        QTest::mouseMove(area, QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+        QTest::qWait(30);
+        QTest::mouseMove(area, to);
+        QTest::qWait(30);
+        QTest::mouseRelease(area, button, modifiers, to);
+        released = true;
+    });
+    poll.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 5000));
+    QTest::qWait(100);
 }

@@ -60,6 +60,11 @@ protected:
     // tick has taken it (it clears the pressed flags), or for holdMs. The buttons are let go
     // from a timer, as a click may wait for the release inside its handler.
     void click(QPoint at, int buttons, Qt::KeyboardModifiers modifiers = {}, int holdMs = 0);
+    // Presses the button at from, moves to the point in two steps once the drag has begun (its
+    // cursor shows, however late a loaded machine serves the press; after a while regardless)
+    // and lets go with the modifiers (held from the press on when asked).
+    void dragAfterStart(QPoint from, QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {},
+                        bool heldFromPress = false);
 
     QTemporaryDir folder;
     QString previous;

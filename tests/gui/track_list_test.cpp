@@ -73,30 +73,7 @@ protected:
 
     // Presses on the name of one row, drags to the point and lets go with the modifiers.
     void drag(int row, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
-        QWidget* area = client();
-        QPoint from = cell(kNameColumn, row);
-        QTest::mouseMove(area, from);
-        QTest::mousePress(area, Qt::LeftButton, {}, from);
-        bool released = false;
-        QElapsedTimer held;
-        held.start();
-        QTimer poll;
-        poll.setInterval(5);
-        // Moves once the list shows the move cursor, which it does when the drag has begun
-        // (however late a loaded machine serves the press); lets go after a while regardless.
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (released || (!QGuiApplication::overrideCursor() && held.elapsed() < 2000)) return;
-            poll.stop();
-            QTest::mouseMove(area, QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
-            QTest::qWait(30);
-            QTest::mouseMove(area, to);
-            QTest::qWait(30);
-            QTest::mouseRelease(area, Qt::LeftButton, modifiers, to);
-            released = true;
-        });
-        poll.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 5000));
-        QTest::qWait(100);
+        dragAfterStart(cell(kNameColumn, row), to, Qt::LeftButton, modifiers);
     }
 
     EventRecord* writeTrack(int track, const Events& records) {

@@ -1,0 +1,223 @@
+#include "editors/grid/grid_editor.h"
+
+#include <string>
+
+#include "editors/event_list/event_list.h"
+#include "editors/event_list/event_list_commands.h"
+#include "editors/event_list/event_list_window.h"
+#include "editors/grid/grid_clicks.h"
+#include "editors/grid/grid_drawing.h"
+#include "editors/grid/grid_lane.h"
+#include "editors/home/home_view.h"
+#include "editors/drawing_helpers.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/system.h"
+#include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/chain.h"
+#include "transport/engine_control.h"
+
+namespace {
+
+constexpr int kDeleteButton = 5252;
+constexpr int kQuantizeButton = 5260;
+constexpr int kDequantizeButton = 5261;
+constexpr int kFirstSelectNotes = 3217;
+constexpr int kLastSelectNotes = 3221;
+constexpr int kHideGrooveButton = 5266;
+constexpr int kSnapButton = 5267;
+constexpr uint8_t kPreviewVelocity = 81;
+
+// The y of the inverted play-position line on screen, -1 when none is drawn.
+int playLineY = -1;
+// The key inverted in the keyboard strip for the pointer, -1 when none.
+int markedKey = -1;
+
+Rect keyMark(const GridGeometry& g, const GridState& grid, int pitch) {
+    const int x = noteLeftX(g, grid, pitch) - 1;
+    return {x, g.top + g.V, std::min(x + g.keyWidth, g.laneLeft - 1), g.noteTop};
+}
+
+// The key under the pointer is shown inverted while the pointer is over the note area.
+void markPointerKey(Window* window, const GridGeometry& g, const GridState& grid) {
+    const Point at = cursorPosition(window);
+    const bool over = at.x >= g.left && at.x < g.laneLeft - 1 && at.y >= g.noteTop && at.y < g.noteBottom;
+    const int pitch = over ? std::clamp(pitchAtX(g, grid, at.x), 0, 127) : -1;
+    if (pitch == markedKey) return;
+    Canvas* canvas = windowCanvas(window);
+    if (markedKey >= 0) invertRect(canvas, keyMark(g, grid, markedKey));
+    if (pitch >= 0) invertRect(canvas, keyMark(g, grid, pitch));
+    releaseCanvas(canvas);
+    markedKey = pitch;
+}
+
+bool gridOpen() {
+    const EventListEditor& editor = eventListEditor();
+    return editor.open && editor.grid;
+}
+
+PushButton* editorButton(int command) { return eventListEditor().buttons[command - kFirstEditorButton]; }
+
+void drawGridValues(Canvas* canvas, MainPanels& panels) {
+    const EventListEditor& editor = eventListEditor();
+    const GridState& grid = gridState();
+    const int previous = selectScreenFont(canvas, panels.fonts, panels.units, kSmallFont);
+    Rect zoom{};
+    findFieldRect(&eventListEditor().fields[0], kGridZoomField, zoom);
+    setTextColor(canvas, kBlack);
+    drawText(canvas, zoom.left + 2 * panels.units.H, zoom.top - panels.units.V + 2, "Zoom");
+    selectScreenFont(canvas, panels.fonts, panels.units, kNormalFont);
+    for (auto [number, value] : {std::pair{kGridZoomField, grid.zoom}, std::pair{kGridKeyWidthField, grid.keyWidthSetting}}) {
+        Rect rect{};
+        findFieldRect(&editor.fields[0], number, rect);
+        drawTextInField(canvas, {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, std::to_string(value), false,
+                        kLightGreyBackground, panels.units.V, 0);
+    }
+    selectScreenFont(canvas, panels.fonts, panels.units, previous);
+}
+
+void redrawGrid(Window* window) {
+    Canvas* canvas = windowCanvas(window);
+    paintOpenGrid(canvas);
+    releaseCanvas(canvas);
+}
+
+// The increasing button one step up, the other one down, both two steps up or down.
+int stepped(int value, int buttonCode) {
+    const int direction = buttonCode == kLeftButton ? 1 : buttonCode == kRightButton ? -1 : 0;
+    return stepGridValue(value, direction);
+}
+
+// Dragging the border between the note area and the lane, kept between half and all of the grid.
+bool borderDrag(Window* window, Point point, int buttonCode) {
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    const int border = g.laneLeft - 1;
+    const bool near = point.x > border && point.x <= border + kBorderZone && point.y >= g.noteTop - 2 * g.V && point.y < g.noteBottom;
+    if (!near || buttonCode != kLeftButton) return false;
+    setCursor(CursorKind::Move);
+    const int from = point.x;
+    const int width = grid.noteAreaWidth;
+    while (mouseButtonsDown() & kLeftButton) {
+        pauseServingMessages(5);
+        grid.noteAreaWidth = std::clamp(width + cursorPosition(window).x - from, g.gridWidth / 2, g.gridWidth);
+    }
+    setCursor(CursorKind::Arrow);
+    homeView().click = ClickState{};
+    invalidate(window);
+    return true;
+}
+
+}  // namespace
+
+bool openGridEditor(Window* window) {
+    SequencerState& state = *programValues().state;
+    if (!openEventList(window, EditorKind::track, true)) return false;
+    GridState& grid = gridState();
+    grid.windowStart = gridWindowStart(state, state.position.load() - std::min(state.position.load(), eventListEditor().songOffset),
+                                       grid.zoom);
+    setButtonHighlight(editorButton(kSnapButton), grid.snap);
+    setButtonHighlight(editorButton(kHideGrooveButton), grid.hideGroove);
+    return true;
+}
+
+bool gridCommand(Window* window, int id) {
+    if (!gridOpen()) return false;
+    GridState& grid = gridState();
+    if (id == kSnapButton || id == kHideGrooveButton) {
+        bool& flag = id == kSnapButton ? grid.snap : grid.hideGroove;
+        flag = !flag;
+        setButtonHighlight(editorButton(id), flag);
+        redrawGrid(window);
+        return true;
+    }
+    if (id >= kFirstSelectNotes && id <= kLastSelectNotes) {
+        selectNotesCommand(window, id);
+        return true;
+    }
+    if (id == kQuantizeButton || id == kDequantizeButton) {
+        quantizeSelectedNotes(window, id == kQuantizeButton);
+        return true;
+    }
+    if (id == kDeleteButton) {
+        deleteSelectedNotes(window);
+        return true;
+    }
+    return false;
+}
+
+bool gridKey(Window* window, int key) {
+    if (!gridOpen() || (key != kKeyLeft && key != kKeyRight)) return false;
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    grid.lowestPitch = octaveStep(g, grid.lowestPitch, key == kKeyLeft ? -1 : 1);
+    redrawGrid(window);
+    return true;
+}
+
+bool gridClick(Window* window, Point point, int buttonCode) {
+    if (!gridOpen()) return false;
+    GridState& grid = gridState();
+    const int field = fieldAt(point);
+    if (field == kGridZoomField || field == kGridKeyWidthField) {
+        int& value = field == kGridZoomField ? grid.zoom : grid.keyWidthSetting;
+        value = stepped(value, buttonCode);
+        if (field == kGridKeyWidthField) value = std::max(value, 4);
+        redrawGrid(window);
+        return true;
+    }
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    const bool inStrip = point.y >= g.top + g.V && point.y < g.noteTop && point.x >= g.left && point.x < g.laneLeft;
+    if (inStrip) {
+        const int pitch = pitchAtX(g, grid, point.x);
+        if (pitch >= 0 && pitch < 128) {
+            const NoteTemplate& note = eventListEditor().noteTemplate;
+            EventRecord preview{{uint8_t(pitch), note.velocity ? note.velocity : kPreviewVelocity, 0, 0, 0, note.status}};
+            previewEvent(preview);
+        }
+        waitForRelease();
+        return true;
+    }
+    if (borderDrag(window, point, buttonCode)) return true;
+    if (laneClick(window, point, buttonCode, keyModifiers())) return true;
+    return noteAreaClick(window, point, buttonCode, keyModifiers());
+}
+
+void paintOpenGrid(Canvas* canvas) {
+    if (!gridOpen()) return;
+    playLineY = -1;
+    markedKey = -1;
+    MainPanels& panels = homeView().panels;
+    EventListEditor& editor = eventListEditor();
+    drawGrid(canvas, panels, editedChain(*panels.state, editor), gridState());
+    drawGridValues(canvas, panels);
+}
+
+void gridTimerTick(Window* window) {
+    if (!gridOpen()) return;
+    const EventListEditor& editor = eventListEditor();
+    SequencerState& state = *programValues().state;
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    markPointerKey(window, g, grid);
+    int y = -1;
+    if (engineRunning(state) && editor.follow) {
+        const uint32_t position = state.position.load();
+        const uint32_t t = position - std::min(position, editor.songOffset);
+        if (t < grid.windowStart || t >= windowEnd(g, grid)) {
+            grid.windowStart = gridWindowStart(state, t, grid.zoom);
+            invalidate(window);
+            return;
+        }
+        y = yOfTick(g, grid, t);
+    }
+    if (y == playLineY) return;
+    Canvas* canvas = windowCanvas(window);
+    const int right = g.left + g.noteAreaWidth - 1;
+    if (playLineY >= 0) invertRect(canvas, {g.left, playLineY, right, playLineY + 1});
+    if (y >= 0) invertRect(canvas, {g.left, y, right, y + 1});
+    releaseCanvas(canvas);
+    playLineY = y;
+}

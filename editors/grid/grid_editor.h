@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/ui/geometry.h"
+
+struct Canvas;
+struct Window;
+
+// Opens the editor in its grid mode on the current track, the window at the song position.
+bool openGridEditor(Window* window);
+// What the main window hands to the open grid; each returns false when it is not its own.
+bool gridCommand(Window* window, int id);
+bool gridKey(Window* window, int key);
+bool gridClick(Window* window, Point point, int buttonCode);
+void paintOpenGrid(Canvas* canvas);
+// While the song plays and the editor follows: the play-position line, and the window moved
+// on when the song leaves it.
+void gridTimerTick(Window* window);

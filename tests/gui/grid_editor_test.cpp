@@ -1,0 +1,577 @@
+// The grid editor in the upper area of the real main window: its mapping of pitches and
+// ticks to pixels, the drawing of notes and lane bars, the octave keys and the zoom fields.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+#include "editors/event_list/event_list.h"
+#include "editors/grid/grid_geometry.h"
+#include "editors/home/home_view.h"
+#include "editors/main_layout.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/chain.h"
+#include "song/note_selection.h"
+#include "song/song_structure.h"
+#include "tests/gui/program_window_fixture.h"
+#include "tests/support/chain_fixture.h"
+#include "tests/support/pool_checker.h"
+
+namespace {
+
+constexpr int kSelectAll = 3217;
+
+EventRecord selectedNoteOff(uint32_t tick, uint8_t key) {
+    EventRecord off = noteOff(tick, key);
+    setNoteSelected(off, true);
+    return off;
+}
+
+// Pitch 60 unselected over a beat, pitch 58 selected over half a beat, a volume of 100.
+const Events kGridTrack = {noteOn(3072, 60, 100), noteOn(3072, 58, 50), controller(3100, 7, 100),
+                           selectedNoteOff(3168, 58), noteOff(3264, 60)};
+
+class GridEditorTest : public ProgramWindowFixture {
+protected:
+    void writeTrack(const Events& records) {
+        state().currentTrack = 0;
+        ASSERT_TRUE(storeRecords(state(), state().currentPattern, 0, records));
+    }
+
+    void openGrid() {
+        QTest::keyClick(client(), Qt::Key_G);
+        ASSERT_TRUE(QTest::qWaitFor([] { return programValues().view == View::editor; }, 2000));
+        QTest::qWait(50);
+    }
+
+    QImage grab() {
+        invalidate(window);
+        QTest::qWait(100);
+        return client()->grab().toImage();
+    }
+
+    void screenshot(const char* name) {
+        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
+        EXPECT_TRUE(grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + name));
+    }
+
+    static EventListEditor& editor() { return eventListEditor(); }
+    static EventRecord* first() { return trackSlot(state(), 0, 0).firstEvent; }
+
+    // Puts a known window on screen: zoom 4, pitches from 48, ticks from 3000.
+    static void placeWindow() {
+        GridState& grid = gridState();
+        grid.zoom = 4;
+        grid.keyWidthSetting = 8;
+        grid.lowestPitch = 48;
+        grid.windowStart = 3000;
+    }
+
+    static QPoint pointAt(int pitch, uint32_t tick) {
+        const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+        return {noteLeftX(g, gridState(), pitch) + g.keyWidth / 2, yOfTick(g, gridState(), tick)};
+    }
+
+    // The notes as (start, pitch, end, selected), in chain order.
+    struct Note {
+        uint32_t start;
+        int pitch;
+        uint32_t end;
+        bool selected;
+        bool operator==(const Note&) const = default;
+    };
+    static std::vector<Note> notes() {
+        std::vector<Note> found;
+        for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
+            if (!isNoteOn(p)) continue;
+            const NoteOffSearch off = findNoteOff(state(), p);
+            found.push_back({p->tick(), p->data1(), off.found ? off.position->tick() : 0, off.found && noteSelected(*off.position)});
+        }
+        return found;
+    }
+    static std::vector<int> selectedPitches() {
+        std::vector<int> pitches;
+        for (const Note& n : notes()) {
+            if (n.selected) pitches.push_back(n.pitch);
+        }
+        return pitches;
+    }
+    ::testing::AssertionResult consistent() {
+        const UndoCopy& kept = programValues().undo;
+        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
+        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
+    }
+    static PushButton* button(int command) { return editor().buttons[command - kFirstEditorButton]; }
+};
+
+TEST_F(GridEditorTest, GOpensTheGridModeAndClosingClearsTheSelection) {
+    writeTrack(kGridTrack);
+    EXPECT_FALSE(menuItemEnabled(window, kSelectAll));
+    openGrid();
+    EXPECT_TRUE(editor().grid);
+    EXPECT_TRUE(buttonHighlighted(homeView().buttons[kGridSlot]));
+    EXPECT_FALSE(buttonHighlighted(homeView().buttons[kEventSlot]));
+    for (int id = kSelectAll; id <= 3221; ++id) EXPECT_TRUE(menuItemEnabled(window, id)) << id;
+    // The grid's own buttons instead of the list's insert buttons.
+    EXPECT_NE(button(5266), nullptr);
+    EXPECT_NE(button(5267), nullptr);
+    EXPECT_EQ(button(5263), nullptr);
+    EXPECT_EQ(button(5264), nullptr);
+    EXPECT_EQ(button(5265), nullptr);
+    clickButton(button(5267));
+    EXPECT_TRUE(gridState().snap);
+    EXPECT_TRUE(buttonHighlighted(button(5267)));
+    clickButton(button(5267));
+    EXPECT_FALSE(gridState().snap);
+
+    clickButton(button(5250));
+    EXPECT_EQ(programValues().view, View::home);
+    EXPECT_FALSE(buttonHighlighted(homeView().buttons[kGridSlot]));
+    for (int id = kSelectAll; id <= 3221; ++id) EXPECT_FALSE(menuItemEnabled(window, id)) << id;
+    for (EventRecord& record : chainRecords(state(), trackSlot(state(), 0, 0).firstEvent)) {
+        if (isNoteOff(&record)) EXPECT_FALSE(noteSelected(record)) << record.tick();
+    }
+    // The list mode has no grid buttons.
+    QTest::keyClick(client(), Qt::Key_E);
+    ASSERT_TRUE(QTest::qWaitFor([] { return programValues().view == View::editor; }, 2000));
+    EXPECT_FALSE(editor().grid);
+    EXPECT_EQ(button(5267), nullptr);
+    EXPECT_FALSE(menuItemEnabled(window, kSelectAll));
+}
+
+struct MappingCase {
+    int zoom;
+    int keyWidthSetting;
+};
+
+// Each note is found on screen where the pitch and tick formulas put it, unselected notes
+// mid grey, selected ones black, and the volume bar red at the lane's right edge.
+TEST_F(GridEditorTest, NotesAndLaneBarsAreDrawnWhereTheMappingPutsThem) {
+    writeTrack(kGridTrack);
+    openGrid();
+    const int H = homeView().panels.units.H, V = homeView().panels.units.V;
+    for (const MappingCase c : {MappingCase{1, 4}, MappingCase{4, 8}, MappingCase{12, 16}, MappingCase{32, 32}}) {
+        GridState& grid = gridState();
+        grid.zoom = c.zoom;
+        grid.keyWidthSetting = c.keyWidthSetting;
+        grid.lowestPitch = 56;
+        grid.windowStart = 3072;
+        grid.laneKind = 7;
+        const QImage image = grab();
+        int k = (H * c.keyWidthSetting + 7) / 8;
+        if (k % 2) ++k;
+        const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+        ASSERT_EQ(g.keyWidth, k);
+        EXPECT_EQ(windowEnd(g, grid) - grid.windowStart, uint32_t(c.zoom * 13 * V)) << c.zoom;
+        const auto x = [&](int pitch) { return (pitch - 56) * k + 3 * H + 1; };
+        const auto y = [&](uint32_t t) { return int(t - 3072) / c.zoom + 6 * V; };
+        for (int pitch : {56, 60, 63}) EXPECT_EQ(pitchAtX(g, grid, x(pitch) + k / 2), pitch) << c.zoom;
+        EXPECT_EQ(tickAtY(g, grid, y(3072 + 10 * c.zoom)), 3072 + 10 * c.zoom);
+
+        const int rowOfBeat = std::min(y(3072) + 2, 19 * V - 2);
+        EXPECT_EQ(image.pixelColor(x(60), rowOfBeat), QColor(128, 128, 128)) << c.zoom << " " << c.keyWidthSetting;
+        EXPECT_EQ(image.pixelColor(x(58), rowOfBeat), QColor(0, 0, 0)) << c.zoom;
+        EXPECT_EQ(image.pixelColor(x(59), rowOfBeat), QColor(255, 255, 255)) << c.zoom;
+        if (y(3168) + 2 < 19 * V) EXPECT_NE(image.pixelColor(x(58), y(3168) + 2), QColor(0, 0, 0)) << c.zoom;
+        const int laneRight = 55 * H;
+        if (y(3100) < 19 * V) EXPECT_EQ(image.pixelColor(laneRight - 2, y(3100)), QColor(255, 0, 0)) << c.zoom;
+    }
+}
+
+TEST_F(GridEditorTest, OctaveKeysAndZoomFieldsStepThroughTheirRanges) {
+    writeTrack(kGridTrack);
+    openGrid();
+    GridState& grid = gridState();
+    grid.keyWidthSetting = 8;
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    struct Step {
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const int top = 128 - g.visiblePitches;
+    for (const Step s : {Step{60, Qt::Key_Left, 48}, Step{50, Qt::Key_Left, 48}, Step{5, Qt::Key_Left, 0},
+                         Step{48, Qt::Key_Right, 60}, Step{50, Qt::Key_Right, 60}, Step{top, Qt::Key_Right, top}}) {
+        grid.lowestPitch = s.from;
+        QTest::keyClick(client(), s.key);
+        EXPECT_EQ(grid.lowestPitch, s.to) << s.from;
+    }
+    // Zoom field: the left button one step up the sequence, the right one down, held at the ends.
+    const Rect zoom = rectOf(kGridZoomField);
+    const QPoint at{(zoom.left + zoom.right) / 2, (zoom.top + zoom.bottom) / 2};
+    doubleClicksOff();
+    struct Click {
+        int from;
+        int buttons;
+        int to;
+    };
+    for (const Click c : {Click{4, 1, 6}, Click{6, 2, 4}, Click{32, 1, 32}, Click{1, 2, 1}, Click{12, 1, 16}}) {
+        grid.zoom = c.from;
+        click(at, c.buttons);
+        EXPECT_EQ(grid.zoom, c.to) << c.from;
+    }
+}
+
+TEST_F(GridEditorTest, ThePencilInsertsAtThePointerWithAndWithoutSnapAndRefusesOverlaps) {
+    writeTrack(kGridTrack);
+    openGrid();
+    placeWindow();
+    gridState().lastNoteLength = 47;
+    struct Insert {
+        bool snap;
+        int pitch;
+        uint32_t tick;
+        uint32_t start;
+    };
+    // Groove step 48: the nearest grid point, 3168 for 3172 and 3216 for 3200.
+    for (const Insert c : {Insert{false, 62, 3172, 3172}, Insert{true, 64, 3172, 3168}, Insert{true, 66, 3200, 3216}}) {
+        gridState().snap = c.snap;
+        click(pointAt(c.pitch, c.tick), 2);
+        const std::vector<Note> now = notes();
+        const auto made = std::find_if(now.begin(), now.end(), [&](const Note& n) { return n.pitch == c.pitch; });
+        ASSERT_NE(made, now.end()) << c.pitch;
+        EXPECT_EQ(made->start, c.start) << c.pitch;
+        EXPECT_EQ(made->end, c.start + 47) << c.pitch;
+        // The new note alone is selected.
+        EXPECT_EQ(selectedPitches(), std::vector<int>{c.pitch});
+        EXPECT_TRUE(consistent());
+    }
+    // A note of pitch 60 from 3040 would reach into the one at 3072.
+    gridState().snap = false;
+    const size_t before = notes().size();
+    click(pointAt(60, 3040), 2);
+    EXPECT_EQ(count("Note Overlaps!"), 1);
+    EXPECT_EQ(notes().size(), before);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(GridEditorTest, ClicksSelectANoteAndShiftTogglesIt) {
+    writeTrack(kGridTrack);
+    openGrid();
+    placeWindow();
+    EXPECT_EQ(selectedPitches(), std::vector<int>{58});
+    click(pointAt(60, 3100), 1);
+    EXPECT_EQ(selectedPitches(), std::vector<int>{60});
+    EXPECT_EQ(editor().current->data1(), 60);
+    click(pointAt(58, 3100), 1, Qt::ShiftModifier);
+    EXPECT_EQ(selectedPitches(), (std::vector<int>{60, 58}));
+    click(pointAt(60, 3100), 1, Qt::ShiftModifier);
+    EXPECT_EQ(selectedPitches(), std::vector<int>{58});
+    // A left click on empty space clears the selection, with Shift it keeps it.
+    click(pointAt(70, 3100), 1, Qt::ShiftModifier);
+    EXPECT_EQ(selectedPitches(), std::vector<int>{58});
+    click(pointAt(70, 3100), 1);
+    EXPECT_TRUE(selectedPitches().empty());
+}
+
+TEST_F(GridEditorTest, SelectNotesCommandsAndDeleteActOnTheSelection) {
+    const Events track = {noteOn(3072, 50), noteOff(3100, 50), noteOn(3200, 60), noteOff(3250, 60),
+                          noteOn(3300, 70), noteOff(3350, 70), noteOn(3400, 60), noteOff(3450, 60)};
+    writeTrack(track);
+    openGrid();
+    struct Case {
+        int command;
+        std::vector<int> selectedBefore;  // by note index
+        std::vector<int> pitchesAfter;
+    };
+    const Case cases[] = {
+        {3217, {}, {50, 60, 70, 60}},
+        {3218, {0}, {60, 70, 60}},
+        {3219, {0}, {50, 70, 60}},  // following the current event, the note at 3200
+        {3220, {1}, {60, 60}},
+        {3221, {1}, {50, 60, 60}},
+    };
+    for (const Case& c : cases) {
+        clearNoteSelection(state(), first());
+        int index = 0;
+        for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
+            if (!isNoteOn(p)) continue;
+            if (p->tick() == 3200) editor().current = p;
+            if (std::find(c.selectedBefore.begin(), c.selectedBefore.end(), index++) != c.selectedBefore.end()) {
+                setNoteSelected(*findNoteOff(state(), p).position, true);
+            }
+        }
+        sendMessage(window, Message::Command, c.command);
+        EXPECT_EQ(selectedPitches(), c.pitchesAfter) << c.command;
+    }
+    clearNoteSelection(state(), first());
+    sendMessage(window, Message::Command, 3221);
+    EXPECT_EQ(count("At least one note must be selected!"), 1);
+    EXPECT_TRUE(selectedPitches().empty());
+
+    sendMessage(window, Message::Command, 3220);
+    EXPECT_TRUE(selectedPitches().empty());
+    setNoteSelected(*findNoteOff(state(), findFirstAtOrAfter(state(), first(), 3200)).position, true);
+    sendMessage(window, Message::Command, 3220);
+    clickButton(button(5252));
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 50, 3100, false}, {3300, 70, 3350, false}}));
+    EXPECT_TRUE(consistent());
+}
+
+// Pitch 60 from 3072 to 3264 and pitch 120 from 3072 to 3200, both selected.
+const Events kTwoSelected = {noteOn(3072, 60), noteOn(3072, 120), selectedNoteOff(3200, 120), selectedNoteOff(3264, 60)};
+
+TEST_F(GridEditorTest, DraggingMovesTheGroupClampedByItsHighestNoteAndAltCopies) {
+    writeTrack(kTwoSelected);
+    openGrid();
+    placeWindow();
+    // Ten keys up: the note at 120 allows only seven, and the whole group moves by seven.
+    dragAfterStart(pointAt(60, 3100), pointAt(70, 3100), Qt::LeftButton);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 67, 3264, true}, {3072, 127, 3200, true}}));
+    EXPECT_TRUE(consistent());
+    // Down by 240 ticks with Alt: copies, the originals stay unselected.
+    dragAfterStart(pointAt(67, 3100), pointAt(67, 3340), Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 67, 3264, false}, {3072, 127, 3200, false}, {3312, 67, 3504, true},
+                                          {3312, 127, 3440, true}}));
+    EXPECT_TRUE(consistent());
+    // Up past the song's start: the group stops at tick 0.
+    gridState().windowStart = 0;
+    gridState().zoom = 32;
+    dragAfterStart(pointAt(67, 3130), pointAt(67, 0), Qt::LeftButton);
+    const std::vector<Note> moved = notes();
+    ASSERT_EQ(moved.size(), 4u);
+    EXPECT_EQ(moved[0].start, 0u);
+    EXPECT_TRUE(moved[0].selected);
+    EXPECT_TRUE(consistent());
+}
+
+// With the pool nearly full the move is refused before anything changes.
+TEST_F(GridEditorTest, AMoveThatMayNotFitIsRefusedAndChangesNothing) {
+    writeTrack(kTwoSelected);
+    // Another track takes all but five blocks.
+    const uint32_t spare = 5;
+    ASSERT_GT(state().freeBlocks, spare + 1);
+    ASSERT_NE(storeRecords(state(), 0, 1, controllers(int((state().freeBlocks - spare) * 32 - 40), 0, 0)), nullptr);
+    ASSERT_LT(state().freeBlocks, trackSlot(state(), 0, 0).blockCount + 2 * (4 / 32 + 1) + 5);
+    openGrid();
+    placeWindow();
+    const std::vector<Note> before = notes();
+    dragAfterStart(pointAt(60, 3100), pointAt(62, 3100), Qt::LeftButton);
+    EXPECT_EQ(count("Not enough memory for this operation!\nIncrease the requested memory\namount with MIDI/Memory Setup."), 1);
+    EXPECT_EQ(notes(), before);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(GridEditorTest, TheLengthDragFollowsTheLengthRuleAndAltChangesEverySelectedNote) {
+    writeTrack(kTwoSelected);
+    openGrid();
+    placeWindow();
+    gridState().snap = true;
+    // Groove step 48: a dragged length of 100 ticks becomes 95.
+    dragAfterStart(pointAt(60, 3100), pointAt(60, 3172), Qt::RightButton);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3167, true}, {3072, 120, 3200, true}}));
+    EXPECT_EQ(gridState().lastNoteLength, 95u);
+    gridState().snap = false;
+    dragAfterStart(pointAt(60, 3100), pointAt(60, 3140), Qt::RightButton, Qt::AltModifier);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3139, true}, {3072, 120, 3139, true}}));
+    EXPECT_TRUE(consistent());
+    // Into the next note of the same pitch: refused, nothing changes.
+    writeTrack({noteOn(3072, 60), noteOff(3100, 60), noteOn(3150, 60), noteOff(3200, 60)});
+    invalidate(window);
+    dragAfterStart(pointAt(60, 3090), pointAt(60, 3172), Qt::RightButton);
+    EXPECT_EQ(count("Note Overlaps!"), 1);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3100, true}, {3150, 60, 3200, false}}));
+}
+
+TEST_F(GridEditorTest, TheEraserDeletesTheNotesUnderThePointer) {
+    writeTrack({noteOn(3072, 60), noteOn(3072, 62), noteOn(3072, 64), noteOn(3072, 66), noteOff(3200, 60), noteOff(3200, 62),
+                selectedNoteOff(3200, 64), selectedNoteOff(3200, 66)});
+    openGrid();
+    placeWindow();
+    // Over an unselected note: that one alone; the selection is cleared first.
+    click(pointAt(60, 3100), 2, Qt::ShiftModifier);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 62, 3200, false}, {3072, 64, 3200, false}, {3072, 66, 3200, false}}));
+    EXPECT_TRUE(consistent());
+    // Over a selected note: the whole selection.
+    for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
+        if (isNoteOff(p) && p->data1() != 62) setNoteSelected(*p, true);
+    }
+    click(pointAt(64, 3100), 2, Qt::ShiftModifier);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 62, 3200, false}}));
+    EXPECT_TRUE(consistent());
+}
+
+struct LaneCase {
+    int kind;
+    EventRecord event;  // at 3120, a groove point
+    bool firstByte;     // program and channel pressure keep the value there
+};
+
+// Each lane kind: the pencil sets the value, the eraser deletes, the pencil on empty space
+// inserts an event of the kind; the velocity lane takes only the finger.
+TEST_F(GridEditorTest, TheLaneToolsOnEachKind) {
+    const LaneCase cases[] = {
+        {7, controller(3120, 7, 100), false},
+        {-1, makeRecord(0xE0, 3120, 0, 100), false},
+        {-2, makeRecord(0xD0, 3120, 100), true},
+        {-3, makeRecord(0xC0, 3120, 100), true},
+        {-4, makeRecord(0xA0, 3120, 60, 100), false},
+    };
+    writeTrack({noteOn(3072, 60, 100), noteOff(3300, 60)});
+    openGrid();
+    placeWindow();
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    const int width = g.laneRight - g.laneLeft;
+    const int x = g.laneLeft + width * 3 / 4;
+    const int value = std::clamp(128 - 128 * (x - g.laneLeft) / width, 0, 127);
+    const auto laneEvents = [](int kind) {
+        Events found;
+        for (EventRecord* p = trackSlot(state(), 0, 0).firstEvent; !isChainEnd(p); p = nextEvent(state(), p)) {
+            const uint8_t type = p->status() & 0xF0;
+            const bool of = kind >= 0 ? type == 0xB0 && p->data1() == kind
+                                      : type == (kind == -1 ? 0xE0 : kind == -2 ? 0xD0 : kind == -3 ? 0xC0 : 0xA0);
+            if (of) found.push_back(*p);
+        }
+        return found;
+    };
+    for (const LaneCase& c : cases) {
+        writeTrack({noteOn(3072, 60, 100), c.event, noteOff(3300, 60)});
+        gridState().laneKind = c.kind;
+        invalidate(window);
+        const int y = yOfTick(g, gridState(), 3120);
+        click({x, y}, 2);
+        Events now = laneEvents(c.kind);
+        ASSERT_EQ(now.size(), 1u) << c.kind;
+        EXPECT_EQ(c.firstByte ? now[0].data1() : now[0].data2(), value) << c.kind;
+        click({x, y}, 2, Qt::ShiftModifier);
+        EXPECT_TRUE(laneEvents(c.kind).empty()) << c.kind;
+        click({x, yOfTick(g, gridState(), 3216)}, 2);
+        now = laneEvents(c.kind);
+        ASSERT_EQ(now.size(), 1u) << c.kind;
+        EXPECT_EQ(now[0].tick(), 3216u) << c.kind;
+        EXPECT_EQ(c.firstByte ? now[0].data1() : now[0].data2(), value) << c.kind;
+        EXPECT_TRUE(consistent()) << c.kind;
+    }
+    // The velocity lane: the pencil and the eraser do nothing, the finger sets the velocity.
+    writeTrack({noteOn(3120, 60, 100), noteOff(3300, 60)});
+    gridState().laneKind = kVelocityLane;
+    const int y = yOfTick(g, gridState(), 3120);
+    click({x, y}, 2);
+    click({x, y}, 2, Qt::ShiftModifier);
+    EXPECT_EQ(notes().size(), 1u);
+    EXPECT_EQ(chainRecords(state(), first())[0].data2(), 100);
+    click({x, y}, 1, Qt::ShiftModifier);
+    EXPECT_EQ(chainRecords(state(), first())[0].data2(), std::max(value, 1));
+    // The header steps the kind within its range.
+    gridState().laneKind = 127;
+    click({(g.laneLeft + g.laneRight) / 2, g.top + 2 * g.V}, 1);
+    EXPECT_EQ(gridState().laneKind, 127);
+    click({(g.laneLeft + g.laneRight) / 2, g.top + 2 * g.V}, 2);
+    EXPECT_EQ(gridState().laneKind, 126);
+}
+
+TEST_F(GridEditorTest, QuaAndDeqActOnTheSelectedNotesOnly) {
+    // Groove step 48: 3080 and 3130 are off the grid; only 3080 is selected.
+    writeTrack({noteOn(3080, 60), noteOn(3130, 62), selectedNoteOff(3170, 60), noteOff(3220, 62)});
+    openGrid();
+    clickButton(button(5260));
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3162, true}, {3130, 62, 3220, false}}));
+    clickButton(button(5261));
+    EXPECT_EQ(notes(), (std::vector<Note>{{3080, 60, 3170, true}, {3130, 62, 3220, false}}));
+    clearNoteSelection(state(), first());
+    clickButton(button(5260));
+    EXPECT_EQ(count("No events selected!"), 1);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(GridEditorTest, TheSelectionRectangleSelectsAndWithShiftDeselects) {
+    // Pitches 60 to 64 at 3072..3120; 66 is outside the keys, the one at 3400 outside the time.
+    writeTrack({noteOn(3072, 60), noteOn(3072, 62), noteOn(3072, 64), noteOn(3072, 66), noteOff(3120, 60),
+                noteOff(3120, 62), noteOff(3120, 64), noteOff(3120, 66), noteOn(3400, 62), noteOff(3450, 62)});
+    openGrid();
+    placeWindow();
+    dragAfterStart(pointAt(60, 3010), pointAt(64, 3100), Qt::LeftButton);
+    EXPECT_EQ(selectedPitches(), (std::vector<int>{60, 62, 64}));
+    EXPECT_EQ(editor().current->data1(), 60);
+    // With Shift: the selected notes inside are deselected, the rest stays.
+    dragAfterStart(pointAt(62, 3010), pointAt(66, 3100), Qt::LeftButton, Qt::ShiftModifier, true);
+    EXPECT_EQ(selectedPitches(), (std::vector<int>{60, 66}));
+}
+
+TEST_F(GridEditorTest, ThePlayingSongMovesTheWindowOn) {
+    // The library's block outlives a program started earlier in this process.
+    state().songMode = 0;
+    writeTrack(kGridTrack);
+    openGrid();
+    gridState().zoom = 1;
+    gridState().windowStart = 3072;
+    const uint32_t end = 3072 + 13 * uint32_t(homeView().panels.units.V);
+    const Rect play = rectOf(kPlayButton);
+    click(QPoint(play.left + 8, (play.top + play.bottom) / 2), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0; }, 2000));
+    // At zoom 1 the window is 13 rows of ticks: the song leaves it within a second.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gridState().windowStart >= end; }, 4000));
+    EXPECT_LE(gridState().windowStart, state().position.load());
+    sendMessage(window, Message::Command, 5250);
+}
+
+TEST_F(GridEditorTest, TheBorderDragKeepsTheNoteAreaBetweenHalfAndAllOfTheGrid) {
+    writeTrack(kGridTrack);
+    openGrid();
+    const int H = homeView().panels.units.H;
+    GridState& grid = gridState();
+    grid.noteAreaWidth = 40 * H;
+    const int y = gridGeometry(homeView().panels.units, grid).noteTop + 20;
+    const int border = 3 * H + 40 * H - 1;
+    dragAfterStart({border + 2, y}, {border + 2 - 5 * H, y}, Qt::LeftButton);
+    EXPECT_EQ(grid.noteAreaWidth, 35 * H);
+    dragAfterStart({border + 2 - 5 * H, y}, {2 * H, y}, Qt::LeftButton);
+    EXPECT_EQ(grid.noteAreaWidth, 26 * H);
+    dragAfterStart({3 * H + 26 * H + 1, y}, {70 * H, y}, Qt::LeftButton);
+    EXPECT_EQ(grid.noteAreaWidth, 52 * H);
+}
+
+TEST_F(GridEditorTest, TheKeyUnderThePointerIsMarkedInTheKeyboard) {
+    writeTrack(kGridTrack);
+    openGrid();
+    placeWindow();
+    grab();
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    // Low in the strip, where C is a white key.
+    const QPoint key(noteLeftX(g, gridState(), 60) + 1, g.noteTop - 3);
+    EXPECT_EQ(client()->grab().toImage().pixelColor(key), QColor(255, 255, 255));
+    QTest::mouseMove(client(), pointAt(60, 3100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client()->grab().toImage().pixelColor(key) == QColor(0, 0, 0); }, 2000));
+    QTest::mouseMove(client(), pointAt(64, 3100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client()->grab().toImage().pixelColor(key) == QColor(255, 255, 255); }, 2000));
+}
+
+TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
+    const char* song = "/usr/share/planetblupi/music/music002.mid";
+    if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    chosenFile = song;
+    sendMessage(window, Message::Command, 1105);
+    int track = 0;
+    while (track < kTracksPerPattern && !trackSlot(state(), state().currentPattern, track).hasData) ++track;
+    ASSERT_LT(track, kTracksPerPattern);
+    state().currentTrack = int16_t(track);
+    openGrid();
+    // Every other note selected.
+    bool pick = false;
+    EventRecord* firstNote = nullptr;
+    EventRecord* first = trackSlot(state(), state().currentPattern, track).firstEvent;
+    for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state(), p)) {
+        if (!isNoteOn(p)) continue;
+        if (!firstNote) firstNote = p;
+        const NoteOffSearch off = findNoteOff(state(), p);
+        if (off.found && (pick = !pick)) setNoteSelected(*off.position, true);
+    }
+    ASSERT_NE(firstNote, nullptr);
+    GridState& grid = gridState();
+    grid.lowestPitch = std::max(0, firstNote->data1() - 18);
+    grid.windowStart = firstNote->tick() - firstNote->tick() % 192;
+    grid.zoom = 4;
+    grid.laneKind = -5;
+    screenshot("grid_imported_zoom4.png");
+    grid.zoom = 16;
+    grid.keyWidthSetting = 6;
+    grid.laneKind = 7;
+    screenshot("grid_imported_zoom16.png");
+}
+
+}  // namespace

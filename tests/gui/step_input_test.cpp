@@ -1,0 +1,108 @@
+// Step input from a MIDI keyboard on the loopback input while the editor is open: chords
+// written at the step position, and the sustain pedal as a rest or a longer chord.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <vector>
+
+#include "editors/event_list/event_list.h"
+#include "platform/midi/loopback/loopback.h"
+#include "platform/midi/timer.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "song/chain.h"
+#include "song/song_structure.h"
+#include "tests/gui/program_window_fixture.h"
+#include "tests/support/chain_fixture.h"
+#include "tests/support/pool_checker.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class StepInputTest : public ProgramWindowFixture {
+protected:
+    void beforeStart() override { writeLoopbackSettings(true); }
+
+    static void play(const Bytes& bytes) { ASSERT_TRUE(midi::loopback::inject("Loop In", bytes, midi::msClock())); }
+
+    void openWithStepInput(Qt::Key key) {
+        state().currentTrack = 0;
+        state().songMode = 0;
+        ASSERT_TRUE(storeRecords(state(), state().currentPattern, 0, {controller(3072, 7, 100)}));
+        QTest::keyClick(client(), key);
+        ASSERT_TRUE(QTest::qWaitFor([] { return programValues().view == View::editor; }, 2000));
+        PushButton* stepButton = eventListEditor().buttons[5262 - kFirstEditorButton];
+        ASSERT_NE(stepButton, nullptr);
+        // The library's block outlives a program started earlier in this process.
+        state().stepInput.store(0);
+        clickButton(stepButton);
+        ASSERT_EQ(state().stepInput.load(), 1);
+        state().stepPosition = 3072;
+    }
+
+    struct Note {
+        uint32_t start;
+        int pitch;
+        uint32_t end;
+        bool operator==(const Note&) const = default;
+    };
+    static std::vector<Note> notes() {
+        std::vector<Note> found;
+        for (EventRecord* p = trackSlot(state(), 0, 0).firstEvent; !isChainEnd(p); p = nextEvent(state(), p)) {
+            if (!isNoteOn(p)) continue;
+            const NoteOffSearch off = findNoteOff(state(), p);
+            found.push_back({p->tick(), p->data1(), off.found ? off.position->tick() : 0});
+        }
+        return found;
+    }
+    static bool stepAt(uint32_t position) {
+        return QTest::qWaitFor([&] { return state().stepPosition == position; }, 2000);
+    }
+};
+
+TEST_F(StepInputTest, ChordsRestsAndThePedalHeldChordInTheGrid) {
+    openWithStepInput(Qt::Key_G);
+    // A chord of two keys, pressed and released: one groove step long at the step position.
+    play({0x90, 60, 100, 0x90, 64, 90});
+    play({0x80, 60, 0, 0x80, 64, 0});
+    ASSERT_TRUE(stepAt(3120));
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3119}, {3072, 64, 3119}}));
+    // The pedal with no key held: a rest.
+    play({0xB0, 64, 127});
+    play({0xB0, 64, 0});
+    ASSERT_TRUE(stepAt(3168));
+    EXPECT_EQ(notes().size(), 2u);
+    // The pedal twice while a key is held: the note lasts three steps, the position moves three on.
+    play({0x90, 67, 80});
+    QTest::qWait(50);
+    play({0xB0, 64, 127});
+    play({0xB0, 64, 0});
+    ASSERT_TRUE(stepAt(3216));
+    play({0xB0, 64, 127});
+    play({0xB0, 64, 0});
+    ASSERT_TRUE(stepAt(3264));
+    play({0x80, 67, 0});
+    ASSERT_TRUE(stepAt(3312));
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3119}, {3072, 64, 3119}, {3168, 67, 3168 + 3 * 48 - 1}}));
+    const UndoCopy& kept = programValues().undo;
+    EXPECT_TRUE(poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}}));
+}
+
+TEST_F(StepInputTest, TheListEditorTakesChordsAndClosingEndsStepInput) {
+    openWithStepInput(Qt::Key_E);
+    play({0x91, 48, 70});
+    play({0x81, 48, 0});
+    ASSERT_TRUE(stepAt(3120));
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 48, 3119}}));
+    sendMessage(window, Message::Command, 5250);
+    EXPECT_EQ(state().stepInput.load(), 0);
+    play({0x91, 50, 70});
+    play({0x81, 50, 0});
+    QTest::qWait(200);
+    EXPECT_EQ(notes().size(), 1u);
+}
+
+}  // namespace
