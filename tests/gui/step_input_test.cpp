@@ -4,9 +4,14 @@
 
 #include <QTest>
 
+#include <dlfcn.h>
+
+#include <memory>
 #include <vector>
 
 #include "editors/event_list/event_list.h"
+#include "files/device_names_file.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
 #include "platform/ui/controls.h"
@@ -103,6 +108,36 @@ TEST_F(StepInputTest, TheListEditorTakesChordsAndClosingEndsStepInput) {
     play({0x81, 50, 0});
     QTest::qWait(200);
     EXPECT_EQ(notes().size(), 1u);
+}
+
+// A keyboard on another JACK client, chosen as the input by its port's name: what it plays
+// is written by step input as from any other input.
+class StepInputJackTest : public StepInputTest {
+protected:
+    void beforeStart() override {
+        ASSERT_NE(dlopen(TAVELO_BINARY_DIR "/libtav_sound.so", RTLD_NOW | RTLD_GLOBAL), nullptr) << dlerror();
+        JackTestClient::silenceJackMessages();
+        keyboard = std::make_unique<JackTestClient>();
+        writeLoopbackSettings(false);
+        if (keyboard->ready()) ASSERT_TRUE(writeDeviceNames(kDeviceNamesFileName, {"Loop A", "", keyboard->outPortName()}));
+    }
+    void TearDown() override {
+        StepInputTest::TearDown();
+        keyboard.reset();
+    }
+    std::unique_ptr<JackTestClient> keyboard;
+};
+
+TEST_F(StepInputJackTest, ChordsFromAJackKeyboard) {
+    if (!keyboard->ready()) GTEST_SKIP() << "no JACK server reachable";
+    ASSERT_NE(state().midiIn, 0) << "the keyboard's port opened as the input";
+    openWithStepInput(Qt::Key_G);
+    keyboard->play({0x90, 62, 100});
+    keyboard->play({0x90, 65, 100});
+    keyboard->play({0x80, 62, 0});
+    keyboard->play({0x80, 65, 0});
+    ASSERT_TRUE(stepAt(3120));
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 62, 3119}, {3072, 65, 3119}}));
 }
 
 }  // namespace
