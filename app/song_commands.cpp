@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -124,15 +125,12 @@ FileResult loadSong(const std::string& path) {
         SongReplacement replacing(*shared.state);
         discardUndo(*shared.state, shared.undo);
         // A file without snapshots brings a new song's, not those of the song before it.
-        const SongProgramValues before = shared.values;
+        uint8_t kept[kMixerSnapshotCount][kMixerSnapshotBytes];
+        std::memcpy(kept, shared.values.mixerSnapshots, sizeof kept);
         resetMixerSnapshots(shared.values.mixerSnapshots);
         result = loadSongFile(*shared.state, shared.timebase, shared.values, path.c_str());
-        if (result.done || songCleared(result)) {
-            resetMixerPorts(*shared.state);
-        } else {
-            std::copy(&before.mixerSnapshots[0][0], &before.mixerSnapshots[0][0] + sizeof before.mixerSnapshots,
-                      &shared.values.mixerSnapshots[0][0]);
-        }
+        if (result.done || songCleared(result)) resetMixerPorts(*shared.state);
+        else std::memcpy(shared.values.mixerSnapshots, kept, sizeof kept);
     }
     if (result.done) applySongMouseButtons(shared.values);
     return result;

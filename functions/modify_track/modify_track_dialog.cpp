@@ -74,20 +74,12 @@ void command(FunctionDialog& frame, int id) {
 }
 
 void ok(FunctionDialog& frame) {
-    Window* window = frame.environment.owner;
-    SequencerState& state = *frame.environment.state;
     ModifyValues& v = values();
-    const int pattern = state.currentPattern;
-    const int track = state.currentTrack;
-    v.locatorMode = comboSelection(frame.dialog, kModifyLocatorCombo);
-    saveTrackUndo(window, state, pattern, track);
-    const std::optional<TickRange> range = functionRange(v.locatorMode);
-    if (!range) return;
-    {
-        BusyCursor busy;
-        modifyTrack(state, v.settings, quantizeSettings(programValues()), range->from, range->to, pattern, track);
-    }
-    showTrack(window, pattern, track);
+    changeCurrentTrack(frame, kModifyLocatorCombo, v.locatorMode,
+                       [&v](SequencerState& state, TickRange range, int pattern, int track) {
+                           modifyTrack(state, v.settings, quantizeSettings(programValues()), range.from, range.to,
+                                       pattern, track);
+                       });
 }
 
 constexpr FunctionDialogHooks kHooks{init, changed, command, ok, nullptr};

@@ -56,20 +56,12 @@ void command(FunctionDialog& frame, int id) {
 }
 
 void ok(FunctionDialog& frame) {
-    Window* window = frame.environment.owner;
-    SequencerState& state = *frame.environment.state;
     NoteLengthValues& v = values();
-    const int pattern = state.currentPattern;
-    const int track = state.currentTrack;
-    v.locatorMode = comboSelection(frame.dialog, kNoteLengthLocatorCombo);
-    saveTrackUndo(window, state, pattern, track);
-    const std::optional<TickRange> range = functionRange(v.locatorMode);
-    if (!range) return;
-    {
-        BusyCursor busy;
-        changeNoteLength(state, v.operation, uint32_t(v.length), range->from, range->to, pattern, track);
-    }
-    showTrack(window, pattern, track);
+    changeCurrentTrack(frame, kNoteLengthLocatorCombo, v.locatorMode,
+                       [&v](SequencerState& state, TickRange range, int pattern, int track) {
+                           changeNoteLength(state, v.operation, uint32_t(v.length), range.from, range.to, pattern,
+                                            track);
+                       });
 }
 
 constexpr FunctionDialogHooks kHooks{init, changed, command, ok, nullptr};

@@ -1,6 +1,9 @@
 #include "functions/track_function/dialog_steps.h"
 
+#include "dialogs/function_dialog.h"
+#include "editors/track_list/track_list_clicks.h"
 #include "files/pattern_track_files.h"
+#include "platform/ui/system.h"
 #include "platform/ui/message_box.h"
 #include "program/function_locators.h"
 #include "program/program_values.h"
@@ -25,4 +28,20 @@ std::optional<TickRange> functionRange(int locatorMode) {
     if (locatorMode != 1) return TickRange{0, kLastTick};
     if (functionLocators.right < functionLocators.left) return std::nullopt;
     return TickRange{uint32_t(functionLocators.left), uint32_t(functionLocators.right)};
+}
+
+void changeCurrentTrack(FunctionDialog& frame, int locatorCombo, int& locatorMode, const TrackChange& change) {
+    Window* window = frame.environment.owner;
+    SequencerState& state = *frame.environment.state;
+    const int pattern = state.currentPattern;
+    const int track = state.currentTrack;
+    locatorMode = comboSelection(frame.dialog, locatorCombo);
+    saveTrackUndo(window, state, pattern, track);
+    const std::optional<TickRange> range = functionRange(locatorMode);
+    if (!range) return;
+    {
+        BusyCursor busy;
+        change(state, *range, pattern, track);
+    }
+    showTrack(window, pattern, track);
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "driver/state/sequencer_state.h"
 #include "functions/track_function/tick_range.h"
 
 struct Window;
+struct FunctionDialog;
 
 // The steps the dialogs of the track functions share.
 
@@ -17,3 +19,9 @@ void saveTrackUndo(Window* window, SequencerState& state, int pattern, int track
 // The whole track for locator mode 0; between the function locators for mode 1, none when
 // the right one lies before the left one.
 std::optional<TickRange> functionRange(int locatorMode);
+
+// OK of a dialog that changes the current track over its locator range: the locator mode
+// read from its combo box, the undo copy kept, the change made under the hourglass and the
+// track shown again. Nothing changes when the locators are reversed.
+using TrackChange = std::function<void(SequencerState& state, TickRange range, int pattern, int track)>;
+void changeCurrentTrack(FunctionDialog& frame, int locatorCombo, int& locatorMode, const TrackChange& change);

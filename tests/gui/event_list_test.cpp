@@ -638,14 +638,7 @@ TEST_F(EventListTest, ASignatureChangePastTheEndIsRefusedAndKeepsItsValue) {
 }
 
 TEST_F(EventListTest, ScreenshotOfAnImportedSong) {
-    const char* song = "/usr/share/planetblupi/music/music002.mid";
-    if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";
-    chosenFile = song;
-    sendMessage(window, Message::Command, 1105);
-    int track = 0;
-    while (track < kTracksPerPattern && !trackSlot(state(), state().currentPattern, track).hasData) ++track;
-    ASSERT_LT(track, kTracksPerPattern);
-    state().currentTrack = int16_t(track);
+    if (!importPackagedSong()) GTEST_SKIP() << "planetblupi-music-midi is not installed";
     openWithKey(Qt::Key_E);
     EXPECT_EQ(shownRows().size(), size_t(kEventRows));
     screenshot("event_list_imported.png");

@@ -542,19 +542,12 @@ TEST_F(GridEditorTest, TheKeyUnderThePointerIsMarkedInTheKeyboard) {
 }
 
 TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
-    const char* song = "/usr/share/planetblupi/music/music002.mid";
-    if (!QFile::exists(song)) GTEST_SKIP() << "planetblupi-music-midi is not installed";
-    chosenFile = song;
-    sendMessage(window, Message::Command, 1105);
-    int track = 0;
-    while (track < kTracksPerPattern && !trackSlot(state(), state().currentPattern, track).hasData) ++track;
-    ASSERT_LT(track, kTracksPerPattern);
-    state().currentTrack = int16_t(track);
+    if (!importPackagedSong()) GTEST_SKIP() << "planetblupi-music-midi is not installed";
     openGrid();
     // Every other note selected.
     bool pick = false;
     EventRecord* firstNote = nullptr;
-    EventRecord* first = trackSlot(state(), state().currentPattern, track).firstEvent;
+    EventRecord* first = trackSlot(state(), state().currentPattern, state().currentTrack).firstEvent;
     for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state(), p)) {
         if (!isNoteOn(p)) continue;
         if (!firstNote) firstNote = p;

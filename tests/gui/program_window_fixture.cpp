@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -20,6 +21,7 @@
 #include "files/settings_file.h"
 #include "platform/midi/loopback/loopback.h"
 #include "program/program_values.h"
+#include "song/song_structure.h"
 
 namespace {
 
@@ -95,6 +97,18 @@ int ProgramWindowFixture::count(const std::string& text) const {
     int n = 0;
     for (const Asked& a : asked) n += a.text == text;
     return n;
+}
+
+bool ProgramWindowFixture::importPackagedSong() {
+    const char* song = "/usr/share/planetblupi/music/music002.mid";
+    if (!QFile::exists(song)) return false;
+    chosenFile = song;
+    sendMessage(window, Message::Command, 1105);
+    int track = 0;
+    while (track < kTracksPerPattern && !trackSlot(state(), state().currentPattern, track).hasData) ++track;
+    if (track == kTracksPerPattern) ADD_FAILURE() << "the song brought no track";
+    state().currentTrack = int16_t(track % kTracksPerPattern);
+    return true;
 }
 
 void ProgramWindowFixture::writeLoopbackSettings(bool withInput) {

@@ -44,6 +44,9 @@ protected:
     // Starts the program and lets the first timer tick show the about box and the hint.
     static Window* start(const std::string& commandLine = "");
     int count(const std::string& text) const;
+    // A real song: a MIDI file of the Debian package planetblupi-music-midi imported and its
+    // first track with data made current. False when the package is not installed.
+    bool importPackagedSong();
 
     // Port A on the loopback output "Loop A" and, when asked, the input on "Loop In", in the
     // settings the program reads at its start.
