@@ -151,6 +151,27 @@ std::string laneName(int kind) {
     return text;
 }
 
+int laneBarHeight(const GridGeometry& g) { return std::max(1, g.V / 8); }
+
+// The bars of the lane's events from tick `from` to before `end`.
+void drawLaneBars(Canvas* canvas, const SequencerState& state, EventRecord* chain, const GridGeometry& g, const GridState& grid,
+                  uint32_t from, uint32_t end) {
+    const int width = g.laneRight - g.laneLeft;
+    for (EventRecord* p = findFirstAtOrAfter(state, chain, from); !isChainEnd(p) && p->tick() < end; p = nextEvent(state, p)) {
+        const int value = laneValue(*p, grid.laneKind);
+        if (value < 0) continue;
+        int length = (width - 3) * value / 128;
+        if (grid.laneKind == kVelocityLane) length = std::max(length, 1);
+        bool selected = false;
+        if (grid.laneKind == kVelocityLane) {
+            const NoteOffSearch off = findNoteOff(state, p);
+            selected = off.found && noteSelected(*off.position);
+        }
+        const int y = yOfTick(g, grid, p->tick());
+        fillRect(canvas, {g.laneRight - length, y, g.laneRight, y + laneBarHeight(g)}, laneColour(grid.laneKind, value, selected));
+    }
+}
+
 void drawLane(Canvas* canvas, MainPanels& panels, EventRecord* chain, const GridGeometry& g, const GridState& grid) {
     const SequencerState& state = *panels.state;
     const Rect header{g.laneLeft, g.top + g.V, g.laneRight, g.top + 3 * g.V};
@@ -167,22 +188,7 @@ void drawLane(Canvas* canvas, MainPanels& panels, EventRecord* chain, const Grid
     const Rect lane{g.laneLeft, g.noteTop, g.laneRight, g.noteBottom};
     fillRect(canvas, lane, kWhite);
     drawLine(canvas, g.laneLeft, g.noteTop, g.laneLeft, g.noteBottom);
-    const int width = g.laneRight - g.laneLeft;
-    const uint32_t end = windowEnd(g, grid);
-    for (EventRecord* p = findFirstAtOrAfter(state, chain, grid.windowStart); !isChainEnd(p) && p->tick() < end;
-         p = nextEvent(state, p)) {
-        const int value = laneValue(*p, grid.laneKind);
-        if (value < 0) continue;
-        int length = (width - 3) * value / 128;
-        if (grid.laneKind == kVelocityLane) length = std::max(length, 1);
-        bool selected = false;
-        if (grid.laneKind == kVelocityLane) {
-            const NoteOffSearch off = findNoteOff(state, p);
-            selected = off.found && noteSelected(*off.position);
-        }
-        const int y = yOfTick(g, grid, p->tick());
-        fillRect(canvas, {g.laneRight - length, y, g.laneRight, y + std::max(1, g.V / 8)}, laneColour(grid.laneKind, value, selected));
-    }
+    drawLaneBars(canvas, state, chain, g, grid, grid.windowStart, windowEnd(g, grid));
 }
 
 }  // namespace
@@ -196,4 +202,20 @@ void drawGrid(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridState&
     if (chain) drawLane(canvas, panels, chain, g, grid);
     setPen(canvas, kBlack);
     drawLine(canvas, g.laneLeft - 1, g.top + g.V, g.laneLeft - 1, g.noteBottom);
+}
+
+void drawLaneRows(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridState& grid, int top, int bottom) {
+    const GridGeometry g = gridGeometry(panels.units, grid);
+    top = std::max(top, g.noteTop);
+    bottom = std::min(bottom, g.noteBottom);
+    if (!chain || top >= bottom) return;
+    // Right of the lane's left line, which stays.
+    const Rect band{g.laneLeft + 1, top, g.laneRight, bottom};
+    fillRect(canvas, band, kWhite);
+    setClip(canvas, band);
+    // A bar that starts a little above the band reaches into it.
+    const int64_t from = std::max<int64_t>(tickAtY(g, grid, top - laneBarHeight(g) + 1), grid.windowStart);
+    const uint32_t end = uint32_t(std::min<int64_t>(tickAtY(g, grid, bottom), windowEnd(g, grid)));
+    drawLaneBars(canvas, *panels.state, chain, g, grid, uint32_t(from), end);
+    clearClip(canvas);
 }

@@ -1,33 +1,30 @@
 #include "editors/grid/grid_lane.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "dialogs/click_rule.h"
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_edits.h"
+#include "editors/grid/grid_drawing.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/grid/grid_notes.h"
 #include "editors/home/home_view.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
+#include "transport/engine_control.h"
 
 namespace {
 
 constexpr uint32_t kLaneInsertFreeBlocks = 4;
-
-enum class LaneTool { magnifier, finger, pencil, eraser };
-
-LaneTool toolFor(int buttonCode, int modifiers) {
-    const bool shift = modifiers & kModShift;
-    if (buttonCode & kRightButton) return shift ? LaneTool::eraser : LaneTool::pencil;
-    return shift ? LaneTool::finger : LaneTool::magnifier;
-}
 
 CursorKind cursorFor(LaneTool tool) {
     switch (tool) {
@@ -67,9 +64,50 @@ EventRecord newLaneEvent(int kind, uint8_t channel, uint32_t tick, int value) {
     return made;
 }
 
-// One pointer position of a lane drag.
-void laneStep(Window* window, const GridGeometry& g, Point at, LaneTool tool, bool down) {
+// Previews go out one per engine housekeeping pass: during a drag the event last touched
+// waits while an earlier preview is still pending, and a newer one takes its place.
+std::optional<EventRecord> waitingPreview;
+
+void sendWaitingPreview(bool wait) {
+    if (!waitingPreview || (!wait && programValues().state->previewRequest.load() != 0)) return;
+    previewEvent(*waitingPreview);
+    waitingPreview.reset();
+}
+
+// The event made current and the current-event line drawn again, nothing else of the window.
+void showCurrent(Window* window, EventRecord* event) {
+    EventListEditor& editor = eventListEditor();
+    editor.current = event;
+    editor.keepCurrent = true;
+    editor.lastFound = nullptr;
+    placeEventList(*programValues().state, editor);
+    Canvas* canvas = windowCanvas(window);
+    drawEventRow(canvas, homeView().panels, editor, 0);
+    releaseCanvas(canvas);
+}
+
+// Inserting or deleting moves records the players may point at; values changed in place
+// move nothing, and no lane event leaves a note sounding, so no release is asked for.
+void changeStructure(SequencerState& state, const std::function<void()>& change) {
+    {
+        EngineHalt halt(state);
+        change();
+    }
+    resynchronise(state);
+}
+
+}  // namespace
+
+LaneTool laneTool(int buttonCode, int modifiers) {
+    const bool shift = modifiers & kModShift;
+    if (buttonCode & kRightButton) return shift ? LaneTool::eraser : LaneTool::pencil;
+    return shift ? LaneTool::finger : LaneTool::magnifier;
+}
+
+void laneStep(Window* window, Point at, LaneTool tool, bool down) {
     GridState& grid = gridState();
+    MainPanels& panels = homeView().panels;
+    const GridGeometry g = gridGeometry(panels.units, grid);
     EventListEditor& editor = eventListEditor();
     SequencerState& state = *programValues().state;
     const int kind = grid.laneKind;
@@ -80,47 +118,56 @@ void laneStep(Window* window, const GridGeometry& g, Point at, LaneTool tool, bo
     int value = 128 - 128 * (at.x - g.laneLeft) / std::max(width, 1);
     value = std::clamp(value, kind == kVelocityLane ? 1 : 0, 127);
     if (keyModifiers() & kModControl) value = 64;
-    const int64_t from = tick - int64_t(grid.zoom) * g.V / 8 + (down ? grid.zoom : 0);
+    const uint32_t from = uint32_t(std::max<int64_t>(tick - int64_t(grid.zoom) * g.V / 8 + (down ? grid.zoom : 0), 0));
     const uint32_t to = uint32_t(tick) + uint32_t(grid.zoom);
     EventRecord* first = editedChain(state, editor);
     std::vector<EventRecord*> found;
-    for (EventRecord* p = findFirstAtOrAfter(state, first, uint32_t(std::max<int64_t>(from, 0))); !isChainEnd(p) && p->tick() <= to;
-         p = nextEvent(state, p)) {
+    for (EventRecord* p = findFirstAtOrAfter(state, first, from); !isChainEnd(p) && p->tick() <= to; p = nextEvent(state, p)) {
         if (ofLaneKind(p, kind)) found.push_back(p);
     }
+    EventRecord* touched = found.empty() ? nullptr : found.back();
     if (tool == LaneTool::magnifier) {
-        if (found.empty()) return;
-        editor.current = found.back();
-        editor.keepCurrent = true;
-        refreshEventList(window);
-        previewEvent(*found.back());
-        return;
-    }
-    if (found.empty() && tool != LaneTool::pencil) return;
-    if (found.empty() && state.freeBlocks < kLaneInsertFreeBlocks) return;
-    const TrackSlot& slot = trackSlot(state, editor.pattern, editor.track);
-    const uint8_t channel = slot.channel < 16 ? slot.channel : 0;
-    changeEditedChain(window, [&](SequencerState& s) -> EventRecord* {
-        if (tool == LaneTool::eraser) {
+        if (!touched) return;
+    } else if (tool == LaneTool::eraser) {
+        if (!touched) return;
+        takeEditorUndo(window);
+        changeStructure(state, [&] {
             int freed = 0;
             // From the last, so the earlier pointers stay where they are.
-            for (auto p = found.rbegin(); p != found.rend(); ++p) freed += deleteGroup(s, *p);
-            countEditedBlocks(s, editor, -freed);
-            return nullptr;
-        }
-        if (found.empty()) {
-            EventRecord* chain = editedChain(s, editor);
-            const int taken = insertRecords(s, findFirstAfter(s, chain, uint32_t(tick)),
-                                            std::vector{newLaneEvent(kind, channel, uint32_t(tick), value)});
-            if (taken > 0) countEditedBlocks(s, editor, taken);
-            return nullptr;
-        }
+            for (auto p = found.rbegin(); p != found.rend(); ++p) freed += deleteGroup(state, *p);
+            countEditedBlocks(state, editor, -freed);
+        });
+        // The event that took the erased ones' place.
+        touched = findFirstAtOrAfter(state, editedChain(state, editor), from);
+    } else if (!touched) {
+        if (tool != LaneTool::pencil || state.freeBlocks < kLaneInsertFreeBlocks) return;
+        const TrackSlot& slot = trackSlot(state, editor.pattern, editor.track);
+        const uint8_t channel = slot.channel < 16 ? slot.channel : 0;
+        takeEditorUndo(window);
+        changeStructure(state, [&] {
+            EventRecord* at = findFirstAfter(state, editedChain(state, editor), uint32_t(tick));
+            const int taken = insertRecords(state, at, std::vector{newLaneEvent(kind, channel, uint32_t(tick), value)});
+            if (taken < 0) return;
+            countEditedBlocks(state, editor, taken);
+            touched = at;
+        });
+        if (!touched) return;
+    } else {
+        takeEditorUndo(window);
+        EngineHalt halt(state);
         for (EventRecord* p : found) setLaneValue(*p, kind, value);
-        return found.back();
-    });
+    }
+    if (tool != LaneTool::eraser) {
+        waitingPreview = *touched;
+        sendWaitingPreview(false);
+    }
+    showCurrent(window, touched);
+    if (tool == LaneTool::magnifier) return;
+    Canvas* canvas = windowCanvas(window);
+    drawLaneRows(canvas, panels, editedChain(state, editor), grid, yOfTick(g, grid, std::max(from, grid.windowStart)),
+                 yOfTick(g, grid, to) + g.V / 8 + 2);
+    releaseCanvas(canvas);
 }
-
-}  // namespace
 
 bool laneClick(Window* window, Point point, int buttonCode, int modifiers) {
     GridState& grid = gridState();
@@ -134,17 +181,26 @@ bool laneClick(Window* window, Point point, int buttonCode, int modifiers) {
         return true;
     }
     if (point.y < g.noteTop || point.y >= g.noteBottom) return false;
-    const LaneTool tool = toolFor(buttonCode, modifiers);
+    const LaneTool tool = laneTool(buttonCode, modifiers);
+    const bool changes = tool == LaneTool::finger || (tool != LaneTool::magnifier && grid.laneKind != kVelocityLane);
+    // Asked once for the drag rather than at every pointer step.
+    if (changes && refusedWhileRecording(window, *programValues().state)) {
+        waitForRelease();
+        homeView().click = ClickState{};
+        return true;
+    }
     setCursor(cursorFor(tool));
     Point last = point;
-    laneStep(window, g, point, tool, false);
+    laneStep(window, point, tool, false);
     while (mouseButtonsDown() != 0) {
         pauseServingMessages(5);
+        sendWaitingPreview(false);
         const Point now = cursorPosition(window);
         if (now.x == last.x && now.y == last.y) continue;
-        laneStep(window, g, now, tool, now.y > last.y);
+        laneStep(window, now, tool, now.y > last.y);
         last = now;
     }
+    sendWaitingPreview(true);
     setCursor(CursorKind::Arrow);
     homeView().click = ClickState{};
     return true;
