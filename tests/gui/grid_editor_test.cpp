@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include "editors/event_list/event_list.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/home/home_view.h"
 #include "editors/main_layout.h"
+#include "platform/midi/loopback/loopback.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
@@ -565,6 +570,158 @@ TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
     grid.keyWidthSetting = 6;
     grid.laneKind = 7;
     screenshot("grid_imported_zoom16.png");
+}
+
+// Port A on a loopback device, so the previews of a lane drag are heard.
+class GridLaneTest : public GridEditorTest {
+protected:
+    void beforeStart() override { writeLoopbackSettings(false); }
+
+    // The known window with the lane at its first width, whatever an earlier test left.
+    static void placeWindowAndLane(int kind) {
+        placeWindow();
+        gridState().noteAreaWidth = 0;
+        gridState().laneKind = kind;
+    }
+
+    // Presses at the first point, then, once the drag has begun (its cursor shows), moves to
+    // each further point one timer tick apart and lets go at the last. Each move returns to
+    // the drag's own loop before the next, so every point is a pointer step of the drag.
+    void dragThrough(const std::vector<QPoint>& points, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* area = client();
+        QTest::mouseMove(area, points[0]);
+        QTest::mousePress(area, button, modifiers, points[0]);
+        size_t next = 1;
+        bool released = false;
+        QElapsedTimer held;
+        held.start();
+        QTimer step;
+        step.setInterval(30);
+        QObject::connect(&step, &QTimer::timeout, [&] {
+            if (released || (!QGuiApplication::overrideCursor() && held.elapsed() < 2000)) return;
+            if (next < points.size()) {
+                QTest::mouseMove(area, points[next++]);
+                return;
+            }
+            step.stop();
+            QTest::mouseRelease(area, button, modifiers, points.back());
+            released = true;
+        });
+        step.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 5000));
+        QTest::qWait(100);
+    }
+
+    // The value the lane gives the pointer's x, as a musician reads it off the lane.
+    static int laneValueAt(const GridGeometry& g, int x) {
+        return std::clamp(128 - 128 * (x - g.laneLeft) / (g.laneRight - g.laneLeft), 0, 127);
+    }
+    // The length and colour of the bar growing leftwards from the lane's right edge in row y.
+    struct Bar {
+        int length;
+        QColor colour;
+    };
+    static Bar barAt(const QImage& image, const GridGeometry& g, int y) {
+        const QColor colour = image.pixelColor(g.laneRight - 1, y);
+        int x = g.laneRight - 1;
+        while (x > g.laneLeft && image.pixelColor(x - 1, y) == colour) --x;
+        return {g.laneRight - x, colour};
+    }
+    // The last message of that kind sent to port A, as (kind, first data byte, second) or empty.
+    static std::vector<int> lastHeard(uint8_t kind) {
+        std::vector<int> heard;
+        for (const auto& sent : midi::loopback::sentMessages()) {
+            if (sent.device != "Loop A" || sent.bytes.size() != 3 || (sent.bytes[0] & 0xF0) != kind) continue;
+            if (kind == 0x90 && sent.bytes[2] == 0) continue;
+            heard = {kind, sent.bytes[1], sent.bytes[2]};
+        }
+        return heard;
+    }
+};
+
+// A pencil drag down the volume lane through three rows: each row the pointer passes takes
+// the value of the pointer's x there, the event between them keeps its own, the last one
+// touched is current and heard, and the lane shows the new bars (the longer old ones cleared)
+// without the rest of the window being drawn again.
+TEST_F(GridLaneTest, APencilDragSetsTheRowsItPassesAndRedrawsThemAlone) {
+    writeTrack({noteOn(3000, 60), controller(3072, 7, 110), controller(3120, 7, 20), controller(3168, 7, 120),
+                controller(3264, 7, 126), noteOff(3700, 60)});
+    openGrid();
+    placeWindowAndLane(7);
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    const int width = g.laneRight - g.laneLeft;
+    const auto y = [&](uint32_t t) { return yOfTick(g, gridState(), t); };
+    // From high on the left to low on the right, passing the row of 3168 half-way.
+    const QPoint from{g.laneLeft + width / 8, y(3072)}, to{g.laneLeft + width * 5 / 8, y(3264)};
+    const QPoint half{(from.x() + to.x()) / 2, y(3168)};
+    struct Row {
+        uint32_t tick;
+        int value;
+        QColor colour;
+    };
+    const Row rows[] = {
+        {3072, laneValueAt(g, from.x()), QColor(255, 0, 0)},
+        {3120, 20, QColor(255, 128, 0)},
+        {3168, laneValueAt(g, half.x()), QColor(255, 0, 0)},
+        {3264, laneValueAt(g, to.x()), QColor(255, 128, 0)},
+    };
+    // Red above 64, orange below; the old bars of 3168 and 3264 were longer.
+    ASSERT_GT(rows[2].value, 64);
+    ASSERT_LT(rows[2].value, 120);
+    ASSERT_LT(rows[3].value, 64);
+    grab();
+    // A mark in the lane far below the drag: drawing the whole grid again would wipe it.
+    const Rect mark{g.laneLeft + 2, y(3600), g.laneLeft + 6, y(3600) + 2};
+    Canvas* canvas = windowCanvas(window);
+    fillRect(canvas, mark, Color{0, 0, 255});
+    releaseCanvas(canvas);
+    midi::loopback::clearSent();
+
+    dragThrough({from, half, to}, Qt::RightButton);
+
+    Events volumes;
+    for (const EventRecord& record : chainRecords(state(), first())) {
+        if ((record.status() & 0xF0) == 0xB0) volumes.push_back(record);
+    }
+    ASSERT_EQ(volumes.size(), std::size(rows));
+    for (size_t i = 0; i < volumes.size(); ++i) {
+        EXPECT_EQ(volumes[i].tick(), rows[i].tick);
+        EXPECT_EQ(volumes[i].data2(), rows[i].value) << rows[i].tick;
+    }
+    ASSERT_NE(editor().current, nullptr);
+    EXPECT_EQ(editor().current->tick(), 3264u);
+    EXPECT_EQ(editor().current->status() & 0xF0, 0xB0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastHeard(0xB0) == std::vector<int>{0xB0, 7, rows[3].value}; }, 2000));
+    EXPECT_TRUE(consistent());
+
+    const QImage image = client()->grab().toImage();
+    for (const Row& row : rows) {
+        const Bar bar = barAt(image, g, y(row.tick));
+        EXPECT_EQ(bar.colour, row.colour) << row.tick;
+        EXPECT_NEAR(bar.length, (width - 3) * row.value / 128, 1) << row.tick;
+    }
+    EXPECT_EQ(image.pixelColor(mark.left, mark.top), QColor(0, 0, 255));
+}
+
+// A finger drag in the velocity lane: the notes' velocities follow the pointer and the note
+// last touched sounds with its new velocity.
+TEST_F(GridLaneTest, AFingerDragInTheVelocityLaneSoundsTheNoteLastTouched) {
+    writeTrack({noteOn(3072, 60, 100), noteOn(3264, 64, 100), noteOff(3300, 60), noteOff(3400, 64)});
+    openGrid();
+    placeWindowAndLane(kVelocityLane);
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    const int width = g.laneRight - g.laneLeft;
+    const QPoint from{g.laneLeft + width / 4, yOfTick(g, gridState(), 3072)};
+    const QPoint to{g.laneLeft + width * 3 / 4, yOfTick(g, gridState(), 3264)};
+    midi::loopback::clearSent();
+    dragThrough({from, to}, Qt::LeftButton, Qt::ShiftModifier);
+    const Events records = chainRecords(state(), first());
+    ASSERT_TRUE(isNoteOn(&records[0]) && isNoteOn(&records[1]));
+    EXPECT_EQ(records[0].data2(), laneValueAt(g, from.x()));
+    EXPECT_EQ(records[1].data2(), laneValueAt(g, to.x()));
+    EXPECT_EQ(editor().current->data1(), 64);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastHeard(0x90) == std::vector<int>{0x90, 64, laneValueAt(g, to.x())}; }, 2000));
+    EXPECT_TRUE(consistent());
 }
 
 }  // namespace
