@@ -1,6 +1,7 @@
 // The grid editor over a track of 20 000 notes: drawing the whole grid (keyboard, time
-// lines, notes and the velocity lane) at zoom 1 and 32 in the real window, and moving a
-// selection of 5 000 notes, built as one chain and merged into the track in one pass.
+// lines, notes and the velocity lane) at zoom 1 and 32 in the real window, moving a
+// selection of 5 000 notes, built as one chain and merged into the track in one pass, and
+// one pointer step of a pencil drag in the volume lane.
 #include <benchmark/benchmark.h>
 
 #include "app/program.h"
@@ -10,6 +11,7 @@
 #include "editors/grid/grid_drawing.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/grid/grid_group.h"
+#include "editors/grid/grid_lane.h"
 #include "editors/home/home_view.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/modal_script.h"
@@ -20,6 +22,7 @@
 #include "song/note_selection.h"
 #include "song/song_structure.h"
 #include "tests/support/chain_fixture.h"
+#include "transport/engine_control.h"
 
 namespace {
 
@@ -81,6 +84,63 @@ void BM_MoveSelection(benchmark::State& state) {
     state.counters["selected"] = kSelected;
 }
 BENCHMARK(BM_MoveSelection)->Unit(benchmark::kMillisecond);
+
+// The notes with a volume change on every other note on (every 96 ticks).
+Events notesAndVolumes() {
+    const Events notes = manyNotes();
+    Events records;
+    records.reserve(notes.size() + kNotes / 2);
+    for (const EventRecord& record : notes) {
+        records.push_back(record);
+        if (isNoteOn(&record) && record.tick() % 96 == 0) records.push_back(controller(record.tick(), 7, 64));
+    }
+    return records;
+}
+
+enum LaneStepCase { kValuesInPlace, kInsertAndErase, kInsertAndEraseWhilePlaying };
+
+// One pointer step of a lane drag through laneStep, the call each pointer position of the
+// drag makes: the volumes near the pointer set in place (the pointer going up and down over
+// rows of volume changes), or a volume inserted by the pencil and erased again on a row
+// without one, with the engine stopped or playing (then every change places it afresh).
+void BM_LaneStep(benchmark::State& state) {
+    Window* window = startBenchProgram(state);
+    if (!window) return;
+    SequencerState& song = *programValues().state;
+    song.currentTrack = 0;
+    storeRecords(song, song.currentPattern, 0, notesAndVolumes());
+    sendMessage(window, Message::Command, 3214);
+    processPendingMessages();
+    GridState& grid = gridState();
+    grid.zoom = 4;
+    grid.noteAreaWidth = 0;
+    grid.laneKind = 7;
+    grid.windowStart = 3072 + 48 * kNotes / 2;
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    const int width = g.laneRight - g.laneLeft;
+    const LaneStepCase kind = LaneStepCase(state.range(0));
+    if (kind == kInsertAndEraseWhilePlaying) startEngine(song);
+    // 96 ticks are 24 rows at zoom 4: volumes on the rows 24k, none on the rows 24k + 12.
+    const int offset = kind == kValuesInPlace ? 0 : 12;
+    int step = 0;
+    for (auto _ : state) {
+        const bool down = step % 2 == 0;
+        const Point at{g.laneLeft + (down ? width / 4 : width * 3 / 4), g.noteTop + offset + (down ? 48 : 72)};
+        const LaneTool tool = kind == kValuesInPlace || step % 4 < 2 ? LaneTool::pencil : LaneTool::eraser;
+        laneStep(window, at, tool, down);
+        // What the drag's loop serves between steps: the window shows the changed rows.
+        processPendingMessages();
+        ++step;
+    }
+    stopEngine(song);
+    processPendingMessages();
+    closeProgram();
+}
+BENCHMARK(BM_LaneStep)
+    ->Arg(kValuesInPlace)
+    ->Arg(kInsertAndErase)
+    ->Arg(kInsertAndEraseWhilePlaying)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
