@@ -44,20 +44,28 @@ Events manyNotes() {
     return notes;
 }
 
-void BM_DrawGrid(benchmark::State& state) {
+// The program started with the records on track 1 and the grid open on them, its window
+// half-way through the track; null when the start was refused.
+Window* openGridOn(benchmark::State& state, const Events& records) {
     Window* window = startBenchProgram(state);
-    if (!window) return;
+    if (!window) return nullptr;
     SequencerState& song = *programValues().state;
     song.currentTrack = 0;
-    storeRecords(song, song.currentPattern, 0, manyNotes());
+    storeRecords(song, song.currentPattern, 0, records);
     sendMessage(window, Message::Command, 3214);
     processPendingMessages();
+    gridState().windowStart = 3072 + 48 * kNotes / 2;
+    return window;
+}
+
+void BM_DrawGrid(benchmark::State& state) {
+    Window* window = openGridOn(state, manyNotes());
+    if (!window) return;
+    SequencerState& song = *programValues().state;
     GridState& grid = gridState();
     grid.zoom = int(state.range(0));
     grid.lowestPitch = 36;
     grid.laneKind = kVelocityLane;
-    // Half-way through the track.
-    grid.windowStart = 3072 + 48 * kNotes / 2;
     EventRecord* chain = trackSlot(song, song.currentPattern, 0).firstEvent;
     for (auto _ : state) {
         Canvas* canvas = windowCanvas(window);
@@ -104,18 +112,13 @@ enum LaneStepCase { kValuesInPlace, kInsertAndErase, kInsertAndEraseWhilePlaying
 // rows of volume changes), or a volume inserted by the pencil and erased again on a row
 // without one, with the engine stopped or playing (then every change places it afresh).
 void BM_LaneStep(benchmark::State& state) {
-    Window* window = startBenchProgram(state);
+    Window* window = openGridOn(state, notesAndVolumes());
     if (!window) return;
     SequencerState& song = *programValues().state;
-    song.currentTrack = 0;
-    storeRecords(song, song.currentPattern, 0, notesAndVolumes());
-    sendMessage(window, Message::Command, 3214);
-    processPendingMessages();
     GridState& grid = gridState();
     grid.zoom = 4;
     grid.noteAreaWidth = 0;
     grid.laneKind = 7;
-    grid.windowStart = 3072 + 48 * kNotes / 2;
     const GridGeometry g = gridGeometry(homeView().panels.units, grid);
     const int width = g.laneRight - g.laneLeft;
     const LaneStepCase kind = LaneStepCase(state.range(0));
