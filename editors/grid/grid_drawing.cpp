@@ -96,29 +96,37 @@ void drawTimeLines(Canvas* canvas, MainPanels& panels, const GridGeometry& g, co
     selectScreenFont(canvas, panels.fonts, panels.units, previous);
 }
 
+Rect noteArea(const GridGeometry& g) { return {g.left, g.noteTop, g.left + g.noteAreaWidth - 1, g.noteBottom}; }
+
+// One note on's bar with its velocity line, when its pitch is visible and it reaches into the
+// window; the caller clips to the note area.
+void drawNote(Canvas* canvas, const SequencerState& state, const GridGeometry& g, const GridState& grid, EventRecord* p) {
+    const int highest = std::min(127, grid.lowestPitch + g.visiblePitches - 1);
+    if (!isNoteOn(p) || p->data1() < grid.lowestPitch || p->data1() > highest) return;
+    const uint32_t end = windowEnd(g, grid);
+    const NoteOffSearch off = findNoteOff(state, p);
+    const uint32_t stop = off.found ? off.position->tick() : end;
+    if (stop < grid.windowStart || p->tick() >= end) return;
+    const int x = noteLeftX(g, grid, p->data1());
+    const int y1 = yOfTick(g, grid, p->tick());
+    const int y2 = std::max(off.found ? yOfTick(g, grid, stop) : g.noteBottom, y1 + g.V / 8);
+    const bool selected = off.found && noteSelected(*off.position);
+    fillRect(canvas, {x, y1, std::min(x + g.keyWidth - 2, noteArea(g).right), y2}, selected ? kBlack : kMidGrey);
+    if (g.keyWidth >= 5) {
+        const int mid = x + (g.keyWidth - 2) / 2;
+        setPen(canvas, kWhite);
+        drawLine(canvas, mid, y1, mid, y1 + (y2 - y1) * p->data2() / 128);
+    }
+}
+
 void drawNotes(Canvas* canvas, MainPanels& panels, EventRecord* chain, const GridGeometry& g, const GridState& grid) {
     const SequencerState& state = *panels.state;
     const uint32_t end = windowEnd(g, grid);
-    const int right = g.left + g.noteAreaWidth - 1;
-    const int highest = std::min(127, grid.lowestPitch + g.visiblePitches - 1);
-    setClip(canvas, {g.left, g.noteTop, right, g.noteBottom});
+    setClip(canvas, noteArea(g));
     // Notes reaching into the window from far before it are left out, as in the searches.
     const uint32_t from = grid.windowStart - std::min(grid.windowStart, uint32_t(grid.zoom * kTicksPerWhole));
     for (EventRecord* p = findFirstAtOrAfter(state, chain, from); !isChainEnd(p) && p->tick() < end; p = nextEvent(state, p)) {
-        if (!isNoteOn(p) || p->data1() < grid.lowestPitch || p->data1() > highest) continue;
-        const NoteOffSearch off = findNoteOff(state, p);
-        const uint32_t stop = off.found ? off.position->tick() : end;
-        if (stop < grid.windowStart) continue;
-        const int x = noteLeftX(g, grid, p->data1());
-        const int y1 = yOfTick(g, grid, p->tick());
-        const int y2 = std::max(off.found ? yOfTick(g, grid, stop) : g.noteBottom, y1 + g.V / 8);
-        const bool selected = off.found && noteSelected(*off.position);
-        fillRect(canvas, {x, y1, std::min(x + g.keyWidth - 2, right), y2}, selected ? kBlack : kMidGrey);
-        if (g.keyWidth >= 5) {
-            const int mid = x + (g.keyWidth - 2) / 2;
-            setPen(canvas, kWhite);
-            drawLine(canvas, mid, y1, mid, y1 + (y2 - y1) * p->data2() / 128);
-        }
+        drawNote(canvas, state, g, grid, p);
     }
     clearClip(canvas);
 }
@@ -217,5 +225,12 @@ void drawLaneRows(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridSt
     const int64_t from = std::max<int64_t>(tickAtY(g, grid, top - laneBarHeight(g) + 1), grid.windowStart);
     const uint32_t end = uint32_t(std::min<int64_t>(tickAtY(g, grid, bottom), windowEnd(g, grid)));
     drawLaneBars(canvas, *panels.state, chain, g, grid, uint32_t(from), end);
+    clearClip(canvas);
+}
+
+void drawGridNote(Canvas* canvas, MainPanels& panels, GridState& grid, EventRecord* noteOn) {
+    const GridGeometry g = gridGeometry(panels.units, grid);
+    setClip(canvas, noteArea(g));
+    drawNote(canvas, *panels.state, g, grid, noteOn);
     clearClip(canvas);
 }

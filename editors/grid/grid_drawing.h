@@ -13,3 +13,5 @@ void drawGrid(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridState&
 // The lane's pixel rows top..bottom (within the lane) cleared and their bars drawn again:
 // what a lane drag redraws at each pointer step instead of the whole grid.
 void drawLaneRows(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridState& grid, int top, int bottom);
+// One note's bar drawn again over its own, e.g. after its velocity changed.
+void drawGridNote(Canvas* canvas, MainPanels& panels, GridState& grid, EventRecord* noteOn);

@@ -112,7 +112,7 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
     SequencerState& state = *programValues().state;
     const int kind = grid.laneKind;
     if (kind == kVelocityLane && (tool == LaneTool::pencil || tool == LaneTool::eraser)) return;
-    int64_t tick = std::max<int64_t>(tickAtY(g, grid, at.y), 0);
+    int64_t tick = std::clamp<int64_t>(tickAtY(g, grid, at.y), 0, kLastTick);
     if (tool == LaneTool::pencil) tick = snapToGroove(uint32_t(tick), programValues().timebase.grooveStep);
     const int width = g.laneRight - g.laneLeft;
     int value = 128 - 128 * (at.x - g.laneLeft) / std::max(width, 1);
@@ -166,6 +166,10 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
     Canvas* canvas = windowCanvas(window);
     drawLaneRows(canvas, panels, editedChain(state, editor), grid, yOfTick(g, grid, std::max(from, grid.windowStart)),
                  yOfTick(g, grid, to) + g.V / 8 + 2);
+    // The notes' velocity lines follow the velocity lane.
+    if (kind == kVelocityLane) {
+        for (EventRecord* p : found) drawGridNote(canvas, panels, grid, p);
+    }
     releaseCanvas(canvas);
 }
 

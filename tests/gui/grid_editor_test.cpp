@@ -703,16 +703,23 @@ TEST_F(GridLaneTest, APencilDragSetsTheRowsItPassesAndRedrawsThemAlone) {
     EXPECT_EQ(image.pixelColor(mark.left, mark.top), QColor(0, 0, 255));
 }
 
-// A finger drag in the velocity lane: the notes' velocities follow the pointer and the note
-// last touched sounds with its new velocity.
+// A finger drag in the velocity lane: the notes' velocities follow the pointer, the note last
+// touched sounds with its new velocity, and the velocity line inside the first note shrinks.
 TEST_F(GridLaneTest, AFingerDragInTheVelocityLaneSoundsTheNoteLastTouched) {
     writeTrack({noteOn(3072, 60, 100), noteOn(3264, 64, 100), noteOff(3300, 60), noteOff(3400, 64)});
     openGrid();
     placeWindowAndLane(kVelocityLane);
     const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
     const int width = g.laneRight - g.laneLeft;
-    const QPoint from{g.laneLeft + width / 4, yOfTick(g, gridState(), 3072)};
-    const QPoint to{g.laneLeft + width * 3 / 4, yOfTick(g, gridState(), 3264)};
+    const QPoint from{g.laneLeft + width * 3 / 4, yOfTick(g, gridState(), 3072)};
+    const QPoint to{g.laneLeft + width / 4, yOfTick(g, gridState(), 3264)};
+    ASSERT_GE(g.keyWidth, 5);
+    // The velocity line runs down the middle of the note from its top, velocity/128 of its height.
+    const int lineX = noteLeftX(g, gridState(), 60) + (g.keyWidth - 2) / 2;
+    const int top = from.y(), height = yOfTick(g, gridState(), 3300) - top;
+    const int newLine = height * laneValueAt(g, from.x()) / 128;
+    ASSERT_LT(newLine + 2, height * 100 / 128);
+    grab();
     midi::loopback::clearSent();
     dragThrough({from, to}, Qt::LeftButton, Qt::ShiftModifier);
     const Events records = chainRecords(state(), first());
@@ -722,6 +729,9 @@ TEST_F(GridLaneTest, AFingerDragInTheVelocityLaneSoundsTheNoteLastTouched) {
     EXPECT_EQ(editor().current->data1(), 64);
     EXPECT_TRUE(QTest::qWaitFor([&] { return lastHeard(0x90) == std::vector<int>{0x90, 64, laneValueAt(g, to.x())}; }, 2000));
     EXPECT_TRUE(consistent());
+    const QImage image = client()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(lineX, top + 1), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(lineX, top + newLine + 2), QColor(128, 128, 128));
 }
 
 }  // namespace
