@@ -112,6 +112,8 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
     SequencerState& state = *programValues().state;
     const int kind = grid.laneKind;
     if (kind == kVelocityLane && (tool == LaneTool::pencil || tool == LaneTool::eraser)) return;
+    // A recording begun during the drag (its key is served between steps) ends its changes.
+    if (tool != LaneTool::magnifier && state.recording.load()) return;
     int64_t tick = std::clamp<int64_t>(tickAtY(g, grid, at.y), 0, kLastTick);
     if (tool == LaneTool::pencil) tick = snapToGroove(uint32_t(tick), programValues().timebase.grooveStep);
     const int width = g.laneRight - g.laneLeft;

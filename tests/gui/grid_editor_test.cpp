@@ -584,8 +584,8 @@ protected:
         gridState().laneKind = kind;
     }
 
-    // Presses at the first point, then, once the drag has begun (its cursor shows), moves to
-    // each further point one timer tick apart and lets go at the last. Each move returns to
+    // Presses at the first point, then, once the drag has begun (its cursor shows, or a box was
+    // answered) moves to each further point one timer tick apart and lets go at the last. Each move returns to
     // the drag's own loop before the next, so every point is a pointer step of the drag.
     void dragThrough(const std::vector<QPoint>& points, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* area = client();
@@ -598,7 +598,8 @@ protected:
         QTimer step;
         step.setInterval(30);
         QObject::connect(&step, &QTimer::timeout, [&] {
-            if (released || (!QGuiApplication::overrideCursor() && held.elapsed() < 2000)) return;
+            const bool begun = QGuiApplication::overrideCursor() || !asked.empty() || held.elapsed() >= 2000;
+            if (released || !begun) return;
             if (next < points.size()) {
                 QTest::mouseMove(area, points[next++]);
                 return;
@@ -732,6 +733,39 @@ TEST_F(GridLaneTest, AFingerDragInTheVelocityLaneSoundsTheNoteLastTouched) {
     const QImage image = client()->grab().toImage();
     EXPECT_EQ(image.pixelColor(lineX, top + 1), QColor(255, 255, 255));
     EXPECT_EQ(image.pixelColor(lineX, top + newLine + 2), QColor(128, 128, 128));
+}
+
+// While recording a lane drag that would change the track is refused once, however many rows
+// it passes, and changes nothing; the magnifying glass still makes an event current.
+TEST_F(GridLaneTest, WhileRecordingALaneDragIsRefusedOnceAndChangesNothing) {
+    const Events track = {noteOn(3072, 60, 100), controller(3072, 7, 100), controller(3168, 7, 100), noteOff(3300, 60)};
+    writeTrack(track);
+    openGrid();
+    placeWindowAndLane(7);
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    const int x = (g.laneLeft + g.laneRight) / 2;
+    const QPoint top{x, yOfTick(g, gridState(), 3072)}, half{x, yOfTick(g, gridState(), 3120)}, bottom{x, yOfTick(g, gridState(), 3168)};
+    state().recording.store(1);
+    struct Refused {
+        int kind;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int boxes;
+    };
+    for (const Refused c : {Refused{7, Qt::RightButton, {}, 1}, Refused{7, Qt::RightButton, Qt::ShiftModifier, 1},
+                            Refused{kVelocityLane, Qt::LeftButton, Qt::ShiftModifier, 1}, Refused{kVelocityLane, Qt::RightButton, {}, 0}}) {
+        asked.clear();
+        gridState().laneKind = c.kind;
+        dragThrough({top, half, bottom}, c.button, c.modifiers);
+        EXPECT_EQ(count("Can't do this while recording!"), c.boxes) << c.kind << " " << c.button;
+        EXPECT_TRUE(sameRecords(chainRecords(state(), first()), track)) << c.kind << " " << c.button;
+    }
+    gridState().laneKind = 7;
+    dragThrough({top, bottom}, Qt::LeftButton);
+    ASSERT_NE(editor().current, nullptr);
+    EXPECT_EQ(editor().current->tick(), 3168u);
+    EXPECT_EQ(editor().current->data1(), 7);
+    state().recording.store(0);
 }
 
 }  // namespace
