@@ -176,7 +176,8 @@ void drawLaneBars(Canvas* canvas, const SequencerState& state, EventRecord* chai
             selected = off.found && noteSelected(*off.position);
         }
         const int y = yOfTick(g, grid, p->tick());
-        fillRect(canvas, {g.laneRight - length, y, g.laneRight, y + laneBarHeight(g)}, laneColour(grid.laneKind, value, selected));
+        const Color colour = laneColour(grid.laneKind, value, selected);
+        fillRect(canvas, {g.laneRight - length, y, g.laneRight, y + laneBarHeight(g)}, colour);
     }
 }
 

@@ -585,8 +585,8 @@ protected:
     }
 
     // Presses at the first point, then, once the drag has begun (its cursor shows, or a box was
-    // answered) moves to each further point one timer tick apart and lets go at the last. Each move returns to
-    // the drag's own loop before the next, so every point is a pointer step of the drag.
+    // answered), moves to each further point one timer tick apart and lets go at the last. Each
+    // move returns to the drag's own loop before the next, so every point is a pointer step.
     void dragThrough(const std::vector<QPoint>& points, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* area = client();
         QTest::mouseMove(area, points[0]);
@@ -744,7 +744,8 @@ TEST_F(GridLaneTest, WhileRecordingALaneDragIsRefusedOnceAndChangesNothing) {
     placeWindowAndLane(7);
     const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
     const int x = (g.laneLeft + g.laneRight) / 2;
-    const QPoint top{x, yOfTick(g, gridState(), 3072)}, half{x, yOfTick(g, gridState(), 3120)}, bottom{x, yOfTick(g, gridState(), 3168)};
+    const auto row = [&](uint32_t tick) { return QPoint{x, yOfTick(g, gridState(), tick)}; };
+    const QPoint top = row(3072), half = row(3120), bottom = row(3168);
     state().recording.store(1);
     struct Refused {
         int kind;
@@ -752,8 +753,13 @@ TEST_F(GridLaneTest, WhileRecordingALaneDragIsRefusedOnceAndChangesNothing) {
         Qt::KeyboardModifiers modifiers;
         int boxes;
     };
-    for (const Refused c : {Refused{7, Qt::RightButton, {}, 1}, Refused{7, Qt::RightButton, Qt::ShiftModifier, 1},
-                            Refused{kVelocityLane, Qt::LeftButton, Qt::ShiftModifier, 1}, Refused{kVelocityLane, Qt::RightButton, {}, 0}}) {
+    // The pencil and the eraser in the volume lane, the finger in the velocity lane; the pencil
+    // there does nothing, so it asks nothing.
+    const Refused cases[] = {{7, Qt::RightButton, {}, 1},
+                             {7, Qt::RightButton, Qt::ShiftModifier, 1},
+                             {kVelocityLane, Qt::LeftButton, Qt::ShiftModifier, 1},
+                             {kVelocityLane, Qt::RightButton, {}, 0}};
+    for (const Refused& c : cases) {
         asked.clear();
         gridState().laneKind = c.kind;
         dragThrough({top, half, bottom}, c.button, c.modifiers);
