@@ -105,12 +105,11 @@ Events notesAndVolumes() {
     return records;
 }
 
-enum LaneStepCase { kValuesInPlace, kInsertAndErase, kInsertAndEraseWhilePlaying };
-
 // One pointer step of a lane drag through laneStep, the call each pointer position of the
 // drag makes: the volumes near the pointer set in place (the pointer going up and down over
-// rows of volume changes), or a volume inserted by the pencil and erased again on a row
-// without one, with the engine stopped or playing (then every change places it afresh).
+// rows of volume changes: first argument 0), or a volume inserted by the pencil and erased
+// again on a row without one (1); with the engine stopped (second argument 0) or playing (1),
+// when every change places it afresh.
 void BM_LaneStep(benchmark::State& state) {
     Window* window = openGridOn(state, notesAndVolumes());
     if (!window) return;
@@ -121,15 +120,15 @@ void BM_LaneStep(benchmark::State& state) {
     grid.laneKind = 7;
     const GridGeometry g = gridGeometry(homeView().panels.units, grid);
     const int width = g.laneRight - g.laneLeft;
-    const LaneStepCase kind = LaneStepCase(state.range(0));
-    if (kind == kInsertAndEraseWhilePlaying) startEngine(song);
+    const bool inserting = state.range(0) != 0;
+    if (state.range(1) != 0) startEngine(song);
     // 96 ticks are 24 rows at zoom 4: volumes on the rows 24k, none on the rows 24k + 12.
-    const int offset = kind == kValuesInPlace ? 0 : 12;
+    const int offset = inserting ? 12 : 0;
     int step = 0;
     for (auto _ : state) {
         const bool down = step % 2 == 0;
         const Point at{g.laneLeft + (down ? width / 4 : width * 3 / 4), g.noteTop + offset + (down ? 48 : 72)};
-        const LaneTool tool = kind == kValuesInPlace || step % 4 < 2 ? LaneTool::pencil : LaneTool::eraser;
+        const LaneTool tool = !inserting || step % 4 < 2 ? LaneTool::pencil : LaneTool::eraser;
         laneStep(window, at, tool, down);
         // What the drag's loop serves between steps: the window shows the changed rows.
         processPendingMessages();
@@ -139,11 +138,7 @@ void BM_LaneStep(benchmark::State& state) {
     processPendingMessages();
     closeProgram();
 }
-BENCHMARK(BM_LaneStep)
-    ->Arg(kValuesInPlace)
-    ->Arg(kInsertAndErase)
-    ->Arg(kInsertAndEraseWhilePlaying)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LaneStep)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

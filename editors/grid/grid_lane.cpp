@@ -86,9 +86,9 @@ void showCurrent(Window* window, EventRecord* event) {
     releaseCanvas(canvas);
 }
 
-// Inserting or deleting moves records the players may point at; values changed in place
-// move nothing, and no lane event leaves a note sounding, so no release is asked for.
-void changeStructure(SequencerState& state, const std::function<void()>& change) {
+// A change with the engine halted, which then goes on from the song position. No lane event
+// leaves a note sounding, so no release is asked for: a drag is not held up waiting for one.
+void changeLaneEvents(SequencerState& state, const std::function<void()>& change) {
     {
         EngineHalt halt(state);
         change();
@@ -133,7 +133,7 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
     } else if (tool == LaneTool::eraser) {
         if (!touched) return;
         takeEditorUndo(window);
-        changeStructure(state, [&] {
+        changeLaneEvents(state, [&] {
             int freed = 0;
             // From the last, so the earlier pointers stay where they are.
             for (auto p = found.rbegin(); p != found.rend(); ++p) freed += deleteGroup(state, *p);
@@ -146,7 +146,7 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
         const TrackSlot& slot = trackSlot(state, editor.pattern, editor.track);
         const uint8_t channel = slot.channel < 16 ? slot.channel : 0;
         takeEditorUndo(window);
-        changeStructure(state, [&] {
+        changeLaneEvents(state, [&] {
             EventRecord* at = findFirstAfter(state, editedChain(state, editor), uint32_t(tick));
             const int taken = insertRecords(state, at, std::vector{newLaneEvent(kind, channel, uint32_t(tick), value)});
             if (taken < 0) return;
@@ -156,8 +156,9 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
         if (!touched) return;
     } else {
         takeEditorUndo(window);
-        EngineHalt halt(state);
-        for (EventRecord* p : found) setLaneValue(*p, kind, value);
+        changeLaneEvents(state, [&] {
+            for (EventRecord* p : found) setLaneValue(*p, kind, value);
+        });
     }
     if (tool != LaneTool::eraser) {
         waitingPreview = *touched;
