@@ -235,3 +235,7 @@ void drawGridNote(Canvas* canvas, MainPanels& panels, GridState& grid, EventReco
     drawNote(canvas, *panels.state, g, grid, noteOn);
     clearClip(canvas);
 }
+
+void drawGridLane(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridState& grid) {
+    if (chain) drawLane(canvas, panels, chain, gridGeometry(panels.units, grid), grid);
+}

@@ -10,6 +10,8 @@ struct SequencerState;
 
 // Keyboard strip, time lines, notes, lane header and lane for the window at grid.windowStart.
 void drawGrid(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridState& grid);
+// The lane header and the whole lane, after the lane kind changed.
+void drawGridLane(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridState& grid);
 // The lane's pixel rows top..bottom (within the lane) cleared and their bars drawn again:
 // what a lane drag redraws at each pointer step instead of the whole grid.
 void drawLaneRows(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridState& grid, int top, int bottom);

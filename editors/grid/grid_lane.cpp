@@ -183,7 +183,9 @@ bool laneClick(Window* window, Point point, int buttonCode, int modifiers) {
     if (point.y >= g.top + g.V && point.y < g.noteTop) {
         const int step = buttonCode == kLeftButton ? 1 : buttonCode == kRightButton ? -1 : 0;
         grid.laneKind = std::clamp(grid.laneKind + step, kVelocityLane, kLastLaneKind);
-        invalidate(window);
+        Canvas* canvas = windowCanvas(window);
+        drawGridLane(canvas, homeView().panels, editedChain(*programValues().state, eventListEditor()), grid);
+        releaseCanvas(canvas);
         waitForRelease();
         return true;
     }

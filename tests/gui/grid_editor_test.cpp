@@ -774,4 +774,30 @@ TEST_F(GridLaneTest, WhileRecordingALaneDragIsRefusedOnceAndChangesNothing) {
     state().recording.store(0);
 }
 
+// The header steps the lane kind up with the left button and down with the right one, and the
+// lane then shows the bars of its new kind only.
+TEST_F(GridLaneTest, TheHeaderStepsTheKindAndTheLaneShowsItsBars) {
+    writeTrack({noteOn(3000, 60), controller(3100, 7, 100), controller(3200, 8, 100), noteOff(3700, 60)});
+    openGrid();
+    placeWindowAndLane(7);
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    const QPoint header{(g.laneLeft + g.laneRight) / 2, g.top + 2 * g.V};
+    const auto bar = [&](const QImage& image, uint32_t tick) {
+        return image.pixelColor(g.laneRight - 2, yOfTick(g, gridState(), tick)) == QColor(255, 0, 0);
+    };
+    grab();
+    struct Step {
+        int buttons;
+        int kind;
+        bool bar3100;
+        bool bar3200;
+    };
+    for (const Step s : {Step{1, 8, false, true}, Step{2, 7, true, false}}) {
+        click(header, s.buttons);
+        EXPECT_EQ(gridState().laneKind, s.kind);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar(client()->grab().toImage(), 3200) == s.bar3200; }, 2000)) << s.kind;
+        EXPECT_EQ(bar(client()->grab().toImage(), 3100), s.bar3100) << s.kind;
+    }
+}
+
 }  // namespace
