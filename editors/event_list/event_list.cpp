@@ -162,19 +162,24 @@ Rect eventRowRect(const MainPanels& panels, int row) {
     return {3 * H, top, 55 * H, top + V};
 }
 
-void drawEventRow(Canvas* canvas, MainPanels& panels, EventListEditor& editor, int row) {
+void drawListRow(Canvas* canvas, MainPanels& panels, int row, std::string_view text, Color color, bool cursor) {
     const Rect rect = eventRowRect(panels, row);
     fillRect(canvas, rect, kWhite);
-    EventRecord* event = editor.rows[row];
-    if (event && !isChainEnd(event)) {
+    if (!text.empty()) {
         int previous = selectScreenFont(canvas, panels.fonts, panels.units, kFixedFont);
-        setTextColor(canvas, eventRowColor(*event));
-        drawText(canvas, rect.right, rect.top + panels.fonts.fixedTextOffset / 2,
-                 eventRowText(*panels.state, *panels.timebase, event, shownOffset(editor)), TextAlign::Right);
+        setTextColor(canvas, color);
+        drawText(canvas, rect.right, rect.top + panels.fonts.fixedTextOffset / 2, text, TextAlign::Right);
         setTextColor(canvas, kBlack);
         selectScreenFont(canvas, panels.fonts, panels.units, previous);
     }
-    if (row == editor.cursorRow) invertRect(canvas, rect);
+    if (cursor) invertRect(canvas, rect);
+}
+
+void drawEventRow(Canvas* canvas, MainPanels& panels, EventListEditor& editor, int row) {
+    EventRecord* event = editor.rows[row];
+    const bool shown = event && !isChainEnd(event);
+    drawListRow(canvas, panels, row, shown ? eventRowText(*panels.state, *panels.timebase, event, shownOffset(editor)) : "",
+                shown ? eventRowColor(*event) : kBlack, row == editor.cursorRow);
 }
 
 void paintEventList(Canvas* canvas, MainPanels& panels, EventListEditor& editor) {

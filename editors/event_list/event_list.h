@@ -109,4 +109,6 @@ Rect eventRowRect(const MainPanels& panels, int row);
 void paintEventList(Canvas* canvas, MainPanels& panels, EventListEditor& editor);
 // Field 1014: the step position, in the track editor only.
 void drawEditorPosition(Canvas* canvas, MainPanels& panels, const EventListEditor& editor);
+// One list row's text, right-aligned in the fixed font, inverted on the cursor row.
+void drawListRow(Canvas* canvas, MainPanels& panels, int row, std::string_view text, Color color, bool cursor);
 void drawEventRow(Canvas* canvas, MainPanels& panels, EventListEditor& editor, int row);

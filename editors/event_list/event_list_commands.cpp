@@ -335,6 +335,14 @@ void refreshEventList(Window* window) {
     redrawRows(window);
 }
 
+void makeCurrentEvent(Window* window, EventRecord* event) {
+    EventListEditor& editor = eventListEditor();
+    editor.current = event;
+    editor.keepCurrent = true;
+    refreshEventList(window);
+    editor.keepCurrent = true;
+}
+
 void followSongPosition(Window* window) {
     EventListEditor& editor = eventListEditor();
     if (!editor.open) return;

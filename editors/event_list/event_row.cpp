@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "song/chain.h"
 #include "song/name_tables.h"
@@ -134,4 +135,29 @@ Color eventRowColor(const EventRecord& event) {
     if (event.status() == kStatusSysex) return {128, 0, 128};
     if (event.status() == kStatusText) return {128, 0, 0};
     return kBlack;
+}
+
+std::string moveRowText(const SequencerState& state, const TimebaseSettings& settings, uint32_t newStart,
+                        uint32_t offset, int32_t timeDelta, int pitchDelta, bool copy) {
+    std::string row(kEventRowLength, ' ');
+    put(row, 0, " " + positionText(state, settings, std::min(newStart + offset, kLastTick)));
+    put(row, 14, copy ? "  Copy  " : "  Move  ");
+    put(row, 22, timeDelta < 0 ? "-" : "+");
+    // The delta is measured from the earlier of the two starts, whose signature it spans.
+    const uint32_t earlier = timeDelta > 0 ? newStart - uint32_t(timeDelta) : newStart;
+    put(row, 23, noteLengthText(state, settings, earlier, uint32_t(std::abs(int64_t(timeDelta)))));
+    put(row, 37, "Transp");
+    char pitch[8];
+    std::snprintf(pitch, sizeof pitch, "%+d", pitchDelta);
+    put(row, 44, pitch);
+    return row;
+}
+
+std::string lengthRowText(const SequencerState& state, const TimebaseSettings& settings, uint32_t start,
+                          uint32_t offset, uint32_t length) {
+    std::string row(kEventRowLength, ' ');
+    put(row, 0, " " + positionText(state, settings, std::min(start + offset, kLastTick)));
+    put(row, 14, "New Note Length");
+    put(row, 36, noteLengthText(state, settings, start, length));
+    return row;
 }

@@ -35,3 +35,11 @@ Color eventRowColor(const EventRecord& event);
 // The 13 characters of a note length at tick t (bars, beats, groove units, ticks).
 std::string noteLengthText(const SequencerState& state, const TimebaseSettings& settings, uint32_t t,
                            uint32_t length);
+
+// The current-event line while notes are dragged in the grid: the dragged note's new start,
+// "  Move  " or "  Copy  " with the signed time delta as a length, "Transp" with the pitch delta.
+std::string moveRowText(const SequencerState& state, const TimebaseSettings& settings, uint32_t newStart,
+                        uint32_t offset, int32_t timeDelta, int pitchDelta, bool copy);
+// ... and while a note's length is dragged: its start and "New Note Length" with the length.
+std::string lengthRowText(const SequencerState& state, const TimebaseSettings& settings, uint32_t start,
+                          uint32_t offset, uint32_t length);

@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "dialogs/click_rule.h"
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_buttons.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_edits.h"
+#include "editors/grid/grid_editor.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/grid/grid_group.h"
 #include "editors/grid/grid_notes.h"
+#include "editors/grid/grid_outlines.h"
+#include "editors/grid/grid_scroll.h"
 #include "editors/home/home_view.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -75,16 +81,70 @@ void insertAtPointer(Window* window, int pitch, int64_t tick) {
 
 void redraw(Window* window) { invalidate(window); }
 
+int grooveStep() { return programValues().timebase.grooveStep; }
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((b - 1 - a) / b); }
+
+// Pixels right of pitch 0's left edge: a place in the pitch range that survives its scrolling.
+int keyPixel(const GridGeometry& g, const GridState& grid, int x) { return grid.lowestPitch * g.keyWidth + x - g.left; }
+
+// One pointer step of a drag; beyond the note area the window or the pitch range scrolls and
+// the grid is drawn afresh, which wipes what the drag had drawn.
+struct DragStep {
+    Point at;
+    GridGeometry g;
+    bool scrolled;
+};
+
+DragStep nextDragStep(Window* window, EdgeScroller& scroller) {
+    pauseServingMessages(5);
+    GridState& grid = gridState();
+    DragStep step{cursorPosition(window), gridGeometry(homeView().panels.units, grid), false};
+    step.scrolled = scrollAtEdge(scroller, song(), grid, step.g, grooveStep(), step.at, systemMs());
+    if (step.scrolled) {
+        redrawGrid(window);
+        step.g = gridGeometry(homeView().panels.units, grid);
+    }
+    return step;
+}
+
+// What a drag shows while the pointer moves: inverted frames, and its own current-event line.
+struct DragPicture {
+    Window* window;
+    std::vector<Rect> frames;
+};
+
+void showDrag(DragPicture& picture, std::vector<Rect> frames, const std::string& line, bool wiped) {
+    if (!wiped) invertFrames(picture.window, picture.frames);
+    invertFrames(picture.window, frames);
+    picture.frames = std::move(frames);
+    if (line.empty()) return;
+    Canvas* canvas = windowCanvas(picture.window);
+    drawListRow(canvas, homeView().panels, 0, line, kBlack, true);
+    releaseCanvas(canvas);
+}
+
+// The frames go at once; the current-event line comes back with the next paint.
+void endDrag(DragPicture& picture) {
+    invertFrames(picture.window, picture.frames);
+    picture.frames.clear();
+    setCursor(CursorKind::Arrow);
+    homeView().click = ClickState{};
+    invalidate(picture.window);
+}
+
 // The eraser: while the right button is down, the note under the pointer goes; an unselected
 // one alone, a selected one with the whole selection.
 void eraseUnderPointer(Window* window) {
     SequencerState& state = song();
     setCursor(CursorKind::Eraser);
+    EdgeScroller scroller;
+    GridState& grid = gridState();
+    DragStep step{cursorPosition(window), gridGeometry(homeView().panels.units, grid), false};
     // The press itself erases, however soon the button is let go.
-    do {
-        GridState& grid = gridState();
-        const GridGeometry g = gridGeometry(homeView().panels.units, grid);
-        const Point at = cursorPosition(window);
+    while (true) {
+        const GridGeometry& g = step.g;
+        const Point at = step.at;
         if (at.x >= g.left && at.x < g.laneLeft && at.y >= g.noteTop && at.y < g.noteBottom) {
             const int pitch = std::clamp(pitchAtX(g, grid, at.x), 0, 127);
             const GridNote note = noteAt(state, chain(), pitch, uint32_t(std::max<int64_t>(tickAtY(g, grid, at.y), 0)));
@@ -96,8 +156,9 @@ void eraseUnderPointer(Window* window) {
                 deleteSelectedNotes(window);
             }
         }
-        pauseServingMessages(5);
-    } while (mouseButtonsDown() & kRightButton);
+        if (!(mouseButtonsDown() & kRightButton)) break;
+        step = nextDragStep(window, scroller);
+    }
     pauseServingMessages(75);
     setCursor(CursorKind::Arrow);
     homeView().click = ClickState{};
@@ -107,20 +168,33 @@ void eraseUnderPointer(Window* window) {
 // included) that overlap its time span are selected, with Shift selected ones deselected.
 void selectRectangle(Window* window, Point from) {
     GridState& grid = gridState();
-    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
-    Point to = from;
+    const GridGeometry g0 = gridGeometry(homeView().panels.units, grid);
+    const int k = g0.keyWidth;
+    const int fromKey = keyPixel(g0, grid, from.x);
+    const int64_t fromTick = tickAtY(g0, grid, from.y);
+    int toKey = fromKey;
+    int64_t toTick = fromTick;
+    DragPicture picture{window, {}};
+    EdgeScroller scroller;
     while (mouseButtonsDown() & kLeftButton) {
-        pauseServingMessages(5);
-        to = cursorPosition(window);
+        const DragStep step = nextDragStep(window, scroller);
+        const GridGeometry& g = step.g;
+        toKey = keyPixel(g, grid, step.at.x);
+        toTick = tickAtY(g, grid, step.at.y);
+        const int pressX = fromKey - grid.lowestPitch * k + g.left;
+        const int pressY = int(std::clamp<int64_t>((fromTick - int64_t(grid.windowStart)) / grid.zoom + g.noteTop, -1, g.noteBottom));
+        const Rect frame{std::max(std::min(pressX, step.at.x), g.left), std::max(std::min(pressY, step.at.y), g.noteTop),
+                         std::min(std::max(pressX, step.at.x) + 1, g.laneLeft - 1),
+                         std::min(std::max(pressY, step.at.y) + 1, g.noteBottom)};
+        showDrag(picture, isEmpty(frame) ? std::vector<Rect>{} : std::vector<Rect>{frame}, "", step.scrolled);
     }
-    homeView().click = ClickState{};
+    endDrag(picture);
     const bool shift = keyModifiers() & kModShift;
-    const int lowPitch = std::clamp(pitchAtX(g, grid, std::min(from.x, to.x)), 0, 127);
-    const int highPitch = std::clamp(pitchAtX(g, grid, std::max(from.x, to.x)), 0, 127);
-    const int64_t start = std::max<int64_t>(tickAtY(g, grid, std::min(from.y, to.y)), 0);
-    const int64_t end = std::max<int64_t>(tickAtY(g, grid, std::max(from.y, to.y)), 0);
+    const int lowPitch = std::clamp(floorDiv(std::min(fromKey, toKey), k), 0, 127);
+    const int highPitch = std::clamp(floorDiv(std::max(fromKey, toKey), k), 0, 127);
+    const int64_t start = std::max<int64_t>(std::min(fromTick, toTick), 0);
+    const int64_t end = std::max<int64_t>(std::max(fromTick, toTick), 0);
     SequencerState& state = song();
-    EventListEditor& editor = eventListEditor();
     EventRecord* first = chain();
     NotePairs pairs(state, first);
     EventRecord* firstAffected = nullptr;
@@ -131,85 +205,116 @@ void selectRectangle(Window* window, Point from) {
         setNoteSelected(*off.position, !(shift && noteSelected(*off.position)));
         if (!firstAffected) firstAffected = p;
     }
-    if (firstAffected) {
-        editor.current = firstAffected;
-        editor.keepCurrent = true;
-        refreshEventList(window);
-    }
+    if (firstAffected) makeCurrentEvent(window, firstAffected);
     redraw(window);
 }
 
-void applyToSelection(Window* window, GroupChange change) {
+// The change for every selected note; the dragged note, at its new place, stays current.
+void applyToSelection(Window* window, GroupChange change, const GridNote& dragged) {
     EventListEditor& editor = eventListEditor();
     GroupResult result = GroupResult::unchanged;
+    const int pitch = dragged.on->data1() + change.pitchDelta;
+    const uint32_t start = uint32_t(int64_t(dragged.on->tick()) + change.timeDelta);
     changeEditedChain(window, [&](SequencerState& s) -> EventRecord* {
         result = applyGroupChange(s, editor.pattern, editor.track, change);
-        return nullptr;
+        return noteAt(s, editedChain(s, editor), pitch, start).on;
     });
     if (result == GroupResult::noMemory) showRefusal(window, kNotEnoughMemoryText);
 }
 
+bool sameMove(const GroupChange& a, const GroupChange& b) {
+    return a.timeDelta == b.timeDelta && a.pitchDelta == b.pitchDelta && a.copy == b.copy;
+}
+
 // Left: move (copy with Alt) the selected notes; the first movement decides the axis unless
-// Ctrl or both buttons allow both.
+// Ctrl or both buttons allow both. The group moves rigidly, so what is shown is what the
+// release applies.
 void dragSelection(Window* window, const GridNote& note) {
-    const GridState& grid = gridState();
-    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    GridState& grid = gridState();
+    SequencerState& state = song();
+    const EventListEditor& editor = eventListEditor();
+    const GridGeometry g0 = gridGeometry(homeView().panels.units, grid);
     setCursor(CursorKind::Move);
     const Point from = cursorPosition(window);
+    const int fromPitch = grid.lowestPitch + floorDiv(from.x - g0.left, g0.keyWidth);
+    const int64_t fromTick = tickAtY(g0, grid, from.y);
+    const std::vector<SelectedNote> group = selectedNotes(state, chain());
+    const GroupBounds bounds = groupBounds(group);
     enum class Axis { undecided, pitch, time, both } axis = Axis::undecided;
     const int pitch = note.on->data1();
     const uint32_t start = note.on->tick();
-    int32_t timeDelta = 0;
-    int pitchDelta = 0;
+    GroupChange change;
+    DragPicture picture{window, {}};
+    EdgeScroller scroller;
+    bool shown = false;
     while (mouseButtonsDown() != 0) {
-        pauseServingMessages(5);
-        const Point now = cursorPosition(window);
-        const int dx = now.x - from.x, dy = now.y - from.y;
+        const DragStep step = nextDragStep(window, scroller);
+        const int dx = step.at.x - from.x, dy = step.at.y - from.y;
         if ((keyModifiers() & kModControl) || mouseButtonsDown() == (kLeftButton | kRightButton)) axis = Axis::both;
         else if (axis == Axis::undecided && (dx || dy)) axis = std::abs(dx) >= std::abs(dy) ? Axis::pitch : Axis::time;
-        const int newPitch = axis == Axis::time ? pitch : std::clamp(pitch + dx / g.keyWidth, 0, 127);
-        int64_t newStart = axis == Axis::pitch ? start : std::max<int64_t>(int64_t(start) + int64_t(dy) * grid.zoom, 0);
-        if (grid.snap) newStart = snapToGroove(uint32_t(newStart), programValues().timebase.grooveStep);
-        if (newPitch != pitch + pitchDelta) preview(note.on->status(), newPitch, note.on->data2());
-        pitchDelta = newPitch - pitch;
-        timeDelta = int32_t(newStart - int64_t(start));
+        GroupChange next{0, 0, 0, bool(keyModifiers() & kModAlt)};
+        if (axis == Axis::pitch || axis == Axis::both) {
+            next.pitchDelta = grid.lowestPitch + floorDiv(step.at.x - step.g.left, step.g.keyWidth) - fromPitch;
+        }
+        if (axis == Axis::time || axis == Axis::both) {
+            const int64_t steps = (tickAtY(step.g, grid, step.at.y) - fromTick) / grid.zoom;
+            int64_t newStart = std::clamp<int64_t>(int64_t(start) + steps * grid.zoom, 0, kLastTick);
+            if (grid.snap) newStart = snapToGroove(uint32_t(newStart), grooveStep());
+            next.timeDelta = int32_t(newStart - int64_t(start));
+        }
+        next = clampGroupChange(bounds, next);
+        if (next.pitchDelta != change.pitchDelta) preview(note.on->status(), pitch + next.pitchDelta, note.on->data2());
+        if (!shown || step.scrolled || !sameMove(next, change)) {
+            const std::string line = moveRowText(state, programValues().timebase, uint32_t(int64_t(start) + next.timeDelta),
+                                                 shownOffset(editor), next.timeDelta, next.pitchDelta, next.copy);
+            showDrag(picture, groupFrames(step.g, grid, group, next), line, step.scrolled);
+            shown = true;
+        }
+        change = next;
     }
-    setCursor(CursorKind::Arrow);
-    const bool copy = keyModifiers() & kModAlt;
-    if (timeDelta != 0 || pitchDelta != 0) applyToSelection(window, {timeDelta, pitchDelta, 0, copy});
-    homeView().click = ClickState{};
+    endDrag(picture);
+    change.copy = keyModifiers() & kModAlt;
+    if (change.timeDelta != 0 || change.pitchDelta != 0) applyToSelection(window, change, note);
 }
 
 // Right: the note's length follows the pointer; with Alt every selected note takes it.
 void dragLength(Window* window, const GridNote& note) {
     GridState& grid = gridState();
-    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    SequencerState& state = song();
+    const EventListEditor& editor = eventListEditor();
     setCursor(CursorKind::PointFinger);
     const Point from = cursorPosition(window);
     const uint32_t start = note.on->tick();
     const int pitch = note.on->data1();
     uint32_t length = note.off->tick() - start;
     bool moved = false;
+    DragPicture picture{window, {}};
+    EdgeScroller scroller;
+    uint32_t shownLength = 0;
     while (mouseButtonsDown() != 0) {
-        pauseServingMessages(5);
-        const Point now = cursorPosition(window);
-        moved = moved || now.y != from.y;
-        const int64_t steps = (tickAtY(g, grid, now.y) - int64_t(start)) / grid.zoom;
-        const uint32_t dragged = uint32_t(std::max<int64_t>(steps, 1) * grid.zoom);
-        length = lengthRule(dragged, programValues().timebase.grooveStep, grid.snap);
+        const DragStep step = nextDragStep(window, scroller);
+        moved = moved || step.at.y != from.y;
+        const int64_t steps = (tickAtY(step.g, grid, step.at.y) - int64_t(start)) / grid.zoom;
+        const uint32_t dragged = uint32_t(std::clamp<int64_t>(steps * grid.zoom, grid.zoom, kLastTick));
+        length = lengthRule(dragged, grooveStep(), grid.snap);
+        if (length == shownLength && !step.scrolled) continue;
+        const Rect frame = noteRect(step.g, grid, pitch, start, int64_t(start) + length);
+        showDrag(picture, isEmpty(frame) ? std::vector<Rect>{} : std::vector<Rect>{frame},
+                 lengthRowText(state, programValues().timebase, start, shownOffset(editor), length), step.scrolled);
+        shownLength = length;
     }
-    setCursor(CursorKind::Arrow);
-    homeView().click = ClickState{};
+    endDrag(picture);
     if (!moved) return;
     const uint32_t end = std::min(start + length, kLastTick);
-    if (noteOnWithin(song(), chain(), pitch, start + 1, end)) return showRefusal(window, kNoteOverlapsMessage);
+    if (noteOnWithin(state, chain(), pitch, start + 1, end)) return showRefusal(window, kNoteOverlapsMessage);
     grid.lastNoteLength = length;
-    if (keyModifiers() & kModAlt) return applyToSelection(window, {0, 0, length, false});
-    EventListEditor& editor = eventListEditor();
+    if (keyModifiers() & kModAlt) return applyToSelection(window, {0, 0, length, false}, note);
     EventRecord* off = note.off;
     changeEditedChain(window, [&](SequencerState& s) -> EventRecord* {
-        moveEvent(s, editedChain(s, editor), off, int32_t(end) - int32_t(off->tick()));
-        return nullptr;
+        EventRecord* first = editedChain(s, eventListEditor());
+        moveEvent(s, first, off, int32_t(end) - int32_t(off->tick()));
+        // Records may have shifted in their blocks; the note on is found afresh.
+        return noteAt(s, first, pitch, start).on;
     });
 }
 
@@ -267,9 +372,7 @@ bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers) {
         return true;
     }
     editor.noteTemplate = {note.on->status(), note.on->data1(), note.on->data2()};
-    editor.current = note.on;
-    editor.keepCurrent = true;
-    refreshEventList(window);
+    makeCurrentEvent(window, note.on);
     previewEvent(*note.on);
     pauseServingMessages(kHoldMs);
     const int held = mouseButtonsDown();

@@ -78,12 +78,6 @@ void drawGridValues(Canvas* canvas, MainPanels& panels) {
     selectScreenFont(canvas, panels.fonts, panels.units, previous);
 }
 
-void redrawGrid(Window* window) {
-    Canvas* canvas = windowCanvas(window);
-    paintOpenGrid(canvas);
-    releaseCanvas(canvas);
-}
-
 // The increasing button one step up, the other one down, both two steps up or down.
 int stepped(int value, int buttonCode) {
     const int direction = buttonCode == kLeftButton ? 1 : buttonCode == kRightButton ? -1 : 0;
@@ -111,6 +105,12 @@ bool borderDrag(Window* window, Point point, int buttonCode) {
 }
 
 }  // namespace
+
+void redrawGrid(Window* window) {
+    Canvas* canvas = windowCanvas(window);
+    paintOpenGrid(canvas);
+    releaseCanvas(canvas);
+}
 
 bool openGridEditor(Window* window) {
     SequencerState& state = *programValues().state;

@@ -11,6 +11,8 @@ bool gridCommand(Window* window, int id);
 bool gridKey(Window* window, int key);
 bool gridClick(Window* window, Point point, int buttonCode);
 void paintOpenGrid(Canvas* canvas);
+// The grid drawn at once, not at the next paint (a drag wants it before its next step).
+void redrawGrid(Window* window);
 // While the song plays and the editor follows: the play-position line, and the window moved
 // on when the song leaves it.
 void gridTimerTick(Window* window);

@@ -10,13 +10,13 @@
 
 namespace {
 
-struct Selected {
-    EventRecord* on;
-    EventRecord* off;
-};
+// Blocks for a chain of the records, with its end record.
+uint32_t blocksFor(size_t records) { return uint32_t(records / 32 + 1); }
 
-std::vector<Selected> selectedNotes(const SequencerState& state, EventRecord* first) {
-    std::vector<Selected> notes;
+}  // namespace
+
+std::vector<SelectedNote> selectedNotes(const SequencerState& state, EventRecord* first) {
+    std::vector<SelectedNote> notes;
     NotePairs pairs(state, first);
     for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state, p)) {
         if (!isNoteOn(p)) continue;
@@ -26,36 +26,38 @@ std::vector<Selected> selectedNotes(const SequencerState& state, EventRecord* fi
     return notes;
 }
 
-// Blocks for a chain of the records, with its end record.
-uint32_t blocksFor(size_t records) { return uint32_t(records / 32 + 1); }
+GroupBounds groupBounds(const std::vector<SelectedNote>& notes) {
+    GroupBounds b;
+    for (const SelectedNote& n : notes) {
+        b.firstStart = std::min<int64_t>(b.firstStart, n.on->tick());
+        b.lastStart = std::max<int64_t>(b.lastStart, n.on->tick());
+        b.lastEnd = std::max<int64_t>(b.lastEnd, n.off->tick());
+        b.lowest = std::min<int>(b.lowest, n.on->data1());
+        b.highest = std::max<int>(b.highest, n.on->data1());
+    }
+    return b;
+}
 
-}  // namespace
+GroupChange clampGroupChange(const GroupBounds& b, GroupChange change) {
+    if (change.newLength) {
+        change.copy = false;
+        change.timeDelta = change.pitchDelta = 0;
+        change.newLength = uint32_t(std::min<int64_t>(change.newLength, int64_t(kLastTick) - b.lastStart));
+        return change;
+    }
+    // Ends are held to the last tick too, so no note off leaves the song.
+    change.timeDelta = int32_t(std::clamp<int64_t>(change.timeDelta, -b.firstStart, int64_t(kLastTick) - b.lastEnd));
+    change.pitchDelta = std::clamp(change.pitchDelta, -b.lowest, 127 - b.highest);
+    return change;
+}
 
 GroupResult applyGroupChange(SequencerState& state, int pattern, int track, GroupChange change) {
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (!slot.hasData) return GroupResult::unchanged;
-    const std::vector<Selected> notes = selectedNotes(state, slot.firstEvent);
+    const std::vector<SelectedNote> notes = selectedNotes(state, slot.firstEvent);
     if (notes.empty()) return GroupResult::unchanged;
-    int64_t firstStart = kLastTick, lastStart = 0, lastEnd = 0;
-    int lowest = 127, highest = 0;
-    for (const Selected& n : notes) {
-        firstStart = std::min<int64_t>(firstStart, n.on->tick());
-        lastStart = std::max<int64_t>(lastStart, n.on->tick());
-        lastEnd = std::max<int64_t>(lastEnd, n.off->tick());
-        lowest = std::min<int>(lowest, n.on->data1());
-        highest = std::max<int>(highest, n.on->data1());
-    }
-    if (change.newLength) {
-        change.copy = false;
-        change.timeDelta = change.pitchDelta = 0;
-        change.newLength = uint32_t(std::min<int64_t>(change.newLength, int64_t(kLastTick) - lastStart));
-        if (change.newLength == 0) return GroupResult::unchanged;
-    } else {
-        // Ends are held to the last tick too, so no note off leaves the song.
-        change.timeDelta = int32_t(std::clamp<int64_t>(change.timeDelta, -firstStart, int64_t(kLastTick) - lastEnd));
-        change.pitchDelta = std::clamp(change.pitchDelta, -lowest, 127 - highest);
-        if (change.timeDelta == 0 && change.pitchDelta == 0) return GroupResult::unchanged;
-    }
+    change = clampGroupChange(groupBounds(notes), change);
+    if (change.newLength == 0 && change.timeDelta == 0 && change.pitchDelta == 0) return GroupResult::unchanged;
     // Room for the chain of changed notes and for the merged track beside both.
     const uint32_t changedBlocks = blocksFor(2 * notes.size());
     if (state.freeBlocks < slot.blockCount + 2 * changedBlocks + 5) return GroupResult::noMemory;
@@ -63,7 +65,7 @@ GroupResult applyGroupChange(SequencerState& state, int pattern, int track, Grou
     std::vector<EventRecord> changed;
     changed.reserve(2 * notes.size());
     std::unordered_set<const EventRecord*> originals;
-    for (const Selected& n : notes) {
+    for (const SelectedNote& n : notes) {
         EventRecord on = *n.on, off = *n.off;
         const uint32_t start = uint32_t(int64_t(on.tick()) + change.timeDelta);
         const uint32_t end = change.newLength ? start + change.newLength : uint32_t(int64_t(off.tick()) + change.timeDelta);
@@ -81,7 +83,7 @@ GroupResult applyGroupChange(SequencerState& state, int pattern, int track, Grou
     if (!endChain(state, w)) return GroupResult::noMemory;
     storeChain(state, kTakePattern, track, detachChain(state));
 
-    for (const Selected& n : notes) {
+    for (const SelectedNote& n : notes) {
         setNoteSelected(*n.off, false);
         originals.insert(n.on);
         originals.insert(n.off);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
+struct EventRecord;
 struct SequencerState;
 
 // A move, copy or length change of all selected notes of a track.
@@ -10,6 +12,25 @@ struct GroupChange {
     uint32_t newLength = 0;  // 0: the lengths stay
     bool copy = false;       // the originals stay (never for a length change)
 };
+
+// A selected note: its note on and the note off that carries the selection.
+struct SelectedNote {
+    EventRecord* on;
+    EventRecord* off;
+};
+std::vector<SelectedNote> selectedNotes(const SequencerState& state, EventRecord* first);
+
+// How far the selected notes reach, which limits how far the group may move.
+struct GroupBounds {
+    int64_t firstStart = INT64_MAX;
+    int64_t lastStart = 0;
+    int64_t lastEnd = 0;
+    int lowest = 127;
+    int highest = 0;
+};
+GroupBounds groupBounds(const std::vector<SelectedNote>& notes);
+// The change the whole group can take: the most constrained note limits all.
+GroupChange clampGroupChange(const GroupBounds& bounds, GroupChange change);
 
 enum class GroupResult { changed, unchanged, noMemory };
 

@@ -12,6 +12,8 @@
 
 #include "editors/event_list/event_list.h"
 #include "editors/grid/grid_geometry.h"
+#include "editors/grid/grid_notes.h"
+#include "editors/grid/grid_outlines.h"
 #include "editors/home/home_view.h"
 #include "editors/main_layout.h"
 #include "platform/midi/loopback/loopback.h"
@@ -360,6 +362,91 @@ TEST_F(GridEditorTest, AMoveThatMayNotFitIsRefusedAndChangesNothing) {
     EXPECT_EQ(count("Not enough memory for this operation!\nIncrease the requested memory\namount with MIDI/Memory Setup."), 1);
     EXPECT_EQ(notes(), before);
     EXPECT_TRUE(consistent());
+}
+
+// While a drag holds the button the grid shows inverted frames where the notes would go;
+// nothing in the chain changes until the release.
+TEST_F(GridEditorTest, OutlinesFollowTheDragAndTheDraggedNoteStaysCurrent) {
+    writeTrack({noteOn(3072, 60), noteOn(3072, 62), selectedNoteOff(3200, 62), selectedNoteOff(3264, 60)});
+    openGrid();
+    placeWindow();
+    const QImage before = grab();
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    const Rect line = eventRowRect(homeView().panels, 0);
+    auto inverted = [&](const QImage& during, int x, int y) {
+        return (during.pixel(x, y) & 0xFFFFFF) == (~before.pixel(x, y) & 0xFFFFFF);
+    };
+    auto lineShown = [&](const QImage& image) { return image.copy(line.left, line.top, line.right - line.left, line.bottom - line.top); };
+    bool checked = false;
+    // Four keys up: both notes' frames four keys over, the line showing the move.
+    dragAfterStart(pointAt(60, 3100), pointAt(64, 3100), Qt::LeftButton, {}, false, [&] {
+        const QImage during = client()->grab().toImage();
+        for (const Rect& r : {noteRect(g, gridState(), 64, 3072, 3264), noteRect(g, gridState(), 66, 3072, 3200)}) {
+            const int mid = (r.top + r.bottom) / 2;
+            EXPECT_TRUE(inverted(during, r.left, mid)) << "left edge at " << r.left;
+            EXPECT_TRUE(inverted(during, r.right - 1, mid)) << "right edge";
+            EXPECT_TRUE(inverted(during, r.left + 2, r.bottom - 1)) << "bottom edge";
+            EXPECT_EQ(during.pixel(r.left + 2, mid), before.pixel(r.left + 2, mid)) << "inside";
+        }
+        EXPECT_NE(lineShown(during), lineShown(before));
+        EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3264, true}, {3072, 62, 3200, true}}));
+        checked = true;
+        return true;
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 64, 3264, true}, {3072, 66, 3200, true}}));
+    ASSERT_TRUE(isNoteOn(editor().current));
+    EXPECT_EQ(editor().current->data1(), 64);
+    const QImage after = grab();
+    const Rect placed = noteRect(g, gridState(), 64, 3072, 3264);
+    EXPECT_EQ(after.pixel(placed.left, (placed.top + placed.bottom) / 2), after.pixel(placed.left + 2, (placed.top + placed.bottom) / 2))
+        << "no frame left over the moved note";
+    EXPECT_TRUE(consistent());
+
+    // The length drag: one frame from the note's start to the new end.
+    const QImage moved = grab();
+    checked = false;
+    dragAfterStart(pointAt(66, 3100), pointAt(66, 3300), Qt::RightButton, {}, false, [&] {
+        const QImage during = client()->grab().toImage();
+        const uint32_t length = lengthRule(uint32_t((3300 - 3072) / 4 * 4), programValues().timebase.grooveStep, false);
+        const Rect r = noteRect(g, gridState(), 66, 3072, 3072 + length);
+        EXPECT_EQ(during.pixel(r.left + 2, r.bottom - 1) & 0xFFFFFF, ~moved.pixel(r.left + 2, r.bottom - 1) & 0xFFFFFF);
+        EXPECT_EQ(during.pixel(r.left + 2, r.bottom + 1), moved.pixel(r.left + 2, r.bottom + 1));
+        checked = true;
+        return true;
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(editor().current->data1(), 66);
+}
+
+TEST_F(GridEditorTest, ADragHeldBeyondTheNoteAreaScrollsAndGoesOn) {
+    // A selected note at 60 in sight; one at 40 below the keys in sight.
+    writeTrack({noteOn(3072, 40), noteOn(3072, 60), noteOff(3120, 40), selectedNoteOff(3264, 60)});
+    openGrid();
+    placeWindow();
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    const uint32_t shownEnd = windowEnd(g, gridState());
+    // Held below the note area: the window runs on, and the note goes where the pointer is.
+    const QPoint from = pointAt(60, 3100);
+    dragAfterStart(from, QPoint(from.x(), g.noteBottom + g.V), Qt::LeftButton, {}, false,
+                   [&] { return gridState().windowStart > shownEnd; });
+    EXPECT_GT(gridState().windowStart, shownEnd);
+    const std::vector<Note> afterMove = notes();
+    ASSERT_EQ(afterMove.size(), 2u);
+    EXPECT_EQ(afterMove[0], (Note{3072, 40, 3120, false}));
+    EXPECT_GT(afterMove[1].start, shownEnd);
+    EXPECT_EQ(afterMove[1].pitch, 60);
+    EXPECT_EQ(afterMove[1].end - afterMove[1].start, 192u);
+    EXPECT_TRUE(afterMove[1].selected);
+    EXPECT_EQ(editor().current->tick(), afterMove[1].start);
+    EXPECT_TRUE(consistent());
+
+    // A rectangle held left of the note area takes the pitch range down with it.
+    placeWindow();
+    dragAfterStart(pointAt(50, 3010), QPoint(g.left - 3 * g.H, pointAt(50, 3100).y()), Qt::LeftButton, {}, false,
+                   [] { return gridState().lowestPitch <= 36; });
+    EXPECT_LE(gridState().lowestPitch, 36);
+    EXPECT_EQ(selectedPitches(), std::vector<int>{40});
 }
 
 TEST_F(GridEditorTest, TheLengthDragFollowsTheLengthRuleAndAltChangesEverySelectedNote) {

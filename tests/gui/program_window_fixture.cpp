@@ -181,26 +181,39 @@ void ProgramWindowFixture::click(QPoint at, int buttons, Qt::KeyboardModifiers m
 }
 
 void ProgramWindowFixture::dragAfterStart(QPoint from, QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                                          bool heldFromPress) {
+                                          bool heldFromPress, const std::function<bool()>& releaseWhen) {
     QWidget* area = client();
     QTest::mouseMove(area, from);
     QTest::mousePress(area, button, heldFromPress ? modifiers : Qt::KeyboardModifiers{}, from);
-    bool released = false;
-    QElapsedTimer held;
-    held.start();
+    // Each step returns at once, so that the program's drag loop runs between them.
+    enum class Stage { pressed, halfWay, atEnd, released } stage = Stage::pressed;
+    QElapsedTimer since;
+    since.start();
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (released || (!QGuiApplication::overrideCursor() && held.elapsed() < 2000)) return;
-        poll.stop();
-        QTest::mouseMove(area, QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
-        QTest::qWait(30);
-        QTest::mouseMove(area, to);
-        QTest::qWait(30);
-        QTest::mouseRelease(area, button, modifiers, to);
-        released = true;
+        switch (stage) {
+            case Stage::pressed:
+                if (!QGuiApplication::overrideCursor() && since.elapsed() < 2000) return;
+                QTest::mouseMove(area, QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+                stage = Stage::halfWay;
+                break;
+            case Stage::halfWay:
+                if (since.elapsed() < 30) return;
+                QTest::mouseMove(area, to);
+                stage = Stage::atEnd;
+                break;
+            case Stage::atEnd:
+                if (since.elapsed() < 30 || (releaseWhen && since.elapsed() < 4000 && !releaseWhen())) return;
+                poll.stop();
+                QTest::mouseRelease(area, button, modifiers, to);
+                stage = Stage::released;
+                break;
+            case Stage::released: return;
+        }
+        since.restart();
     });
     poll.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage == Stage::released; }, 7000));
     QTest::qWait(100);
 }

@@ -4,6 +4,8 @@
 // window derives from it and overrides the hooks where it differs.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
@@ -65,9 +67,10 @@ protected:
     void click(QPoint at, int buttons, Qt::KeyboardModifiers modifiers = {}, int holdMs = 0);
     // Presses the button at from, moves to the point in two steps once the drag has begun (its
     // cursor shows, however late a loaded machine serves the press; after a while regardless)
-    // and lets go with the modifiers (held from the press on when asked).
+    // and lets go with the modifiers (held from the press on when asked), at the last point
+    // once releaseWhen holds (asked every few ms while the drag goes on; 4 s at most).
     void dragAfterStart(QPoint from, QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {},
-                        bool heldFromPress = false);
+                        bool heldFromPress = false, const std::function<bool()>& releaseWhen = {});
 
     QTemporaryDir folder;
     QString previous;
