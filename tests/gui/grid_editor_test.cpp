@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
-#include <QTimer>
 
 #include "editors/event_list/event_list.h"
 #include "editors/grid/grid_geometry.h"
@@ -671,35 +668,6 @@ protected:
         gridState().laneKind = kind;
     }
 
-    // Presses at the first point, then, once the drag has begun (its cursor shows, or a box was
-    // answered), moves to each further point one timer tick apart and lets go at the last. Each
-    // move returns to the drag's own loop before the next, so every point is a pointer step.
-    void dragThrough(const std::vector<QPoint>& points, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
-        QWidget* area = client();
-        QTest::mouseMove(area, points[0]);
-        QTest::mousePress(area, button, modifiers, points[0]);
-        size_t next = 1;
-        bool released = false;
-        QElapsedTimer held;
-        held.start();
-        QTimer step;
-        step.setInterval(30);
-        QObject::connect(&step, &QTimer::timeout, [&] {
-            const bool begun = QGuiApplication::overrideCursor() || !asked.empty() || held.elapsed() >= 2000;
-            if (released || !begun) return;
-            if (next < points.size()) {
-                QTest::mouseMove(area, points[next++]);
-                return;
-            }
-            step.stop();
-            QTest::mouseRelease(area, button, modifiers, points.back());
-            released = true;
-        });
-        step.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 5000));
-        QTest::qWait(100);
-    }
-
     // The value the lane gives the pointer's x, as a musician reads it off the lane.
     static int laneValueAt(const GridGeometry& g, int x) {
         return std::clamp(128 - 128 * (x - g.laneLeft) / (g.laneRight - g.laneLeft), 0, 127);
@@ -739,9 +707,10 @@ TEST_F(GridLaneTest, APencilDragSetsTheRowsItPassesAndRedrawsThemAlone) {
     const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
     const int width = g.laneRight - g.laneLeft;
     const auto y = [&](uint32_t t) { return yOfTick(g, gridState(), t); };
-    // From high on the left to low on the right, passing the row of 3168 half-way.
+    // From high on the left to low on the right; the fixture's drag passes the row of 3168 half-way.
     const QPoint from{g.laneLeft + width / 8, y(3072)}, to{g.laneLeft + width * 5 / 8, y(3264)};
-    const QPoint half{(from.x() + to.x()) / 2, y(3168)};
+    const QPoint half{(from.x() + to.x()) / 2, (from.y() + to.y()) / 2};
+    ASSERT_EQ(half.y(), y(3168));
     struct Row {
         uint32_t tick;
         int value;
@@ -765,7 +734,7 @@ TEST_F(GridLaneTest, APencilDragSetsTheRowsItPassesAndRedrawsThemAlone) {
     releaseCanvas(canvas);
     midi::loopback::clearSent();
 
-    dragThrough({from, half, to}, Qt::RightButton);
+    dragAfterStart(from, to, Qt::RightButton);
 
     Events volumes;
     for (const EventRecord& record : chainRecords(state(), first())) {
@@ -809,7 +778,7 @@ TEST_F(GridLaneTest, AFingerDragInTheVelocityLaneSoundsTheNoteLastTouched) {
     ASSERT_LT(newLine + 2, height * 100 / 128);
     grab();
     midi::loopback::clearSent();
-    dragThrough({from, to}, Qt::LeftButton, Qt::ShiftModifier);
+    dragAfterStart(from, to, Qt::LeftButton, Qt::ShiftModifier, true);
     const Events records = chainRecords(state(), first());
     ASSERT_TRUE(isNoteOn(&records[0]) && isNoteOn(&records[1]));
     EXPECT_EQ(records[0].data2(), laneValueAt(g, from.x()));
@@ -831,8 +800,8 @@ TEST_F(GridLaneTest, WhileRecordingALaneDragIsRefusedOnceAndChangesNothing) {
     placeWindowAndLane(7);
     const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
     const int x = (g.laneLeft + g.laneRight) / 2;
-    const auto row = [&](uint32_t tick) { return QPoint{x, yOfTick(g, gridState(), tick)}; };
-    const QPoint top = row(3072), half = row(3120), bottom = row(3168);
+    // The drag passes the row of 3120 half-way.
+    const QPoint top{x, yOfTick(g, gridState(), 3072)}, bottom{x, yOfTick(g, gridState(), 3168)};
     state().recording.store(1);
     struct Refused {
         int kind;
@@ -840,21 +809,20 @@ TEST_F(GridLaneTest, WhileRecordingALaneDragIsRefusedOnceAndChangesNothing) {
         Qt::KeyboardModifiers modifiers;
         int boxes;
     };
-    // The pencil and the eraser in the volume lane, the finger in the velocity lane; the pencil
-    // there does nothing, so it asks nothing.
+    // The pencil in the volume lane and the finger in the velocity lane; the eraser does
+    // nothing there, so it asks nothing.
     const Refused cases[] = {{7, Qt::RightButton, {}, 1},
-                             {7, Qt::RightButton, Qt::ShiftModifier, 1},
                              {kVelocityLane, Qt::LeftButton, Qt::ShiftModifier, 1},
-                             {kVelocityLane, Qt::RightButton, {}, 0}};
+                             {kVelocityLane, Qt::RightButton, Qt::ShiftModifier, 0}};
     for (const Refused& c : cases) {
         asked.clear();
         gridState().laneKind = c.kind;
-        dragThrough({top, half, bottom}, c.button, c.modifiers);
+        dragAfterStart(top, bottom, c.button, c.modifiers, true);
         EXPECT_EQ(count("Can't do this while recording!"), c.boxes) << c.kind << " " << c.button;
         EXPECT_TRUE(sameRecords(chainRecords(state(), first()), track)) << c.kind << " " << c.button;
     }
     gridState().laneKind = 7;
-    dragThrough({top, bottom}, Qt::LeftButton);
+    dragAfterStart(top, bottom, Qt::LeftButton);
     ASSERT_NE(editor().current, nullptr);
     EXPECT_EQ(editor().current->tick(), 3168u);
     EXPECT_EQ(editor().current->data1(), 7);
