@@ -173,7 +173,7 @@ void handleKey(Window* window, int key) {
     const int modifiers = keyModifiers();
     // The transport keys are not the event list's: only its arrows are.
     if (programValues().view == View::editor) {
-        if (modifiers == 0 && !gridKey(window, key)) eventListKey(window, key);
+        if (!gridKey(window, key, modifiers) && modifiers == 0) eventListKey(window, key);
         return;
     }
     if (transportKey(window, key, modifiers)) return setPreferenceChecks(window);

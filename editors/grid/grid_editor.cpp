@@ -8,6 +8,7 @@
 #include "editors/grid/grid_clicks.h"
 #include "editors/grid/grid_drawing.h"
 #include "editors/grid/grid_lane.h"
+#include "editors/grid/grid_notes.h"
 #include "editors/home/home_view.h"
 #include "editors/drawing_helpers.h"
 #include "platform/ui/canvas.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/chain.h"
+#include "song/note_selection.h"
 #include "transport/engine_control.h"
 
 namespace {
@@ -110,6 +112,24 @@ bool borderDrag(Window* window, Point point, int buttonCode) {
     return true;
 }
 
+// A one-row move: the new current event's note is selected, alone unless Shift adds it, and
+// the pitch range moves by octaves until a note there is in sight.
+void stepCursor(Window* window, int direction, bool addToSelection) {
+    EventListEditor& editor = eventListEditor();
+    if (!moveEditorCursor(window, direction)) return;
+    SequencerState& state = *programValues().state;
+    if (!addToSelection) clearNoteSelection(state, editedChain(state, editor));
+    selectNoteOf(state, editor.current);
+    if (isNoteOn(editor.current)) {
+        GridState& grid = gridState();
+        const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+        grid.lowestPitch = octavesToShow(g, grid.lowestPitch, editor.current->data1());
+    }
+    // The repaint shows the grid around the moved cursor instead of placing it afresh.
+    editor.keepCurrent = true;
+    invalidate(window);
+}
+
 }  // namespace
 
 bool openGridEditor(Window* window) {
@@ -143,13 +163,23 @@ bool gridCommand(Window* window, int id) {
     }
     if (id == kDeleteButton) {
         deleteSelectedNotes(window);
+        EventListEditor& editor = eventListEditor();
+        selectNoteOf(*programValues().state, editor.current);
+        // The repaint keeps the cursor where the deletion left it.
+        editor.keepCurrent = true;
+        invalidate(window);
         return true;
     }
     return false;
 }
 
-bool gridKey(Window* window, int key) {
-    if (!gridOpen() || (key != kKeyLeft && key != kKeyRight)) return false;
+bool gridKey(Window* window, int key, int modifiers) {
+    if (!gridOpen()) return false;
+    if ((key == kKeyUp || key == kKeyDown) && (modifiers & ~kModShift) == 0) {
+        stepCursor(window, key == kKeyUp ? -1 : 1, modifiers & kModShift);
+        return true;
+    }
+    if (modifiers != 0 || (key != kKeyLeft && key != kKeyRight)) return false;
     GridState& grid = gridState();
     const GridGeometry g = gridGeometry(homeView().panels.units, grid);
     grid.lowestPitch = octaveStep(g, grid.lowestPitch, key == kKeyLeft ? -1 : 1);
@@ -161,6 +191,10 @@ bool gridClick(Window* window, Point point, int buttonCode) {
     if (!gridOpen()) return false;
     GridState& grid = gridState();
     const int field = fieldAt(point);
+    if (field == kArrowUpField || field == kArrowDownField) {
+        if (buttonCode == kLeftButton) stepCursor(window, field == kArrowUpField ? -1 : 1, keyModifiers() & kModShift);
+        return true;
+    }
     if (field == kGridZoomField || field == kGridKeyWidthField) {
         int& value = field == kGridZoomField ? grid.zoom : grid.keyWidthSetting;
         value = stepped(value, buttonCode);

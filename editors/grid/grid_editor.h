@@ -8,7 +8,7 @@ struct Window;
 bool openGridEditor(Window* window);
 // What the main window hands to the open grid; each returns false when it is not its own.
 bool gridCommand(Window* window, int id);
-bool gridKey(Window* window, int key);
+bool gridKey(Window* window, int key, int modifiers);
 bool gridClick(Window* window, Point point, int buttonCode);
 void paintOpenGrid(Canvas* canvas);
 // While the song plays and the editor follows: the play-position line, and the window moved

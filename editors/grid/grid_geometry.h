@@ -61,3 +61,5 @@ uint32_t windowEnd(const GridGeometry& g, const GridState& grid);
 uint32_t gridWindowStart(const SequencerState& state, uint32_t position, int zoom);
 // Left and Right: the lowest visible pitch an octave down or up, to a C when off one.
 int octaveStep(const GridGeometry& g, int lowestPitch, int direction);
+// The lowest visible pitch moved by octave steps until the pitch is in sight.
+int octavesToShow(const GridGeometry& g, int lowestPitch, int pitch);

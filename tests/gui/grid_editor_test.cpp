@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "app/shell_state.h"
 #include "editors/event_list/event_list.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/home/home_view.h"
@@ -309,7 +310,8 @@ TEST_F(GridEditorTest, SelectNotesCommandsAndDeleteActOnTheSelection) {
     setNoteSelected(*findNoteOff(state(), findFirstAtOrAfter(state(), first(), 3200)).position, true);
     sendMessage(window, Message::Command, 3220);
     clickButton(button(5252));
-    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 50, 3100, false}, {3300, 70, 3350, false}}));
+    // The cursor lands on the note at 3300, which is then selected.
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 50, 3100, false}, {3300, 70, 3350, true}}));
     EXPECT_TRUE(consistent());
 }
 
@@ -565,6 +567,93 @@ TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
     grid.keyWidthSetting = 6;
     grid.laneKind = 7;
     screenshot("grid_imported_zoom16.png");
+}
+
+struct CursorStep {
+    int move;  // Qt key, or 0 / 1 for a click on the up / down arrow field
+    bool shift;
+    uint32_t currentTick;
+    std::vector<int> selected;
+    int lowestPitch;
+};
+
+// A one-row move selects the new current note (Shift adds it to the selection) and moves the
+// pitch range by octaves until the note shows; other events only clear the selection.
+TEST_F(GridEditorTest, UpAndDownSelectTheCurrentNoteAndBringItsPitchIntoSight) {
+    // Pitch 100 is far above the thirteen keys from 48, pitch 20 far below.
+    writeTrack({noteOn(3072, 60), noteOn(3100, 100), noteOn(3130, 20), controller(3140, 7, 100), noteOff(3200, 60),
+                noteOff(3210, 100), noteOff(3220, 20)});
+    openGrid();
+    placeWindow();
+    GridState& grid = gridState();
+    const int H = homeView().panels.units.H;
+    grid.keyWidthSetting = 16;
+    grid.noteAreaWidth = 26 * H;
+    ASSERT_EQ(gridGeometry(homeView().panels.units, grid).visiblePitches, 13);
+    click(pointAt(60, 3080), 1);
+    ASSERT_EQ(editor().current->tick(), 3072u);
+    const Rect up = rectOf(kArrowUpField), down = rectOf(kArrowDownField);
+    const CursorStep steps[] = {
+        {Qt::Key_Up, false, 3072, {60}, 48},  // nothing before the first event
+        {Qt::Key_Down, false, 3100, {100}, 96},
+        {Qt::Key_Down, true, 3130, {100, 20}, 12},
+        {Qt::Key_Down, true, 3140, {100, 20}, 12},  // a controller adds nothing
+        {1, false, 3200, {}, 12},                   // a note off only clears
+        {0, false, 3140, {}, 12},
+        {0, true, 3130, {20}, 12},
+        {0, true, 3100, {100, 20}, 96},
+        {Qt::Key_Up, false, 3072, {60}, 60},
+    };
+    for (const CursorStep& s : steps) {
+        const int painted = shell().paintCount;
+        const Qt::KeyboardModifiers modifiers = s.shift ? Qt::ShiftModifier : Qt::NoModifier;
+        if (s.move > 1) {
+            QTest::keyClick(client(), Qt::Key(s.move), modifiers);
+        } else {
+            const Rect arrow = s.move == 0 ? up : down;
+            click({(arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2}, 1, modifiers);
+        }
+        // The repaint the move asks for keeps the cursor where the move put it.
+        if (&s != &steps[0]) ASSERT_TRUE(QTest::qWaitFor([&] { return shell().paintCount > painted; }, 2000));
+        EXPECT_EQ(editor().current->tick(), s.currentTick) << s.currentTick;
+        EXPECT_EQ(selectedPitches(), s.selected) << s.currentTick;
+        EXPECT_EQ(grid.lowestPitch, s.lowestPitch) << s.currentTick;
+    }
+}
+
+// "Delete" removes the selected notes, or the current event when none is selected, then
+// selects the note the cursor lands on.
+TEST_F(GridEditorTest, DeleteSelectsTheNoteAtTheNewCurrentEvent) {
+    const Events track = {noteOn(3072, 60), noteOff(3100, 60), noteOn(3200, 62), noteOff(3250, 62), noteOn(3300, 64),
+                          noteOff(3350, 64)};
+    struct DeleteCase {
+        std::vector<int> selectedBefore;  // by note index
+        std::vector<Note> after;
+    };
+    const DeleteCase cases[] = {
+        {{}, {{3200, 62, 3250, true}, {3300, 64, 3350, false}}},
+        {{1}, {{3072, 60, 3100, false}, {3300, 64, 3350, true}}},
+    };
+    for (const DeleteCase& c : cases) {
+        writeTrack(track);
+        if (programValues().view != View::editor) openGrid();
+        int index = 0;
+        for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
+            if (!isNoteOn(p)) continue;
+            if (index == 0) editor().current = p;
+            if (std::find(c.selectedBefore.begin(), c.selectedBefore.end(), index++) != c.selectedBefore.end()) {
+                setNoteSelected(*findNoteOff(state(), p).position, true);
+            }
+        }
+        editor().keepCurrent = true;
+        const int painted = shell().paintCount;
+        clickButton(button(5252));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shell().paintCount > painted; }, 2000));
+        EXPECT_EQ(notes(), c.after);
+        ASSERT_TRUE(isNoteOn(editor().current));
+        EXPECT_EQ(editor().current->tick(), c.after[0].selected ? c.after[0].start : c.after[1].start);
+        EXPECT_TRUE(consistent());
+    }
 }
 
 }  // namespace
