@@ -66,6 +66,7 @@ void doubleClickAtPoint(Window* window, Point point) {
     if (mixerDoubleClick(window, point, programValues().preferences.allowDoubleClicks)) return;
     if (arrangementDoubleClick(window, point)) return;
     const ProgramValues& shared = programValues();
+    if (shared.preferences.allowDoubleClicks && gridDoubleClick(window, point)) return;
     if (shared.preferences.allowDoubleClicks && eventListDoubleClick(window, point)) return;
     if (shared.view != View::home) return;
     const bool typedEntries = shared.preferences.allowDoubleClicks;
@@ -148,7 +149,7 @@ void handleTimer(Window* window) {
     const View view = programValues().view;
     const bool typedEntry = view == View::home    ? isTypedEntryField(pointer)
                             : view == View::mixer ? isMixerTypedEntry(pointer)
-                                                  : eventListTypedEntry(pointer);
+                                                  : eventListTypedEntry(pointer) || gridTypedEntry(pointer);
     bool delay = programValues().preferences.allowDoubleClicks && typedEntry;
     int code = clickDue(homeView().click, systemMs(), delay);
     if (code != 0) clickAtPoint(window, pointer, code);

@@ -1,7 +1,11 @@
 #include "editors/grid/grid_editor.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
+#include "dialogs/value_box.h"
+#include "dialogs/value_parsers.h"
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_window.h"
@@ -187,6 +191,28 @@ bool gridKey(Window* window, int key, int modifiers) {
     return true;
 }
 
+bool gridTypedEntry(Point point) {
+    const int field = fieldAt(point);
+    return gridOpen() && (field == kGridZoomField || field == kGridKeyWidthField);
+}
+
+bool gridDoubleClick(Window* window, Point point) {
+    if (!gridTypedEntry(point)) return false;
+    const int field = fieldAt(point);
+    Rect rect{};
+    findFieldRect(&eventListEditor().fields[0], field, rect);
+    const std::string typed = openValueBox({window, rect, 2, "", homeView().panels.fonts.font[kNormalFont]});
+    if (const std::optional<int32_t> value = parseInteger(typed)) {
+        GridState& grid = gridState();
+        const int lowest = field == kGridZoomField ? kGridSteps[0] : kLowestKeyWidthSetting;
+        int& setting = field == kGridZoomField ? grid.zoom : grid.keyWidthSetting;
+        setting = snapGridValue(std::clamp(*value, lowest, kGridSteps[kGridStepCount - 1]));
+        refreshEventList(window);
+    }
+    invalidate(window);
+    return true;
+}
+
 bool gridClick(Window* window, Point point, int buttonCode) {
     if (!gridOpen()) return false;
     GridState& grid = gridState();
@@ -198,7 +224,7 @@ bool gridClick(Window* window, Point point, int buttonCode) {
     if (field == kGridZoomField || field == kGridKeyWidthField) {
         int& value = field == kGridZoomField ? grid.zoom : grid.keyWidthSetting;
         value = stepped(value, buttonCode);
-        if (field == kGridKeyWidthField) value = std::max(value, 4);
+        if (field == kGridKeyWidthField) value = std::max(value, kLowestKeyWidthSetting);
         redrawGrid(window);
         return true;
     }

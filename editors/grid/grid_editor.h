@@ -10,6 +10,9 @@ bool openGridEditor(Window* window);
 bool gridCommand(Window* window, int id);
 bool gridKey(Window* window, int key, int modifiers);
 bool gridClick(Window* window, Point point, int buttonCode);
+// The zoom and key width fields take a typed value on a double click.
+bool gridTypedEntry(Point point);
+bool gridDoubleClick(Window* window, Point point);
 void paintOpenGrid(Canvas* canvas);
 // While the song plays and the editor follows: the play-position line, and the window moved
 // on when the song leaves it.

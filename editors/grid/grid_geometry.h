@@ -7,6 +7,8 @@ struct SequencerState;
 
 constexpr int kGridStepCount = 10;
 constexpr int kGridSteps[kGridStepCount] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32};
+// The key width setting takes the sequence from 4 on.
+constexpr int kLowestKeyWidthSetting = 4;
 constexpr int kVelocityLane = -5;
 constexpr int kLastLaneKind = 127;
 // Pixels right of the note area's border where a press drags the border.

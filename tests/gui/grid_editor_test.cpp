@@ -14,6 +14,7 @@
 #include "editors/main_layout.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/chain.h"
@@ -654,6 +655,48 @@ TEST_F(GridEditorTest, DeleteSelectsTheNoteAtTheNewCurrentEvent) {
         EXPECT_EQ(editor().current->tick(), c.after[0].selected ? c.after[0].start : c.after[1].start);
         EXPECT_TRUE(consistent());
     }
+}
+
+struct TypedZoom {
+    int field;
+    const char* typed;  // "" cancels the box
+    int to;
+};
+
+// A double click on the zoom or key width field opens a two-digit box; the value typed is
+// clamped and snapped down to the sequence, and the single click of the pair steps nothing.
+TEST_F(GridEditorTest, TheZoomFieldsTakeATypedValueClampedAndSnappedToTheirSequence) {
+    writeTrack(kGridTrack);
+    openGrid();
+    ASSERT_TRUE(programValues().preferences.allowDoubleClicks);
+    GridState& grid = gridState();
+    const auto middle = [](int field) {
+        const Rect r = rectOf(field);
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    const TypedZoom cases[] = {
+        {kGridZoomField, "5", 4},       {kGridZoomField, "40", 32},      {kGridZoomField, "0", 1},
+        {kGridZoomField, "", 8},        {kGridKeyWidthField, "2", 4},    {kGridKeyWidthField, "13", 12},
+        {kGridKeyWidthField, "", 8},
+    };
+    for (const TypedZoom& c : cases) {
+        grid.zoom = 8;
+        grid.keyWidthSetting = 8;
+        const int boxes = count("DOUBLECLICKBOX");
+        typed = c.typed;
+        // The second press comes a while after the first, as a hand makes it.
+        QTest::mouseMove(client(), middle(c.field));
+        QTest::mouseClick(client(), Qt::LeftButton, {}, middle(c.field));
+        QTest::qWait(60);
+        QTest::mouseDClick(client(), Qt::LeftButton, {}, middle(c.field));
+        QTest::qWait(doubleClickTime() + 100);
+        EXPECT_EQ(count("DOUBLECLICKBOX"), boxes + 1) << c.typed;
+        EXPECT_EQ(c.field == kGridZoomField ? grid.zoom : grid.keyWidthSetting, c.to) << c.field << " " << c.typed;
+        EXPECT_EQ(c.field == kGridZoomField ? grid.keyWidthSetting : grid.zoom, 8) << c.field << " " << c.typed;
+    }
+    // A single click still steps, once the time for a second click has passed.
+    click(middle(kGridZoomField), 1);
+    EXPECT_EQ(grid.zoom, 12);
 }
 
 }  // namespace
