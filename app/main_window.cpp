@@ -209,7 +209,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             handleVerticalScroll(window, static_cast<ScrollRequest>(wParam), static_cast<int>(lParam));
             return 0;
         case Message::MenuSelect: return 0;
-        case Message::MouseMove: return 0;
+        case Message::MouseMove: gridMouseMove(window, unpackPoint(lParam)); return 0;
         case Message::LeftButtonDown: pressButton(homeView().click, kLeftButton, systemMs()); return 0;
         case Message::LeftButtonUp: releaseButton(homeView().click, kLeftButton); return 0;
         case Message::LeftDoubleClick:

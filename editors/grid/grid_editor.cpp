@@ -46,11 +46,20 @@ Rect keyMark(const GridGeometry& g, const GridState& grid, int pitch) {
     return {x, g.top + g.V, std::min(x + g.keyWidth, g.laneLeft - 1), g.noteTop};
 }
 
+bool overNoteArea(const GridGeometry& g, Point at) {
+    return at.x >= g.left && at.x < g.laneLeft - 1 && at.y >= g.noteTop && at.y < g.noteBottom;
+}
+
+// Where a left press drags the border between the note area and the lane.
+bool nearBorder(const GridGeometry& g, Point at) {
+    const int border = g.laneLeft - 1;
+    return at.x > border && at.x <= border + kBorderZone && at.y >= g.noteTop - 2 * g.V && at.y < g.noteBottom;
+}
+
 // The key under the pointer is shown inverted while the pointer is over the note area.
 void markPointerKey(Window* window, const GridGeometry& g, const GridState& grid) {
     const Point at = cursorPosition(window);
-    const bool over = at.x >= g.left && at.x < g.laneLeft - 1 && at.y >= g.noteTop && at.y < g.noteBottom;
-    const int pitch = over ? std::clamp(pitchAtX(g, grid, at.x), 0, 127) : -1;
+    const int pitch = overNoteArea(g, at) ? std::clamp(pitchAtX(g, grid, at.x), 0, 127) : -1;
     if (pitch == markedKey) return;
     Canvas* canvas = windowCanvas(window);
     if (markedKey >= 0) invertRect(canvas, keyMark(g, grid, markedKey));
@@ -100,9 +109,7 @@ int stepped(int value, int buttonCode) {
 bool borderDrag(Window* window, Point point, int buttonCode) {
     GridState& grid = gridState();
     const GridGeometry g = gridGeometry(homeView().panels.units, grid);
-    const int border = g.laneLeft - 1;
-    const bool near = point.x > border && point.x <= border + kBorderZone && point.y >= g.noteTop - 2 * g.V && point.y < g.noteBottom;
-    if (!near || buttonCode != kLeftButton) return false;
+    if (!nearBorder(g, point) || buttonCode != kLeftButton) return false;
     setCursor(CursorKind::Move);
     const int from = point.x;
     const int width = grid.noteAreaWidth;
@@ -243,6 +250,17 @@ bool gridClick(Window* window, Point point, int buttonCode) {
     if (borderDrag(window, point, buttonCode)) return true;
     if (laneClick(window, point, buttonCode, keyModifiers())) return true;
     return noteAreaClick(window, point, buttonCode, keyModifiers());
+}
+
+void gridMouseMove(Window* window, Point point) {
+    if (mouseButtonsDown() & kLeftButton) return;
+    bool moves = false;
+    if (gridOpen()) {
+        const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+        moves = overNoteArea(g, point) || nearBorder(g, point);
+    }
+    // Outside the grid, and once it is closed, the arrow comes back.
+    setWindowCursor(window, moves ? CursorKind::Move : CursorKind::Arrow);
 }
 
 void paintOpenGrid(Canvas* canvas) {

@@ -13,6 +13,8 @@ bool gridClick(Window* window, Point point, int buttonCode);
 // The zoom and key width fields take a typed value on a double click.
 bool gridTypedEntry(Point point);
 bool gridDoubleClick(Window* window, Point point);
+// The move cursor over the note area and the border beside it, unless the left button is down.
+void gridMouseMove(Window* window, Point point);
 void paintOpenGrid(Canvas* canvas);
 // While the song plays and the editor follows: the play-position line, and the window moved
 // on when the song leaves it.

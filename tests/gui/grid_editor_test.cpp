@@ -699,4 +699,48 @@ TEST_F(GridEditorTest, TheZoomFieldsTakeATypedValueClampedAndSnappedToTheirSeque
     EXPECT_EQ(grid.zoom, 12);
 }
 
+struct Hover {
+    QPoint at;
+    CursorKind cursor;
+};
+
+// Without the left button the move cursor shows over the note area and the border zone beside
+// it, the arrow elsewhere and once the grid is closed; with the left button down it stays.
+TEST_F(GridEditorTest, TheMoveCursorShowsOverTheNoteAreaAndTheBorder) {
+    writeTrack(kGridTrack);
+    openGrid();
+    placeWindow();
+    const int H = homeView().panels.units.H;
+    gridState().noteAreaWidth = 40 * H;
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    const int border = g.laneLeft - 1;
+    const int inside = g.noteTop + 20;
+    const Hover hovers[] = {
+        {pointAt(60, 3100), CursorKind::Move},
+        {{(g.laneLeft + g.laneRight) / 2, inside}, CursorKind::Arrow},  // the lane
+        {{border + kBorderZone, g.noteTop - g.V}, CursorKind::Move},     // the border zone, beside the strip
+        {{border + kBorderZone + 1, inside}, CursorKind::Arrow},
+        {{noteLeftX(g, gridState(), 60), g.noteTop - 3}, CursorKind::Arrow},  // the keyboard strip
+        {{border - 1, g.noteBottom - 1}, CursorKind::Move},
+        {{border - 1, g.noteBottom + 1}, CursorKind::Arrow},
+    };
+    for (const Hover& h : hovers) {
+        QTest::mouseMove(client(), h.at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowCursor(window) == h.cursor; }, 2000)) << h.at.x() << "," << h.at.y();
+    }
+    // Pressed on the editor's frame left of the grid, then moved over the note area held.
+    const QPoint frame(2 * H + H / 2, inside);
+    QTest::mouseMove(client(), frame);
+    QTest::mousePress(client(), Qt::LeftButton, {}, frame);
+    QTest::mouseMove(client(), pointAt(60, 3100));
+    EXPECT_EQ(windowCursor(window), CursorKind::Arrow);
+    QTest::mouseRelease(client(), Qt::LeftButton, {}, pointAt(60, 3100));
+    QTest::mouseMove(client(), pointAt(62, 3100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowCursor(window) == CursorKind::Move; }, 2000));
+    clickButton(button(5250));
+    ASSERT_EQ(programValues().view, View::home);
+    QTest::mouseMove(client(), pointAt(60, 3100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowCursor(window) == CursorKind::Arrow; }, 2000));
+}
+
 }  // namespace
