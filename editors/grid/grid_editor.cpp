@@ -123,18 +123,21 @@ bool borderDrag(Window* window, Point point, int buttonCode) {
     return true;
 }
 
-// A one-row move: the new current event's note is selected, alone unless Shift adds it, and
-// the pitch range moves by octaves until a note there is in sight.
+// A one-row move: the new current event's note is selected, alone unless Shift adds it, the
+// pitch range moves by octaves until a note there is in sight, and the window in time follows.
 void stepCursor(Window* window, int direction, bool addToSelection) {
     EventListEditor& editor = eventListEditor();
     if (!moveEditorCursor(window, direction)) return;
     SequencerState& state = *programValues().state;
     if (!addToSelection) clearNoteSelection(state, editedChain(state, editor));
     selectNoteOf(state, editor.current);
-    if (isNoteOn(editor.current)) {
-        GridState& grid = gridState();
-        const GridGeometry g = gridGeometry(homeView().panels.units, grid);
-        grid.lowestPitch = octavesToShow(g, grid.lowestPitch, editor.current->data1());
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    if (isNoteOn(editor.current)) grid.lowestPitch = octavesToShow(g, grid.lowestPitch, editor.current->data1());
+    // The window goes along when the cursor walks out of it, or the current note is not seen.
+    const uint32_t t = editor.current->tick();
+    if (!isChainEnd(editor.current) && (t < grid.windowStart || t >= windowEnd(g, grid))) {
+        grid.windowStart = gridWindowStart(state, t, grid.zoom);
     }
     // The repaint shows the grid around the moved cursor instead of placing it afresh.
     editor.keepCurrent = true;

@@ -583,7 +583,7 @@ struct CursorStep {
 TEST_F(GridEditorTest, UpAndDownSelectTheCurrentNoteAndBringItsPitchIntoSight) {
     // Pitch 100 is far above the thirteen keys from 48, pitch 20 far below.
     writeTrack({noteOn(3072, 60), noteOn(3100, 100), noteOn(3130, 20), controller(3140, 7, 100), noteOff(3200, 60),
-                noteOff(3210, 100), noteOff(3220, 20)});
+                noteOff(3210, 100), noteOff(3220, 20), noteOn(9000, 64), noteOff(9100, 64)});
     openGrid();
     placeWindow();
     GridState& grid = gridState();
@@ -619,7 +619,18 @@ TEST_F(GridEditorTest, UpAndDownSelectTheCurrentNoteAndBringItsPitchIntoSight) {
         EXPECT_EQ(editor().current->tick(), s.currentTick) << s.currentTick;
         EXPECT_EQ(selectedPitches(), s.selected) << s.currentTick;
         EXPECT_EQ(grid.lowestPitch, s.lowestPitch) << s.currentTick;
+        EXPECT_EQ(grid.windowStart, 3000u) << s.currentTick;
     }
+    // Out of the window in time: the window goes to the note and back.
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    editor().current = findFirstAtOrAfter(state(), first(), 3220);
+    for (const uint32_t t : {9000u, 3220u}) {
+        QTest::keyClick(client(), t == 9000 ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(editor().current->tick(), t);
+        EXPECT_LE(grid.windowStart, t);
+        EXPECT_GT(windowEnd(g, grid), t);
+    }
+    EXPECT_TRUE(selectedPitches().empty());
 }
 
 // "Delete" removes the selected notes, or the current event when none is selected, then
