@@ -66,6 +66,7 @@ void doubleClickAtPoint(Window* window, Point point) {
     if (mixerDoubleClick(window, point, programValues().preferences.allowDoubleClicks)) return;
     if (arrangementDoubleClick(window, point)) return;
     const ProgramValues& shared = programValues();
+    if (shared.preferences.allowDoubleClicks && gridDoubleClick(window, point)) return;
     if (shared.preferences.allowDoubleClicks && eventListDoubleClick(window, point)) return;
     if (shared.view != View::home) return;
     const bool typedEntries = shared.preferences.allowDoubleClicks;
@@ -148,7 +149,7 @@ void handleTimer(Window* window) {
     const View view = programValues().view;
     const bool typedEntry = view == View::home    ? isTypedEntryField(pointer)
                             : view == View::mixer ? isMixerTypedEntry(pointer)
-                                                  : eventListTypedEntry(pointer);
+                                                  : eventListTypedEntry(pointer) || gridTypedEntry(pointer);
     bool delay = programValues().preferences.allowDoubleClicks && typedEntry;
     int code = clickDue(homeView().click, systemMs(), delay);
     if (code != 0) clickAtPoint(window, pointer, code);
@@ -173,7 +174,7 @@ void handleKey(Window* window, int key) {
     const int modifiers = keyModifiers();
     // The transport keys are not the event list's: only its arrows are.
     if (programValues().view == View::editor) {
-        if (modifiers == 0 && !gridKey(window, key)) eventListKey(window, key);
+        if (!gridKey(window, key, modifiers) && modifiers == 0) eventListKey(window, key);
         return;
     }
     if (transportKey(window, key, modifiers)) return setPreferenceChecks(window);
@@ -208,7 +209,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             handleVerticalScroll(window, static_cast<ScrollRequest>(wParam), static_cast<int>(lParam));
             return 0;
         case Message::MenuSelect: return 0;
-        case Message::MouseMove: return 0;
+        case Message::MouseMove: gridMouseMove(window, unpackPoint(lParam)); return 0;
         case Message::LeftButtonDown: pressButton(homeView().click, kLeftButton, systemMs()); return 0;
         case Message::LeftButtonUp: releaseButton(homeView().click, kLeftButton); return 0;
         case Message::LeftDoubleClick:

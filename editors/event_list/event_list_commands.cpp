@@ -49,24 +49,6 @@ void redrawRows(Window* window) {
     releaseCanvas(canvas);
 }
 
-void moveCursor(Window* window, int direction) {
-    EventListEditor& editor = eventListEditor();
-    SequencerState& state = *programValues().state;
-    editor.follow = false;
-    const int oldRow = editor.cursorRow;
-    EventRecord* const oldTop = editor.rows[0];
-    if (!moveEventCursor(state, editor, direction)) return;
-    if (editor.rows[0] != oldTop) {
-        redrawRows(window);
-    } else {
-        Canvas* canvas = windowCanvas(window);
-        drawEventRow(canvas, homeView().panels, editor, oldRow);
-        drawEventRow(canvas, homeView().panels, editor, editor.cursorRow);
-        releaseCanvas(canvas);
-    }
-    previewEvent(*editor.current);
-}
-
 // The sub-field of a position or length under the pointer.
 PositionPart partAt(int column, Point point) {
     Rect rect{};
@@ -169,6 +151,25 @@ void previewEvent(const EventRecord& event) {
     state.previewRequest.store(uint8_t(1));
 }
 
+bool moveEditorCursor(Window* window, int direction) {
+    EventListEditor& editor = eventListEditor();
+    SequencerState& state = *programValues().state;
+    editor.follow = false;
+    const int oldRow = editor.cursorRow;
+    EventRecord* const oldTop = editor.rows[0];
+    if (!moveEventCursor(state, editor, direction)) return false;
+    if (editor.rows[0] != oldTop) {
+        redrawRows(window);
+    } else {
+        Canvas* canvas = windowCanvas(window);
+        drawEventRow(canvas, homeView().panels, editor, oldRow);
+        drawEventRow(canvas, homeView().panels, editor, editor.cursorRow);
+        releaseCanvas(canvas);
+    }
+    previewEvent(*editor.current);
+    return true;
+}
+
 bool eventListCommand(Window* window, int id) {
     EventListEditor& editor = eventListEditor();
     if (!editor.open || id < kFirstEditorButton || id >= kFirstEditorButton + kEditorButtonCount) return false;
@@ -215,8 +216,8 @@ bool eventListCommand(Window* window, int id) {
 
 bool eventListKey(Window* window, int key) {
     if (!eventListEditor().open) return false;
-    if (key == kKeyUp) moveCursor(window, -1);
-    else if (key == kKeyDown) moveCursor(window, 1);
+    if (key == kKeyUp) moveEditorCursor(window, -1);
+    else if (key == kKeyDown) moveEditorCursor(window, 1);
     else return false;
     return true;
 }
@@ -230,7 +231,7 @@ bool eventListClick(Window* window, Point point, int buttonCode) {
         return true;
     }
     if (field == kArrowUpField || field == kArrowDownField) {
-        if (buttonCode == kLeftButton) moveCursor(window, field == kArrowUpField ? -1 : 1);
+        if (buttonCode == kLeftButton) moveEditorCursor(window, field == kArrowUpField ? -1 : 1);
         return true;
     }
     const ListHit hit = listHit(point);

@@ -18,6 +18,8 @@ void followSongPosition(Window* window);
 // "Undo" while the editor is open: brings back the copy taken since it opened, if any.
 bool eventListUndo(Window* window);
 bool eventListDoubleClick(Window* window, Point point);
+// One listed event up (-1) or down (1), redrawn and previewed; false at either end.
+bool moveEditorCursor(Window* window, int direction);
 // Whether a click at the point may be the first of a double click opening a typed entry.
 bool eventListTypedEntry(Point point);
 void paintOpenEventList(Canvas* canvas);

@@ -1,13 +1,18 @@
 #include "editors/grid/grid_editor.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
+#include "dialogs/value_box.h"
+#include "dialogs/value_parsers.h"
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_window.h"
 #include "editors/grid/grid_clicks.h"
 #include "editors/grid/grid_drawing.h"
 #include "editors/grid/grid_lane.h"
+#include "editors/grid/grid_notes.h"
 #include "editors/home/home_view.h"
 #include "editors/drawing_helpers.h"
 #include "platform/ui/canvas.h"
@@ -17,6 +22,7 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/chain.h"
+#include "song/note_selection.h"
 #include "transport/engine_control.h"
 
 namespace {
@@ -40,11 +46,20 @@ Rect keyMark(const GridGeometry& g, const GridState& grid, int pitch) {
     return {x, g.top + g.V, std::min(x + g.keyWidth, g.laneLeft - 1), g.noteTop};
 }
 
+bool overNoteArea(const GridGeometry& g, Point at) {
+    return at.x >= g.left && at.x < g.laneLeft - 1 && at.y >= g.noteTop && at.y < g.noteBottom;
+}
+
+// Where a left press drags the border between the note area and the lane.
+bool nearBorder(const GridGeometry& g, Point at) {
+    const int border = g.laneLeft - 1;
+    return at.x > border && at.x <= border + kBorderZone && at.y >= g.noteTop - 2 * g.V && at.y < g.noteBottom;
+}
+
 // The key under the pointer is shown inverted while the pointer is over the note area.
 void markPointerKey(Window* window, const GridGeometry& g, const GridState& grid) {
     const Point at = cursorPosition(window);
-    const bool over = at.x >= g.left && at.x < g.laneLeft - 1 && at.y >= g.noteTop && at.y < g.noteBottom;
-    const int pitch = over ? std::clamp(pitchAtX(g, grid, at.x), 0, 127) : -1;
+    const int pitch = overNoteArea(g, at) ? std::clamp(pitchAtX(g, grid, at.x), 0, 127) : -1;
     if (pitch == markedKey) return;
     Canvas* canvas = windowCanvas(window);
     if (markedKey >= 0) invertRect(canvas, keyMark(g, grid, markedKey));
@@ -88,9 +103,7 @@ int stepped(int value, int buttonCode) {
 bool borderDrag(Window* window, Point point, int buttonCode) {
     GridState& grid = gridState();
     const GridGeometry g = gridGeometry(homeView().panels.units, grid);
-    const int border = g.laneLeft - 1;
-    const bool near = point.x > border && point.x <= border + kBorderZone && point.y >= g.noteTop - 2 * g.V && point.y < g.noteBottom;
-    if (!near || buttonCode != kLeftButton) return false;
+    if (!nearBorder(g, point) || buttonCode != kLeftButton) return false;
     setCursor(CursorKind::Move);
     const int from = point.x;
     const int width = grid.noteAreaWidth;
@@ -102,6 +115,27 @@ bool borderDrag(Window* window, Point point, int buttonCode) {
     homeView().click = ClickState{};
     invalidate(window);
     return true;
+}
+
+// A one-row move: the new current event's note is selected, alone unless Shift adds it, the
+// pitch range moves by octaves until a note there is in sight, and the window in time follows.
+void stepCursor(Window* window, int direction, bool addToSelection) {
+    EventListEditor& editor = eventListEditor();
+    if (!moveEditorCursor(window, direction)) return;
+    SequencerState& state = *programValues().state;
+    if (!addToSelection) clearNoteSelection(state, editedChain(state, editor));
+    selectNoteOf(state, editor.current);
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    if (isNoteOn(editor.current)) grid.lowestPitch = octavesToShow(g, grid.lowestPitch, editor.current->data1());
+    // The window goes along when the cursor walks out of it, or the current note is not seen.
+    const uint32_t t = editor.current->tick();
+    if (!isChainEnd(editor.current) && (t < grid.windowStart || t >= windowEnd(g, grid))) {
+        grid.windowStart = gridWindowStart(state, t, grid.zoom);
+    }
+    // The repaint shows the grid around the moved cursor instead of placing it afresh.
+    editor.keepCurrent = true;
+    invalidate(window);
 }
 
 }  // namespace
@@ -143,13 +177,23 @@ bool gridCommand(Window* window, int id) {
     }
     if (id == kDeleteButton) {
         deleteSelectedNotes(window);
+        EventListEditor& editor = eventListEditor();
+        selectNoteOf(*programValues().state, editor.current);
+        // The repaint keeps the cursor where the deletion left it.
+        editor.keepCurrent = true;
+        invalidate(window);
         return true;
     }
     return false;
 }
 
-bool gridKey(Window* window, int key) {
-    if (!gridOpen() || (key != kKeyLeft && key != kKeyRight)) return false;
+bool gridKey(Window* window, int key, int modifiers) {
+    if (!gridOpen()) return false;
+    if ((key == kKeyUp || key == kKeyDown) && (modifiers & ~kModShift) == 0) {
+        stepCursor(window, key == kKeyUp ? -1 : 1, modifiers & kModShift);
+        return true;
+    }
+    if (modifiers != 0 || (key != kKeyLeft && key != kKeyRight)) return false;
     GridState& grid = gridState();
     const GridGeometry g = gridGeometry(homeView().panels.units, grid);
     grid.lowestPitch = octaveStep(g, grid.lowestPitch, key == kKeyLeft ? -1 : 1);
@@ -157,14 +201,40 @@ bool gridKey(Window* window, int key) {
     return true;
 }
 
+bool gridTypedEntry(Point point) {
+    const int field = fieldAt(point);
+    return gridOpen() && (field == kGridZoomField || field == kGridKeyWidthField);
+}
+
+bool gridDoubleClick(Window* window, Point point) {
+    if (!gridTypedEntry(point)) return false;
+    const int field = fieldAt(point);
+    Rect rect{};
+    findFieldRect(&eventListEditor().fields[0], field, rect);
+    const std::string typed = openValueBox({window, rect, 2, "", homeView().panels.fonts.font[kNormalFont]});
+    if (const std::optional<int32_t> value = parseInteger(typed)) {
+        GridState& grid = gridState();
+        const int lowest = field == kGridZoomField ? kGridSteps[0] : kLowestKeyWidthSetting;
+        int& setting = field == kGridZoomField ? grid.zoom : grid.keyWidthSetting;
+        setting = snapGridValue(std::clamp(*value, lowest, kGridSteps[kGridStepCount - 1]));
+        refreshEventList(window);
+    }
+    invalidate(window);
+    return true;
+}
+
 bool gridClick(Window* window, Point point, int buttonCode) {
     if (!gridOpen()) return false;
     GridState& grid = gridState();
     const int field = fieldAt(point);
+    if (field == kArrowUpField || field == kArrowDownField) {
+        if (buttonCode == kLeftButton) stepCursor(window, field == kArrowUpField ? -1 : 1, keyModifiers() & kModShift);
+        return true;
+    }
     if (field == kGridZoomField || field == kGridKeyWidthField) {
         int& value = field == kGridZoomField ? grid.zoom : grid.keyWidthSetting;
         value = stepped(value, buttonCode);
-        if (field == kGridKeyWidthField) value = std::max(value, 4);
+        if (field == kGridKeyWidthField) value = std::max(value, kLowestKeyWidthSetting);
         redrawGrid(window);
         return true;
     }
@@ -183,6 +253,17 @@ bool gridClick(Window* window, Point point, int buttonCode) {
     if (borderDrag(window, point, buttonCode)) return true;
     if (laneClick(window, point, buttonCode, keyModifiers())) return true;
     return noteAreaClick(window, point, buttonCode, keyModifiers());
+}
+
+void gridMouseMove(Window* window, Point point) {
+    if (mouseButtonsDown() & kLeftButton) return;
+    bool moves = false;
+    if (gridOpen()) {
+        const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+        moves = overNoteArea(g, point) || nearBorder(g, point);
+    }
+    // Outside the grid, and once it is closed, the arrow comes back.
+    setWindowCursor(window, moves ? CursorKind::Move : CursorKind::Arrow);
 }
 
 void paintOpenGrid(Canvas* canvas) {

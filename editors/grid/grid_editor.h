@@ -8,8 +8,13 @@ struct Window;
 bool openGridEditor(Window* window);
 // What the main window hands to the open grid; each returns false when it is not its own.
 bool gridCommand(Window* window, int id);
-bool gridKey(Window* window, int key);
+bool gridKey(Window* window, int key, int modifiers);
 bool gridClick(Window* window, Point point, int buttonCode);
+// The zoom and key width fields take a typed value on a double click.
+bool gridTypedEntry(Point point);
+bool gridDoubleClick(Window* window, Point point);
+// The move cursor over the note area and the border beside it, unless the left button is down.
+void gridMouseMove(Window* window, Point point);
 void paintOpenGrid(Canvas* canvas);
 // The grid drawn at once, not at the next paint (a drag wants it before its next step).
 void redrawGrid(Window* window);

@@ -71,3 +71,13 @@ int octaveStep(const GridGeometry& g, int lowestPitch, int direction) {
     else target = lowestPitch + 12 - lowestPitch % 12;
     return std::clamp(target, 0, highest);
 }
+
+int octavesToShow(const GridGeometry& g, int lowestPitch, int pitch) {
+    while (pitch < lowestPitch && lowestPitch > 0) lowestPitch = octaveStep(g, lowestPitch, -1);
+    while (pitch >= lowestPitch + g.visiblePitches) {
+        const int raised = octaveStep(g, lowestPitch, 1);
+        if (raised == lowestPitch) break;
+        lowestPitch = raised;
+    }
+    return lowestPitch;
+}

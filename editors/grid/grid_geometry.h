@@ -7,6 +7,8 @@ struct SequencerState;
 
 constexpr int kGridStepCount = 10;
 constexpr int kGridSteps[kGridStepCount] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32};
+// The key width setting takes the sequence from 4 on.
+constexpr int kLowestKeyWidthSetting = 4;
 constexpr int kVelocityLane = -5;
 constexpr int kLastLaneKind = 127;
 // Pixels right of the note area's border where a press drags the border.
@@ -61,3 +63,5 @@ uint32_t windowEnd(const GridGeometry& g, const GridState& grid);
 uint32_t gridWindowStart(const SequencerState& state, uint32_t position, int zoom);
 // Left and Right: the lowest visible pitch an octave down or up, to a C when off one.
 int octaveStep(const GridGeometry& g, int lowestPitch, int direction);
+// The lowest visible pitch moved by octave steps until the pitch is in sight.
+int octavesToShow(const GridGeometry& g, int lowestPitch, int pitch);

@@ -123,3 +123,11 @@ int selectedCount(const SequencerState& state, EventRecord* first) {
     }
     return count;
 }
+
+bool selectNoteOf(const SequencerState& state, EventRecord* event) {
+    if (!event || !isNoteOn(event)) return false;
+    const NoteOffSearch off = findNoteOff(state, event);
+    if (!off.found) return false;
+    setNoteSelected(*off.position, true);
+    return true;
+}

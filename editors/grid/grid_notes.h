@@ -36,3 +36,5 @@ enum class SelectNotes { all, toggle, following, equalPitch, lowerOrSamePitch };
 // Walks the whole chain; false (nothing changed) for lowerOrSamePitch without a selection.
 bool selectNotes(const SequencerState& state, EventRecord* first, SelectNotes which, uint32_t currentTick);
 int selectedCount(const SequencerState& state, EventRecord* first);
+// Selects the note the event starts; false when it is no note on or has no note off.
+bool selectNoteOf(const SequencerState& state, EventRecord* event);

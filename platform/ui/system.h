@@ -4,6 +4,8 @@
 
 #include "platform/ui/geometry.h"
 
+struct Window;
+
 enum class CursorKind {
     Arrow,
     Hourglass,
@@ -14,7 +16,12 @@ enum class CursorKind {
     Eraser,      // "ERASER"
 };
 
+// The cursor of the whole program while it is set, as drags show their tool.
 void setCursor(CursorKind cursor);
+// The cursor the window's client area shows while no program-wide cursor is set; its push
+// buttons keep the arrow.
+void setWindowCursor(Window* window, CursorKind cursor);
+CursorKind windowCursor(const Window* window);
 
 // The hourglass for as long as it lives: loading, saving, long track work.
 struct BusyCursor {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "app/shell_state.h"
 #include "editors/event_list/event_list.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/grid/grid_notes.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/chain.h"
@@ -313,7 +315,8 @@ TEST_F(GridEditorTest, SelectNotesCommandsAndDeleteActOnTheSelection) {
     setNoteSelected(*findNoteOff(state(), findFirstAtOrAfter(state(), first(), 3200)).position, true);
     sendMessage(window, Message::Command, 3220);
     clickButton(button(5252));
-    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 50, 3100, false}, {3300, 70, 3350, false}}));
+    // The cursor lands on the note at 3300, which is then selected.
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 50, 3100, false}, {3300, 70, 3350, true}}));
     EXPECT_TRUE(consistent());
 }
 
@@ -853,6 +856,190 @@ TEST_F(GridLaneTest, TheHeaderStepsTheKindAndTheLaneShowsItsBars) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return bar(client()->grab().toImage(), 3200) == s.bar3200; }, 2000)) << s.kind;
         EXPECT_EQ(bar(client()->grab().toImage(), 3100), s.bar3100) << s.kind;
     }
+}
+
+struct CursorStep {
+    int move;  // Qt key, or 0 / 1 for a click on the up / down arrow field
+    bool shift;
+    uint32_t currentTick;
+    std::vector<int> selected;
+    int lowestPitch;
+};
+
+// A one-row move selects the new current note (Shift adds it to the selection) and moves the
+// pitch range by octaves until the note shows; other events only clear the selection.
+TEST_F(GridEditorTest, UpAndDownSelectTheCurrentNoteAndBringItsPitchIntoSight) {
+    // Pitch 100 is far above the thirteen keys from 48, pitch 20 far below.
+    writeTrack({noteOn(3072, 60), noteOn(3100, 100), noteOn(3130, 20), controller(3140, 7, 100), noteOff(3200, 60),
+                noteOff(3210, 100), noteOff(3220, 20), noteOn(9000, 64), noteOff(9100, 64)});
+    openGrid();
+    placeWindow();
+    GridState& grid = gridState();
+    const int H = homeView().panels.units.H;
+    grid.keyWidthSetting = 16;
+    grid.noteAreaWidth = 26 * H;
+    ASSERT_EQ(gridGeometry(homeView().panels.units, grid).visiblePitches, 13);
+    click(pointAt(60, 3080), 1);
+    ASSERT_EQ(editor().current->tick(), 3072u);
+    const Rect up = rectOf(kArrowUpField), down = rectOf(kArrowDownField);
+    const CursorStep steps[] = {
+        {Qt::Key_Up, false, 3072, {60}, 48},  // nothing before the first event
+        {Qt::Key_Down, false, 3100, {100}, 96},
+        {Qt::Key_Down, true, 3130, {100, 20}, 12},
+        {Qt::Key_Down, true, 3140, {100, 20}, 12},  // a controller adds nothing
+        {1, false, 3200, {}, 12},                   // a note off only clears
+        {0, false, 3140, {}, 12},
+        {0, true, 3130, {20}, 12},
+        {0, true, 3100, {100, 20}, 96},
+        {Qt::Key_Up, false, 3072, {60}, 60},
+    };
+    for (const CursorStep& s : steps) {
+        const int painted = shell().paintCount;
+        const Qt::KeyboardModifiers modifiers = s.shift ? Qt::ShiftModifier : Qt::NoModifier;
+        if (s.move > 1) {
+            QTest::keyClick(client(), Qt::Key(s.move), modifiers);
+        } else {
+            const Rect arrow = s.move == 0 ? up : down;
+            click({(arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2}, 1, modifiers);
+        }
+        // The repaint the move asks for keeps the cursor where the move put it.
+        if (&s != &steps[0]) ASSERT_TRUE(QTest::qWaitFor([&] { return shell().paintCount > painted; }, 2000));
+        EXPECT_EQ(editor().current->tick(), s.currentTick) << s.currentTick;
+        EXPECT_EQ(selectedPitches(), s.selected) << s.currentTick;
+        EXPECT_EQ(grid.lowestPitch, s.lowestPitch) << s.currentTick;
+        EXPECT_EQ(grid.windowStart, 3000u) << s.currentTick;
+    }
+    // Out of the window in time: the window goes to the note and back.
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    editor().current = findFirstAtOrAfter(state(), first(), 3220);
+    for (const uint32_t t : {9000u, 3220u}) {
+        QTest::keyClick(client(), t == 9000 ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(editor().current->tick(), t);
+        EXPECT_LE(grid.windowStart, t);
+        EXPECT_GT(windowEnd(g, grid), t);
+    }
+    EXPECT_TRUE(selectedPitches().empty());
+}
+
+// "Delete" removes the selected notes, or the current event when none is selected, then
+// selects the note the cursor lands on.
+TEST_F(GridEditorTest, DeleteSelectsTheNoteAtTheNewCurrentEvent) {
+    const Events track = {noteOn(3072, 60), noteOff(3100, 60), noteOn(3200, 62), noteOff(3250, 62), noteOn(3300, 64),
+                          noteOff(3350, 64)};
+    struct DeleteCase {
+        std::vector<int> selectedBefore;  // by note index
+        std::vector<Note> after;
+    };
+    const DeleteCase cases[] = {
+        {{}, {{3200, 62, 3250, true}, {3300, 64, 3350, false}}},
+        {{1}, {{3072, 60, 3100, false}, {3300, 64, 3350, true}}},
+    };
+    for (const DeleteCase& c : cases) {
+        writeTrack(track);
+        if (programValues().view != View::editor) openGrid();
+        int index = 0;
+        for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
+            if (!isNoteOn(p)) continue;
+            if (index == 0) editor().current = p;
+            if (std::find(c.selectedBefore.begin(), c.selectedBefore.end(), index++) != c.selectedBefore.end()) {
+                setNoteSelected(*findNoteOff(state(), p).position, true);
+            }
+        }
+        editor().keepCurrent = true;
+        const int painted = shell().paintCount;
+        clickButton(button(5252));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shell().paintCount > painted; }, 2000));
+        EXPECT_EQ(notes(), c.after);
+        ASSERT_TRUE(isNoteOn(editor().current));
+        EXPECT_EQ(editor().current->tick(), c.after[0].selected ? c.after[0].start : c.after[1].start);
+        EXPECT_TRUE(consistent());
+    }
+}
+
+struct TypedZoom {
+    int field;
+    const char* typed;  // "" cancels the box
+    int to;
+};
+
+// A double click on the zoom or key width field opens a two-digit box; the value typed is
+// clamped and snapped down to the sequence, and the single click of the pair steps nothing.
+TEST_F(GridEditorTest, TheZoomFieldsTakeATypedValueClampedAndSnappedToTheirSequence) {
+    writeTrack(kGridTrack);
+    openGrid();
+    ASSERT_TRUE(programValues().preferences.allowDoubleClicks);
+    GridState& grid = gridState();
+    const auto middle = [](int field) {
+        const Rect r = rectOf(field);
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    const TypedZoom cases[] = {
+        {kGridZoomField, "5", 4},       {kGridZoomField, "40", 32},      {kGridZoomField, "0", 1},
+        {kGridZoomField, "", 8},        {kGridKeyWidthField, "2", 4},    {kGridKeyWidthField, "13", 12},
+        {kGridKeyWidthField, "", 8},
+    };
+    for (const TypedZoom& c : cases) {
+        grid.zoom = 8;
+        grid.keyWidthSetting = 8;
+        const int boxes = count("DOUBLECLICKBOX");
+        typed = c.typed;
+        // The second press comes a while after the first, as a hand makes it.
+        QTest::mouseMove(client(), middle(c.field));
+        QTest::mouseClick(client(), Qt::LeftButton, {}, middle(c.field));
+        QTest::qWait(60);
+        QTest::mouseDClick(client(), Qt::LeftButton, {}, middle(c.field));
+        QTest::qWait(doubleClickTime() + 100);
+        EXPECT_EQ(count("DOUBLECLICKBOX"), boxes + 1) << c.typed;
+        EXPECT_EQ(c.field == kGridZoomField ? grid.zoom : grid.keyWidthSetting, c.to) << c.field << " " << c.typed;
+        EXPECT_EQ(c.field == kGridZoomField ? grid.keyWidthSetting : grid.zoom, 8) << c.field << " " << c.typed;
+    }
+    // A single click still steps, once the time for a second click has passed.
+    click(middle(kGridZoomField), 1);
+    EXPECT_EQ(grid.zoom, 12);
+}
+
+struct Hover {
+    QPoint at;
+    CursorKind cursor;
+};
+
+// Without the left button the move cursor shows over the note area and the border zone beside
+// it, the arrow elsewhere and once the grid is closed; with the left button down it stays.
+TEST_F(GridEditorTest, TheMoveCursorShowsOverTheNoteAreaAndTheBorder) {
+    writeTrack(kGridTrack);
+    openGrid();
+    placeWindow();
+    const int H = homeView().panels.units.H;
+    gridState().noteAreaWidth = 40 * H;
+    const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+    const int border = g.laneLeft - 1;
+    const int inside = g.noteTop + 20;
+    const Hover hovers[] = {
+        {pointAt(60, 3100), CursorKind::Move},
+        {{(g.laneLeft + g.laneRight) / 2, inside}, CursorKind::Arrow},  // the lane
+        {{border + kBorderZone, g.noteTop - g.V}, CursorKind::Move},     // the border zone, beside the strip
+        {{border + kBorderZone + 1, inside}, CursorKind::Arrow},
+        {{noteLeftX(g, gridState(), 60), g.noteTop - 3}, CursorKind::Arrow},  // the keyboard strip
+        {{border - 1, g.noteBottom - 1}, CursorKind::Move},
+        {{border - 1, g.noteBottom + 1}, CursorKind::Arrow},
+    };
+    for (const Hover& h : hovers) {
+        QTest::mouseMove(client(), h.at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowCursor(window) == h.cursor; }, 2000)) << h.at.x() << "," << h.at.y();
+    }
+    // Pressed on the editor's frame left of the grid, then moved over the note area held.
+    const QPoint frame(2 * H + H / 2, inside);
+    QTest::mouseMove(client(), frame);
+    QTest::mousePress(client(), Qt::LeftButton, {}, frame);
+    QTest::mouseMove(client(), pointAt(60, 3100));
+    EXPECT_EQ(windowCursor(window), CursorKind::Arrow);
+    QTest::mouseRelease(client(), Qt::LeftButton, {}, pointAt(60, 3100));
+    QTest::mouseMove(client(), pointAt(62, 3100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowCursor(window) == CursorKind::Move; }, 2000));
+    clickButton(button(5250));
+    ASSERT_EQ(programValues().view, View::home);
+    QTest::mouseMove(client(), pointAt(60, 3100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowCursor(window) == CursorKind::Arrow; }, 2000));
 }
 
 }  // namespace

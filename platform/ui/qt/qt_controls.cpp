@@ -13,6 +13,8 @@ PushButton* createPushButton(Window* parent, int id, const std::string& text, in
     auto* pushButton = new PushButton;
     auto* button = new QPushButton(QString::fromStdString(text), parent->client);
     button->setFocusPolicy(Qt::NoFocus);
+    // Not the cursor the client area shows over the grid.
+    button->setCursor(Qt::ArrowCursor);
     button->setCheckable(true);
     button->setGeometry(x, y, width, height);
     QObject::connect(button, &QPushButton::clicked, button, [parent, pushButton, id]() {

@@ -10,6 +10,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/system.h"
 #include "platform/ui/window.h"
 
 class QAction;
@@ -60,6 +61,7 @@ struct Window {
     const AcceleratorTable* accelerators = nullptr;
     bool destroyed = false;
     QPoint lastPointer;  // client position of the last mouse event
+    CursorKind cursor = CursorKind::Arrow;  // the client area's own cursor
     QRect requestedOuter;  // the outer rectangle last asked for, applied again once framed
 
     // Messages posted from a real-time thread (postMessageUnlocked): a fixed ring with one

@@ -34,6 +34,19 @@ QCursor namedCursor(const char* file, int hotX, int hotY) {
     return QCursor(pixmap, hotX, hotY);
 }
 
+QCursor cursorOf(CursorKind cursor) {
+    switch (cursor) {
+        case CursorKind::Arrow: break;
+        case CursorKind::Hourglass: return Qt::WaitCursor;
+        case CursorKind::Move: return namedCursor("move_cursor", 16, 16);
+        case CursorKind::PointFinger: return namedCursor("point_fing", 10, 2);
+        case CursorKind::Magnify: return namedCursor("magnify_glas", 12, 12);
+        case CursorKind::Pencil: return namedCursor("pencil", 3, 29);
+        case CursorKind::Eraser: return namedCursor("eraser", 6, 26);
+    }
+    return Qt::ArrowCursor;
+}
+
 }  // namespace
 
 void noteMouseButtons(int buttons) { buttonsDown = buttons; }
@@ -43,16 +56,16 @@ int keyModifiers() { return modifiersDown; }
 
 void setCursor(CursorKind cursor) {
     QGuiApplication::restoreOverrideCursor();
-    switch (cursor) {
-        case CursorKind::Arrow: return;
-        case CursorKind::Hourglass: QGuiApplication::setOverrideCursor(Qt::WaitCursor); return;
-        case CursorKind::Move: QGuiApplication::setOverrideCursor(namedCursor("move_cursor", 16, 16)); return;
-        case CursorKind::PointFinger: QGuiApplication::setOverrideCursor(namedCursor("point_fing", 10, 2)); return;
-        case CursorKind::Magnify: QGuiApplication::setOverrideCursor(namedCursor("magnify_glas", 12, 12)); return;
-        case CursorKind::Pencil: QGuiApplication::setOverrideCursor(namedCursor("pencil", 3, 29)); return;
-        case CursorKind::Eraser: QGuiApplication::setOverrideCursor(namedCursor("eraser", 6, 26)); return;
-    }
+    if (cursor != CursorKind::Arrow) QGuiApplication::setOverrideCursor(cursorOf(cursor));
 }
+
+void setWindowCursor(Window* window, CursorKind cursor) {
+    if (window->cursor == cursor) return;
+    window->cursor = cursor;
+    window->client->setCursor(cursorOf(cursor));
+}
+
+CursorKind windowCursor(const Window* window) { return window->cursor; }
 
 uint32_t systemMs() {
     static QElapsedTimer clock = [] {
