@@ -38,6 +38,9 @@ constexpr uint8_t kPreviewVelocity = 81;
 
 // The y of the inverted play-position line on screen, -1 when none is drawn.
 int playLineY = -1;
+
+Rect playLine(const GridGeometry& g, int y) { return {g.left, y, g.left + g.noteAreaWidth - 1, y + 1}; }
+
 // The key inverted in the keyboard strip for the pointer, -1 when none.
 int markedKey = -1;
 
@@ -296,9 +299,14 @@ void gridTimerTick(Window* window) {
     }
     if (y == playLineY) return;
     Canvas* canvas = windowCanvas(window);
-    const int right = g.left + g.noteAreaWidth - 1;
-    if (playLineY >= 0) invertRect(canvas, {g.left, playLineY, right, playLineY + 1});
-    if (y >= 0) invertRect(canvas, {g.left, y, right, y + 1});
+    takeOffPlayLine(canvas);
+    if (y >= 0) invertRect(canvas, playLine(g, y));
     releaseCanvas(canvas);
     playLineY = y;
+}
+
+void takeOffPlayLine(Canvas* canvas) {
+    if (playLineY < 0) return;
+    invertRect(canvas, playLine(gridGeometry(homeView().panels.units, gridState()), playLineY));
+    playLineY = -1;
 }

@@ -21,3 +21,6 @@ void redrawGrid(Window* window);
 // While the song plays and the editor follows: the play-position line, and the window moved
 // on when the song leaves it.
 void gridTimerTick(Window* window);
+// Notes drawn afresh over the play-position line would break its inversion: it is taken off
+// first and comes back at the next tick.
+void takeOffPlayLine(Canvas* canvas);

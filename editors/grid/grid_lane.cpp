@@ -10,6 +10,7 @@
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_edits.h"
 #include "editors/grid/grid_drawing.h"
+#include "editors/grid/grid_editor.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/grid/grid_notes.h"
 #include "editors/home/home_view.h"
@@ -171,6 +172,7 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
                  yOfTick(g, grid, to) + g.V / 8 + 2);
     // The notes' velocity lines follow the velocity lane.
     if (kind == kVelocityLane) {
+        takeOffPlayLine(canvas);
         for (EventRecord* p : found) drawGridNote(canvas, panels, grid, p);
     }
     releaseCanvas(canvas);
