@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -278,6 +279,20 @@ TEST_F(ValueBox, EnterAcceptsTheTypedText) {
         EXPECT_EQ(placed.width(), 100);
         EXPECT_EQ(placed.height(), 18);
     }
+}
+
+// The window system hands a person's keys and clicks to the box's window first.
+TEST_F(ValueBox, KeysAndClicksThroughItsWindowReachIt) {
+    whenBoxOpen([](QLineEdit* box) {
+        QWindow* window = box->windowHandle();
+        ASSERT_NE(window, nullptr);
+        QTest::keyClick(window, '9');
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(1, 3));
+        QTest::keyClick(window, '7');
+        QTest::keyClick(window, Qt::Key_Return);
+    });
+    // The click put the text cursor before the 9.
+    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 12, "", nullptr}), "79");
 }
 
 TEST_F(ValueBox, OutsideClickAcceptsOnlyAfterAReleaseInside) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include "platform/ui/modal_script.h"
 #include "platform/ui/qt/qt_internal.h"
@@ -18,7 +19,9 @@ public:
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        const bool inBox = target == box_ || (target->isWidgetType() && box_->isAncestorOf(static_cast<QWidget*>(target)));
+        // The window system delivers to the box's own window before the widget gets the event.
+        const bool inBox = target == box_ || target == static_cast<QObject*>(box_->windowHandle()) ||
+                           (target->isWidgetType() && box_->isAncestorOf(static_cast<QWidget*>(target)));
         switch (event->type()) {
             case QEvent::MouseButtonRelease: {
                 auto* mouse = static_cast<QMouseEvent*>(event);
