@@ -70,6 +70,9 @@ TEST_F(PitchOrderTest, ReverseExchangesPitchesFromBothEndsWhileEveryNoteKeepsIts
          {{0xB0, 3000, 7, 100}, {0x90, 3072, 48, 70}, {0xC0, 3080, 5, 0}, {0x80, 3100, 48, 64},
           {0x90, 3200, 60, 90}, {0x80, 3250, 60, 64}}},
         {"one note stays", {{0x90, 3072, 60, 90}, {0x80, 3100, 60, 64}}, {{0x90, 3072, 60, 90}, {0x80, 3100, 60, 64}}},
+        {"a first note without a note-off: the note-ons still exchange, once",
+         {{0x90, 3072, 60, 90}, {0x90, 3200, 62, 80}, {0x80, 3250, 62, 64}, {0x90, 3300, 64, 70}, {0x80, 3400, 64, 64}},
+         {{0x90, 3072, 64, 70}, {0x90, 3200, 62, 80}, {0x80, 3250, 62, 64}, {0x90, 3300, 60, 90}, {0x80, 3400, 64, 64}}},
     };
     for (const auto& c : cases) {
         Events before = records(c.before);
