@@ -3,15 +3,11 @@
 namespace {
 
 // Byte 4 of a chord entry marks a key that was released.
-constexpr uint8_t kReleasedMark = 0x80;
-
-bool isReleased(const EventRecord& entry) { return entry.bytes[4] & kReleasedMark; }
+bool isReleased(const EventRecord& entry) { return entry.bytes[4] & kStepReleasedMark; }
 
 void chordComplete(SequencerState& state) {
     state.stepChordSize = state.stepNoteCount;
-    for (int i = 0; i < kStepChordSize; ++i) state.stepChord[i].bytes[4] &= uint8_t(~kReleasedMark);
-    state.stepHeldKeys = 0;
-    state.stepNoteCount = 0;
+    resetStepCollection(state);
     state.stepChordReady.store(int16_t(1));
 }
 
@@ -28,7 +24,7 @@ void stepInputEvent(SequencerState& state, const EventRecord& event) {
         EventRecord& entry = state.stepChord[i];
         if (entry.data1() != event.data1()) continue;
         if (isReleased(entry)) return;
-        entry.bytes[4] |= kReleasedMark;
+        entry.bytes[4] |= kStepReleasedMark;
         break;
     }
     const bool noteOff = kind == 0x80 || event.data2() == 0;

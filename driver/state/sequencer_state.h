@@ -17,6 +17,8 @@ constexpr int kChannelCount = 16;
 constexpr int kPlayerCount = 3;
 constexpr int kChaseItems = 9;
 constexpr int kStepChordSize = 50;
+// Marks a step-chord record whose key was let go (bit 7 of its byte 4).
+constexpr uint8_t kStepReleasedMark = 0x80;
 constexpr int kInputBufferCount = 16;
 constexpr int kDeviceNameLength = 32;
 
@@ -341,3 +343,10 @@ constexpr uint8_t kSetupPrepareFailedA = 2;
 constexpr uint8_t kSetupOpenFailedB = 4;
 constexpr uint8_t kSetupPrepareFailedB = 8;
 constexpr uint8_t kSetupInputFailed = 16;
+
+// A new step-input collection: no key held or counted, no chord record marked released.
+inline void resetStepCollection(SequencerState& state) {
+    for (EventRecord& key : state.stepChord) key.bytes[4] &= uint8_t(~kStepReleasedMark);
+    state.stepHeldKeys = 0;
+    state.stepNoteCount = 0;
+}

@@ -19,13 +19,6 @@ constexpr int kHeaderTabs[] = {3, 15, 22, 28, 32, 37};
 
 bool atChainStart(const EventRecord* p) { return p->status() == kStatusBackLink; }
 
-// The first listed event of the chain, or its end.
-EventRecord* firstListed(const SequencerState& state, const EventListEditor& editor, EventRecord* first) {
-    EventRecord* p = first;
-    while (!isChainEnd(p) && !eventListed(editor.filters, *p)) p = nextEvent(state, p);
-    return p;
-}
-
 // The row table from the current event: up to cursorRow listed events before it, then
 // forward to the end.
 void rebuildRows(const SequencerState& state, EventListEditor& editor) {
@@ -53,6 +46,12 @@ void rebuildRows(const SequencerState& state, EventListEditor& editor) {
 }
 
 }  // namespace
+
+EventRecord* firstListed(const SequencerState& state, const EventListEditor& editor, EventRecord* first) {
+    EventRecord* p = first;
+    while (!isChainEnd(p) && !eventListed(editor.filters, *p)) p = nextEvent(state, p);
+    return p;
+}
 
 EventListEditor& eventListEditor() { return editorState; }
 

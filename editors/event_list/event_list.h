@@ -96,6 +96,8 @@ uint32_t shownOffset(const EventListEditor& editor);
 void countEditedBlocks(SequencerState& state, const EventListEditor& editor, int delta);
 // Walking over listed events only; both stop at the chain's end or start (nullptr).
 EventRecord* nextListed(const SequencerState& state, const EventListEditor& editor, EventRecord* p);
+// The first listed event from first on (the chain's end when none is).
+EventRecord* firstListed(const SequencerState& state, const EventListEditor& editor, EventRecord* first);
 EventRecord* previousListed(const SequencerState& state, const EventListEditor& editor, EventRecord* p);
 
 // Places the list around the song position (or the current event after an edit) and fills

@@ -95,9 +95,9 @@ std::vector<EventRecord> otherAfter(EventListEditor& editor, const EventRecord& 
     return otherTemplateRecords(channelOnly, t);
 }
 
-void showRefusal(Window* window, const char* text) { messageBox(window, text, kProgramTitle, kMbOk | kMbIconError); }
-
 }  // namespace
+
+void showRefusal(Window* window, const char* text) { messageBox(window, text, kProgramTitle, kMbOk | kMbIconError); }
 
 void deleteCurrentEvent(Window* window) {
     EventListEditor& editor = eventListEditor();
@@ -126,9 +126,7 @@ void deleteCurrentEvent(Window* window) {
             countEditedBlocks(s, editor, -freed);
         }
         EventRecord* first = editedChain(s, editor);
-        EventRecord* from = atStart ? first : nextEvent(s, before);
-        while (!isChainEnd(from) && !eventListed(editor.filters, *from)) from = nextEvent(s, from);
-        return from;
+        return firstListed(s, editor, atStart ? first : nextEvent(s, before));
     });
     if (overflow) showRefusal(window, kMeasureOverflowMessage);
 }
@@ -241,7 +239,7 @@ void quantizeCurrentNote(Window* window, bool quantize) {
         undoShift(s, noteOn);
         if (quantize) {
             QuantizeCarry carry;
-            const int q = kTicksPerWhole / programValues().timebase.grooveStep;
+            const int q = grooveNumber(programValues().timebase.grooveStep);
             quantizeNote(s, quantizeSettings(programValues()), q, noteOn, carry);
         }
         const uint32_t t = noteOn->tick();

@@ -2,6 +2,9 @@
 
 struct Window;
 
+// A refusal of the editor, with the error icon.
+void showRefusal(Window* window, const char* text);
+
 // The editing buttons of the list modes; each does nothing while the list follows the song.
 void deleteCurrentEvent(Window* window);
 void insertNote(Window* window);

@@ -117,10 +117,8 @@ void editMultiRecordEvent(Window* window) {
     const bool changed = event->status() == kStatusText ? editTextEvent(state, event, hooks) : editSysex(state, event, hooks);
     if (!changed) return;
     if (editor.kind == EditorKind::track) requestTrackRelease(state, editor.pattern, editor.track);
-    editor.keepCurrent = true;
     editor.lastFound = nullptr;
-    refreshEventList(window);
-    editor.keepCurrent = true;
+    makeCurrentEvent(window, editor.current);
 }
 
 }  // namespace
@@ -204,9 +202,7 @@ bool eventListCommand(Window* window, int id) {
         {
             // A new collection: the engine's input parser fills these.
             EngineHalt halt(state);
-            for (EventRecord& key : state.stepChord) key.bytes[4] &= 0x7F;
-            state.stepHeldKeys = 0;
-            state.stepNoteCount = 0;
+            resetStepCollection(state);
         }
         state.stepInput.store(on ? 1 : 0);
         setButtonHighlight(button, on);
@@ -322,12 +318,8 @@ bool eventListUndo(Window* window) {
         closeEventList(window);
         return true;
     }
-    EventRecord* found = findFirstAtOrAfter(state, first, tick);
-    while (!isChainEnd(found) && !eventListed(editor.filters, *found)) found = nextEvent(state, found);
-    editor.current = found;
     editor.lastFound = nullptr;
-    editor.keepCurrent = true;
-    refreshEventList(window);
+    makeCurrentEvent(window, firstListed(state, editor, findFirstAtOrAfter(state, first, tick)));
     return true;
 }
 
@@ -339,9 +331,10 @@ void refreshEventList(Window* window) {
 void makeCurrentEvent(Window* window, EventRecord* event) {
     EventListEditor& editor = eventListEditor();
     editor.current = event;
-    editor.keepCurrent = true;
+    editor.keepCurrent = event != nullptr;
     refreshEventList(window);
-    editor.keepCurrent = true;
+    // The repaint after a box over the list keeps the cursor on the event too.
+    editor.keepCurrent = event != nullptr;
 }
 
 void followSongPosition(Window* window) {

@@ -20,11 +20,8 @@ namespace {
 
 constexpr int kMinTempo = 25;
 constexpr int kMaxTempo = 250;
-constexpr int kDenominators[] = {2, 4, 8, 16};
 
 SequencerState& song() { return *programValues().state; }
-
-int sign(int steps) { return steps > 0 ? 1 : -1; }
 
 void showOverflow(Window* window) { messageBox(window, kMeasureOverflowMessage, kProgramTitle, kMbOk | kMbIconError); }
 
@@ -148,20 +145,6 @@ void setSignature(Window* window, Signature wanted) {
     if (result == SignatureEdit::overflow) showOverflow(window);
 }
 
-int steppedDenominator(int denominator, int steps) {
-    const int* at = std::find(std::begin(kDenominators), std::end(kDenominators), denominator);
-    int index = at == std::end(kDenominators) ? 1 : int(at - std::begin(kDenominators));
-    index = std::clamp(index + sign(steps), 0, 3);
-    return kDenominators[index];
-}
-
-// A typed denominator: 2..16, rounded down to a power of two.
-int typedDenominator(int typed) {
-    int denominator = 2;
-    while (denominator * 2 <= std::clamp(typed, 2, 16)) denominator *= 2;
-    return denominator;
-}
-
 bool channelEvent(const EventRecord* event) { return event->status() >= 0x80 && event->status() < 0xF0; }
 
 bool hasSecondData(const EventRecord* event) {
@@ -228,11 +211,7 @@ void changeEditedChain(Window* window, const std::function<EventRecord*(Sequence
     resynchronise(state);
     if (editor.kind == EditorKind::track) requestTrackRelease(state, editor.pattern, editor.track);
     editor.lastFound = nullptr;
-    editor.current = kept;
-    editor.keepCurrent = kept != nullptr;
-    refreshEventList(window);
-    // The repaint after a box over the list keeps the cursor on the edited event too.
-    editor.keepCurrent = kept != nullptr;
+    makeCurrentEvent(window, kept);
 }
 
 void stepCurrentEvent(Window* window, int column, int buttonCode, PositionPart part) {
@@ -270,7 +249,7 @@ void stepCurrentEvent(Window* window, int column, int buttonCode, PositionPart p
             else setColumnValue(window, column, event->data1() + steps);
             return;
         case kEventSecondDataColumn:
-            if (status == kStatusSignature) setColumnValue(window, column, steppedDenominator(signatureOf(*event).denominator, steps));
+            if (status == kStatusSignature) setColumnValue(window, column, stepSongDenominator(signatureOf(*event).denominator, steps > 0 ? 1 : -1));
             else setColumnValue(window, column, event->data2() + steps);
             return;
         case kEventInfoColumn: setColumnValue(window, column, event->data1() + steps); return;
@@ -289,7 +268,7 @@ void typeCurrentEvent(Window* window, int column, int32_t value) {
             return;
         case kEventChannelColumn: setColumnValue(window, column, value - 1); return;
         case kEventSecondDataColumn:
-            if (event->status() == kStatusSignature) value = typedDenominator(value);
+            if (event->status() == kStatusSignature) value = songDenominatorFromTyped(value);
             setColumnValue(window, column, value);
             return;
         case kEventInfoColumn:

@@ -27,7 +27,7 @@ constexpr int kGreyedAlways[] = {1101, 1102, 1105, 1106, 1107, 1108, 1109, 1110,
                                  3231, 3232, 3233};
 constexpr int kCopyTrackSegment = 2111;
 // Track functions that have no meaning on the tempo and signature chains.
-constexpr int kGreyedOnConductor[] = {2109, 2110, 2111, 2105, 2106, 2107, 2101, 2104, 3102, 3103, 3104, 3105, 3106};
+constexpr int kGreyedOnConductor[] = {2109, 2110, 2105, 2106, 2107, 2101, 2104, 3102, 3103, 3104, 3105, 3106};
 
 enum class ButtonMode { all, track, trackList, listModes, tempo, grid };
 
@@ -153,10 +153,7 @@ void forEachGreyable(EventListEditor& editor, bool mixerWasOpen, Visit visit) {
     if (mixerWasOpen || editor.kind != EditorKind::track) visit(slot, kCopyTrackSegment);
     ++slot;
     if (editor.kind == EditorKind::track) return;
-    for (int id : kGreyedOnConductor) {
-        if (id != kCopyTrackSegment) visit(slot, id);
-        ++slot;
-    }
+    for (int id : kGreyedOnConductor) visit(slot++, id);
 }
 
 uint32_t songModeOffset(const SequencerState& state, EditorKind kind) {

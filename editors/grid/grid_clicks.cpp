@@ -19,7 +19,6 @@
 #include "editors/home/home_view.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
@@ -32,17 +31,9 @@ namespace {
 
 constexpr uint32_t kInsertFreeBlocks = 3;
 constexpr int kHoldMs = 200;
-constexpr uint8_t kPreviewVelocity = 81;
 
 SequencerState& song() { return *programValues().state; }
 EventRecord* chain() { return editedChain(song(), eventListEditor()); }
-
-void waitForButtons() {
-    while (mouseButtonsDown() != 0) pauseServingMessages(5);
-    homeView().click = ClickState{};
-}
-
-void showRefusal(Window* window, const char* text) { messageBox(window, text, kProgramTitle, kMbOk | kMbIconError); }
 
 void preview(uint8_t status, int pitch, int velocity) {
     const EventRecord note{{uint8_t(pitch), uint8_t(velocity), 0, 0, 0, status}};
@@ -76,7 +67,7 @@ void insertAtPointer(Window* window, int pitch, int64_t tick) {
     preview(note.status, pitch, note.velocity);
     pauseServingMessages(kHoldMs);
     setCursor(CursorKind::Arrow);
-    waitForButtons();
+    waitForRelease(kLeftButton | kRightButton);
 }
 
 void redraw(Window* window) { invalidate(window); }
@@ -352,13 +343,13 @@ bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers) {
             return true;
         }
         preview(uint8_t(0x90), pitch, kPreviewVelocity);
-        waitForButtons();
+        waitForRelease(kLeftButton | kRightButton);
         return true;
     }
     if (shift) {
         if (note.off) setNoteSelected(*note.off, !noteSelected(*note.off));
         redraw(window);
-        waitForButtons();
+        waitForRelease(kLeftButton | kRightButton);
         return true;
     }
     if (note.off && !noteSelected(*note.off)) {
@@ -368,7 +359,7 @@ bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers) {
     const uint32_t end = note.off ? note.off->tick() : kLastTick;
     if (tick < note.on->tick() || tick > int64_t(end) + grid.zoom) {
         redraw(window);
-        waitForButtons();
+        waitForRelease(kLeftButton | kRightButton);
         return true;
     }
     editor.noteTemplate = {note.on->status(), note.on->data1(), note.on->data2()};
@@ -378,7 +369,7 @@ bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers) {
     const int held = mouseButtonsDown();
     if (held & kLeftButton) dragSelection(window, note);
     else if ((held & kRightButton) && note.off) dragLength(window, note);
-    else waitForButtons();
+    else waitForRelease(kLeftButton | kRightButton);
     return true;
 }
 
@@ -429,7 +420,7 @@ void quantizeSelectedNotes(Window* window, bool quantize) {
         EventRecord* first = editedChain(s, editor);
         NotePairs pairs(s, first);
         QuantizeCarry carry;
-        const int q = kTicksPerWhole / programValues().timebase.grooveStep;
+        const int q = grooveNumber(programValues().timebase.grooveStep);
         for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(s, p)) {
             if (!isNoteOn(p)) continue;
             const NoteOffSearch off = pairs.find(p);

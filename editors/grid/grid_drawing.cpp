@@ -131,19 +131,6 @@ void drawNotes(Canvas* canvas, MainPanels& panels, EventRecord* chain, const Gri
     clearClip(canvas);
 }
 
-// The value a lane bar shows, or -1 when the event is not of the lane's kind.
-int laneValue(const EventRecord& e, int kind) {
-    const uint8_t type = e.status() & 0xF0;
-    switch (kind) {
-        case -5: return isNoteOn(&e) ? e.data2() : -1;
-        case -4: return type == 0xA0 ? e.data2() : -1;
-        case -3: return type == 0xC0 ? e.data1() : -1;
-        case -2: return type == 0xD0 ? e.data1() : -1;
-        case -1: return type == 0xE0 ? e.data2() : -1;
-        default: return type == 0xB0 && e.data1() == kind ? e.data2() : -1;
-    }
-}
-
 Color laneColour(int kind, int value, bool selected) {
     if (kind == -1 || kind >= 0) return value < 64 ? kOrange : value == 64 ? kBlack : kRed;
     if (selected) return kBlack;
@@ -201,6 +188,18 @@ void drawLane(Canvas* canvas, MainPanels& panels, EventRecord* chain, const Grid
 }
 
 }  // namespace
+
+int laneValue(const EventRecord& e, int kind) {
+    const uint8_t type = e.status() & 0xF0;
+    switch (kind) {
+        case kVelocityLane: return isNoteOn(&e) ? e.data2() : -1;
+        case -4: return type == 0xA0 ? e.data2() : -1;
+        case -3: return type == 0xC0 ? e.data1() : -1;
+        case -2: return type == 0xD0 ? e.data1() : -1;
+        case -1: return type == 0xE0 ? e.data2() : -1;
+        default: return type == 0xB0 && e.data1() == kind ? e.data2() : -1;
+    }
+}
 
 void drawGrid(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridState& grid) {
     const GridGeometry g = gridGeometry(panels.units, grid);

@@ -8,6 +8,8 @@ struct EventRecord;
 struct MainPanels;
 struct SequencerState;
 
+// The value a lane bar shows for the event, -1 when it is not of the lane's kind.
+int laneValue(const EventRecord& e, int kind);
 // Keyboard strip, time lines, notes, lane header and lane for the window at grid.windowStart.
 void drawGrid(Canvas* canvas, MainPanels& panels, EventRecord* chain, GridState& grid);
 // The lane header and the whole lane, after the lane kind changed.

@@ -34,7 +34,6 @@ constexpr int kFirstSelectNotes = 3217;
 constexpr int kLastSelectNotes = 3221;
 constexpr int kHideGrooveButton = 5266;
 constexpr int kSnapButton = 5267;
-constexpr uint8_t kPreviewVelocity = 81;
 
 // The y of the inverted play-position line on screen, -1 when none is drawn.
 int playLineY = -1;
@@ -96,7 +95,7 @@ void drawGridValues(Canvas* canvas, MainPanels& panels) {
     selectScreenFont(canvas, panels.fonts, panels.units, previous);
 }
 
-// The increasing button one step up, the other one down, both two steps up or down.
+// The left button one step up, the right one down, both together no step.
 int stepped(int value, int buttonCode) {
     const int direction = buttonCode == kLeftButton ? 1 : buttonCode == kRightButton ? -1 : 0;
     return stepGridValue(value, direction);

@@ -37,18 +37,6 @@ CursorKind cursorFor(LaneTool tool) {
     return CursorKind::Arrow;
 }
 
-bool ofLaneKind(const EventRecord* p, int kind) {
-    const uint8_t type = p->status() & 0xF0;
-    switch (kind) {
-        case kVelocityLane: return isNoteOn(p);
-        case -4: return type == 0xA0;
-        case -3: return type == 0xC0;
-        case -2: return type == 0xD0;
-        case -1: return type == 0xE0;
-        default: return type == 0xB0 && p->data1() == kind;
-    }
-}
-
 // Program and channel pressure keep their value in the first data byte.
 void setLaneValue(EventRecord& e, int kind, int value) {
     if (kind == -3 || kind == -2) e.setData1(uint8_t(value));
@@ -126,7 +114,7 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
     EventRecord* first = editedChain(state, editor);
     std::vector<EventRecord*> found;
     for (EventRecord* p = findFirstAtOrAfter(state, first, from); !isChainEnd(p) && p->tick() <= to; p = nextEvent(state, p)) {
-        if (ofLaneKind(p, kind)) found.push_back(p);
+        if (laneValue(*p, kind) >= 0) found.push_back(p);
     }
     EventRecord* touched = found.empty() ? nullptr : found.back();
     if (tool == LaneTool::magnifier) {
@@ -196,8 +184,7 @@ bool laneClick(Window* window, Point point, int buttonCode, int modifiers) {
     const bool changes = tool == LaneTool::finger || (tool != LaneTool::magnifier && grid.laneKind != kVelocityLane);
     // Asked once for the drag rather than at every pointer step.
     if (changes && refusedWhileRecording(window, *programValues().state)) {
-        waitForRelease();
-        homeView().click = ClickState{};
+        waitForRelease(kLeftButton | kRightButton);
         return true;
     }
     setCursor(cursorFor(tool));

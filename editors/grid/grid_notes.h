@@ -4,6 +4,9 @@
 struct EventRecord;
 struct SequencerState;
 
+// The velocity of a key played from the grid when no note sets one.
+constexpr uint8_t kPreviewVelocity = 81;
+
 constexpr const char* kNoteOverlapsMessage = "Note Overlaps!";
 constexpr const char* kOneNoteSelectedMessage = "At least one note must be selected!";
 constexpr const char* kNoEventsSelectedMessage = "No events selected!";

@@ -25,8 +25,8 @@ Rect fieldRect(int number) {
     return rect;
 }
 
-void waitForRelease() {
-    while (mouseButtonsDown() & kLeftButton) {
+void waitForRelease(int buttons) {
+    while (mouseButtonsDown() & buttons) {
         processPendingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -26,7 +26,7 @@ void resetHomeView();
 // The number of the home-view field under the point, and a field's rectangle.
 int fieldAt(Point point);
 Rect fieldRect(int number);
-// Waits until the left button is up and forgets the buttons held.
-void waitForRelease();
+// Waits until the buttons (the left one unless told) are up and forgets the buttons held.
+void waitForRelease(int buttons = kLeftButton);
 // Waits the milliseconds while the window's messages keep being served (drags, pauses).
 void pauseServingMessages(int ms);
