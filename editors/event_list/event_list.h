@@ -32,9 +32,28 @@ constexpr int kEventRows = 16;
 constexpr uint32_t kLastEditorPosition = 0xFEC18;  // past the song-mode offset
 constexpr int kEditorFieldCount = 14;
 constexpr int kEditorButtonCount = 19;
-constexpr int kFirstEditorButton = 5250;
-// The tempo editor's "Process..." button: the shell opens the tempo processing for it.
-constexpr int kProcessTempoButton = 5268;
+// The editor's push buttons by command; its buttons array holds them from the first on.
+enum EditorButtonCommand : int {
+    kFirstEditorButton = 5250,
+    kOkButton = kFirstEditorButton,
+    kUnlockButton = 5251,
+    kDeleteButton = 5252,
+    kCueButton = 5253,
+    kFirstFilterButton = 5254,  // on, off, prg, pw, aft, ctr
+    kLastFilterButton = 5259,
+    kQuantizeButton = 5260,
+    kDequantizeButton = 5261,
+    kStepInputButton = 5262,
+    kInsertNoteButton = 5263,
+    kInsertOtherButton = 5264,
+    kChangeEventButton = 5265,
+    kHideGrooveButton = 5266,
+    kSnapButton = 5267,
+    kProcessTempoButton = 5268,  // the tempo editor's "Process...": the shell opens the tempo processing
+};
+// "Select Notes": All, Toggle, Following, Equal Pitch, Lower/Same Pitch.
+constexpr int kFirstSelectNotes = 3217;
+constexpr int kLastSelectNotes = 3221;
 
 struct NoteTemplate {
     uint8_t status = 0x90;

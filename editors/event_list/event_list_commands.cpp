@@ -26,21 +26,6 @@
 
 namespace {
 
-enum EditorCommand : int {
-    kOkButton = 5250,
-    kUnlockButton = 5251,
-    kFirstFilterButton = 5254,
-    kLastFilterButton = 5259,
-    kDeleteButton = 5252,
-    kCueButton = 5253,
-    kQuantizeButton = 5260,
-    kDequantizeButton = 5261,
-    kStepInputButton = 5262,
-    kInsertNoteButton = 5263,
-    kInsertOtherButton = 5264,
-    kChangeEventButton = 5265,
-};
-
 void redrawRows(Window* window) {
     // The grid shows a change by drawing itself afresh.
     if (eventListEditor().grid) return invalidate(window);

@@ -18,9 +18,6 @@
 
 namespace {
 
-// "Select Notes": All, Toggle, Following, Equal Pitch, Lower/Same Pitch.
-constexpr int kSelectNotesItems[] = {3217, 3218, 3219, 3220, 3221};
-
 // File and Functions items no editor may run while it is open.
 constexpr int kGreyedAlways[] = {1101, 1102, 1105, 1106, 1107, 1108, 1109, 1110, 1201, 3801, 3802, 3803, 3804,
                                  3805, 3806, 3807, 3808, 2102, 2103, 2112, 3109, 3110, 3111, 3228, 3229, 3230,
@@ -124,7 +121,7 @@ void createButtons(Window* window, EventListEditor& editor) {
         const EditorButton& place = kButtons[i];
         if (!shownIn(place, editor.kind, editor.grid)) continue;
         const int height = place.heightV2 ? 2 * V + 1 : 5 * V / 4 + 1;
-        const char* text = place.command == 5264 ? insertText(editor.kind) : place.text;
+        const char* text = place.command == kInsertOtherButton ? insertText(editor.kind) : place.text;
         editor.buttons[i] = createPushButton(window, place.command, text, place.x4 * H / 4, place.y4 * V / 4 + place.yPixels,
                                              place.width4 * H / 4 + 1, height);
         setButtonFont(editor.buttons[i], panels.fonts.font[kSmallFont]);
@@ -199,11 +196,12 @@ bool openEventList(Window* window, EditorKind kind, bool grid) {
     upper.firstChild = &editor.fields[0];
     createButtons(window, editor);
     setButtonHighlight(homeView().buttons[editor.grid ? kGridSlot : kEventSlot], true);
-    for (int id : kSelectNotesItems) enableMenuItem(window, id, editor.grid);
+    for (int id = kFirstSelectNotes; id <= kLastSelectNotes; ++id) enableMenuItem(window, id, editor.grid);
     for (int i = 0; i < kFilterCount; ++i) {
-        if (editor.buttons[4 + i]) setButtonHighlight(editor.buttons[4 + i], filterFlag(editor.filters, i));
+        PushButton* filter = editor.buttons[kFirstFilterButton - kFirstEditorButton + i];
+        if (filter) setButtonHighlight(filter, filterFlag(editor.filters, i));
     }
-    if (editor.buttons[12]) setButtonHighlight(editor.buttons[12], state.stepInput.load() != 0);
+    if (PushButton* step = editor.buttons[kStepInputButton - kFirstEditorButton]) setButtonHighlight(step, state.stepInput.load() != 0);
     invalidate(window);
     return true;
 }
@@ -217,7 +215,7 @@ void closeEventList(Window* window) {
         editor.greyed[slot] = false;
     });
     state.stepInput.store(0);
-    for (int id : kSelectNotesItems) enableMenuItem(window, id, false);
+    for (int id = kFirstSelectNotes; id <= kLastSelectNotes; ++id) enableMenuItem(window, id, false);
     if (editor.grid) clearNoteSelection(state, editedChain(state, editor));
     editor.grid = false;
     setScrollBarVisible(window, true);

@@ -378,7 +378,7 @@ void selectNotesCommand(Window* window, int id) {
                                      SelectNotes::equalPitch, SelectNotes::lowerOrSamePitch};
     EventListEditor& editor = eventListEditor();
     const uint32_t current = editor.current && !isChainEnd(editor.current) ? editor.current->tick() : 0;
-    if (!selectNotes(song(), chain(), kinds[id - 3217], current)) return showRefusal(window, kOneNoteSelectedMessage);
+    if (!selectNotes(song(), chain(), kinds[id - kFirstSelectNotes], current)) return showRefusal(window, kOneNoteSelectedMessage);
     redraw(window);
 }
 

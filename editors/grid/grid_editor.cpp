@@ -27,14 +27,6 @@
 
 namespace {
 
-constexpr int kDeleteButton = 5252;
-constexpr int kQuantizeButton = 5260;
-constexpr int kDequantizeButton = 5261;
-constexpr int kFirstSelectNotes = 3217;
-constexpr int kLastSelectNotes = 3221;
-constexpr int kHideGrooveButton = 5266;
-constexpr int kSnapButton = 5267;
-
 // The y of the inverted play-position line on screen, -1 when none is drawn.
 int playLineY = -1;
 
