@@ -64,19 +64,15 @@ bool runBox(const MultiRecordEditor& editor, BoxData& data) {
     return data.accepted;
 }
 
-// The bytes of a multi-record event: bytes 0 and 1 of its record, then 0 to 5 of each
-// continuation, until the last of them or until stop says so.
+// The bytes of a multi-record event, at most limit, up to the first one stop says ends it.
 template <typename Stop>
 std::vector<uint8_t> readContents(const SequencerState& state, EventRecord* event, size_t limit, Stop stop) {
     std::vector<uint8_t> bytes;
-    const int records = eventLength(state, event);
-    EventRecord* p = event;
-    for (int r = 0; r < records && bytes.size() < limit; ++r, p = nextSlot(state, p)) {
-        for (int b = 0; b < (r == 0 ? 2 : 6) && bytes.size() < limit; ++b) {
-            bytes.push_back(p->bytes[b]);
-            if (stop(p->bytes[b])) return bytes;
-        }
-    }
+    readBytes(state, event, [&](uint8_t byte) {
+        if (bytes.size() >= limit) return false;
+        bytes.push_back(byte);
+        return !stop(byte);
+    });
     return bytes;
 }
 

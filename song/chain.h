@@ -137,3 +137,12 @@ std::vector<EventRecord> sysexRecords(uint32_t tick, std::span<const uint8_t> bo
 std::vector<EventRecord> textRecords(uint32_t tick, std::string_view text);
 std::vector<uint8_t> readSysex(const SequencerState& state, EventRecord* p);  // body, 0xF7 included
 std::string readText(const SequencerState& state, EventRecord* p);
+// Calls take(byte) for each stored byte of the multi-record event at p, in order, until it
+// returns false or the event's records end.
+template <class Take>
+void readBytes(const SequencerState& state, EventRecord* p, Take take) {
+    if (!take(p->bytes[0]) || !take(p->bytes[1])) return;
+    for (EventRecord* r = nextSlot(state, p); isContinuation(r); r = nextSlot(state, r))
+        for (uint8_t byte : r->bytes)
+            if (!take(byte)) return;
+}
