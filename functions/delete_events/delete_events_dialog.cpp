@@ -209,7 +209,7 @@ void run(FunctionDialog& frame) {
             done = deleteOrKeep(state, v.condition, function == EventFunction::keep, range->from, range->to, pattern, track);
         }
     }
-    if (!done) messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconExclamation);
+    if (!done) warn(window, kNotEnoughMemoryText);
     if (function == EventFunction::transform) askAndCheckTrack(window, pattern, track, false);
     showTrack(window, pattern, track);
 }
