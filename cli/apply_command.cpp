@@ -34,10 +34,6 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tavelo-cli apply IN OUT [--pattern P] [--track T] FUNCTION [NAME=VALUE ...]\n";
-constexpr const char* kCantCopyToSourceTrack = "Can't copy to source track!";
-constexpr const char* kLocatorsReversed = "Left locator can't be\nbigger than Right locator!";
-constexpr const char* kTooMuch = "That's to much!";
-constexpr uint32_t kPastSongEnd = 0xFF001;
 
 // What a function works on: the song, the current pattern and track, the parameters given.
 struct Apply {
@@ -70,14 +66,13 @@ int refuse(const char* message) {
     return 1;
 }
 
-int range(Apply& a, const char* name, int low, int high, int& from, int& to, int shownBase = 0) {
+void range(Apply& a, const char* name, int low, int high, int& from, int& to, int shownBase = 0) {
     const std::string* text = a.value(name);
-    if (!text) return 0;
+    if (!text) return;
     const std::optional<RangeArgument> r = parseRangeArgument(*text, low + shownBase, high + shownBase);
-    if (!r) return a.fail(std::string(name) + "= takes a range A-B"), 0;
+    if (!r) return a.fail(std::string(name) + "= takes a range A-B");
     from = r->from - shownBase;
     to = r->to - shownBase;
-    return 0;
 }
 
 EventCondition conditionOf(Apply& a) {
@@ -115,9 +110,9 @@ int resultValue(Apply& a, const char* name, int low, int high, bool swapAllowed,
 void processOf(Apply& a, const char* name, char& op, int& amount) {
     const std::string* text = a.value(name);
     if (!text) return;
+    const bool withOperator = !text->empty() && std::strchr("+-%", (*text)[0]) != nullptr;
     const std::optional<int> value =
-        text->empty() || std::strchr("+-%", (*text)[0]) == nullptr ? std::nullopt
-                                                                   : parseNumberArgument(text->substr(1), 0, 999);
+        withOperator ? parseNumberArgument(text->substr(1), 0, kMaxProcessValue) : std::nullopt;
     if (!value) return a.fail(std::string(name) + "= takes +N, -N or %N");
     op = (*text)[0];
     amount = *value;
@@ -129,8 +124,10 @@ TransformResult resultOf(Apply& a) {
     const std::string* type = a.value("result-type");
     if (type && *type != "keep") {
         const std::optional<int> index = parseEventType(*type);
-        if (!index || *index < kTypeNoteOff || *index > 8) a.fail("result-type= takes keep, noteoff, note ... pitchwheel");
-        else r.type = *index;
+        if (!index || *index < kTypeNoteOff || *index > kLastTransformType)
+            a.fail("result-type= takes keep, noteoff, note ... pitchwheel");
+        else
+            r.type = *index;
     }
     r.channel = resultValue(a, "result-channel", 0, 15, false, 1);
     r.data1 = resultValue(a, "result-data1", 0, 127, true);
@@ -140,31 +137,32 @@ TransformResult resultOf(Apply& a) {
     return r;
 }
 
-int eventFunction(Apply& a, int kind) {
+// The range of a function with from= and to=: none when the right locator lies before the left.
+std::optional<TickRange> rangeOf(const Apply& a) { return locatorRange(a.betweenLocators, a.left, a.right); }
+
+int eventFunction(Apply& a, EventFunction function) {
     const EventCondition condition = conditionOf(a);
     const TransformResult result = resultOf(a);
     if (!a.error.empty()) return std::fprintf(stderr, "%s\n", a.error.c_str()), 2;
     if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
     SequencerState& state = a.song.state;
-    if (state.freeBlocks < uint32_t(a.slot().blockCount) + 3) return refuse(kNotEnoughMemoryText);
-    uint32_t from = 0;
-    uint32_t to = kLastTick;
-    if (a.betweenLocators) {
-        if (a.right < a.left) return 0;
-        from = uint32_t(a.left);
-        to = uint32_t(a.right);
-    }
-    if (kind == 2) {
-        transform(state, condition, result, from, to, a.pattern, a.track);
+    if (const char* refusal = eventFunctionRefusal(state, a.pattern, a.track)) return refuse(refusal);
+    const std::optional<TickRange> range = rangeOf(a);
+    if (!range) return 0;
+    if (function == EventFunction::transform) {
+        transform(state, condition, result, range->from, range->to, a.pattern, a.track);
         checkTrack(state, a.pattern, a.track);
         return 0;
     }
-    return deleteOrKeep(state, condition, kind == 1, from, to, a.pattern, a.track) ? 0 : refuse(kNotEnoughMemoryText);
+    const bool keep = function == EventFunction::keep;
+    if (!deleteOrKeep(state, condition, keep, range->from, range->to, a.pattern, a.track))
+        return refuse(kNotEnoughMemoryText);
+    return 0;
 }
 
-int deleteEvents(Apply& a) { return eventFunction(a, 0); }
-int keepEvents(Apply& a) { return eventFunction(a, 1); }
-int transformEvents(Apply& a) { return eventFunction(a, 2); }
+int deleteEvents(Apply& a) { return eventFunction(a, EventFunction::remove); }
+int keepEvents(Apply& a) { return eventFunction(a, EventFunction::keep); }
+int transformEvents(Apply& a) { return eventFunction(a, EventFunction::transform); }
 
 int checkTrackFunction(Apply& a) {
     if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
@@ -183,21 +181,15 @@ void modifyRow(Apply& a, const char* name, int low, int high, int& value, bool& 
     on = true;
 }
 
-// The range of a function with from= and to=: none when the right locator lies before the left.
-std::optional<TickRange> rangeOf(const Apply& a) {
-    if (!a.betweenLocators) return TickRange{0, kLastTick};
-    if (a.right < a.left) return std::nullopt;
-    return TickRange{uint32_t(a.left), uint32_t(a.right)};
-}
-
 int modifyFunction(Apply& a) {
     ModifyTrackSettings s;
     modifyRow(a, "channel", 0, 15, s.channel, s.channelOn, 1);
-    modifyRow(a, "transpose", -64, 64, s.transpose, s.transposeOn);
-    modifyRow(a, "velocity", -99, 127, s.velocity, s.velocityOn);
-    modifyRow(a, "compress", 0, 4, s.compress, s.compressOn);
+    modifyRow(a, "transpose", -kMaxTranspose, kMaxTranspose, s.transpose, s.transposeOn);
+    modifyRow(a, "velocity", kMinVelocity, 127, s.velocity, s.velocityOn);
+    modifyRow(a, "compress", 0, kMaxCompress, s.compress, s.compressOn);
     if (const std::string* q = a.value("quantize")) {
-        const std::optional<int> value = *q == "no" ? std::optional<int>(kNoQuantize) : parseNumberArgument(*q, 4, 48);
+        const std::optional<int> value =
+            *q == "no" ? std::optional<int>(kNoQuantize) : parseNumberArgument(*q, kMinQuantize, kMaxQuantize);
         if (!value || (*value != kNoQuantize && !isQuantizeValue(*value))) a.fail("quantize= takes no, 4, 6, 8, 12, 16, 24, 32 or 48");
         s.quantize = value.value_or(kNoQuantize);
         s.quantizeOn = true;
@@ -244,13 +236,8 @@ int pushFunction(Apply& a) {
 
 // The program's message for a result; false when the change was refused.
 bool reported(MeasuresResult result) {
-    switch (result) {
-        case MeasuresResult::done: return true;
-        case MeasuresResult::notEnoughMemory: printMessage(kNotEnoughMemoryText); return false;
-        case MeasuresResult::tooManyMeasures: printMessage(kTooManyMeasuresMessage); return false;
-        case MeasuresResult::timeShift: printMessage(kTimeShiftMessage); return true;
-    }
-    return false;
+    if (const char* message = measuresMessage(result)) printMessage(message);
+    return !measuresRefused(result);
 }
 
 int measuresFunction(Apply& a, bool remove) {
@@ -262,7 +249,7 @@ int measuresFunction(Apply& a, bool remove) {
                2;
     const bool currentTrack = scope && *scope == "track";
     if (currentTrack && !a.slot().hasData) return refuse(kNoDataOnTrackMessage);
-    if (a.right < a.left) return refuse(kLocatorsReversed);
+    if (a.right < a.left) return refuse(kLocatorsReversedMessage);
     SequencerState& state = a.song.state;
     const uint32_t from = uint32_t(a.left);
     const uint32_t to = uint32_t(a.right);
@@ -296,19 +283,14 @@ int copyTrackFunction(Apply& a) {
     SequencerState& state = a.song.state;
     const TrackRef source{a.pattern, a.track};
     const TrackRef destination{a.destination->pattern, a.destination->track};
-    const TrackSlot& from = a.slot();
-    const TrackSlot& to = trackSlot(state, destination.pattern, destination.track);
-    if (!from.hasData) return refuse(kNoDataOnTrackMessage);
-    if (source.pattern == destination.pattern && source.track == destination.track) return refuse(kCantCopyToSourceTrack);
+    if (const char* refusal = copyTrackRefusal(state, source, destination)) return refuse(refusal);
     const PartCopy part{source, destination, a.left, a.right, *mode};
+    const bool whole = *mode == CopyMode::whole;
     bool done = false;
-    if (to.hasData) {
-        if (uint32_t(to.blockCount) + 2u * from.blockCount + 5u >= state.freeBlocks) return refuse(kNotEnoughMemoryText);
-        done = *mode == CopyMode::whole ? mergeTracks(state, source, destination, true) : mergeCopiedPart(state, part, true);
-    } else {
-        if (state.freeBlocks < uint32_t(from.blockCount) + 2u) return refuse(kNotEnoughMemoryText);
-        done = *mode == CopyMode::whole ? copyWholeTrack(state, source, destination) : copyPart(state, part);
-    }
+    if (trackSlot(state, destination.pattern, destination.track).hasData)
+        done = whole ? mergeTracks(state, source, destination, true) : mergeCopiedPart(state, part, true);
+    else
+        done = whole ? copyWholeTrack(state, source, destination) : copyPart(state, part);
     if (!done) return refuse(kNotEnoughMemoryText);
     state.currentPattern = int16_t(destination.pattern);
     state.currentTrack = int16_t(destination.track);
@@ -333,12 +315,9 @@ int segmentFunction(Apply& a, bool wholePattern) {
                             wholePattern ? "copy-pattern-segment" : "copy-segment", wholePattern ? "P" : "P.T"),
                2;
     SequencerState& state = a.song.state;
-    if (!wholePattern && !a.slot().hasData) return refuse(kNoDataOnTrackMessage);
-    if (a.right < a.left) return refuse(kLocatorsReversed);
-    const int64_t length = int64_t(a.right - a.left) * *copies;
-    if (*at + length >= kPastSongEnd) return refuse(kTooMuch);
     SegmentCopy segment{{a.pattern, a.track}, {a.destination->pattern, a.destination->track}, a.left, a.right,
                         int32_t(*at), *copies, a.has("replace")};
+    if (const char* refusal = copySegmentRefusal(state, segment, wholePattern)) return refuse(refusal);
     if (!wholePattern) {
         if (!copySegment(state, segment)) return refuse(kNotEnoughMemoryText);
     } else {

@@ -45,10 +45,15 @@ constexpr DialogTemplate kTemplates[] = {
 
 }  // namespace
 
-const DialogTemplate* findDialogTemplate(const char* name) {
-    for (const DialogTemplate& dialogTemplate : kTemplates) {
+const DialogTemplate* findTemplateIn(std::span<const DialogTemplate> templates, const char* name) {
+    for (const DialogTemplate& dialogTemplate : templates) {
         if (std::strcmp(dialogTemplate.name, name) == 0) return &dialogTemplate;
     }
+    return nullptr;
+}
+
+const DialogTemplate* findDialogTemplate(const char* name) {
+    if (const DialogTemplate* own = findTemplateIn(kTemplates, name)) return own;
     if (const DialogTemplate* function = findTrackFunctionTemplate(name)) return function;
     if (const DialogTemplate* change = findTrackChangeTemplate(name)) return change;
     if (const DialogTemplate* setup = findSetupDialogTemplate(name)) return setup;

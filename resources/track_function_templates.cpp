@@ -1,8 +1,9 @@
 #include "resources/track_function_templates.h"
 
+#include "resources/dialog_templates.h"
+
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -123,8 +124,5 @@ constexpr DialogTemplate kTemplates[] = {
 }  // namespace
 
 const DialogTemplate* findTrackFunctionTemplate(const char* name) {
-    for (const DialogTemplate& dialogTemplate : kTemplates) {
-        if (std::strcmp(dialogTemplate.name, name) == 0) return &dialogTemplate;
-    }
-    return nullptr;
+    return findTemplateIn(kTemplates, name);
 }

@@ -44,7 +44,6 @@ enum TrackFunctionControl : int {
     kDeleteResultLabel3 = 446,
     kDeleteResultLabel4 = 447,
     kDeleteProcessLabel1 = 448,
-    kDeleteProcessLabel2 = 449,
 };
 
 // The templates by name; null when there is none.

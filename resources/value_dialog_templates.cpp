@@ -1,6 +1,7 @@
 #include "resources/value_dialog_templates.h"
 
-#include <cstring>
+#include "resources/dialog_templates.h"
+
 #include <iterator>
 
 namespace {
@@ -31,8 +32,5 @@ constexpr DialogTemplate kTemplates[] = {
 }  // namespace
 
 const DialogTemplate* findValueDialogTemplate(const char* name) {
-    for (const DialogTemplate& dialogTemplate : kTemplates) {
-        if (std::strcmp(dialogTemplate.name, name) == 0) return &dialogTemplate;
-    }
-    return nullptr;
+    return findTemplateIn(kTemplates, name);
 }

@@ -1,15 +1,12 @@
 #include "functions/check_track/check_track_command.h"
 
 #include "editors/track_list/track_list_clicks.h"
-#include "files/pattern_track_files.h"
 #include "functions/check_track/check_track.h"
+#include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "program/program_values.h"
-#include "song/song_structure.h"
 #include "song/system_texts.h"
-#include "song/undo_copy.h"
-#include "transport/engine_control.h"
 
 namespace {
 
@@ -19,14 +16,9 @@ constexpr const char* kCheckTrackQuestion = "Check track?";
 
 void askAndCheckTrack(Window* window, int pattern, int track, bool withUndo) {
     SequencerState& state = *programValues().state;
-    if (refusedWhileRecording(window, state)) return;
-    if (!trackSlot(state, pattern, track).hasData) {
-        messageBox(window, kNoDataOnTrackMessage, kProgramTitle, kMbOk | kMbIconExclamation);
-        return;
-    }
+    if (refusedForTrack(window, state, pattern, track)) return;
     if (messageBox(window, kCheckTrackQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-    if (withUndo && !saveUndo(state, programValues().undo, pattern, track))
-        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+    if (withUndo) saveTrackUndo(window, state, pattern, track);
     {
         BusyCursor busy;
         checkTrack(state, pattern, track);

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "driver/state/engine_lock.h"
+#include "files/pattern_track_files.h"
 #include "functions/delete_events/delete_events.h"
+#include "functions/track_function/tick_range.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "transport/engine_control.h"
@@ -12,7 +14,8 @@
 namespace {
 
 constexpr char kSegmentName[] = " Segment  ";
-constexpr uint32_t kLastCopiedTick = 0xFEFFF;
+constexpr uint32_t kLastCopiedTick = kLastTick - 1;
+constexpr int64_t kPastSongEnd = int64_t(kLastTick) + 1;
 
 void clearScratch(SequencerState& state) {
     EngineHalt halt(state);
@@ -54,6 +57,15 @@ bool shiftChain(SequencerState& state, EventRecord* first, int32_t offset) {
 }
 
 }  // namespace
+
+const char* copySegmentRefusal(SequencerState& state, const SegmentCopy& copy, bool wholePattern) {
+    if (!wholePattern && !trackSlot(state, copy.source.pattern, copy.source.track).hasData)
+        return kNoDataOnTrackMessage;
+    if (copy.right < copy.left) return kLocatorsReversedMessage;
+    const int64_t length = int64_t(copy.right - copy.left) * copy.copies;
+    if (copy.position + length >= kPastSongEnd) return kTooMuchMessage;
+    return nullptr;
+}
 
 bool copySegment(SequencerState& state, const SegmentCopy& copy) {
     TrackSlot& source = trackSlot(state, copy.source.pattern, copy.source.track);

@@ -6,6 +6,7 @@
 #include "files/pattern_track_files.h"
 #include "functions/copy_segment/copy_segment.h"
 #include "functions/track_copy/copy_values.h"
+#include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "program/function_locators.h"
@@ -14,16 +15,11 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 
 namespace {
 
-constexpr const char* kLocatorsReversedMessage = "Left locator can't be\nbigger than Right locator!";
-constexpr const char* kTooMuchMessage = "That's to much!";
 constexpr const char* kOverlapQuestion = "Segment overlaps! Do you want this?";
-constexpr const char* kCantUndoQuestion = "This operation can't be undone!\nContinue?";
-constexpr int32_t kPastSongEnd = 0xFF001;
 constexpr int kMaxCopies = 99;
 
 enum Field { kPositionField = kFirstOwnField, kCopiesField };
@@ -53,10 +49,6 @@ bool ask(Window* window, const char* question) {
     return messageBox(window, question, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes;
 }
 
-void warn(Window* window, const char* text, unsigned icon = kMbIconExclamation) {
-    messageBox(window, text, kProgramTitle, kMbOk | icon);
-}
-
 SegmentCopy segmentOf(const CopyValues& v, int sourceTrack, int destinationTrack) {
     return {{v.sourcePattern, sourceTrack},     {v.destinationPattern, destinationTrack}, functionLocators.left,
             functionLocators.right,             v.position,                               v.copies,
@@ -70,17 +62,15 @@ void ok(FunctionDialog& frame) {
     CopyValues& v = copyValues();
     const int32_t left = functionLocators.left;
     const int32_t right = functionLocators.right;
-    if (!wholePattern && !trackSlot(state, v.sourcePattern, v.sourceTrack).hasData) return warn(window, kNoDataOnTrackMessage);
-    if (right < left) return warn(window, kLocatorsReversedMessage);
+    if (const char* refusal = copySegmentRefusal(state, segmentOf(v, v.sourceTrack, v.destinationTrack), wholePattern))
+        return warn(window, refusal);
     const int64_t length = int64_t(right - left) * v.copies;
-    if (v.position + length >= kPastSongEnd) return warn(window, kTooMuchMessage);
     const bool sameTrack = v.sourcePattern == v.destinationPattern && (wholePattern || v.sourceTrack == v.destinationTrack);
     const bool overlaps = v.position < right && v.position + length > left;
     if (sameTrack && overlaps && !ask(window, kOverlapQuestion)) return;
     if (!wholePattern) {
-        if (trackSlot(state, v.destinationPattern, v.destinationTrack).hasData &&
-            !saveUndo(state, programValues().undo, v.destinationPattern, v.destinationTrack))
-            warn(window, kUndoWontWorkMessage);
+        if (trackSlot(state, v.destinationPattern, v.destinationTrack).hasData)
+            saveTrackUndo(window, state, v.destinationPattern, v.destinationTrack);
         bool done;
         {
             BusyCursor busy;

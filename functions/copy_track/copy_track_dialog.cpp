@@ -1,10 +1,13 @@
 #include "functions/copy_track/copy_track_dialog.h"
 
+#include <cstring>
+
 #include "editors/home/dialog_environment.h"
 #include "functions/copy_track/copy_dialog_fields.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "files/pattern_track_files.h"
 #include "functions/track_copy/copy_values.h"
+#include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "program/function_locators.h"
@@ -13,12 +16,10 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 
 namespace {
 
-constexpr const char* kCantCopyToSourceTrack = "Can't copy to source track!";
 constexpr const char* kMergeCopiedPartQuestion = "Merge copied part?";
 constexpr const char* kMergeTracksQuestion = "Merge tracks?";
 constexpr const char* const kCopyModes[] = {"OFF", "Part Copy", "Extract"};
@@ -34,11 +35,9 @@ void command(FunctionDialog& frame, int id) {
     if (id == kCopyModeCombo) copyValues().mode = CopyMode(comboSelection(frame.dialog, kCopyModeCombo));
 }
 
-void warn(Window* window, const char* text) { messageBox(window, text, kProgramTitle, kMbOk | kMbIconExclamation); }
-
 // Keeps the destination for Undo, then copies or merges.
 void keepAndRun(Window* window, SequencerState& state, TrackRef destination, bool (*run)(SequencerState&)) {
-    if (!saveUndo(state, programValues().undo, destination.pattern, destination.track)) warn(window, kUndoWontWorkMessage);
+    saveTrackUndo(window, state, destination.pattern, destination.track);
     bool done;
     {
         BusyCursor busy;
@@ -57,18 +56,18 @@ void ok(FunctionDialog& frame) {
     Window* window = frame.environment.owner;
     SequencerState& state = *frame.environment.state;
     CopyValues& v = copyValues();
+    const TrackRef source{v.sourcePattern, v.sourceTrack};
     const TrackRef destination{v.destinationPattern, v.destinationTrack};
-    const TrackSlot& from = trackSlot(state, v.sourcePattern, v.sourceTrack);
-    const TrackSlot& to = trackSlot(state, v.destinationPattern, v.destinationTrack);
-    const char* refusal = nullptr;
-    if (!from.hasData) {
-        refusal = kNoDataOnTrackMessage;
-    } else if (v.sourcePattern == v.destinationPattern && v.sourceTrack == v.destinationTrack) {
-        refusal = kCantCopyToSourceTrack;
-    } else if (to.hasData) {
-        if (uint32_t(to.blockCount) + 2u * from.blockCount + 5u >= state.freeBlocks) {
-            warn(window, kNotEnoughMemoryText);
-        } else if (v.mode != CopyMode::whole) {
+    const bool merge = trackSlot(state, v.destinationPattern, v.destinationTrack).hasData;
+    if (const char* refusal = copyTrackRefusal(state, source, destination)) {
+        warn(window, refusal);
+        // A merge refused for memory keeps the destination chosen.
+        if (!merge || std::strcmp(refusal, kNotEnoughMemoryText) != 0) {
+            v.destinationPattern = state.currentPattern;
+            v.destinationTrack = state.currentTrack;
+        }
+    } else if (merge) {
+        if (v.mode != CopyMode::whole) {
             if (messageBox(window, kMergeCopiedPartQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes)
                 keepAndRun(window, state, destination, [](SequencerState& s) { return mergeCopiedPart(s, partCopy(), true); });
         } else if (messageBox(window, kMergeTracksQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) == kIdOk) {
@@ -77,18 +76,11 @@ void ok(FunctionDialog& frame) {
                 return mergeTracks(s, c.source, c.destination, true);
             });
         }
-    } else if (state.freeBlocks < uint32_t(from.blockCount) + 2u) {
-        refusal = kNotEnoughMemoryText;
     } else {
         keepAndRun(window, state, destination, [](SequencerState& s) {
             const PartCopy c = partCopy();
             return c.mode == CopyMode::whole ? copyWholeTrack(s, c.source, c.destination) : copyPart(s, c);
         });
-    }
-    if (refusal) {
-        warn(window, refusal);
-        v.destinationPattern = state.currentPattern;
-        v.destinationTrack = state.currentTrack;
     }
     showTrack(window, v.destinationPattern, v.destinationTrack);
 }

@@ -7,6 +7,12 @@
 // Delete, keep and transform the events of one track that meet a condition, in the tick
 // range from <= tick < to.
 
+enum class EventFunction { remove, keep, transform };  // "Delete Events", "Keep Events", "Transform Events"
+
+// kNotEnoughMemoryText when the pool cannot spare the track's blocks + 3, which every one of
+// the three asks before it starts; nullptr otherwise.
+const char* eventFunctionRefusal(SequencerState& state, int pattern, int track);
+
 // Rebuilds the track without (keep false) or with only (keep true) the events in range that
 // meet the condition; note-offs go and stay with their note-ons. False, with nothing changed,
 // when the pool cannot spare the track's blocks + 3.
@@ -20,6 +26,8 @@ bool deleteInRange(SequencerState& state, EventCondition condition, uint32_t fro
 constexpr int kKeepValue = -1;  // result channel and bytes: leave as it is
 constexpr int kSwapValue = -2;  // result bytes: take the other byte
 constexpr int kNoProcess = -1;
+constexpr int kMaxProcessValue = 999;
+constexpr int kLastTransformType = 8;  // result types end at pitch wheel
 
 struct TransformResult {
     int type = 3;  // 1 keeps the status type; 2 to 8 give 0x8n to 0xEn

@@ -41,9 +41,7 @@ enum Field {
     kValue2Field,
 };
 
-constexpr int kMaxProcessValue = 999;
 constexpr int kFirstTransformType = 1;
-constexpr int kLastTransformType = 8;
 const char* const kOperators[] = {"+", "-", "%"};
 const char* const kLengthConditions[] = {"Ignore", "Shorter than", "Longer than"};
 
@@ -197,10 +195,7 @@ void run(FunctionDialog& frame) {
     const int track = state.currentTrack;
     v.locatorMode = comboSelection(frame.dialog, kDeleteLocatorCombo);
     saveTrackUndo(window, state, pattern, track);
-    if (state.freeBlocks < uint32_t(trackSlot(state, pattern, track).blockCount) + 3) {
-        messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconExclamation);
-        return;
-    }
+    if (const char* refusal = eventFunctionRefusal(state, pattern, track)) return warn(window, refusal);
     const std::optional<TickRange> range = functionRange(v.locatorMode);
     if (!range) return;
     const EventFunction function = functionOf(frame);
@@ -214,7 +209,7 @@ void run(FunctionDialog& frame) {
             done = deleteOrKeep(state, v.condition, function == EventFunction::keep, range->from, range->to, pattern, track);
         }
     }
-    if (!done) messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconExclamation);
+    if (!done) warn(window, kNotEnoughMemoryText);
     if (function == EventFunction::transform) askAndCheckTrack(window, pattern, track, false);
     showTrack(window, pattern, track);
 }
@@ -249,7 +244,7 @@ void addRangeField(FunctionDialog& frame, int number, int controlId, ValueFieldK
 
 void eventFunctionCommand(Window* window, EventFunction function) {
     SequencerState& state = *programValues().state;
-    if (trackFunctionRefused(window, state)) return;
+    if (refusedForTrack(window, state, state.currentPattern, state.currentTrack)) return;
     EventFunctionValues& v = values();
     int& type = v.condition.type;
     if (function == EventFunction::transform) {

@@ -1,8 +1,8 @@
 #pragma once
 
-struct Window;
+#include "functions/delete_events/delete_events.h"
 
-enum class EventFunction { remove, keep, transform };  // "Delete Events", "Keep Events", "Transform Events"
+struct Window;
 
 // The one dialog of the three functions, on the current track.
 void eventFunctionCommand(Window* window, EventFunction function);

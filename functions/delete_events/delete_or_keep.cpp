@@ -12,6 +12,11 @@ bool isMessageEvent(const EventRecord* p) { return p->status() == kStatusSysex |
 
 }  // namespace
 
+const char* eventFunctionRefusal(SequencerState& state, int pattern, int track) {
+    const bool roomy = state.freeBlocks >= uint32_t(trackSlot(state, pattern, track).blockCount) + 3;
+    return roomy ? nullptr : kNotEnoughMemoryText;
+}
+
 bool deleteOrKeep(SequencerState& state, const EventCondition& condition, bool keep, uint32_t from, uint32_t to,
                   int pattern, int track) {
     TrackSlot& slot = trackSlot(state, pattern, track);

@@ -1,13 +1,13 @@
 #include "functions/freeze_track/freeze_commands.h"
 
 #include "files/pattern_track_files.h"
+#include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 #include "transport/quantize.h"
 
@@ -18,17 +18,12 @@ namespace {
 template <typename Change>
 void freezeCurrentTrack(Window* window, const char* question, Change change) {
     SequencerState& state = *programValues().state;
-    if (refusedWhileRecording(window, state)) return;
     const int pattern = state.currentPattern;
     const int track = state.currentTrack;
+    if (refusedForTrack(window, state, pattern, track)) return;
     TrackSlot& slot = trackSlot(state, pattern, track);
-    if (!slot.hasData) {
-        messageBox(window, kNoDataOnTrackMessage, kProgramTitle, kMbOk | kMbIconExclamation);
-        return;
-    }
     if (messageBox(window, question, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-    if (!saveUndo(state, programValues().undo, pattern, track))
-        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+    saveTrackUndo(window, state, pattern, track);
     requestTrackRelease(state, pattern, track);
     {
         BusyCursor busy;

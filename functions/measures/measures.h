@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "driver/state/sequencer_state.h"
+#include "functions/track_function/tick_range.h"
 
 // Insert and Delete Measures: a stretch of silence opened between from and to, or that
 // stretch cut out, so that everything from `from` on moves later or earlier by to - from.
@@ -9,10 +10,16 @@
 
 constexpr const char* kTooManyMeasuresMessage = "To many measures!";
 constexpr const char* kTimeShiftMessage = "Time Shift of Signature Events has occured!";
-constexpr const char* kMeasuresLocatorsMessage = "Left locator can't be\nbigger than Right locator!";
 constexpr int kAllMidiTracks = -1;
 
 enum class MeasuresResult { done, notEnoughMemory, tooManyMeasures, timeShift };
+
+// The message of a result, nullptr for done. Short memory and too many measures refuse the
+// change; a time shift only warns of the change made.
+const char* measuresMessage(MeasuresResult result);
+inline bool measuresRefused(MeasuresResult result) {
+    return result == MeasuresResult::notEnoughMemory || result == MeasuresResult::tooManyMeasures;
+}
 
 // The refusal trackMeasures would give, checked over every track of the scope before any
 // changes: the pool must spare the largest track's blocks + 3, and an insertion must not

@@ -23,8 +23,6 @@ namespace {
 
 enum Field { kLeftField = 1, kRightField };
 
-constexpr const char* kCantUndoQuestion = "This operation can't be undone!\nContinue?";
-
 // Kept between uses while the program runs.
 struct MeasuresValues {
     bool currentTrackOnly = false;
@@ -71,19 +69,10 @@ void command(FunctionDialog& frame, int id) {
 
 // The message of a refusal or a warning; false when the change was refused.
 bool report(Window* window, MeasuresResult result) {
-    switch (result) {
-        case MeasuresResult::done: return true;
-        case MeasuresResult::notEnoughMemory:
-            messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconError);
-            return false;
-        case MeasuresResult::tooManyMeasures:
-            messageBox(window, kTooManyMeasuresMessage, kProgramTitle, kMbOk | kMbIconError);
-            return false;
-        case MeasuresResult::timeShift:
-            messageBox(window, kTimeShiftMessage, kProgramTitle, kMbOk | kMbIconExclamation);
-            return true;
-    }
-    return false;
+    const bool refused = measuresRefused(result);
+    const char* message = measuresMessage(result);
+    if (message) warn(window, message, refused ? kMbIconError : kMbIconExclamation);
+    return !refused;
 }
 
 // The MIDI tracks of the scope; false when refused, so that the conductor tracks stay in
@@ -138,7 +127,7 @@ void ok(FunctionDialog& frame) {
         messageBox(window, kCantUndoQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) != kIdYes)
         return;
     if (functionLocators.right < functionLocators.left) {
-        messageBox(window, kMeasuresLocatorsMessage, kProgramTitle, kMbOk | kMbIconError);
+        messageBox(window, kLocatorsReversedMessage, kProgramTitle, kMbOk | kMbIconError);
         return;
     }
     run(window, state, d, tempo, signature);

@@ -36,6 +36,16 @@ void moveAfter(SequencerState& state, EventRecord* first, uint32_t from, uint32_
 
 }  // namespace
 
+const char* measuresMessage(MeasuresResult result) {
+    switch (result) {
+        case MeasuresResult::done: return nullptr;
+        case MeasuresResult::notEnoughMemory: return kNotEnoughMemoryText;
+        case MeasuresResult::tooManyMeasures: return kTooManyMeasuresMessage;
+        case MeasuresResult::timeShift: return kTimeShiftMessage;
+    }
+    return nullptr;
+}
+
 MeasuresResult trackMeasuresRefusal(const SequencerState& state, uint32_t from, uint32_t to, bool remove, int pattern,
                                     int track) {
     uint32_t largestBlocks = 0;

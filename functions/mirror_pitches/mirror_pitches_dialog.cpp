@@ -6,13 +6,12 @@
 #include "editors/home/dialog_environment.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/mirror_pitches/mirror_pitches.h"
-#include "functions/track_refusal/track_refusal_command.h"
+#include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "program/program_values.h"
 #include "resources/pitch_tempo_templates.h"
 #include "song/name_tables.h"
-#include "song/undo_copy.h"
 
 namespace {
 
@@ -38,8 +37,7 @@ void mirror(FunctionDialog& frame) {
     SequencerState& state = *frame.environment.state;
     const int pattern = state.currentPattern;
     const int track = state.currentTrack;
-    if (!saveUndo(state, programValues().undo, pattern, track))
-        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+    saveTrackUndo(window, state, pattern, track);
     {
         BusyCursor busy;
         mirrorPitches(state, pattern, track, mirrorSettings());

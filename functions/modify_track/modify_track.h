@@ -5,6 +5,11 @@
 #include "transport/quantize.h"
 
 constexpr int kNoQuantize = 3;  // the quantize row's "NO": notes go back to where they were played
+constexpr int kMaxTranspose = 64;
+constexpr int kMinVelocity = -99;
+constexpr int kMaxCompress = 4;
+constexpr int kMinQuantize = 4;
+constexpr int kMaxQuantize = 48;
 
 // The five rows of Modify Track; a row changes the events only while its switch is on.
 struct ModifyTrackSettings {

@@ -30,11 +30,6 @@ enum Field {
     kRightField,
 };
 
-constexpr int kMaxTranspose = 64;
-constexpr int kMinVelocity = -99;
-constexpr int kMaxCompress = 4;
-constexpr int kMaxQuantize = 48;
-
 // Kept between uses while the program runs; the switches only while the dialog is open.
 struct ModifyValues {
     ModifyTrackSettings settings;
@@ -88,7 +83,7 @@ constexpr FunctionDialogHooks kHooks{init, changed, command, ok, nullptr};
 
 void modifyTrackCommand(Window* window) {
     SequencerState& state = *programValues().state;
-    if (trackFunctionRefused(window, state)) return;
+    if (refusedForTrack(window, state, state.currentPattern, state.currentTrack)) return;
     ModifyTrackSettings& s = values().settings;
     s.channelOn = s.transposeOn = s.velocityOn = s.compressOn = s.quantizeOn = false;
     FunctionDialog frame{};

@@ -70,7 +70,7 @@ constexpr FunctionDialogHooks kHooks{init, changed, command, ok, nullptr};
 
 void changeNoteLengthCommand(Window* window) {
     SequencerState& state = *programValues().state;
-    if (trackFunctionRefused(window, state)) return;
+    if (refusedForTrack(window, state, state.currentPattern, state.currentTrack)) return;
     FunctionDialog frame{};
     frame.templateName = "DIALOG_CHANGE_NOTE_LEN";
     frame.hooks = &kHooks;

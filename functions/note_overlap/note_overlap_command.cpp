@@ -18,7 +18,7 @@ void checkNoteOverlapCommand(Window* window) {
     SequencerState& state = *programValues().state;
     const int pattern = state.currentPattern;
     const int track = state.currentTrack;
-    if (trackFunctionRefused(window, state)) return;
+    if (refusedForTrack(window, state, state.currentPattern, state.currentTrack)) return;
     if (messageBox(window, kCheckNoteOverlapQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
     saveTrackUndo(window, state, pattern, track);
     {

@@ -60,7 +60,7 @@ constexpr FunctionDialogHooks kHooks{init, changed, command, ok, nullptr};
 
 void pushTrackCommand(Window* window) {
     SequencerState& state = *programValues().state;
-    if (trackFunctionRefused(window, state)) return;
+    if (refusedForTrack(window, state, state.currentPattern, state.currentTrack)) return;
     FunctionDialog frame{};
     frame.templateName = "DIALOG_PUSH_TRACK";
     frame.hooks = &kHooks;

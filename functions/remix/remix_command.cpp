@@ -2,7 +2,7 @@
 
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/remix/remix.h"
-#include "functions/track_refusal/track_refusal_command.h"
+#include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "program/program_values.h"

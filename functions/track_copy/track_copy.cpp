@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/state/engine_lock.h"
+#include "files/pattern_track_files.h"
 #include "functions/delete_events/delete_events.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
@@ -46,6 +47,16 @@ void freezeForMerge(SequencerState& state, TrackSlot& slot, bool channelsDiffer)
 }
 
 }  // namespace
+
+const char* copyTrackRefusal(SequencerState& state, TrackRef source, TrackRef destination) {
+    const TrackSlot& from = trackSlot(state, source.pattern, source.track);
+    const TrackSlot& to = trackSlot(state, destination.pattern, destination.track);
+    if (!from.hasData) return kNoDataOnTrackMessage;
+    if (source.pattern == destination.pattern && source.track == destination.track) return kCantCopyToSourceTrack;
+    const bool roomy = to.hasData ? uint32_t(to.blockCount) + 2u * from.blockCount + 5u < state.freeBlocks
+                                  : state.freeBlocks >= uint32_t(from.blockCount) + 2u;
+    return roomy ? nullptr : kNotEnoughMemoryText;
+}
 
 void copyTrackSettings(const TrackSlot& from, TrackSlot& to) {
     to.channel = from.channel;

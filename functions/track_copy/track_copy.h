@@ -13,6 +13,8 @@ struct TrackRef {
     int track;
 };
 
+constexpr const char* kCantCopyToSourceTrack = "Can't copy to source track!";
+
 constexpr TrackRef kScratchTrack1{kTakePattern, 0};
 constexpr TrackRef kScratchTrack2{kTakePattern, 1};
 
@@ -26,6 +28,11 @@ struct PartCopy {
     int32_t right;
     CopyMode mode;
 };
+
+// The refusal of a copy or merge before anything changes, nullptr when it may go ahead: a
+// source without data, the source as its own destination, or a pool too short for the copy
+// (a merge onto a track with data needs room for both tracks).
+const char* copyTrackRefusal(SequencerState& state, TrackRef source, TrackRef destination);
 
 // Channel, port, velocity, quantize, mute, transpose, loop end, delay and compression: not
 // the name, the chain or its flag.

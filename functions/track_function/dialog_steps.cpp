@@ -12,22 +12,21 @@
 #include "song/undo_copy.h"
 #include "transport/engine_control.h"
 
-bool trackFunctionRefused(Window* window, SequencerState& state) {
+void warn(Window* window, const char* text, unsigned icon) { messageBox(window, text, kProgramTitle, kMbOk | icon); }
+
+bool refusedForTrack(Window* window, SequencerState& state, int pattern, int track) {
     if (refusedWhileRecording(window, state)) return true;
-    if (trackSlot(state, state.currentPattern, state.currentTrack).hasData) return false;
-    messageBox(window, kNoDataOnTrackMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+    if (trackSlot(state, pattern, track).hasData) return false;
+    warn(window, kNoDataOnTrackMessage);
     return true;
 }
 
 void saveTrackUndo(Window* window, SequencerState& state, int pattern, int track) {
-    if (!saveUndo(state, programValues().undo, pattern, track))
-        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+    if (!saveUndo(state, programValues().undo, pattern, track)) warn(window, kUndoWontWorkMessage);
 }
 
 std::optional<TickRange> functionRange(int locatorMode) {
-    if (locatorMode != 1) return TickRange{0, kLastTick};
-    if (functionLocators.right < functionLocators.left) return std::nullopt;
-    return TickRange{uint32_t(functionLocators.left), uint32_t(functionLocators.right)};
+    return locatorRange(locatorMode == 1, functionLocators.left, functionLocators.right);
 }
 
 void changeCurrentTrack(FunctionDialog& frame, int locatorCombo, int& locatorMode, const TrackChange& change) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "driver/state/sequencer_state.h"
+#include "platform/ui/message_box.h"
 #include "functions/track_function/tick_range.h"
 
 struct Window;
@@ -11,8 +12,13 @@ struct FunctionDialog;
 
 // The steps the dialogs of the track functions share.
 
-// True (with the message shown) while recording or when the current track holds no data.
-bool trackFunctionRefused(Window* window, SequencerState& state);
+constexpr const char* kCantUndoQuestion = "This operation can't be undone!\nContinue?";
+
+// A refusal or warning in a message box with the program's title.
+void warn(Window* window, const char* text, unsigned icon = kMbIconExclamation);
+// The refusals of the commands that change one track: "Can't do this while recording!"
+// and, for a track without data, "No data on this track!". True when one was shown.
+bool refusedForTrack(Window* window, SequencerState& state, int pattern, int track);
 // The undo copy of the track; "UNDO won't work" shown when the pool cannot hold it.
 void saveTrackUndo(Window* window, SequencerState& state, int pattern, int track);
 

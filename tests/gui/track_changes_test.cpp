@@ -234,7 +234,7 @@ TEST_F(TrackChangesTest, MeasuresAskBeforeWhatCannotBeUndoneAndRefuseReversedLoc
 
     functionLocators = {3072 + 768, 3072};
     run(kDeleteMeasures);
-    EXPECT_EQ(count(kMeasuresLocatorsMessage), 1);
+    EXPECT_EQ(count(kLocatorsReversedMessage), 1);
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}}));
     EXPECT_TRUE(consistent());
 }
