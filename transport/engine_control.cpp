@@ -55,6 +55,16 @@ bool releaseThru(SequencerState& state, WaitFunction wait) {
     return requestAndWait(state, state.releaseThruRequest, wait);
 }
 
+void postPreview(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data2, uint8_t port,
+                 WaitFunction wait) {
+    awaitEngineRequest(state, state.previewRequest, wait);
+    state.previewStatus = status;
+    state.previewNote = data1;
+    state.previewVelocity = data2;
+    state.previewPort = port;
+    state.previewRequest.store(uint8_t(1));
+}
+
 bool listDevicesAfresh(SequencerState& state, WaitFunction wait) {
     return requestAndWait(state, state.deviceListRequest, wait, kDeviceRequestWaitMs);
 }
