@@ -4,11 +4,11 @@
 #include "functions/remix/remix.h"
 #include "functions/reverse_pitches/reverse_pitches.h"
 #include "song/chain.h"
+#include "bench/track_bench.h"
 #include "tests/support/chain_fixture.h"
 
 namespace {
 
-constexpr int kLargestPool = 50;
 constexpr int kDrumEvents = 100000;
 constexpr int kDrumPitches = 40;
 constexpr int kReversedNotes = 50000;
@@ -16,14 +16,7 @@ constexpr int kTrackEvents = 4000;  // 24 of them: the pattern a 100000-event po
 
 // Notes of 10 ticks one every 20 ticks, the pitch going round `pitches` keys from 36.
 Events notes(int count, int pitches, uint8_t channel) {
-    Events events;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t on = uint32_t(3072 + 20 * i);
-        const uint8_t key = uint8_t(36 + i % pitches);
-        events.push_back(noteOn(on, key, 100, channel));
-        events.push_back(noteOff(on + 10, key, channel));
-    }
-    return events;
+    return noteRun({.count = count, .keys = pitches, .channel = channel});
 }
 
 void clearPattern(ChainFixture& song, int pattern) {

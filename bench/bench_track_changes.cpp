@@ -7,37 +7,22 @@
 #include "functions/push_track/push_track.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
+#include "bench/track_bench.h"
 #include "tests/support/chain_fixture.h"
 
 namespace {
 
-constexpr int kLargestPool = 50;
 constexpr int kEvents = 100000;
 constexpr uint32_t kBar = 768;
 
-// 50000 notes of 30 ticks, one every 20 ticks, so that each overlaps the next, played a
-// little off the grid.
-Events denseTrack(int count, uint8_t channel = 0) {
-    Events events;
-    for (int i = 0; i < count / 2; ++i) {
-        const uint32_t on = uint32_t(3072 + 20 * i + i % 7);
-        events.push_back(noteOn(on, uint8_t(48 + i % 24), 100, channel));
-        events.push_back(noteOff(on + 30, uint8_t(48 + i % 24), channel));
-    }
-    return events;
+// Notes of 30 ticks, one every 20 ticks, so that each overlaps the next, played a little off
+// the grid; count events.
+Events denseTrack(int count) {
+    return noteRun({.count = count / 2, .length = 30, .lowKey = 48, .keys = 24, .offGrid = true});
 }
 
-struct DenseSong : ChainFixture {
-    Events track = denseTrack(kEvents);
-    DenseSong() : ChainFixture(kLargestPool) { rewrite(); }
-    void rewrite() {
-        writeTrack(0, 0, track);
-        sortChain(state, slot(0, 0).firstEvent);
-    }
-};
-
 void modifyEveryRow(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack(kEvents));
     ModifyTrackSettings s;
     s.channel = 3;
     s.transpose = 1;
@@ -54,14 +39,14 @@ void modifyEveryRow(benchmark::State& bench) {
 BENCHMARK(modifyEveryRow)->Unit(benchmark::kMillisecond);
 
 void changeEveryNoteLength(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack(kEvents));
     for (auto _ : bench) changeNoteLength(song.state, NoteLengthOperation::fixed, 40, 0, kLastTick, 0, 0);
     bench.SetItemsProcessed(bench.iterations() * kEvents);
 }
 BENCHMARK(changeEveryNoteLength)->Unit(benchmark::kMillisecond);
 
 void pushBackAndForth(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack(kEvents));
     int32_t amount = 192;
     for (auto _ : bench) {
         pushTrack(song.state, amount, 0, 0);
@@ -72,7 +57,7 @@ void pushBackAndForth(benchmark::State& bench) {
 BENCHMARK(pushBackAndForth)->Unit(benchmark::kMillisecond);
 
 void checkOverlapOfEveryNote(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack(kEvents));
     for (auto _ : bench) {
         bench.PauseTiming();
         song.rewrite();
@@ -85,7 +70,7 @@ BENCHMARK(checkOverlapOfEveryNote)->Unit(benchmark::kMillisecond);
 
 // Two bars inserted or deleted in the middle of the dense track.
 void measuresOfOneTrack(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack(kEvents));
     const bool remove = bench.range(0) != 0;
     const uint32_t from = 3072 + 600 * kBar;
     for (auto _ : bench) {

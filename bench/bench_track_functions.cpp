@@ -5,25 +5,16 @@
 #include "functions/delete_events/delete_events.h"
 #include "functions/track_copy/track_copy.h"
 #include "song/chain.h"
+#include "bench/track_bench.h"
 #include "tests/support/chain_fixture.h"
 
 namespace {
 
-constexpr int kLargestPool = 50;
 constexpr int kEvents = 100000;
 
 // 50000 notes of 10 ticks, one every 20 ticks to near the song's end; every other one is a
 // middle C, so a condition on note 60 meets half the events.
-Events denseTrack() {
-    Events events;
-    for (int i = 0; i < kEvents / 2; ++i) {
-        const uint32_t on = uint32_t(3072 + 20 * i);
-        const uint8_t key = i % 2 ? 62 : 60;
-        events.push_back(noteOn(on, key));
-        events.push_back(noteOff(on + 10, key));
-    }
-    return events;
-}
+Events denseTrack() { return noteRun({.count = kEvents / 2, .lowKey = 60, .keys = 2, .keyStep = 2}); }
 
 EventCondition middleC() {
     EventCondition c;
@@ -32,18 +23,12 @@ EventCondition middleC() {
     return c;
 }
 
-struct DenseSong : ChainFixture {
-    Events track = denseTrack();
-    DenseSong() : ChainFixture(kLargestPool) { writeTrack(0, 0, track); }
-    void clear(int pattern, int track) { clearTrack(state, pattern, track); }
-};
-
 void copyTrack(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack());
     for (auto _ : bench) {
         copyWholeTrack(song.state, {0, 0}, {0, 1});
         bench.PauseTiming();
-        song.clear(0, 1);
+        clearTrack(song.state, 0, 1);
         bench.ResumeTiming();
     }
     bench.SetItemsProcessed(bench.iterations() * kEvents);
@@ -51,11 +36,11 @@ void copyTrack(benchmark::State& bench) {
 BENCHMARK(copyTrack)->Unit(benchmark::kMillisecond);
 
 void partCopy(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack());
     for (auto _ : bench) {
         copyPart(song.state, {{0, 0}, {0, 1}, 3072, int32_t(kLastTick), CopyMode::part});
         bench.PauseTiming();
-        song.clear(0, 1);
+        clearTrack(song.state, 0, 1);
         bench.ResumeTiming();
     }
     bench.SetItemsProcessed(bench.iterations() * kEvents);
@@ -63,7 +48,7 @@ void partCopy(benchmark::State& bench) {
 BENCHMARK(partCopy)->Unit(benchmark::kMillisecond);
 
 void deleteOrKeepHalf(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack());
     const bool keep = bench.range(0) != 0;
     for (auto _ : bench) {
         deleteOrKeep(song.state, middleC(), keep, 0, kLastTick, 0, 0);
@@ -92,7 +77,7 @@ void deleteFromNoteOnsAlone(benchmark::State& bench) {
 BENCHMARK(deleteFromNoteOnsAlone)->Unit(benchmark::kMillisecond);
 
 void transformHalf(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack());
     TransformResult result;
     result.type = kTypeAllChanEvents;
     result.data2 = 50;
@@ -102,7 +87,7 @@ void transformHalf(benchmark::State& bench) {
 BENCHMARK(transformHalf)->Unit(benchmark::kMillisecond);
 
 void checkDenseTrack(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack());
     for (auto _ : bench) checkTrack(song.state, 0, 0);
     bench.SetItemsProcessed(bench.iterations() * kEvents);
 }
@@ -110,7 +95,7 @@ BENCHMARK(checkDenseTrack)->Unit(benchmark::kMillisecond);
 
 // The note-ons turned into controllers: Check Track then removes 50000 note-offs.
 void checkAfterNotesBecameControllers(benchmark::State& bench) {
-    DenseSong song;
+    DenseSong song(denseTrack());
     EventCondition notes;
     notes.type = kTypeNote;
     TransformResult result;

@@ -29,12 +29,7 @@ struct LongTrack {
 
     LongTrack() {
         makeConductorChains(fixture.state);
-        Events notes;
-        notes.reserve(kEvents);
-        for (int i = 0; i < kEvents / 2; ++i) {
-            notes.push_back(noteOn(3072 + uint32_t(i) * 20, uint8_t(40 + i % 40), 100));
-            notes.push_back(noteOff(3072 + uint32_t(i) * 20 + 10, uint8_t(40 + i % 40)));
-        }
+        const Events notes = noteRun({.count = kEvents / 2, .lowKey = 40, .keys = 40});
         fixture.writeTrack(0, 0, notes);
     }
 };
@@ -105,11 +100,7 @@ void BM_PaintEventList(benchmark::State& state) {
     Window* window = startBenchProgram(state);
     if (!window) return;
     SequencerState& song = *programValues().state;
-    Events notes;
-    for (int i = 0; i < 1000; ++i) {
-        notes.push_back(noteOn(3072 + uint32_t(i) * 20, uint8_t(40 + i % 40), 100));
-        notes.push_back(noteOff(3072 + uint32_t(i) * 20 + 10, uint8_t(40 + i % 40)));
-    }
+    const Events notes = noteRun({.count = 1000, .lowKey = 40, .keys = 40});
     song.currentTrack = 0;
     storeRecords(song, song.currentPattern, 0, notes);
     sendMessage(window, Message::Command, 3213);

@@ -31,16 +31,8 @@ constexpr int kSelected = 5000;
 
 // Four notes a beat over 40 pitches; every fourth one selected.
 Events manyNotes() {
-    Events notes;
-    notes.reserve(2 * kNotes);
-    for (int i = 0; i < kNotes; ++i) {
-        const uint32_t t = 3072 + uint32_t(i) * 48;
-        const uint8_t pitch = uint8_t(40 + i % 40);
-        notes.push_back(noteOn(t, pitch, 100));
-        EventRecord off = noteOff(t + 40, pitch);
-        setNoteSelected(off, i % 4 == 0);
-        notes.push_back(off);
-    }
+    Events notes = noteRun({.count = kNotes, .spacing = 48, .length = 40, .lowKey = 40, .keys = 40});
+    for (int i = 0; i < kNotes; ++i) setNoteSelected(notes[2 * size_t(i) + 1], i % 4 == 0);
     return notes;
 }
 

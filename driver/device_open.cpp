@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/device_names.h"
+#include "driver/state/device_choice.h"
 #include "driver/state/exports.h"
 #include "driver/library_buffers.h"
 #include "platform/midi/devices.h"
@@ -50,13 +51,32 @@ uint16_t openOutputPort(int16_t choice, MidiHeader& header) {
     return handle;
 }
 
-// The name a choice stands for: the one remembered (also for a device missing now), else
-// that of its entry in the list.
-void choiceName(char (&to)[kDeviceNameLength], const char* remembered, const MidiDeviceCaps* list, int16_t count,
-                int16_t choice) {
+// Opens the input device of a choice with its buffers queued and starts it; 0 when it does
+// not open.
+MidiHandle openInputDevice(int16_t choice) {
+    if (choice < 1) return 0;
+    const MidiHandle handle = midi::openInput(deviceNumber(choice), MIDIINFUNC, 0);
+    if (!handle) return 0;
+    for (MidiHeader& header : inputHeaderRecords) {
+        if (!header.data) continue;
+        midi::prepareHeader(header);
+        midi::addInputBuffer(handle, header);
+    }
+    midi::startInput(handle);
+    return handle;
+}
+
+// Port A or the input that failed to open or is missing from its list, or no output port at
+// all, counts as a missing device; port B alone is not reported.
+bool devicesMissing(const SequencerState& state, bool portAFailed, bool inputFailed) {
+    return portAFailed || inputFailed || state.inputChoice < 1 || (state.portAChoice < 1 && state.portBChoice < 1);
+}
+
+// A choice's name kept while its list is rebuilt.
+void keepChoiceName(char (&to)[kDeviceNameLength], const char* remembered, const MidiDeviceCaps* list, int16_t count,
+                    int16_t choice) {
     std::memset(to, 0, kDeviceNameLength);
-    const bool listed = list && choice >= 1 && choice < count;
-    const char* from = remembered[0] ? remembered : listed ? list[choice].productName : "";
+    const char* from = choiceName(remembered, list, count, choice);
     std::memcpy(to, from, strnlen(from, kDeviceNameLength - 1));
 }
 
@@ -64,9 +84,9 @@ void choiceName(char (&to)[kDeviceNameLength], const char* remembered, const Mid
 // while it is missing.
 void rebuildDeviceLists(SequencerState& state) {
     char names[3][kDeviceNameLength];
-    choiceName(names[0], state.portAName, state.outputDeviceList, state.outputDeviceCount, state.portAChoice);
-    choiceName(names[1], state.portBName, state.outputDeviceList, state.outputDeviceCount, state.portBChoice);
-    choiceName(names[2], state.inputName, state.inputDeviceList, state.inputDeviceCount, state.inputChoice);
+    keepChoiceName(names[0], state.portAName, state.outputDeviceList, state.outputDeviceCount, state.portAChoice);
+    keepChoiceName(names[1], state.portBName, state.outputDeviceList, state.outputDeviceCount, state.portBChoice);
+    keepChoiceName(names[2], state.inputName, state.inputDeviceList, state.inputDeviceCount, state.inputChoice);
     freeLibraryBuffer(state.outputDeviceList, state.outputDeviceCount * sizeof(MidiDeviceCaps));
     freeLibraryBuffer(state.inputDeviceList, state.inputDeviceCount * sizeof(MidiDeviceCaps));
     state.outputDeviceList =
@@ -108,15 +128,8 @@ uint8_t reopenInput(SequencerState& state) {
     state.midiIn = 0;
     state.inputChoice = listEntryByName(state.inputName, state.inputDeviceList, state.inputDeviceCount);
     if (state.inputChoice < 1) return state.inputName[0] ? kSetupInputFailed : 0;
-    state.midiIn = midi::openInput(deviceNumber(state.inputChoice), MIDIINFUNC, 0);
-    if (!state.midiIn) return kSetupInputFailed;
-    for (MidiHeader& header : inputHeaderRecords) {
-        if (!header.data) continue;
-        midi::prepareHeader(header);
-        midi::addInputBuffer(state.midiIn, header);
-    }
-    midi::startInput(state.midiIn);
-    return 0;
+    state.midiIn = openInputDevice(state.inputChoice);
+    return state.midiIn ? 0 : kSetupInputFailed;
 }
 
 }  // namespace
@@ -133,8 +146,7 @@ void serveDeviceRequests(SequencerState& state) {
         result |= reopenOutputPort(state, state.midiOutB, sysexHeaders[1], state.portBChoice, state.portBName,
                                    kSetupOpenFailedB, kSetupPrepareFailedB);
         result |= reopenInput(state);
-        const bool noOutput = state.portAChoice < 1 && state.portBChoice < 1;
-        const bool missing = (result & (kSetupOpenFailedA | kSetupInputFailed)) || noOutput || state.inputChoice < 1;
+        const bool missing = devicesMissing(state, result & kSetupOpenFailedA, result & kSetupInputFailed);
         state.deviceMissing.store(int16_t(missing ? 1 : 0));
         state.deviceSetupResult.store(result);
         state.deviceSetupRequest.store(0);
@@ -165,9 +177,8 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.sysexHeaderB = &sysexHeaders[1];
 
     state.midiOutA = openOutputPort(state.portAChoice, sysexHeaders[0]);
-    if (state.portAChoice >= 1 && !state.midiOutA) state.deviceMissing.store(1);
-    if (state.portAName[0] && state.portAChoice < 1) state.deviceMissing.store(1);  // unplugged, say
-    if (state.portAChoice < 1 && state.portBChoice < 1) state.deviceMissing.store(1);
+    // A named port A not in the list is unplugged, say.
+    const bool portAFailed = state.portAChoice >= 1 ? !state.midiOutA : state.portAName[0] != 0;
     state.midiOutB = openOutputPort(state.portBChoice, sysexHeaders[1]);
 
     for (int i = 0; i < kInputBufferCount; ++i) {
@@ -180,18 +191,8 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     if (!state.inputDeviceList) return 6;
     resolveDeviceChoice(state.inputChoice, state.inputName, state.inputDeviceList, state.inputDeviceCount);
 
-    if (state.inputChoice < 1) {
-        state.deviceMissing.store(1);
-    } else {
-        state.midiIn = midi::openInput(deviceNumber(state.inputChoice), MIDIINFUNC, 0);
-        if (!state.midiIn) state.deviceMissing.store(1);
-        for (int i = 0; state.midiIn && i < kInputBufferCount; ++i) {
-            if (!inputHeaderRecords[i].data) continue;
-            midi::prepareHeader(inputHeaderRecords[i]);
-            midi::addInputBuffer(state.midiIn, inputHeaderRecords[i]);
-        }
-    }
-    midi::startInput(state.midiIn);
+    state.midiIn = openInputDevice(state.inputChoice);
+    state.deviceMissing.store(int16_t(devicesMissing(state, portAFailed, !state.midiIn) ? 1 : 0));
 
     midi::TimerCaps caps{};
     if (!midi::timerCaps(caps)) return 7;

@@ -26,12 +26,12 @@ void clearSong(SequencerState& state, TimebaseSettings& timebase, SongProgramVal
     state.cycleOn.store(0);
     state.punchEnabled.store(0);
     state.internalRecordSource = 0;
-    values.notePad[0] = 0;
     const SongProgramValues fresh;
+    values.notePad[0] = fresh.notePad[0];
     std::copy(std::begin(fresh.storedPositions), std::end(fresh.storedPositions), values.storedPositions);
     makeEmptySong(state);
-    values.swingFactor = 0;
-    values.quantizeStrength = 100;
+    values.swingFactor = fresh.swingFactor;
+    values.quantizeStrength = fresh.quantizeStrength;
     applySongTempo(state, timebase, kDefaultTempoHundredths);
     timebase.grooveStep = kDefaultGrooveStep;
     state.currentTrack = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "driver/state/device_choice.h"
 #include "platform/midi/devices.h"
 
 namespace {
@@ -16,8 +17,8 @@ std::string* field(DeviceNames& names, int i) { return i == 0 ? &names.portA : i
 }  // namespace
 
 std::string deviceEntryName(const MidiDeviceCaps* list, int16_t count, int16_t choice) {
-    if (!list || choice < 1 || choice >= count) return "";
-    return std::string(list[choice].productName, strnlen(list[choice].productName, kProductNameLength));
+    const char* name = deviceEntryText(list, count, choice);
+    return std::string(name, strnlen(name, kProductNameLength));
 }
 
 std::string deviceNamesPath(const std::string& settingsPath) {
@@ -59,18 +60,17 @@ bool writeDeviceNames(const std::string& path, const DeviceNames& names, const L
 
 namespace {
 
-// A remembered name stands for its device also while it is missing.
-std::string choiceName(const char* remembered, const MidiDeviceCaps* list, int16_t count, int16_t choice) {
-    if (remembered[0]) return std::string(remembered, strnlen(remembered, kDeviceNameLength));
-    return deviceEntryName(list, count, choice);
+std::string nameOfChoice(const char* remembered, const MidiDeviceCaps* list, int16_t count, int16_t choice) {
+    const char* name = choiceName(remembered, list, count, choice);
+    return std::string(name, strnlen(name, kDeviceNameLength));
 }
 
 }  // namespace
 
 DeviceNames choiceNames(const SequencerState& state) {
-    return {choiceName(state.portAName, state.outputDeviceList, state.outputDeviceCount, state.portAChoice),
-            choiceName(state.portBName, state.outputDeviceList, state.outputDeviceCount, state.portBChoice),
-            choiceName(state.inputName, state.inputDeviceList, state.inputDeviceCount, state.inputChoice)};
+    return {nameOfChoice(state.portAName, state.outputDeviceList, state.outputDeviceCount, state.portAChoice),
+            nameOfChoice(state.portBName, state.outputDeviceList, state.outputDeviceCount, state.portBChoice),
+            nameOfChoice(state.inputName, state.inputDeviceList, state.inputDeviceCount, state.inputChoice)};
 }
 
 void rememberDeviceNames(SequencerState& state, const DeviceNames& names) {

@@ -40,7 +40,7 @@ void buildMixerTree(MixerTree& tree, const LayoutUnits& units) {
         for (int channel = 0; channel < 16; ++channel) {
             const int left = 5 * H + H / 2 + 4 * channel * H;
             add(tree, &panel, kFirstFieldOfRow[row] + channel, left + H / 4, top + 1, left + 4 * H - H / 4, bottom - 1,
-                row == 4 ? kNoFrame : kFlatFrame);
+                row == kFaderRow ? kNoFrame : kFlatFrame);
         }
     }
     add(tree, &panel, kPortSwitchField, 69 * H + 3 * H / 4, 13 * V, 75 * H + 3 * H / 4, 14 * V + V / 4, kButtonFrame);

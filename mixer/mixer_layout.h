@@ -27,6 +27,8 @@ enum MixerButtonId : int {
 };
 constexpr int kMixerButtonCount = 4;
 
+// The rows from the top, as indexes into kFirstFieldOfRow.
+enum MixerRowIndex : int { kProgramRow, kReverbRow, kChorusRow, kGroupRow, kFaderRow, kPanRow, kSoloRow, kMuteRow, kBankRow };
 constexpr int kMixerRowCount = 9;
 constexpr int kFirstFieldOfRow[kMixerRowCount] = {kFirstProgramField, kFirstReverbField, kFirstChorusField,
                                                   kFirstGroupField,   kFirstFaderField,  kFirstPanField,

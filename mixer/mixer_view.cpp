@@ -1,9 +1,7 @@
 #include "mixer/mixer_view.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "dialogs/click_rule.h"
 #include "dialogs/define_mixer_control.h"
@@ -28,9 +26,6 @@
 
 namespace {
 
-enum RowIndex { kProgramRow, kReverbRow, kChorusRow, kGroupRow, kFaderRow, kPanRow, kSoloRow, kMuteRow, kBankRow };
-enum ChangedFlag { kProgramChanged, kReverbChanged, kChorusChanged, kBankChanged, kChangedFlags };
-
 constexpr int kFirstGeneralMidiCommand = 101;
 constexpr int kLastGeneralMidiCommand = 228;
 constexpr uint32_t kMeterLitMs = 250;
@@ -42,7 +37,7 @@ struct MixerView {
     PopupMenu* generalMidiMenu = nullptr;
     int port = 0;
     int snapshot = 0;
-    bool changed[kChangedFlags] = {};
+    bool changed = false;  // an edit not yet handed to the engine
     int popupChannel = -1;
     int draggedFader = -1;
     MixerTree tree{};
@@ -238,13 +233,15 @@ void layoutMixer(Window* window) {
 
 // --- editing ---------------------------------------------------------------------------
 
-constexpr ChangedFlag changedFlagOf(int row) {
-    return row == kProgramRow ? kProgramChanged : row == kReverbRow ? kReverbChanged : row == kChorusRow ? kChorusChanged : kBankChanged;
+// The engine sends the shown port's values once it is told that they changed.
+void handOverEdits() {
+    if (view.changed) state().pendingMixerPort.store(int16_t(view.port));
+    view.changed = false;
 }
 
 void storeValue(Window* window, int row, int channel, int value) {
     writeMixerValue(shownPort(), valueRow(row), channel, value);
-    view.changed[changedFlagOf(row)] = true;
+    view.changed = true;
     redrawField(window, kFirstFieldOfRow[row] + channel);
 }
 
@@ -272,11 +269,6 @@ void toggleFlag(Window* window, int row, int channel, int buttonCode) {
     releaseAllNotes(state());
 }
 
-void waitWhileDragging() {
-    processPendingMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
 void dragFaderFrom(Window* window, int channel) {
     beginFaderDrag(shownPort());
     view.draggedFader = channel;
@@ -285,7 +277,7 @@ void dragFaderFrom(Window* window, int channel) {
         const unsigned keys = ((modifiers & kModAlt) ? kFaderAll : 0u) | ((modifiers & kModShift) ? kFaderAlone : 0u) |
                               ((modifiers & kModControl) ? kFaderDefault : 0u);
         faderStep(window, channel, cursorPosition(window).y, keys);
-        waitWhileDragging();
+        pauseServingMessages(2);
     } while (mouseButtonsDown() & kLeftButton);
     view.draggedFader = -1;
     redrawField(window, kFirstFaderField + channel);
@@ -304,7 +296,7 @@ void dragPanFrom(Window* window, int channel) {
             state().pendingMixerPort.store(int16_t(view.port));
             redrawField(window, kFirstPanField + channel);
         }
-        waitWhileDragging();
+        pauseServingMessages(2);
     } while (mouseButtonsDown() & kLeftButton);
     homeView().click = ClickState{};
 }
@@ -436,11 +428,7 @@ bool mixerKey(Window* window, int key) {
 void mixerTick(Window* window) {
     if (!isOpen()) return;
     SequencerState& s = state();
-    for (bool& changed : view.changed) {
-        if (!changed) continue;
-        s.pendingMixerPort.store(int16_t(view.port));
-        changed = false;
-    }
+    handOverEdits();
     ChannelMeter& meter = s.channelMeter[view.port];
     const uint32_t now = systemMs();
     uint16_t meters = 0;
@@ -471,10 +459,7 @@ int mixerSnapshot() { return view.snapshot; }
 
 void showMixerPort(Window* window, int port) {
     // Edits not yet handed to the engine belong to the port they were made on.
-    for (bool& changed : view.changed) {
-        if (changed) state().pendingMixerPort.store(int16_t(view.port));
-        changed = false;
-    }
+    handOverEdits();
     view.port = port == 0 ? 0 : 1;
     programTransport().mixerPort = uint8_t(view.port);
     if (isOpen()) invalidate(window);

@@ -53,9 +53,6 @@ public:
 private:
     std::unordered_map<const EventRecord*, EventRecord*> noteOff_;
 };
-// The same search run backwards from a note-off; position is the note-on, or the chain's
-// first back-link slot when there is none.
-NoteOffSearch findNoteOn(const SequencerState& state, EventRecord* noteOff);
 
 // Searching; first is the chain's first record.
 EventRecord* findFirstAtOrAfter(const SequencerState& state, EventRecord* first, uint32_t t);

@@ -99,23 +99,6 @@ NoteOffSearch findNoteOff(const SequencerState& state, EventRecord* noteOn) {
     }
 }
 
-NoteOffSearch findNoteOn(const SequencerState& state, EventRecord* noteOff) {
-    const uint8_t channel = noteOff->status() & 0x0F;
-    const uint8_t note = noteOff->data1();
-    int open = 1;
-    EventRecord* q = noteOff;
-    for (;;) {
-        q = prevEvent(state, q);
-        if (isLinkSlot(state, q, 0)) return {q, false};
-        if (q->data1() != note || (q->status() & 0x0F) != channel) continue;
-        if (isNoteOff(q)) {
-            ++open;
-        } else if (isNoteOn(q)) {
-            if (--open == 0) return {q, true};
-        }
-    }
-}
-
 NotePairs::NotePairs(const SequencerState& state, EventRecord* first) {
     std::array<std::vector<EventRecord*>, 16 * 128> open;
     for (EventRecord* p = first; !isChainEnd(p); p = nextEvent(state, p)) {

@@ -1,16 +1,13 @@
 #include "transport/engine_control.h"
 
-#include <chrono>
-#include <thread>
-
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 
 namespace {
 
-// Five times the bound of the other requests.
-void sleepFiveMs(uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+// Opening a device may load a SoundFont in the engine's turn.
+constexpr uint32_t kDeviceRequestWaitMs = 5 * kEngineRequestWaitMs;
 
 }  // namespace
 
@@ -58,15 +55,25 @@ bool releaseThru(SequencerState& state, WaitFunction wait) {
     return requestAndWait(state, state.releaseThruRequest, wait);
 }
 
+void postPreview(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data2, uint8_t port,
+                 WaitFunction wait) {
+    awaitEngineRequest(state, state.previewRequest, wait);
+    state.previewStatus = status;
+    state.previewNote = data1;
+    state.previewVelocity = data2;
+    state.previewPort = port;
+    state.previewRequest.store(uint8_t(1));
+}
+
 bool listDevicesAfresh(SequencerState& state, WaitFunction wait) {
-    return requestAndWait(state, state.deviceListRequest, wait ? wait : sleepFiveMs);
+    return requestAndWait(state, state.deviceListRequest, wait, kDeviceRequestWaitMs);
 }
 
 bool reopenDevices(SequencerState& state, WaitFunction wait) {
     state.deviceSetupResult.store(0);
-    return requestAndWait(state, state.deviceSetupRequest, wait ? wait : sleepFiveMs);
+    return requestAndWait(state, state.deviceSetupRequest, wait, kDeviceRequestWaitMs);
 }
 
 bool restartTimer(SequencerState& state, WaitFunction wait) {
-    return requestAndWait(state, state.timerRestartRequest, wait ? wait : sleepFiveMs);
+    return requestAndWait(state, state.timerRestartRequest, wait, kDeviceRequestWaitMs);
 }

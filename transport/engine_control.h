@@ -38,6 +38,12 @@ bool releasePlayerTrack(SequencerState& state, uint8_t player, int track, WaitFu
 // Silences what MIDI thru played through the current track's settings.
 bool releaseThru(SequencerState& state, WaitFunction wait = nullptr);
 
+// One short message for the engine to send on a port (a note-on sounds for a moment, as a
+// preview); a message still waiting to go out is let through first. Never inside an
+// EngineHalt.
+void postPreview(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data2, uint8_t port,
+                 WaitFunction wait = nullptr);
+
 // The MIDI setup's requests: the device lists taken afresh (choices follow their devices'
 // names), ports A, B and the input opened again by the names in the state block (the
 // failures in deviceSetupResult), the periodic timer started again with timerDelayMs. Opening

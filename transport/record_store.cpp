@@ -148,7 +148,7 @@ bool mergeTakes(SequencerState& state, int pattern, int track) {
     for (int i = 0; i < kTracksPerPattern; ++i) {
         TrackSlot& take = takes.track[i];
         if (!take.hasData) continue;
-        if (i < kScratchTrack && record.channel != 16) setChannel(state, take.firstEvent, record.channel);
+        if (i < kScratchTrack && record.channel != kKeepChannel) setChannel(state, take.firstEvent, record.channel);
         blocks += take.blockCount;
     }
     // The last merge builds the whole track anew while the old one and its take still exist.
@@ -233,8 +233,8 @@ void recordToggle(Transport& transport, bool shiftHeld) {
         // The engine reads these as input arrives, also while stopped.
         EngineHalt engine(state);
         if (!track.hasData) {
-            track.channel = 16;
-            state.thruChannel = 16;
+            track.channel = kKeepChannel;
+            state.thruChannel = kKeepChannel;
         }
         if (state.internalRecordSource) {
             state.thruOn.store(0);

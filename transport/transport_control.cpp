@@ -77,14 +77,7 @@ void releaseTrack(Transport& transport, uint8_t player, int track) {
 }
 
 void sendSystemMessage(Transport& transport, uint8_t status, uint8_t data1, uint8_t data2) {
-    SequencerState& state = *transport.state;
-    // A message still waiting to go out is let through first.
-    awaitEngineRequest(state, state.previewRequest, transport.wait);
-    state.previewStatus = status;
-    state.previewNote = data1;
-    state.previewVelocity = data2;
-    state.previewPort = 0;
-    state.previewRequest.store(uint8_t(1));
+    postPreview(*transport.state, status, data1, data2, 0, transport.wait);
 }
 
 void sendSongPosition(Transport& transport, uint32_t t) {

@@ -3,12 +3,7 @@
 #include <chrono>
 #include <thread>
 
-
 namespace {
-
-// The engine serves requests every 22 ms; one that stays unanswered this long never will be
-// (a timer that stopped calling), and the request stays posted for when it runs again.
-constexpr uint32_t kEngineRequestWaitMs = 1000;
 
 void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -24,19 +19,19 @@ int playerOf(const SequencerState& state, int pattern) {
 
 }  // namespace
 
-bool awaitEngineRequest(SequencerState& state, Shared<uint8_t>& request, WaitFunction wait) {
+bool awaitEngineRequest(SequencerState& state, Shared<uint8_t>& request, WaitFunction wait, uint32_t boundMs) {
     if (!wait) wait = sleepMs;
     if (state.timerId.load() == 0) return request.load() == 0;
     for (uint32_t waited = 0; request.load() != 0; ++waited) {
-        if (waited >= kEngineRequestWaitMs) return false;
+        if (waited >= boundMs) return false;
         wait(1);
     }
     return true;
 }
 
-bool requestAndWait(SequencerState& state, Shared<uint8_t>& request, WaitFunction wait) {
+bool requestAndWait(SequencerState& state, Shared<uint8_t>& request, WaitFunction wait, uint32_t boundMs) {
     request.store(1);
-    return awaitEngineRequest(state, request, wait);
+    return awaitEngineRequest(state, request, wait, boundMs);
 }
 
 void requestTrackRelease(SequencerState& state, int pattern, int track) {

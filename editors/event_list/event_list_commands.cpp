@@ -125,13 +125,7 @@ void previewEvent(const EventRecord& event) {
         const int velocity = 64 + ((data2 - 64) >> std::min<int>(slot.compress, 7)) + slot.velocity;
         data2 = uint8_t(std::clamp(velocity, 1, 127));
     }
-    // A message still waiting to go out is let through first.
-    awaitEngineRequest(state, state.previewRequest);
-    state.previewStatus = uint8_t((status & 0xF0) | channel);
-    state.previewNote = data1;
-    state.previewVelocity = data2;
-    state.previewPort = slot.port;
-    state.previewRequest.store(uint8_t(1));
+    postPreview(state, uint8_t((status & 0xF0) | channel), data1, data2, slot.port);
 }
 
 bool moveEditorCursor(Window* window, int direction) {

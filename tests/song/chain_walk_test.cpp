@@ -145,32 +145,6 @@ TEST_F(ChainWalk, NotePairsAgreeWithTheSearchOnAnyMixOfNotes) {
     EXPECT_GT(found, 100);
 }
 
-TEST_F(ChainWalk, NoteOnSearchRunsBackwardsWithTheSameNesting) {
-    const struct {
-        const char* what;
-        Events events;
-        int noteOff;  // index of the note-off searched from
-        int partner;  // -1 = none
-    } cases[] = {
-        {"nearest open note-on", {noteOn(0, 60), noteOn(10, 60), noteOff(20, 60), noteOff(30, 60)}, 2, 1},
-        {"outer of overlapping", {noteOn(0, 60), noteOn(10, 60), noteOff(20, 60), noteOff(30, 60)}, 3, 0},
-        {"velocity-0 note-on closes too", {noteOn(0, 60), noteOn(5, 60, 0)}, 1, 0},
-        {"other channel ignored", {noteOn(0, 60, 90, 1), noteOff(5, 60)}, 1, -1},
-        {"already closed", {noteOn(0, 60), noteOff(5, 60), noteOff(9, 60)}, 2, -1},
-    };
-    for (const auto& c : cases) {
-        EventRecord* first = writeTrack(0, 0, c.events);
-        EventRecord* off = first;
-        for (int i = 0; i < c.noteOff; ++i) off = nextEvent(state, off);
-        const NoteOffSearch result = findNoteOn(state, off);
-        EXPECT_EQ(result.found, c.partner >= 0) << c.what;
-        if (c.partner < 0) continue;
-        EventRecord* expected = first;
-        for (int i = 0; i < c.partner; ++i) expected = nextEvent(state, expected);
-        EXPECT_EQ(result.position, expected) << c.what;
-    }
-}
-
 TEST_F(ChainWalk, SearchesAgreeWithALinearScan) {
     // Ticks repeat in pairs and multi-record events sit across block starts, so block
     // skipping meets equal ticks and continuation records at slot 1.

@@ -33,6 +33,18 @@ Events controllers(int count, uint32_t firstTick, uint32_t step) {
     return events;
 }
 
+Events noteRun(const NoteRun& run) {
+    Events events;
+    events.reserve(2 * size_t(run.count));
+    for (int i = 0; i < run.count; ++i) {
+        const uint32_t on = run.firstTick + uint32_t(i) * run.spacing + (run.offGrid ? uint32_t(i % 7) : 0);
+        const auto key = uint8_t(run.lowKey + (i % run.keys) * run.keyStep);
+        events.push_back(noteOn(on, key, 100, run.channel));
+        events.push_back(noteOff(on + run.length, key, run.channel));
+    }
+    return events;
+}
+
 Events joined(std::initializer_list<Events> parts) {
     Events all;
     for (const Events& part : parts) all.insert(all.end(), part.begin(), part.end());

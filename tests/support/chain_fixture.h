@@ -5,6 +5,7 @@
 
 #include "driver/state/sequencer_state.h"
 #include "song/chain.h"
+#include "song/timebase.h"
 
 // A small pool with an empty pattern table, and helpers to write chains from a list of
 // records and to read them back.
@@ -16,6 +17,21 @@ EventRecord noteOff(uint32_t tick, uint8_t key, uint8_t channel = 0);
 EventRecord controller(uint32_t tick, uint8_t number, uint8_t value, uint8_t channel = 0);
 // count volume controllers from firstTick on, step ticks apart, told apart by their values.
 Events controllers(int count, uint32_t firstTick = 0, uint32_t step = 10);
+// A run of notes for large tracks: note i starts at firstTick + i * spacing (i % 7 ticks off
+// the grid when offGrid), lasts `length` ticks and has the key lowKey + (i % keys) * keyStep.
+struct NoteRun {
+    int count = 0;
+    uint32_t spacing = 20;
+    uint32_t length = 10;
+    uint8_t lowKey = 36;
+    int keys = 1;
+    int keyStep = 1;
+    uint8_t channel = 0;
+    bool offGrid = false;
+    uint32_t firstTick = kBarOne;
+};
+// Each note's note-on (velocity 100) followed by its note-off.
+Events noteRun(const NoteRun& run);
 // Lists joined in order, for mixing single records with sysexRecords/textRecords.
 Events joined(std::initializer_list<Events> parts);
 

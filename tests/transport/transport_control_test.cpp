@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "driver/state/engine_lock.h"
@@ -333,6 +334,34 @@ TEST_F(TransportTest, FirstNoteWithinOneTimerPeriodPlusTheOutputLatency) {
     const auto notes = sentWithStatus("Loop A", 0x90);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_LE(notes[0].stampMs - pressed, 6 + kOutputLatencyMs);
+}
+
+// A timer that stopped calling: every wait is counted, none answers.
+uint32_t waitsCounted = 0;
+void countWait(uint32_t) { ++waitsCounted; }
+
+TEST(EngineRequestBound, DeviceRequestsWaitFiveTimesLongerAlsoWithTheCallersWait) {
+    auto state = std::make_unique<SequencerState>();
+    state->timerId.store(uint16_t(1));
+    waitsCounted = 0;
+    EXPECT_FALSE(releaseAllNotes(*state, countWait));
+    const uint32_t usual = waitsCounted;
+    EXPECT_EQ(usual, kEngineRequestWaitMs);
+    const struct {
+        const char* what;
+        bool (*request)(SequencerState&, WaitFunction);
+        Shared<uint8_t> SequencerState::*flag;
+    } cases[] = {
+        {"device lists", listDevicesAfresh, &SequencerState::deviceListRequest},
+        {"devices reopened", reopenDevices, &SequencerState::deviceSetupRequest},
+        {"timer restarted", restartTimer, &SequencerState::timerRestartRequest},
+    };
+    for (const auto& c : cases) {
+        waitsCounted = 0;
+        EXPECT_FALSE(c.request(*state, countWait)) << c.what;
+        EXPECT_EQ(waitsCounted, 5 * usual) << c.what;
+        EXPECT_EQ(((*state).*c.flag).load(), 1) << c.what << ": stays posted for when the engine runs again";
+    }
 }
 
 }  // namespace

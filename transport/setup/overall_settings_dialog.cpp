@@ -66,33 +66,32 @@ void initialise(FunctionDialog& frame) {
     showMouseButtons(frame.dialog);
 }
 
-void previewClick(SequencerState& state) {
-    state.previewStatus = uint8_t(0x90 + state.clickChannel);
-    state.previewNote = state.clickNote;
-    state.previewVelocity = state.clickVelocity;
-    state.previewPort = state.clickPort;
-    state.previewRequest.store(1);
-}
-
-void changed(FunctionDialog& frame, ValueField& field) {
-    SequencerState& state = *frame.environment.state;
-    EngineHalt engine(state);  // the engine reads these as input arrives and as it plays
+// The field's value into the state block; the engine must be halted.
+void store(SequencerState& state, const ValueField& field) {
     const int32_t v = field.value;
     switch (field.number) {
         case kController1: state.filterController1 = storedController(v); break;
         case kController2: state.filterController2 = storedController(v); break;
         case kClickPort: state.clickPort = uint8_t(v); break;
         case kClickChannel: state.clickChannel = uint8_t(v); break;
-        case kClickNote:
-            state.clickNote = uint8_t(v);
-            previewClick(state);
-            break;
+        case kClickNote: state.clickNote = uint8_t(v); break;
         case kClickVelocity: state.clickVelocity = uint8_t(v); break;
         case kThruOff: state.thruOffChannel = v == 0 ? kNoChannel : uint8_t(v - 1); break;
         case kRemapFrom: state.remapFrom = uint8_t(v); break;
         case kRemapTo: state.remapTo = uint8_t(v); break;
         default: break;
     }
+}
+
+void changed(FunctionDialog& frame, ValueField& field) {
+    SequencerState& state = *frame.environment.state;
+    {
+        EngineHalt engine(state);  // the engine reads these as input arrives and as it plays
+        store(state, field);
+    }
+    // A new click note is heard at once.
+    if (field.number == kClickNote)
+        postPreview(state, uint8_t(0x90 + state.clickChannel), state.clickNote, state.clickVelocity, state.clickPort);
 }
 
 void setIncreaseButton(FunctionDialog& frame, int button) {
