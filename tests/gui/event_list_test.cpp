@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -144,8 +143,7 @@ protected:
     void screenshot(const char* name) {
         invalidate(window);
         QTest::qWait(100);
-        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(client()->grab().toImage().save(QString(TAVELO_BINARY_DIR "/screenshots/") + name));
+        saveScreenshot(client(), name);
     }
 };
 

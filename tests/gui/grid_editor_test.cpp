@@ -2,7 +2,6 @@
 // ticks to pixels, the drawing of notes and lane bars, the octave keys and the zoom fields.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -62,8 +61,9 @@ protected:
     }
 
     void screenshot(const char* name) {
-        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + name));
+        invalidate(window);
+        QTest::qWait(100);
+        saveScreenshot(client(), name);
     }
 
     static EventListEditor& editor() { return eventListEditor(); }

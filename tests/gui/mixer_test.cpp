@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -77,8 +76,7 @@ protected:
     void screenshot(const char* name) {
         invalidate(window);
         QTest::qWait(60);
-        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(client()->grab().toImage().save(QString(TAVELO_BINARY_DIR "/screenshots/") + name));
+        saveScreenshot(client(), name);
     }
 };
 
