@@ -83,23 +83,7 @@ protected:
         return {noteLeftX(g, gridState(), pitch) + g.keyWidth / 2, yOfTick(g, gridState(), tick)};
     }
 
-    // The notes as (start, pitch, end, selected), in chain order.
-    struct Note {
-        uint32_t start;
-        int pitch;
-        uint32_t end;
-        bool selected;
-        bool operator==(const Note&) const = default;
-    };
-    static std::vector<Note> notes() {
-        std::vector<Note> found;
-        for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
-            if (!isNoteOn(p)) continue;
-            const NoteOffSearch off = findNoteOff(state(), p);
-            found.push_back({p->tick(), p->data1(), off.found ? off.position->tick() : 0, off.found && noteSelected(*off.position)});
-        }
-        return found;
-    }
+    static std::vector<Note> notes() { return notesOf(state(), 0, 0); }
     static std::vector<int> selectedPitches() {
         std::vector<int> pitches;
         for (const Note& n : notes()) {

@@ -49,21 +49,7 @@ protected:
         state().stepPosition = 3072;
     }
 
-    struct Note {
-        uint32_t start;
-        int pitch;
-        uint32_t end;
-        bool operator==(const Note&) const = default;
-    };
-    static std::vector<Note> notes() {
-        std::vector<Note> found;
-        for (EventRecord* p = trackSlot(state(), 0, 0).firstEvent; !isChainEnd(p); p = nextEvent(state(), p)) {
-            if (!isNoteOn(p)) continue;
-            const NoteOffSearch off = findNoteOff(state(), p);
-            found.push_back({p->tick(), p->data1(), off.found ? off.position->tick() : 0});
-        }
-        return found;
-    }
+    static std::vector<Note> notes() { return notesOf(state(), 0, 0); }
     static bool stepAt(uint32_t position) {
         return QTest::qWaitFor([&] { return state().stepPosition == position; }, 2000);
     }
