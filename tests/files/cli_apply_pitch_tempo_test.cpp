@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/song_file.h"
+#include "tests/files/cli_apply_fixture.h"
 #include "tests/files/song_fixture.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/event_list.h"
@@ -13,11 +14,7 @@ namespace {
 
 // Track 1 plays a middle C on channel 1 and a snare on channel 10 with a sysex beside them;
 // track 3 holds data; the tempo track 60 at the start and 120 in bar 2.
-struct CliApplyPitchTempoTest : ::testing::Test {
-    ScratchFolder folder;
-    std::string in = folder.file("IN.SNG");
-    std::string out = folder.file("OUT.SNG");
-
+struct CliApplyPitchTempoTest : CliApplyFixture {
     void SetUp() override {
         SongState s;
         s.giveTrack(0, 0, {record(0x90, kBarOne, 60, 100), record(0x99, kBarOne + 10, 38, 90),
@@ -26,26 +23,6 @@ struct CliApplyPitchTempoTest : ::testing::Test {
         s.giveTrack(0, 2, {record(0xB0, kBarOne + 5, 10, 64)});
         s.giveConductor(s.state.tempoTrack, {record(kStatusTempo, 0, 60, 0), record(kStatusTempo, kBarOne + 768, 120, 0)});
         ASSERT_TRUE(saveSongFile(s.state, s.timebase, s.values, in.c_str()).done);
-    }
-
-    CliRun apply(const std::string& arguments) {
-        std::filesystem::remove(out);
-        return runCli("apply " + in + " " + out + " " + arguments);
-    }
-    // The events of a track of OUT, and its name.
-    Evs outEvents(int pattern, int track, std::string* name = nullptr) {
-        SongState s;
-        EXPECT_TRUE(loadSongFile(s.state, s.timebase, s.values, out.c_str()).done);
-        const TrackSlot& slot = s.slot(pattern, track);
-        if (name) *name = std::string(slot.name, kNameLength);
-        return slot.hasData ? eventsOf(s.state, slot.firstEvent) : Evs{};
-    }
-    std::vector<int> outTempos() {
-        SongState s;
-        EXPECT_TRUE(loadSongFile(s.state, s.timebase, s.values, out.c_str()).done);
-        std::vector<int> tempos;
-        for (const Ev& e : eventsOf(s.state, s.state.tempoTrack.firstEvent)) tempos.push_back(e.data1);
-        return tempos;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/song_file.h"
+#include "tests/files/cli_apply_fixture.h"
 #include "tests/files/song_fixture.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/event_list.h"
@@ -14,11 +15,7 @@ namespace {
 constexpr uint32_t kBar2 = kBarOne + 768;
 constexpr uint32_t kBar3 = kBarOne + 2 * 768;
 
-struct CliApplyTest : ::testing::Test {
-    ScratchFolder folder;
-    std::string in = folder.file("IN.SNG");
-    std::string out = folder.file("OUT.SNG");
-
+struct CliApplyTest : CliApplyFixture {
     // Track 1: a middle C, a controller and a D in bar 1, a note in bar 2; track 2 a
     // controller; track 3 a note-off without its note-on; track 4 two notes overlapping;
     // track 7 a controller just before the last tick.
@@ -34,14 +31,6 @@ struct CliApplyTest : ::testing::Test {
                            record(0x80, kBarOne + 150, 60, 64), record(0x80, kBarOne + 200, 62, 64)});
         s.giveTrack(0, 6, {record(0xB0, kLastTick - 100, 1, 1)});
         ASSERT_TRUE(saveSongFile(s.state, s.timebase, s.values, in.c_str()).done);
-    }
-
-    // The events of a track of OUT.
-    Evs outEvents(int pattern, int track) {
-        SongState s;
-        EXPECT_TRUE(loadSongFile(s.state, s.timebase, s.values, out.c_str()).done);
-        const TrackSlot& slot = s.slot(pattern, track);
-        return slot.hasData ? eventsOf(s.state, slot.firstEvent) : Evs{};
     }
 };
 
@@ -105,8 +94,7 @@ TEST_F(CliApplyTest, EachFunctionChangesTheSongAsItsDialogWould) {
           {0x80, kBarOne + 200, 62, 64}}},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(out);
-        const CliRun run = runCli("apply " + in + " " + out + " " + c.arguments);
+        const CliRun run = apply(c.arguments);
         ASSERT_EQ(run.status, 0) << c.arguments << "\n" << run.output;
         EXPECT_EQ(outEvents(c.pattern, c.track), c.expected) << c.arguments;
     }
@@ -140,8 +128,7 @@ TEST_F(CliApplyTest, ARefusalPrintsTheMessageAndWritesNothing) {
         {"--track 9 check-overlap", 1, "No data on this track!\n"},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(out);
-        const CliRun run = runCli("apply " + in + " " + out + " " + c.arguments);
+        const CliRun run = apply(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;

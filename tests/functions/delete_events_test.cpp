@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kLeft = 3072;
 constexpr uint32_t kRight = 3840;
-constexpr uint32_t kWhole = 0xFF000;
 
 // Two middle Cs (48 and 30 ticks), a longer note, a note without its note-off, controllers
 // inside and outside the locators, a text, a system-exclusive message and a program change
@@ -71,17 +70,17 @@ struct DeleteEventsTest : ::testing::Test, FunctionFixture {
 
 TEST_F(DeleteEventsTest, DeleteAndKeepTakeTheEventsThatMeetTheCondition) {
     const DeleteCase cases[] = {
-        {"delete every middle C", middleC(), false, 0, kWhole,
+        {"delete every middle C", middleC(), false, 0, kLastTick,
          {kVolume, kDOn, kDOff, kE, kText, kSysex, kProgram, kPan}},
         {"keep controllers between the locators", ofType(5), true, kLeft, kRight, {kVolume}},
-        {"delete notes shorter than 48 and the note without note-off", shorterThan48(), false, 0, kWhole,
+        {"delete notes shorter than 48 and the note without note-off", shorterThan48(), false, 0, kLastTick,
          {kC1On, kVolume, kC1Off, kDOn, kDOff, kText, kSysex, kProgram, kPan}},
         {"delete all events between the locators", ofType(kTypeAllEvents), false, kLeft, kRight, {kPan}},
         {"delete all channel events between the locators", ofType(kTypeAllChanEvents), false, kLeft, kRight,
          {kText, kSysex, kPan}},
-        {"delete the second channel", secondChannel(), false, 0, kWhole,
+        {"delete the second channel", secondChannel(), false, 0, kLastTick,
          {kC1On, kVolume, kC1Off, kC2On, kC2Off, kDOn, kDOff, kE, kText, kSysex, kPan}},
-        {"keep system exclusive", ofType(kTypeSysex), true, 0, kWhole, {kSysex}},
+        {"keep system exclusive", ofType(kTypeSysex), true, 0, kLastTick, {kSysex}},
     };
     for (const DeleteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +105,7 @@ TEST_F(DeleteEventsTest, DeleteInRangeIgnoresTheLengthForAllEvents) {
 TEST_F(DeleteEventsTest, ARebuildWithoutRoomChangesNothing) {
     occupyAllBut(slot(0, 3).blockCount + 2);
     const Evs before = events(0, 3);
-    EXPECT_FALSE(deleteOrKeep(state, middleC(), false, 0, kWhole, 0, 3));
+    EXPECT_FALSE(deleteOrKeep(state, middleC(), false, 0, kLastTick, 0, 3));
     EXPECT_EQ(events(0, 3), before);
     EXPECT_TRUE(consistent());
 }
@@ -145,17 +144,17 @@ TransformResult transposeUp(int steps) {
 TEST_F(DeleteEventsTest, TransformChangesTheEventsThatMeetTheCondition) {
     const TransformCase cases[] = {
         {"notes become controllers, their note-offs stay", ofType(kTypeNote), resultOf(5, kKeepValue, kKeepValue, kKeepValue),
-         0, kWhole,
+         0, kLastTick,
          {{0xB0, 3072, 60, 100}, kVolume, kC1Off, {0xB0, 3200, 60, 1}, kC2Off, {0xB0, 3300, 62, 80}, kDOff,
           {0xB0, 3500, 64, 90}, kText, kSysex, kProgram, kPan}},
-        {"velocity halved, 1 stays 1", ofType(kTypeNote), halfVelocity(), 0, kWhole,
+        {"velocity halved, 1 stays 1", ofType(kTypeNote), halfVelocity(), 0, kLastTick,
          {{0x90, 3072, 60, 50}, kVolume, kC1Off, kC2On, kC2Off, {0x90, 3300, 62, 40}, kDOff, {0x90, 3500, 64, 45},
           kText, kSysex, kProgram, kPan}},
         {"controller values become their numbers", ofType(5), resultOf(1, kKeepValue, kKeepValue, kSwapValue), 0,
-         kWhole,
+         kLastTick,
          {kC1On, {0xB0, 3100, 7, 7}, kC1Off, kC2On, kC2Off, kDOn, kDOff, kE, kText, kSysex, kProgram,
           {0xB0, 4000, 10, 10}}},
-        {"middle Cs to channel 4 with their note-offs", middleC(), resultOf(1, 3, kKeepValue, kKeepValue), 0, kWhole,
+        {"middle Cs to channel 4 with their note-offs", middleC(), resultOf(1, 3, kKeepValue, kKeepValue), 0, kLastTick,
          {{0x93, 3072, 60, 100}, kVolume, {0x83, 3120, 60, 64}, {0x93, 3200, 60, 1}, {0x83, 3230, 60, 64}, kDOn,
           kDOff, kE, kText, kSysex, kProgram, kPan}},
         {"all channel events transposed between the locators, note-offs once", ofType(kTypeAllChanEvents),
@@ -176,12 +175,12 @@ TEST_F(DeleteEventsTest, ANoteOffWrittenAsNoteOnOfVelocity0ChangesOnlyWithItsNot
     // "All Chan Events" takes in note-ons of velocity 0 as well; they are note-offs and move
     // once, with their notes.
     writeTrack(0, 3, records({{0x90, 3072, 60, 100}, {0x90, 3100, 60, 0}, {0x90, 3200, 61, 0}}));
-    transform(state, ofType(kTypeAllChanEvents), transposeUp(2), 0, kWhole, 0, 3);
+    transform(state, ofType(kTypeAllChanEvents), transposeUp(2), 0, kLastTick, 0, 3);
     EXPECT_EQ(events(0, 3), (Evs{{0x90, 3072, 62, 100}, {0x90, 3100, 62, 0}, {0x90, 3200, 61, 0}}));
 }
 
 TEST_F(DeleteEventsTest, CheckTrackAfterNotesBecameControllersRemovesTheirNoteOffs) {
-    transform(state, ofType(kTypeNote), resultOf(5, kKeepValue, kKeepValue, kKeepValue), 0, kWhole, 0, 3);
+    transform(state, ofType(kTypeNote), resultOf(5, kKeepValue, kKeepValue, kKeepValue), 0, kLastTick, 0, 3);
     checkTrack(state, 0, 3);
     EXPECT_EQ(events(0, 3), (Evs{{0xB0, 3072, 60, 100}, kVolume, {0xB0, 3200, 60, 1}, {0xB0, 3300, 62, 80},
                                  {0xB0, 3500, 64, 90}, kText, kSysex, kProgram, kPan}));

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint32_t kWhole = 0xFF000;
 constexpr uint32_t kBar = 768;  // 4/4
 constexpr uint32_t bar(int n) { return 3072 + uint32_t(n - 1) * kBar; }
 
@@ -70,7 +69,7 @@ TEST_F(MeasuresTest, TheCurrentTrackScopeLeavesTheOthers) {
 }
 
 TEST_F(MeasuresTest, RefusalsChangeNoTrack) {
-    writeTrack(0, 1, joined({controllers(300, 3072), records({{0xB0, kWhole - kBar, 10, 64}})}));
+    writeTrack(0, 1, joined({controllers(300, 3072), records({{0xB0, kLastTick - kBar, 10, 64}})}));
     const Evs first = events(0, 0);
     const Evs second = events(0, 1);
     EXPECT_EQ(trackMeasures(state, bar(3), bar(5), false, 0, kAllMidiTracks), MeasuresResult::tooManyMeasures);
@@ -109,8 +108,8 @@ TEST_F(MeasuresTest, SignaturesMoveByWholeBars) {
          MeasuresResult::done, {{0xF2, bar(1), 3, 4}}},
         {"delete mid-bar: no signature moves before the one in force", {common, {0xF2, bar(2), 3, 4}},
          bar(2) - 100, bar(2) + 100, true, MeasuresResult::timeShift, {{0xF2, bar(1), 3, 4}}},
-        {"insert past the last tick", {common, {0xF2, kWhole - kBar, 3, 4}}, bar(3), bar(5), false,
-         MeasuresResult::tooManyMeasures, {common, {0xF2, kWhole - kBar, 3, 4}}},
+        {"insert past the last tick", {common, {0xF2, kLastTick - kBar, 3, 4}}, bar(3), bar(5), false,
+         MeasuresResult::tooManyMeasures, {common, {0xF2, kLastTick - kBar, 3, 4}}},
     };
     for (const SignatureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,9 +130,9 @@ TEST_F(MeasuresTest, TempoEventsOfTheStretchGoOnDeletion) {
     ASSERT_EQ(tempoMeasures(state, bar(3), bar(5), true), MeasuresResult::done);
     EXPECT_EQ(tempoEvents(), (Evs{{0xF1, 0, 120, 0}, {0xF1, 5464, 90, 0}}));
     EXPECT_TRUE(consistent());
-    makeChain(state.tempoTrack, {{0xF1, 0, 120, 0}, {0xF1, kWhole - 100, 90, 0}});
+    makeChain(state.tempoTrack, {{0xF1, 0, 120, 0}, {0xF1, kLastTick - 100, 90, 0}});
     EXPECT_EQ(tempoMeasures(state, bar(3), bar(4), false), MeasuresResult::tooManyMeasures);
-    EXPECT_EQ(tempoEvents(), (Evs{{0xF1, 0, 120, 0}, {0xF1, kWhole - 100, 90, 0}}));
+    EXPECT_EQ(tempoEvents(), (Evs{{0xF1, 0, 120, 0}, {0xF1, kLastTick - 100, 90, 0}}));
 }
 
 TEST_F(MeasuresTest, NoteOverlapEndsEveryNoteBeforeTheNextLaterNoteOn) {

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr uint32_t kWhole = 0xFF000;
-
 // A note before the locators whose note-off lies inside them, two notes inside, a
 // polyphonic pressure, a controller and a system-exclusive message.
 Events modifyTrackEvents() {
@@ -35,31 +33,31 @@ struct ModifyTrackTest : ::testing::Test, FunctionFixture {};
 TEST_F(ModifyTrackTest, EachRowChangesNoteOnsWithTheirNoteOffsAndTheChannelMessages) {
     const Ev sysex{0xF0, 3300, 0x41, 0xF7};
     const ModifyCase cases[] = {
-        {"all switches off", only([](ModifyTrackSettings& s) { s.channel = 9; s.transpose = 12; }), 0, kWhole,
+        {"all switches off", only([](ModifyTrackSettings& s) { s.channel = 9; s.transpose = 12; }), 0, kLastTick,
          {{0x90, 3000, 120, 100}, {0x90, 3072, 60, 20}, {0xA0, 3080, 60, 40}, {0x80, 3100, 120, 64},
           {0x90, 3110, 64, 1}, {0xB0, 3120, 7, 90}, {0x80, 3150, 60, 64}, {0x80, 3200, 64, 64}}},
-        {"channel 10", only([](ModifyTrackSettings& s) { s.channel = 9; s.channelOn = true; }), 0, kWhole,
+        {"channel 10", only([](ModifyTrackSettings& s) { s.channel = 9; s.channelOn = true; }), 0, kLastTick,
          {{0x99, 3000, 120, 100}, {0x99, 3072, 60, 20}, {0xA9, 3080, 60, 40}, {0x89, 3100, 120, 64},
           {0x99, 3110, 64, 1}, {0xB9, 3120, 7, 90}, {0x89, 3150, 60, 64}, {0x89, 3200, 64, 64}}},
         {"transpose +12 clamps at 127; pressure follows", only([](ModifyTrackSettings& s) { s.transpose = 12; s.transposeOn = true; }),
-         0, kWhole,
+         0, kLastTick,
          {{0x90, 3000, 127, 100}, {0x90, 3072, 72, 20}, {0xA0, 3080, 72, 40}, {0x80, 3100, 127, 64},
           {0x90, 3110, 76, 1}, {0xB0, 3120, 7, 90}, {0x80, 3150, 72, 64}, {0x80, 3200, 76, 64}}},
         {"a note-off whose note-on lies before the range stays", only([](ModifyTrackSettings& s) { s.transpose = -12; s.transposeOn = true; }),
-         3072, kWhole,
+         3072, kLastTick,
          {{0x90, 3000, 120, 100}, {0x90, 3072, 48, 20}, {0xA0, 3080, 48, 40}, {0x80, 3100, 120, 64},
           {0x90, 3110, 52, 1}, {0xB0, 3120, 7, 90}, {0x80, 3150, 48, 64}, {0x80, 3200, 52, 64}}},
-        {"velocity +127 stops at 127", only([](ModifyTrackSettings& s) { s.velocity = 127; s.velocityOn = true; }), 0, kWhole,
+        {"velocity +127 stops at 127", only([](ModifyTrackSettings& s) { s.velocity = 127; s.velocityOn = true; }), 0, kLastTick,
          {{0x90, 3000, 120, 127}, {0x90, 3072, 60, 127}, {0xA0, 3080, 60, 40}, {0x80, 3100, 120, 64},
           {0x90, 3110, 64, 127}, {0xB0, 3120, 7, 90}, {0x80, 3150, 60, 64}, {0x80, 3200, 64, 64}}},
-        {"velocity -99 never reaches 0", only([](ModifyTrackSettings& s) { s.velocity = -99; s.velocityOn = true; }), 0, kWhole,
+        {"velocity -99 never reaches 0", only([](ModifyTrackSettings& s) { s.velocity = -99; s.velocityOn = true; }), 0, kLastTick,
          {{0x90, 3000, 120, 1}, {0x90, 3072, 60, 1}, {0xA0, 3080, 60, 40}, {0x80, 3100, 120, 64},
           {0x90, 3110, 64, 1}, {0xB0, 3120, 7, 90}, {0x80, 3150, 60, 64}, {0x80, 3200, 64, 64}}},
-        {"compress 1", only([](ModifyTrackSettings& s) { s.compress = 1; s.compressOn = true; }), 0, kWhole,
+        {"compress 1", only([](ModifyTrackSettings& s) { s.compress = 1; s.compressOn = true; }), 0, kLastTick,
          {{0x90, 3000, 120, 82}, {0x90, 3072, 60, 42}, {0xA0, 3080, 60, 40}, {0x80, 3100, 120, 64},
           {0x90, 3110, 64, 32}, {0xB0, 3120, 7, 90}, {0x80, 3150, 60, 64}, {0x80, 3200, 64, 64}}},
         {"compress before velocity", only([](ModifyTrackSettings& s) { s.compress = 4; s.compressOn = true; s.velocity = -60; s.velocityOn = true; }),
-         0, kWhole,
+         0, kLastTick,
          {{0x90, 3000, 120, 6}, {0x90, 3072, 60, 1}, {0xA0, 3080, 60, 40}, {0x80, 3100, 120, 64},
           {0x90, 3110, 64, 1}, {0xB0, 3120, 7, 90}, {0x80, 3150, 60, 64}, {0x80, 3200, 64, 64}}},
         {"right locator before the left: nothing", only([](ModifyTrackSettings& s) { s.channel = 3; s.channelOn = true; }), 3200, 3072,
@@ -89,7 +87,7 @@ TEST_F(ModifyTrackTest, CompressPullsVelocitiesTowards64) {
         ModifyTrackSettings s;
         s.compress = c.compress;
         s.compressOn = true;
-        modifyTrack(state, s, QuantizeSettings{}, 0, kWhole, 0, 0);
+        modifyTrack(state, s, QuantizeSettings{}, 0, kLastTick, 0, 0);
         EXPECT_EQ(events(0, 0)[0].data2, c.expected);
     }
 }
@@ -110,7 +108,7 @@ TEST_F(ModifyTrackTest, QuantizeStartsFromThePlayedPositionsAndNoTakesThemBack) 
     for (const auto& step : steps) {
         SCOPED_TRACE(step.value);
         s.quantize = step.value;
-        modifyTrack(state, s, QuantizeSettings{}, 0, kWhole, 0, 0);
+        modifyTrack(state, s, QuantizeSettings{}, 0, kLastTick, 0, 0);
         EXPECT_EQ(events(0, 0), step.expected);
         EXPECT_TRUE(consistent());
     }

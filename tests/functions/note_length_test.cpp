@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint32_t kWhole = 0xFF000;
 using Op = NoteLengthOperation;
 
 // A note of 48 ticks, one of 200 starting inside and ending after 3300, one starting before
@@ -29,21 +28,21 @@ struct NoteLengthTest : ::testing::Test, FunctionFixture {};
 
 TEST_F(NoteLengthTest, OnlyNoteOffsMoveWithinTheNoteAndTheLastTick) {
     const LengthCase cases[] = {
-        {"minimum 96", Op::minimum, 96, 0, kWhole,
+        {"minimum 96", Op::minimum, 96, 0, kLastTick,
          {{0x90, 3000, 50, 90}, {0x90, 3072, 60, 90}, {0x80, 3100, 50, 64}, {0x80, 3168, 60, 64},
           {0x90, 3200, 62, 90}, {0x80, 3400, 62, 64}, {0x90, 0xFEF00, 64, 90}, {0x80, 0xFEFF0, 64, 64}}},
-        {"maximum 96", Op::maximum, 96, 0, kWhole,
+        {"maximum 96", Op::maximum, 96, 0, kLastTick,
          {{0x90, 3000, 50, 90}, {0x90, 3072, 60, 90}, {0x80, 3096, 50, 64}, {0x80, 3120, 60, 64},
           {0x90, 3200, 62, 90}, {0x80, 3296, 62, 64}, {0x90, 0xFEF00, 64, 90}, {0x80, 0xFEF60, 64, 64}}},
-        {"fixed 0 puts every note-off on its note-on", Op::fixed, 0, 0, kWhole,
+        {"fixed 0 puts every note-off on its note-on", Op::fixed, 0, 0, kLastTick,
          {{0x90, 3000, 50, 90}, {0x80, 3000, 50, 64}, {0x90, 3072, 60, 90}, {0x80, 3072, 60, 64},
           {0x90, 3200, 62, 90}, {0x80, 3200, 62, 64}, {0x90, 0xFEF00, 64, 90}, {0x80, 0xFEF00, 64, 64}}},
-        {"sub longer than a note gives length 0", Op::sub, 150, 0, kWhole,
+        {"sub longer than a note gives length 0", Op::sub, 150, 0, kLastTick,
          {{0x90, 3000, 50, 90}, {0x80, 3000, 50, 64}, {0x90, 3072, 60, 90}, {0x80, 3072, 60, 64},
           {0x90, 3200, 62, 90}, {0x80, 3250, 62, 64}, {0x90, 0xFEF00, 64, 90}, {0x80, 0xFEF5A, 64, 64}}},
-        {"add stops at the last tick", Op::add, 100, 0, kWhole,
+        {"add stops at the last tick", Op::add, 100, 0, kLastTick,
          {{0x90, 3000, 50, 90}, {0x90, 3072, 60, 90}, {0x80, 3200, 50, 64}, {0x90, 3200, 62, 90},
-          {0x80, 3220, 60, 64}, {0x80, 3500, 62, 64}, {0x90, 0xFEF00, 64, 90}, {0x80, kWhole, 64, 64}}},
+          {0x80, 3220, 60, 64}, {0x80, 3500, 62, 64}, {0x90, 0xFEF00, 64, 90}, {0x80, kLastTick, 64, 64}}},
         {"part change: by where the note starts", Op::fixed, 10, 3072, 3300,
          {{0x90, 3000, 50, 90}, {0x90, 3072, 60, 90}, {0x80, 3082, 60, 64}, {0x80, 3100, 50, 64},
           {0x90, 3200, 62, 90}, {0x80, 3210, 62, 64}, {0x90, 0xFEF00, 64, 90}, {0x80, 0xFEFF0, 64, 64}}},
@@ -62,7 +61,7 @@ TEST_F(NoteLengthTest, OnlyNoteOffsMoveWithinTheNoteAndTheLastTick) {
 
 TEST_F(NoteLengthTest, ANoteOnWithoutNoteOffIsLeftAlone) {
     writeTrack(0, 0, records({{0x90, 3072, 60, 90}, {0xB0, 3100, 7, 90}}));
-    changeNoteLength(state, Op::fixed, 500, 0, kWhole, 0, 0);
+    changeNoteLength(state, Op::fixed, 500, 0, kLastTick, 0, 0);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 90}, {0xB0, 3100, 7, 90}}));
 }
 
@@ -74,7 +73,7 @@ struct PushCase {
 };
 
 TEST_F(NoteLengthTest, PushMovesTheTrackAsAWholeWithinTheTicks) {
-    constexpr uint32_t kLast = kWhole - 2 * 768;  // two bars before the end
+    constexpr uint32_t kLast = kLastTick - 2 * 768;  // two bars before the end
     const PushCase cases[] = {
         {"forward 4 bars stops at the end", 4 * 768, 2 * 768, 3200 + 2 * 768},
         {"forward one beat", 192, 192, 3392},

@@ -80,20 +80,52 @@ TEST_F(WhilePlaying, DeletedNotesStopPlayingAtOnce) {
     EXPECT_TRUE(poolConsistent(*state));
 }
 
-TEST_F(WhilePlaying, TransformedNotesPlayTheirNewPitchesAndNoneHangs) {
-    EventCondition notes;
-    notes.type = kTypeNote;
-    TransformResult up;
-    up.type = 1;
-    up.operator1 = '+';
-    up.value1 = 12;
-    transform(*state, notes, up, 0, kLastTick, 0, 0);  // "Check track?" answered Cancel
-    ASSERT_TRUE(runUntil(kBetweenNotes));
-    const std::vector<int> keys = keysPlayed();
-    ASSERT_FALSE(keys.empty());
-    for (int key : keys) EXPECT_TRUE(key == 72 || key == 74) << key;
-    EXPECT_TRUE(noNoteHangs());
-    EXPECT_TRUE(poolConsistent(*state));
+// Functions that change the pitch of every note, each run while a middle C sounds: the track
+// plays on at the new pitches and the note sounding at the change does not hang.
+TEST_F(WhilePlaying, ChangedPitchesPlayAndNoneHangs) {
+    struct Case {
+        const char* name;
+        void (*run)(SequencerState& state);
+        int low, high;  // the keys of C and D afterwards
+    };
+    const Case cases[] = {
+        {"transformed an octave up",
+         [](SequencerState& s) {
+             EventCondition notes;
+             notes.type = kTypeNote;
+             TransformResult up;
+             up.type = 1;
+             up.operator1 = '+';
+             up.value1 = 12;
+             transform(s, notes, up, 0, kLastTick, 0, 0);  // "Check track?" answered Cancel
+         },
+         72, 74},
+        {"modified an octave further up and softer",
+         [](SequencerState& s) {
+             ModifyTrackSettings up;
+             up.transpose = 12;
+             up.transposeOn = true;
+             up.velocity = -20;
+             up.velocityOn = true;
+             modifyTrack(s, up, QuantizeSettings{}, 0, kLastTick, 0, 0);
+         },
+         84, 86},
+    };
+    // Each change while a C sounds, checked two bars on between notes; the next a bar later.
+    uint32_t sounding = 3072 + 4 * 192 + 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(runUntil(sounding));
+        sentBefore = sentTo("Loop A").size();
+        c.run(*state);
+        ASSERT_TRUE(runUntil(sounding - 10 + 8 * 192 + 150));
+        const std::vector<int> keys = keysPlayed();
+        ASSERT_FALSE(keys.empty());
+        for (int key : keys) EXPECT_TRUE(key == c.low || key == c.high) << key;
+        EXPECT_TRUE(noNoteHangs());
+        EXPECT_TRUE(poolConsistent(*state));
+        sounding += 12 * 192;
+    }
 }
 
 TEST_F(WhilePlaying, AMergeOntoThePlayingTrackPlaysBothFromTheSongPosition) {
@@ -104,21 +136,6 @@ TEST_F(WhilePlaying, AMergeOntoThePlayingTrackPlaysBothFromTheSongPosition) {
     const std::vector<int> keys = keysPlayed();
     ASSERT_GE(keys.size(), 3u);
     EXPECT_NE(std::find(keys.begin(), keys.end(), 40), keys.end()) << "the merged note sounds";
-    EXPECT_TRUE(noNoteHangs());
-    EXPECT_TRUE(poolConsistent(*state));
-}
-
-TEST_F(WhilePlaying, ModifiedNotesPlayTheirNewPitchesAndNoneHangs) {
-    ModifyTrackSettings up;
-    up.transpose = 12;
-    up.transposeOn = true;
-    up.velocity = -20;
-    up.velocityOn = true;
-    modifyTrack(*state, up, QuantizeSettings{}, 0, kLastTick, 0, 0);
-    ASSERT_TRUE(runUntil(kBetweenNotes));
-    const std::vector<int> keys = keysPlayed();
-    ASSERT_FALSE(keys.empty());
-    for (int key : keys) EXPECT_TRUE(key == 72 || key == 74) << key;
     EXPECT_TRUE(noNoteHangs());
     EXPECT_TRUE(poolConsistent(*state));
 }

@@ -2,7 +2,7 @@
 // main window: the row of every event kind, the cursor, filters and the greyed commands.
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
 
@@ -22,6 +22,7 @@
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/setup_dialog_driving.h"
+#include "tests/gui/track_checks.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 
@@ -138,17 +139,11 @@ protected:
     }
 
     Events records() { return chainRecords(state(), trackSlot(state(), state().currentPattern, 0).firstEvent); }
-    ::testing::AssertionResult consistentWithUndo() {
-        const UndoCopy& kept = programValues().undo;
-        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
-        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
-    }
 
     void screenshot(const char* name) {
         invalidate(window);
         QTest::qWait(100);
-        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(client()->grab().toImage().save(QString(TAVELO_BINARY_DIR "/screenshots/") + name));
+        saveScreenshot(client(), name);
     }
 };
 
@@ -326,7 +321,7 @@ TEST_F(EventListTest, ColumnClicksChangeTheCursorRowWithinTheirLimits) {
         if (c.buttons == 3) click(cell(c.column, c.row, c.fromRight), 1);  // ten steps go up
         click(cell(c.column, c.row, c.fromRight), c.buttons);
         EXPECT_TRUE(sameRecords(records(), c.expected)) << c.what;
-        EXPECT_TRUE(consistentWithUndo()) << c.what;
+        EXPECT_TRUE(poolConsistentBesideUndo(state())) << c.what;
         press(5250);
         sendMessage(window, Message::Command, 3311);  // double clicks back on for the next opening
     }
@@ -356,14 +351,14 @@ TEST_F(EventListTest, TypedValuesAreClampedAndUndoBringsBackTheTrack) {
     typed = "17";
     doubleClick(cell(kEventChannelColumn, 0));
     EXPECT_EQ(records()[0].status(), 0x9F);
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     sendMessage(window, Message::Command, 2108);
     EXPECT_TRUE(sameRecords(records(), kEditTrack)) << "one undo copy per opening, taken before the first change";
     EXPECT_EQ(programValues().view, View::editor);
     ASSERT_NE(editor().current, nullptr);
     EXPECT_EQ(editor().current->tick(), 3072u);
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 TEST_F(EventListTest, TempoAndSignatureColumnsKeepTheirRanges) {
@@ -415,7 +410,7 @@ TEST_F(EventListTest, InsertButtonsPlaceTheirEventsAndCountTheBlocks) {
         cursorTo(c.row);
         press(c.command);
         EXPECT_TRUE(sameRecords(records(), c.expected)) << c.what;
-        EXPECT_TRUE(consistentWithUndo()) << c.what;
+        EXPECT_TRUE(poolConsistentBesideUndo(state())) << c.what;
         press(5250);
         sendMessage(window, Message::Command, 3311);
     }
@@ -442,7 +437,7 @@ TEST_F(EventListTest, DeleteTakesANoteWithItsNoteOffAndAsksForANoteOffAlone) {
     press(5252);
     EXPECT_TRUE(sameRecords(records(), {controller(3300, 7, 100), makeRecord(0xC0, 3400, 5)}));
     EXPECT_EQ(editor().current->status(), 0xB0) << "the cursor goes on to the next event";
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     writeTrack(0, {noteOff(3100, 50), controller(3300, 7, 100)});
     openWithKey(Qt::Key_E);
@@ -482,7 +477,7 @@ TEST_F(EventListTest, ChangeEventRunsItsCycleAndRefusesWhatItCannotConvert) {
     press(5265);
     EXPECT_EQ(count(" Can't convert text event containing text!"), 1);
     EXPECT_TRUE(sameRecords(records(), before));
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 TEST_F(EventListTest, SignaturesKeepTheirBarsAndTheFirstStays) {
@@ -524,7 +519,7 @@ TEST_F(EventListTest, QuaMovesTheCurrentNoteToTheGrooveAndDeqBringsItBack) {
     press(5261);
     EXPECT_EQ(records()[0].tick(), 3080u);
     EXPECT_TRUE(isNoteOn(editor().current));
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 TEST_F(EventListTest, TheSysexBoxReopensAtTheFaultAndRewritesTheRecords) {
@@ -545,7 +540,7 @@ TEST_F(EventListTest, TheSysexBoxReopensAtTheFaultAndRewritesTheRecords) {
     EXPECT_EQ(readSysex(state(), trackSlot(state(), state().currentPattern, 0).firstEvent),
               (std::vector<uint8_t>{0x7E, 0x01, 0xF7}));
     EXPECT_EQ(eventLength(state(), trackSlot(state(), state().currentPattern, 0).firstEvent), 2);
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     // A fault, then Cancel: the message stays as it was.
     const Events before = records();
@@ -561,7 +556,7 @@ TEST_F(EventListTest, TheSysexBoxReopensAtTheFaultAndRewritesTheRecords) {
     EXPECT_EQ(boxHeadings.back(), "Edit Text Event");
     EXPECT_EQ(boxTexts.back(), "Verse");
     EXPECT_EQ(readText(state(), editor().current), "Chorus");
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
     // Undo brings back the track as it was when the editor opened.
     sendMessage(window, Message::Command, 2108);
     EXPECT_EQ(readSysex(state(), trackSlot(state(), state().currentPattern, 0).firstEvent), (std::vector<uint8_t>{0x7E, 0xF7}));
@@ -573,7 +568,10 @@ TEST_F(EventListTest, TheListFollowsThePlayingSongUntilTheCursorMovesAndUnlockFo
     // The transport keys are not the editor's.
     QTest::keyClick(client(), Qt::Key_0, Qt::KeypadModifier);
     QTest::keyClick(client(), Qt::Key_Space);
-    QTest::qWait(150);
+    // A call queued behind the keys runs once whatever they posted has been handled.
+    bool keysHandled = false;
+    QMetaObject::invokeMethod(qApp, [&] { keysHandled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keysHandled; }, 2000));
     EXPECT_EQ(state().stopped.load(), 1);
     EXPECT_EQ(state().recording.load(), 0);
 
@@ -593,7 +591,7 @@ TEST_F(EventListTest, TheListFollowsThePlayingSongUntilTheCursorMovesAndUnlockFo
     press(5264);
     EXPECT_EQ(records().size(), count + 1);
     EXPECT_EQ(state().stopped.load(), 0);
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
     press(5251);
     EXPECT_TRUE(editor().follow);
     EXPECT_LE(editor().current->tick(), state().position.load());
@@ -706,7 +704,7 @@ TEST_F(EventListTest, ThePreviewPlaysANoteAsTheTrackWould) {
     QTest::keyClick(client(), Qt::Key_Down);
     EXPECT_EQ(state().previewStatus, 0x94);
     EXPECT_EQ(state().previewNote, 62);
-    EXPECT_EQ(state().previewVelocity, 64 + (36 >> 1) + 5);
+    EXPECT_EQ(state().previewVelocity, 87);  // 100 compressed halfway to 64 is 82, plus 5
     EXPECT_EQ(state().previewPort, 1);
 }
 

@@ -2,7 +2,6 @@
 // ticks to pixels, the drawing of notes and lane bars, the octave keys and the zoom fields.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -25,8 +24,8 @@
 #include "song/note_selection.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/track_checks.h"
 #include "tests/support/chain_fixture.h"
-#include "tests/support/pool_checker.h"
 
 namespace {
 
@@ -62,8 +61,9 @@ protected:
     }
 
     void screenshot(const char* name) {
-        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + name));
+        invalidate(window);
+        QTest::qWait(100);
+        saveScreenshot(client(), name);
     }
 
     static EventListEditor& editor() { return eventListEditor(); }
@@ -83,34 +83,13 @@ protected:
         return {noteLeftX(g, gridState(), pitch) + g.keyWidth / 2, yOfTick(g, gridState(), tick)};
     }
 
-    // The notes as (start, pitch, end, selected), in chain order.
-    struct Note {
-        uint32_t start;
-        int pitch;
-        uint32_t end;
-        bool selected;
-        bool operator==(const Note&) const = default;
-    };
-    static std::vector<Note> notes() {
-        std::vector<Note> found;
-        for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
-            if (!isNoteOn(p)) continue;
-            const NoteOffSearch off = findNoteOff(state(), p);
-            found.push_back({p->tick(), p->data1(), off.found ? off.position->tick() : 0, off.found && noteSelected(*off.position)});
-        }
-        return found;
-    }
+    static std::vector<Note> notes() { return notesOf(state(), 0, 0); }
     static std::vector<int> selectedPitches() {
         std::vector<int> pitches;
         for (const Note& n : notes()) {
             if (n.selected) pitches.push_back(n.pitch);
         }
         return pitches;
-    }
-    ::testing::AssertionResult consistent() {
-        const UndoCopy& kept = programValues().undo;
-        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
-        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
     }
     static PushButton* button(int command) { return editor().buttons[command - kFirstEditorButton]; }
 };
@@ -245,7 +224,7 @@ TEST_F(GridEditorTest, ThePencilInsertsAtThePointerWithAndWithoutSnapAndRefusesO
         EXPECT_EQ(made->end, c.start + 47) << c.pitch;
         // The new note alone is selected.
         EXPECT_EQ(selectedPitches(), std::vector<int>{c.pitch});
-        EXPECT_TRUE(consistent());
+        EXPECT_TRUE(poolConsistentBesideUndo(state()));
     }
     // A note of pitch 60 from 3040 would reach into the one at 3072.
     gridState().snap = false;
@@ -253,7 +232,7 @@ TEST_F(GridEditorTest, ThePencilInsertsAtThePointerWithAndWithoutSnapAndRefusesO
     click(pointAt(60, 3040), 2);
     EXPECT_EQ(count("Note Overlaps!"), 1);
     EXPECT_EQ(notes().size(), before);
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 TEST_F(GridEditorTest, ClicksSelectANoteAndShiftTogglesIt) {
@@ -317,7 +296,7 @@ TEST_F(GridEditorTest, SelectNotesCommandsAndDeleteActOnTheSelection) {
     clickButton(button(5252));
     // The cursor lands on the note at 3300, which is then selected.
     EXPECT_EQ(notes(), (std::vector<Note>{{3072, 50, 3100, false}, {3300, 70, 3350, true}}));
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 // Pitch 60 from 3072 to 3264 and pitch 120 from 3072 to 3200, both selected.
@@ -330,12 +309,12 @@ TEST_F(GridEditorTest, DraggingMovesTheGroupClampedByItsHighestNoteAndAltCopies)
     // Ten keys up: the note at 120 allows only seven, and the whole group moves by seven.
     dragAfterStart(pointAt(60, 3100), pointAt(70, 3100), Qt::LeftButton);
     EXPECT_EQ(notes(), (std::vector<Note>{{3072, 67, 3264, true}, {3072, 127, 3200, true}}));
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
     // Down by 240 ticks with Alt: copies, the originals stay unselected.
     dragAfterStart(pointAt(67, 3100), pointAt(67, 3340), Qt::LeftButton, Qt::AltModifier);
     EXPECT_EQ(notes(), (std::vector<Note>{{3072, 67, 3264, false}, {3072, 127, 3200, false}, {3312, 67, 3504, true},
                                           {3312, 127, 3440, true}}));
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
     // Up past the song's start: the group stops at tick 0.
     gridState().windowStart = 0;
     gridState().zoom = 32;
@@ -344,7 +323,7 @@ TEST_F(GridEditorTest, DraggingMovesTheGroupClampedByItsHighestNoteAndAltCopies)
     ASSERT_EQ(moved.size(), 4u);
     EXPECT_EQ(moved[0].start, 0u);
     EXPECT_TRUE(moved[0].selected);
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 // With the pool nearly full the move is refused before anything changes.
@@ -361,7 +340,7 @@ TEST_F(GridEditorTest, AMoveThatMayNotFitIsRefusedAndChangesNothing) {
     dragAfterStart(pointAt(60, 3100), pointAt(62, 3100), Qt::LeftButton);
     EXPECT_EQ(count("Not enough memory for this operation!\nIncrease the requested memory\namount with MIDI/Memory Setup."), 1);
     EXPECT_EQ(notes(), before);
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 // While a drag holds the button the grid shows inverted frames where the notes would go;
@@ -401,7 +380,7 @@ TEST_F(GridEditorTest, OutlinesFollowTheDragAndTheDraggedNoteStaysCurrent) {
     const Rect placed = noteRect(g, gridState(), 64, 3072, 3264);
     EXPECT_EQ(after.pixel(placed.left, (placed.top + placed.bottom) / 2), after.pixel(placed.left + 2, (placed.top + placed.bottom) / 2))
         << "no frame left over the moved note";
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     // The length drag: one frame from the note's start to the new end.
     const QImage moved = grab();
@@ -439,7 +418,7 @@ TEST_F(GridEditorTest, ADragHeldBeyondTheNoteAreaScrollsAndGoesOn) {
     EXPECT_EQ(afterMove[1].end - afterMove[1].start, 192u);
     EXPECT_TRUE(afterMove[1].selected);
     EXPECT_EQ(editor().current->tick(), afterMove[1].start);
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     // A rectangle held left of the note area takes the pitch range down with it.
     placeWindow();
@@ -461,7 +440,7 @@ TEST_F(GridEditorTest, TheLengthDragFollowsTheLengthRuleAndAltChangesEverySelect
     gridState().snap = false;
     dragAfterStart(pointAt(60, 3100), pointAt(60, 3140), Qt::RightButton, Qt::AltModifier);
     EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3139, true}, {3072, 120, 3139, true}}));
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
     // Into the next note of the same pitch: refused, nothing changes.
     writeTrack({noteOn(3072, 60), noteOff(3100, 60), noteOn(3150, 60), noteOff(3200, 60)});
     invalidate(window);
@@ -478,14 +457,14 @@ TEST_F(GridEditorTest, TheEraserDeletesTheNotesUnderThePointer) {
     // Over an unselected note: that one alone; the selection is cleared first.
     click(pointAt(60, 3100), 2, Qt::ShiftModifier);
     EXPECT_EQ(notes(), (std::vector<Note>{{3072, 62, 3200, false}, {3072, 64, 3200, false}, {3072, 66, 3200, false}}));
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
     // Over a selected note: the whole selection.
     for (EventRecord* p = first(); !isChainEnd(p); p = nextEvent(state(), p)) {
         if (isNoteOff(p) && p->data1() != 62) setNoteSelected(*p, true);
     }
     click(pointAt(64, 3100), 2, Qt::ShiftModifier);
     EXPECT_EQ(notes(), (std::vector<Note>{{3072, 62, 3200, false}}));
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 struct LaneCase {
@@ -537,7 +516,7 @@ TEST_F(GridEditorTest, TheLaneToolsOnEachKind) {
         ASSERT_EQ(now.size(), 1u) << c.kind;
         EXPECT_EQ(now[0].tick(), 3216u) << c.kind;
         EXPECT_EQ(c.firstByte ? now[0].data1() : now[0].data2(), value) << c.kind;
-        EXPECT_TRUE(consistent()) << c.kind;
+        EXPECT_TRUE(poolConsistentBesideUndo(state())) << c.kind;
     }
     // The velocity lane: the pencil and the eraser do nothing, the finger sets the velocity.
     writeTrack({noteOn(3120, 60, 100), noteOff(3300, 60)});
@@ -568,7 +547,7 @@ TEST_F(GridEditorTest, QuaAndDeqActOnTheSelectedNotesOnly) {
     clearNoteSelection(state(), first());
     clickButton(button(5260));
     EXPECT_EQ(count("No events selected!"), 1);
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 TEST_F(GridEditorTest, TheSelectionRectangleSelectsAndWithShiftDeselects) {
@@ -752,7 +731,7 @@ TEST_F(GridLaneTest, APencilDragSetsTheRowsItPassesAndRedrawsThemAlone) {
     EXPECT_EQ(editor().current->tick(), 3264u);
     EXPECT_EQ(editor().current->status() & 0xF0, 0xB0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return lastHeard(0xB0) == std::vector<int>{0xB0, 7, rows[3].value}; }, 2000));
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     const QImage image = client()->grab().toImage();
     for (const Row& row : rows) {
@@ -788,7 +767,7 @@ TEST_F(GridLaneTest, AFingerDragInTheVelocityLaneSoundsTheNoteLastTouched) {
     EXPECT_EQ(records[1].data2(), laneValueAt(g, to.x()));
     EXPECT_EQ(editor().current->data1(), 64);
     EXPECT_TRUE(QTest::qWaitFor([&] { return lastHeard(0x90) == std::vector<int>{0x90, 64, laneValueAt(g, to.x())}; }, 2000));
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
     const QImage image = client()->grab().toImage();
     EXPECT_EQ(image.pixelColor(lineX, top + 1), QColor(255, 255, 255));
     EXPECT_EQ(image.pixelColor(lineX, top + newLine + 2), QColor(128, 128, 128));
@@ -952,7 +931,7 @@ TEST_F(GridEditorTest, DeleteSelectsTheNoteAtTheNewCurrentEvent) {
         EXPECT_EQ(notes(), c.after);
         ASSERT_TRUE(isNoteOn(editor().current));
         EXPECT_EQ(editor().current->tick(), c.after[0].selected ? c.after[0].start : c.after[1].start);
-        EXPECT_TRUE(consistent());
+        EXPECT_TRUE(poolConsistentBesideUndo(state()));
     }
 }
 

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +25,7 @@
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/support/chain_fixture.h"
+#include "tests/support/sent_messages.h"
 #include "transport/record_store.h"
 
 namespace {
@@ -73,18 +73,10 @@ protected:
         click({r.left + 8, (r.top + r.bottom) / 2}, 1);
         ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0; }, 2000));
     }
-    static std::vector<std::vector<uint8_t>> sentWithStatus(uint8_t status) {
-        std::vector<std::vector<uint8_t>> found;
-        for (const auto& sent : midi::loopback::sentMessages()) {
-            if (sent.device == "Loop A" && !sent.bytes.empty() && sent.bytes[0] == status) found.push_back(sent.bytes);
-        }
-        return found;
-    }
     void screenshot(const char* name) {
         invalidate(window);
         QTest::qWait(60);
-        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(client()->grab().toImage().save(QString(TAVELO_BINARY_DIR "/screenshots/") + name));
+        saveScreenshot(client(), name);
     }
 };
 
@@ -237,9 +229,11 @@ TEST_F(MixerTest, ProgramChangeWhilePlayingIsSentOnceAndShown) {
     midi::loopback::clearSent();
     doubleClicksOff();
     click(middle(kFirstProgramField + 9), 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !sentWithStatus(0xC9).empty(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !sentWithStatus("Loop A", 0xC9).empty(); }, 1000));
     QTest::qWait(60);
-    EXPECT_EQ(sentWithStatus(0xC9), (std::vector<std::vector<uint8_t>>{{0xC9, 1}}));
+    const auto programs = sentWithStatus("Loop A", 0xC9);
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_EQ(programs[0].bytes, (std::vector<uint8_t>{0xC9, 1}));
     EXPECT_EQ(portA().mixerProgram[9].load(), 1);
     EXPECT_TRUE(QTest::qWaitFor([] { return homeView().panels.shownPosition > kBarOne; }, 2000))
         << "the song position beside the mixer counts on";
@@ -260,7 +254,7 @@ TEST_F(MixerTest, GeneralMidiPopupChoosesTheProgram) {
     popupChoice = 101 + 40;
     click(middle(kFirstProgramField + 0), 1);
     EXPECT_EQ(portA().mixerProgram[0].load(), 40);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !sentWithStatus(0xC0).empty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !sentWithStatus("Loop A", 0xC0).empty(); }, 1000));
 }
 
 TEST_F(MixerTest, SnapshotsSurviveSavingAndLoadingTheSong) {
@@ -303,8 +297,8 @@ TEST_F(MixerTest, SnapshotsSurviveSavingAndLoadingTheSong) {
     EXPECT_EQ(portA().mixerVolume[2].load(), 50);
     EXPECT_EQ(portA().mute[5], 1);
     // The program goes out once, after the bank.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !sentWithStatus(0xC9).empty(); }, 1000));
-    EXPECT_EQ(sentWithStatus(0xC9).size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !sentWithStatus("Loop A", 0xC9).empty(); }, 1000));
+    EXPECT_EQ(sentWithStatus("Loop A", 0xC9).size(), 1u);
 }
 
 TEST_F(MixerTest, MeterLightsForAQuarterSecondAtANote) {

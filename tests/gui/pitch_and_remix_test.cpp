@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QTest>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
-#include "driver/state/engine_lock.h"
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_window.h"
 #include "functions/mirror_pitches/mirror_pitches.h"
@@ -22,8 +19,7 @@
 #include "resources/pitch_tempo_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
-#include "tests/gui/program_window_fixture.h"
-#include "tests/gui/track_checks.h"
+#include "tests/gui/dialog_command_fixture.h"
 #include "tests/gui/setup_dialog_driving.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/event_list.h"
@@ -34,7 +30,6 @@ namespace {
 constexpr int kTempoTrackEditorCommand = 3203;
 
 enum Command : int {
-    kUndo = 2108,
     kMirrorPitches = 2109,
     kReversePitches = 2110,
     kMixdown = 3109,
@@ -42,36 +37,11 @@ enum Command : int {
     kRemixByChannel = 3111,
 };
 
-class PitchAndRemixTest : public ProgramWindowFixture {
+class PitchAndRemixTest : public DialogCommandFixture {
 protected:
-    std::function<void(Dialog*)> inDialog;
-    std::string dialogShown;
-    std::string captionShown;
+    PitchAndRemixTest() : DialogCommandFixture(findPitchTempoTemplate, 2, 0) {}
 
-    void SetUp() override {
-        ProgramWindowFixture::SetUp();
-        state().currentPattern = 0;
-        state().currentTrack = 0;
-    }
-
-    ModalAnswer answer(const ModalRequest& request) override {
-        if (request.kind != ModalKind::Dialog || !findPitchTempoTemplate(request.text.c_str()))
-            return ProgramWindowFixture::answer(request);
-        dialogShown = request.text;
-        captionShown = request.caption;
-        if (inDialog) inDialog(request.dialog);
-        if (!dialogEnded(request.dialog)) pressDialogButton(request.dialog, 2);
-        return {0, {}, {}};
-    }
-
-    void writeTrack(int pattern, int track, const Events& records) { storeRecords(state(), pattern, track, records); }
-    Evs events(int pattern, int track) { return trackEvents(state(), pattern, track); }
     std::string name(int pattern, int track) { return std::string(trackSlot(state(), pattern, track).name, kNameLength); }
-    ::testing::AssertionResult consistent() { return poolConsistentBesideUndo(state()); }
-    void run(int command) {
-        sendMessage(window, Message::Command, command);
-        QTest::qWait(10);
-    }
     // The icon a message was shown with, 0 when it was not shown.
     unsigned iconOf(const std::string& text) const {
         for (const Asked& a : asked)
@@ -141,7 +111,7 @@ TEST_F(PitchAndRemixTest, MirrorDialogMirrorsAroundTheNoteShownAndCanSpareTheDru
     EXPECT_EQ(mirrorSettings().note, 65);
     EXPECT_TRUE(mirrorSettings().exclude);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 70, 100}, {0x80, 3100, 70, 64}, {0x99, 3200, 36, 100}, {0x89, 3300, 36, 64}}));
-    run(kUndo);
+    run(kUndoCommand);
     EXPECT_EQ(events(0, 0)[0].data1, 60) << "the undo copy was taken first";
     EXPECT_TRUE(consistent());
 }
@@ -158,10 +128,6 @@ TEST_F(PitchAndRemixTest, ReversePitchesAsksAndExchangesTheOuterNotes) {
 
 class ProcessTempoTest : public PitchAndRemixTest {
 protected:
-    void useTempos(const Events& events) {
-        EngineHalt halt(state());
-        storeConductorRecords(state(), state().tempoTrack, events);
-    }
     std::vector<int> tempos() {
         std::vector<int> out;
         for (const Ev& e : eventsOf(state(), state().tempoTrack.firstEvent)) out.push_back(e.data1);
@@ -171,7 +137,7 @@ protected:
 
 TEST_F(ProcessTempoTest, ThePercentageAndTheRampChangeTheTempoTrackAndCancelNothing) {
     const Events chain = {makeRecord(kStatusTempo, 0, 60), makeRecord(kStatusTempo, 4608, 120)};
-    useTempos(chain);
+    writeTempos(chain);
     inDialog = [](Dialog* dialog) {
         QDialog* shown = showDialogWindow("Process Tempo Track");
         for (int i = 0; i < 3; ++i) clickDialogField(shown, dialog, kTempoPercent, Qt::LeftButton);
@@ -185,7 +151,7 @@ TEST_F(ProcessTempoTest, ThePercentageAndTheRampChangeTheTempoTrackAndCancelNoth
     EXPECT_EQ(captionShown, "Process Tempo Track");
     EXPECT_EQ(tempos(), (std::vector<int>{61, 123}));
 
-    useTempos(chain);
+    writeTempos(chain);
     tempoRampValues() = TempoRamp{};
     inDialog = [](Dialog* dialog) { pressDialogButton(dialog, kTempoApplyRamp); };
     EXPECT_TRUE(processTempoTrackCommand(window));
@@ -199,7 +165,7 @@ TEST_F(ProcessTempoTest, ThePercentageAndTheRampChangeTheTempoTrackAndCancelNoth
 
 // The tempo editor's "Process..." button opens it, and the list shows the new tempos.
 TEST_F(ProcessTempoTest, TheTempoEditorsProcessButtonOpensIt) {
-    useTempos({makeRecord(kStatusTempo, 0, 60), makeRecord(kStatusTempo, 4608, 120)});
+    writeTempos({makeRecord(kStatusTempo, 0, 60), makeRecord(kStatusTempo, 4608, 120)});
     sendMessage(window, Message::Command, kTempoTrackEditorCommand);
     ASSERT_TRUE(eventListOpen());
     inDialog = [](Dialog* dialog) {

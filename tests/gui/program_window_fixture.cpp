@@ -132,6 +132,11 @@ std::vector<int> ProgramWindowFixture::notesPlayed() {
     return notes;
 }
 
+void ProgramWindowFixture::saveScreenshot(QWidget* widget, const char* fileName) {
+    QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(widget->grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + fileName));
+}
+
 QWidget* ProgramWindowFixture::client() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* frame = qobject_cast<QMainWindow*>(top);

@@ -57,6 +57,8 @@ protected:
     static std::vector<int> notesPlayed();
 
     static QWidget* client();
+    // Saves the widget as it is drawn now as screenshots/<fileName>.
+    static void saveScreenshot(QWidget* widget, const char* fileName);
     static Rect rectOf(int number);
     static SequencerState& state();
 

@@ -34,10 +34,10 @@ void saveDialogScreenshot(const char* caption, const char* fileName) {
     shown->hide();
 }
 
-void clickDialogField(QDialog* shown, Dialog* dialog, int controlId, Qt::MouseButton button) {
+void clickDialogField(QDialog* shown, Dialog* dialog, int controlId, Qt::MouseButton button, bool leftEdge) {
     ASSERT_NE(shown, nullptr);
     const Rect r = itemRect(dialog, controlId);
-    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const QPoint at(leftEdge ? r.left + 2 : (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     QTest::mouseMove(shown, at);
     QTest::mousePress(shown, button, {}, at);
     QTest::qWait(40);

@@ -12,5 +12,6 @@ ValueField& fieldOver(Dialog* dialog, int controlId);
 QDialog* showDialogWindow(const char* caption);
 // Shows the dialog, saves its picture as screenshots/<fileName> and hides it again.
 void saveDialogScreenshot(const char* caption, const char* fileName);
-// A value field pressed with one mouse button until the dialog's timer took the click.
-void clickDialogField(QDialog* shown, Dialog* dialog, int controlId, Qt::MouseButton button);
+// A value field pressed with one mouse button until the dialog's timer took the click; at the
+// field's left edge when asked, where a length field steps its bars.
+void clickDialogField(QDialog* shown, Dialog* dialog, int controlId, Qt::MouseButton button, bool leftEdge = false);

@@ -2,7 +2,6 @@
 // stands at its start, the title names what is shown, and a MIDI file asks its questions.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QTest>
 
 #include <fstream>
@@ -110,9 +109,8 @@ TEST_F(SongLoadingTest, LoadedSongShowsItsSwitchesAndStandsAtItsStart) {
             EXPECT_EQ(headingSongPosition(), state().leftLocator.load());
         }
     }
-    QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
     QTest::qWait(50);
-    EXPECT_TRUE(client()->window()->grab().toImage().save(TAVELO_BINARY_DIR "/screenshots/loaded_song_tempo_track_and_cycle.png"));
+    saveScreenshot(client()->window(), "loaded_song_tempo_track_and_cycle.png");
 }
 
 TEST_F(SongLoadingTest, TitleNamesWhatIsShownWholeAndAsGiven) {

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -20,8 +21,8 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/track_checks.h"
 #include "tests/support/chain_fixture.h"
-#include "tests/support/pool_checker.h"
 
 namespace {
 
@@ -48,21 +49,7 @@ protected:
         state().stepPosition = 3072;
     }
 
-    struct Note {
-        uint32_t start;
-        int pitch;
-        uint32_t end;
-        bool operator==(const Note&) const = default;
-    };
-    static std::vector<Note> notes() {
-        std::vector<Note> found;
-        for (EventRecord* p = trackSlot(state(), 0, 0).firstEvent; !isChainEnd(p); p = nextEvent(state(), p)) {
-            if (!isNoteOn(p)) continue;
-            const NoteOffSearch off = findNoteOff(state(), p);
-            found.push_back({p->tick(), p->data1(), off.found ? off.position->tick() : 0});
-        }
-        return found;
-    }
+    static std::vector<Note> notes() { return notesOf(state(), 0, 0); }
     static bool stepAt(uint32_t position) {
         return QTest::qWaitFor([&] { return state().stepPosition == position; }, 2000);
     }
@@ -92,8 +79,7 @@ TEST_F(StepInputTest, ChordsRestsAndThePedalHeldChordInTheGrid) {
     play({0x80, 67, 0});
     ASSERT_TRUE(stepAt(3312));
     EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3119}, {3072, 64, 3119}, {3168, 67, 3168 + 3 * 48 - 1}}));
-    const UndoCopy& kept = programValues().undo;
-    EXPECT_TRUE(poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}}));
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 TEST_F(StepInputTest, TheListEditorTakesChordsAndClosingEndsStepInput) {
@@ -106,7 +92,10 @@ TEST_F(StepInputTest, TheListEditorTakesChordsAndClosingEndsStepInput) {
     EXPECT_EQ(state().stepInput.load(), 0);
     play({0x91, 50, 70});
     play({0x81, 50, 0});
-    QTest::qWait(200);
+    // The input is taken in order: once a later key is heard through, the two before are done.
+    play({0x90, 72, 33});
+    play({0x80, 72, 0});
+    ASSERT_TRUE(QTest::qWaitFor([] { return std::ranges::count(notesPlayed(), 72) == 1; }, 2000));
     EXPECT_EQ(notes().size(), 1u);
 }
 

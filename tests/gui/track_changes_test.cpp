@@ -2,35 +2,30 @@
 // run from their menu commands on the real window, each dialog driven through the modal hook.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
+#include <QDialog>
 #include <QTest>
 #include <QWidget>
 
-#include <functional>
 #include <string>
 
-#include "driver/state/engine_lock.h"
 #include "functions/measures/measures.h"
 #include "functions/measures/measures_dialog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "program/function_locators.h"
-#include "program/program_values.h"
 #include "resources/track_change_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
-#include "tests/gui/program_window_fixture.h"
+#include "tests/gui/dialog_command_fixture.h"
+#include "tests/gui/setup_dialog_driving.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/event_list.h"
-#include "tests/support/pool_checker.h"
 
 namespace {
 
 enum Command : int {
     kModifyTrack = 2101,
     kPushTrack = 2104,
-    kUndo = 2108,
     kCheckNoteOverlap = 3103,
     kChangeNoteLength = 3104,
     kInsertMeasures = 3107,
@@ -43,106 +38,37 @@ constexpr const char* kCantUndoQuestion = "This operation can't be undone!\nCont
 const Events kNotes = {noteOn(3072, 60), noteOn(3264, 62), noteOff(3284, 60), controller(3300, 7, 90),
                        noteOff(3476, 62)};
 
-QWidget* dialogWidget(const std::string& caption) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->windowTitle().toStdString() == caption) return widget;
-    ADD_FAILURE() << "no dialog " << caption;
-    return nullptr;
-}
-
-class TrackChangesTest : public ProgramWindowFixture {
+class TrackChangesTest : public DialogCommandFixture {
 protected:
-    std::function<void(Dialog*, QWidget*)> inDialog;
-    std::string dialogShown;
-    std::string captionShown;
-    int yesNoAnswer = kIdYes;
+    TrackChangesTest() : DialogCommandFixture(findTrackChangeTemplate, 1, 1) {}
 
-    void SetUp() override {
-        ProgramWindowFixture::SetUp();
-        state().currentPattern = 0;
-        state().currentTrack = 0;
-    }
-
-    ModalAnswer answer(const ModalRequest& request) override {
-        if (request.kind == ModalKind::MessageBox && (request.flags & 0xF) == kMbYesNo) return {yesNoAnswer, {}, {}};
-        if (request.kind != ModalKind::Dialog || !findTrackChangeTemplate(request.text.c_str()))
-            return ProgramWindowFixture::answer(request);
-        dialogShown = request.text;
-        captionShown = request.caption;
-        if (inDialog) {
-            QWidget* widget = dialogWidget(request.caption);
-            if (widget) widget->show();
-            QTest::qWait(20);
-            inDialog(request.dialog, widget);
-        }
-        if (!dialogEnded(request.dialog)) pressDialogButton(request.dialog, 1);
-        return {1, {}, {}};
-    }
-
-    // A press on a control held until a timer tick of the dialog has taken it; at the
-    // control's left edge, where a length field steps its bars.
-    static void press(Dialog* dialog, QWidget* widget, int id, Qt::MouseButton button, bool leftEdge = false) {
-        const Rect r = itemRect(dialog, id);
-        const QPoint at(leftEdge ? r.left + 2 : (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        QTest::mousePress(widget, button, {}, at);
-        QTest::qWait(40);
-        QTest::mouseRelease(widget, button, {}, at);
-        QTest::qWait(20);
-    }
+    // The running dialog's window, shown for the clicks a user makes.
+    QDialog* shown() const { return showDialogWindow(captionShown.c_str()); }
+    void screenshot(const char* file) const { saveDialogScreenshot(captionShown.c_str(), file); }
     // A click on a radio button as the user makes it.
     static void choose(Dialog* dialog, QWidget* widget, int radio) {
+        ASSERT_NE(widget, nullptr);
         const Rect r = itemRect(dialog, radio);
         QWidget* button = widget->childAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
         QTest::qWait(10);
     }
-    static void screenshot(QWidget* widget, const char* file) {
-        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(widget && widget->grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + file));
-    }
-
-    // Replaces the tempo track's chain.
-    static void writeTempos(const Events& records) {
-        SequencerState& s = state();
-        EngineHalt halt(s);
-        freeChain(s, s.tempoTrack);
-        EventRecord* w = beginChain(s);
-        for (const EventRecord& r : records) w = appendRecord(s, w, r);
-        ASSERT_TRUE(endChain(s, w));
-        const DetachedChain chain = detachChain(s);
-        s.tempoTrack = ConductorHeader{};
-        s.tempoTrack.firstEvent = s.tempoTrack.playEvent = chain.first;
-        s.tempoTrack.blockCount = chain.blockCount;
-    }
     static Evs tempos() { return eventsOf(state(), state().tempoTrack.firstEvent); }
-
-    Evs events(int pattern, int track) {
-        const TrackSlot& slot = trackSlot(state(), pattern, track);
-        return slot.hasData ? eventsOf(state(), slot.firstEvent) : Evs{};
-    }
-    ::testing::AssertionResult consistent() {
-        const UndoCopy& kept = programValues().undo;
-        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
-        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
-    }
-    void run(int command) {
-        sendMessage(window, Message::Command, command);
-        QTest::qWait(10);
-    }
 };
 
 TEST_F(TrackChangesTest, ModifyTrackUsesTheRowsSwitchedOnAndOpensWithEverySwitchOff) {
     storeRecords(state(), 0, 0, kNotes);
-    inDialog = [](Dialog* dialog, QWidget* widget) {
-        press(dialog, widget, kModifyTransposeSwitch, Qt::LeftButton);
-        press(dialog, widget, kModifyTranspose, Qt::LeftButton);
-        press(dialog, widget, kModifyTranspose, Qt::LeftButton);
-        press(dialog, widget, kModifyChannelSwitch, Qt::LeftButton);
-        press(dialog, widget, kModifyChannelSwitch, Qt::LeftButton);  // one press, one toggle: Off again
-        press(dialog, widget, kModifyVelocitySwitch, Qt::RightButton);  // the right button toggles nothing
-        press(dialog, widget, kModifyVelocity, Qt::LeftButton);
-        screenshot(widget, "modify_track_dialog.png");
+    inDialog = [this](Dialog* dialog) {
+        QDialog* widget = shown();
+        clickDialogField(widget, dialog, kModifyTransposeSwitch, Qt::LeftButton);
+        clickDialogField(widget, dialog, kModifyTranspose, Qt::LeftButton);
+        clickDialogField(widget, dialog, kModifyTranspose, Qt::LeftButton);
+        clickDialogField(widget, dialog, kModifyChannelSwitch, Qt::LeftButton);
+        clickDialogField(widget, dialog, kModifyChannelSwitch, Qt::LeftButton);  // one press, one toggle: Off again
+        clickDialogField(widget, dialog, kModifyVelocitySwitch, Qt::RightButton);  // the right button toggles nothing
+        clickDialogField(widget, dialog, kModifyVelocity, Qt::LeftButton);
+        screenshot("modify_track_dialog.png");
     };
     run(kModifyTrack);
     EXPECT_EQ(dialogShown, "DIALOG_MODIFY_TRK");
@@ -151,10 +77,10 @@ TEST_F(TrackChangesTest, ModifyTrackUsesTheRowsSwitchedOnAndOpensWithEverySwitch
     EXPECT_EQ(events(0, 0), transposed);
     EXPECT_TRUE(consistent());
 
-    inDialog = [](Dialog*, QWidget*) {};  // the transposition is kept, its switch is not
+    inDialog = [](Dialog*) {};  // the transposition is kept, its switch is not
     run(kModifyTrack);
     EXPECT_EQ(events(0, 0), transposed);
-    run(kUndo);
+    run(kUndoCommand);
     EXPECT_EQ(events(0, 0), transposed) << "the undo copy of the second run holds the same notes";
     EXPECT_TRUE(consistent());
 }
@@ -163,19 +89,19 @@ TEST_F(TrackChangesTest, ChangeNoteLengthKeepsTheOperationChosen) {
     storeRecords(state(), 0, 0, kNotes);
     bool fixedChecked = false;
     bool minimumChecked = true;
-    inDialog = [](Dialog* dialog, QWidget* widget) {
-        choose(dialog, widget, kNoteLengthFixed);
-        screenshot(widget, "change_note_length_dialog.png");
+    inDialog = [this](Dialog* dialog) {
+        choose(dialog, shown(), kNoteLengthFixed);
+        screenshot("change_note_length_dialog.png");
     };
     run(kChangeNoteLength);
     EXPECT_EQ(dialogShown, "DIALOG_CHANGE_NOTE_LEN");
     const Evs zeroLength{{0x90, 3072, 60, 100}, {0x80, 3072, 60, 64}, {0x90, 3264, 62, 100}, {0x80, 3264, 62, 64},
                          {0xB0, 3300, 7, 90}};
     EXPECT_EQ(events(0, 0), zeroLength);
-    run(kUndo);
+    run(kUndoCommand);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0x90, 3264, 62, 100}, {0x80, 3284, 60, 64},
                                  {0xB0, 3300, 7, 90}, {0x80, 3476, 62, 64}}));
-    inDialog = [&](Dialog* dialog, QWidget*) {
+    inDialog = [&](Dialog* dialog) {
         fixedChecked = itemChecked(dialog, kNoteLengthFixed);
         minimumChecked = itemChecked(dialog, kNoteLengthMinimum);
     };
@@ -188,17 +114,19 @@ TEST_F(TrackChangesTest, ChangeNoteLengthKeepsTheOperationChosen) {
 
 TEST_F(TrackChangesTest, PushTrackMovesTheWholeTrackAndStopsAtTickZero) {
     storeRecords(state(), 0, 0, kNotes);
-    inDialog = [](Dialog* dialog, QWidget* widget) {
-        press(dialog, widget, kPushAmount, Qt::LeftButton, true);  // one bar
-        screenshot(widget, "push_track_dialog.png");
+    inDialog = [this](Dialog* dialog) {
+        QDialog* widget = shown();
+        clickDialogField(widget, dialog, kPushAmount, Qt::LeftButton, true);  // one bar
+        screenshot("push_track_dialog.png");
     };
     run(kPushTrack);
     EXPECT_EQ(dialogShown, "DIALOG_PUSH_TRACK");
     EXPECT_EQ(events(0, 0).front().tick, 3072u + 768);
     EXPECT_EQ(events(0, 0).back().tick, 3476u + 768);
-    inDialog = [](Dialog* dialog, QWidget* widget) {
+    inDialog = [this](Dialog* dialog) {
+        QDialog* widget = shown();
         choose(dialog, widget, kPushBackward);
-        for (int i = 0; i < 5; ++i) press(dialog, widget, kPushAmount, Qt::LeftButton, true);
+        for (int i = 0; i < 5; ++i) clickDialogField(widget, dialog, kPushAmount, Qt::LeftButton, true);
     };
     run(kPushTrack);  // six bars back from bar 2
     EXPECT_EQ(events(0, 0).front().tick, 0u);
@@ -212,7 +140,7 @@ TEST_F(TrackChangesTest, MeasuresAskBeforeWhatCannotBeUndoneAndRefuseReversedLoc
     state().tempoTrackOn = 0;
     state().signatureTrackOn = 0;
     functionLocators = {3072 + 768, 3072 + 2 * 768};
-    inDialog = [](Dialog*, QWidget* widget) { screenshot(widget, "insert_measures_dialog.png"); };
+    inDialog = [this](Dialog*) { screenshot("insert_measures_dialog.png"); };
     run(kInsertMeasures);
     EXPECT_EQ(captionShown, "INSERT MEASURES");
     EXPECT_EQ(count(kCantUndoQuestion), 1);
@@ -223,13 +151,13 @@ TEST_F(TrackChangesTest, MeasuresAskBeforeWhatCannotBeUndoneAndRefuseReversedLoc
     run(kDeleteMeasures);
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}})) << "No changes nothing";
 
-    inDialog = [](Dialog* dialog, QWidget* widget) { choose(dialog, widget, kMeasuresCurrentTrack); };
+    inDialog = [this](Dialog* dialog) { choose(dialog, shown(), kMeasuresCurrentTrack); };
     state().currentTrack = 1;
     run(kDeleteMeasures);
     EXPECT_EQ(captionShown, "DELETE MEASURES");
     EXPECT_EQ(count(kCantUndoQuestion), 2) << "the current track alone can be undone: no question";
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4000, 1, 1}}));
-    run(kUndo);
+    run(kUndoCommand);
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}}));
 
     functionLocators = {3072 + 768, 3072};
@@ -252,7 +180,7 @@ TEST_F(TrackChangesTest, MeasuresMoveTheTempoTrackWhereTheEntryPlays) {
     state().signatureTrackOn = 0;
     functionLocators = {3072 + 768, 3072 + 2 * 768};
     bool tempoChecked = false;
-    inDialog = [&](Dialog* dialog, QWidget*) { tempoChecked = itemChecked(dialog, kMeasuresTempoTrack); };
+    inDialog = [&](Dialog* dialog) { tempoChecked = itemChecked(dialog, kMeasuresTempoTrack); };
     run(kInsertMeasures);
     EXPECT_TRUE(tempoChecked) << "checked while the tempo track is on";
     EXPECT_EQ(events(0, 0), (Evs{{0xB0, 4768, 1, 1}}));
@@ -271,7 +199,9 @@ TEST_F(TrackChangesTest, MeasuresFromTheTempoEditorChangeTheTempoTrackOnly) {
     bool scopeEnabled = true;
     bool tempoChecked = false;
     bool signatureChecked = true;
-    inDialog = [&](Dialog* dialog, QWidget* widget) {
+    inDialog = [&](Dialog* dialog) {
+        QDialog* widget = shown();
+        ASSERT_NE(widget, nullptr);
         const Rect r = itemRect(dialog, kMeasuresAllTracks);
         QWidget* scope = widget->childAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         scopeEnabled = !scope || scope->isEnabled();
@@ -298,7 +228,7 @@ TEST_F(TrackChangesTest, CheckNoteOverlapAsksFirst) {
     run(kCheckNoteOverlap);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0x80, 3263, 60, 64}, {0x90, 3264, 62, 100},
                                  {0xB0, 3300, 7, 90}, {0x80, 3476, 62, 64}}));
-    run(kUndo);
+    run(kUndoCommand);
     EXPECT_EQ(events(0, 0)[2].tick, 3284u);
     EXPECT_TRUE(consistent());
 }

@@ -1,6 +1,8 @@
 #include "tests/gui/track_checks.h"
 
 #include "program/program_values.h"
+#include "song/chain.h"
+#include "song/note_selection.h"
 #include "song/song_structure.h"
 #include "tests/support/pool_checker.h"
 
@@ -13,4 +15,16 @@ Evs trackEvents(SequencerState& state, int pattern, int track) {
     const UndoCopy& kept = programValues().undo;
     if (!kept.available || !kept.slot.hasData) return poolConsistent(state);
     return poolConsistent(state, {{kept.slot.firstEvent, kept.slot.blockCount}});
+}
+
+std::vector<Note> notesOf(SequencerState& state, int pattern, int track) {
+    std::vector<Note> found;
+    const TrackSlot& slot = trackSlot(state, pattern, track);
+    if (!slot.hasData) return found;
+    for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
+        if (!isNoteOn(p)) continue;
+        const NoteOffSearch off = findNoteOff(state, p);
+        found.push_back({p->tick(), p->data1(), off.found ? off.position->tick() : 0, off.found && noteSelected(*off.position)});
+    }
+    return found;
 }

@@ -2,14 +2,6 @@
 // command on the real window, each dialog driven once through the modal hook.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QTest>
-#include <QWidget>
-
-#include <functional>
-#include <string>
-
 #include "functions/track_copy/copy_values.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
@@ -17,17 +9,15 @@
 #include "resources/track_function_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
-#include "tests/gui/program_window_fixture.h"
-#include "tests/gui/track_checks.h"
+#include "tests/gui/dialog_command_fixture.h"
+#include "tests/gui/setup_dialog_driving.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/event_list.h"
-#include "tests/support/pool_checker.h"
 
 namespace {
 
 enum Command : int {
     kCopyTrack = 2102,
-    kUndo = 2108,
     kCopyPattern = 2103,
     kDeleteEvents = 2105,
     kKeepEvents = 2106,
@@ -40,61 +30,16 @@ enum Command : int {
 const Events kMelody = {noteOn(3072, 60), controller(3100, 7, 90), noteOff(3200, 60), noteOn(3300, 62),
                         noteOff(3400, 62), controller(4000, 10, 64)};
 
-class TrackFunctionsTest : public ProgramWindowFixture {
+class TrackFunctionsTest : public DialogCommandFixture {
 protected:
-    // What the test does inside the dialog before it presses a button.
-    std::function<void(Dialog*)> inDialog;
-    std::string dialogShown;
-    std::string captionShown;
-    int yesNoAnswer = kIdYes;
-
-    void SetUp() override {
-        ProgramWindowFixture::SetUp();
-        // Each test starts on track 1 of pattern 1, whichever the test before it left current.
-        state().currentPattern = 0;
-        state().currentTrack = 0;
-    }
-
-    ModalAnswer answer(const ModalRequest& request) override {
-        if (request.kind == ModalKind::MessageBox && (request.flags & 0xF) == kMbYesNo) return {yesNoAnswer, {}, {}};
-        if (request.kind != ModalKind::Dialog || !findTrackFunctionTemplate(request.text.c_str()))
-            return ProgramWindowFixture::answer(request);
-        dialogShown = request.text;
-        captionShown = request.caption;
-        if (inDialog) inDialog(request.dialog);
-        if (!dialogEnded(request.dialog)) pressDialogButton(request.dialog, 1);
-        return {1, {}, {}};
-    }
-
-    void writeTrack(int pattern, int track, const Events& records) {
-        storeRecords(state(), pattern, track, records);
-    }
-    Evs events(int pattern, int track) { return trackEvents(state(), pattern, track); }
-    ::testing::AssertionResult consistent() { return poolConsistentBesideUndo(state()); }
-    void run(int command) {
-        sendMessage(window, Message::Command, command);
-        QTest::qWait(10);
-    }
+    TrackFunctionsTest() : DialogCommandFixture(findTrackFunctionTemplate, 1, 1) {}
 };
-
-// The dialog as the user sees it, saved among the screenshots.
-void saveScreenshot(const std::string& caption, const char* file) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowTitle().toStdString() != caption) continue;
-        widget->show();
-        QTest::qWait(30);
-        QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
-        EXPECT_TRUE(widget->grab().save(QString(TAVELO_BINARY_DIR "/screenshots/") + file));
-        return;
-    }
-    ADD_FAILURE() << "no dialog " << caption;
-}
 
 TEST_F(TrackFunctionsTest, CopyTrackCopiesTheCurrentTrackAndRefusesTheSourceItself) {
     writeTrack(0, 0, kMelody);
     inDialog = [](Dialog*) {
         copyValues().destinationTrack = 5;
-        saveScreenshot("Copy Track / Part Copy / Extract", "copy_track_dialog.png");
+        saveDialogScreenshot("Copy Track / Part Copy / Extract", "copy_track_dialog.png");
     };
     run(kCopyTrack);
     EXPECT_EQ(dialogShown, "DIALOG_COPY_TRK");
@@ -128,7 +73,7 @@ TEST_F(TrackFunctionsTest, CopyPatternCopiesIntoAnEmptyPatternOnly) {
     writeTrack(0, 3, kMelody);
     inDialog = [](Dialog*) {
         copyValues().destinationPattern = 2;
-        saveScreenshot("Copy Pattern", "copy_pattern_dialog.png");
+        saveDialogScreenshot("Copy Pattern", "copy_pattern_dialog.png");
     };
     run(kCopyPattern);
     EXPECT_EQ(events(2, 3), events(0, 3));
@@ -146,7 +91,7 @@ TEST_F(TrackFunctionsTest, TrackSegmentCopiesAndAsksWhenItOverlaps) {
         copyValues().destinationTrack = 4;
         copyValues().position = 6144;
         copyValues().copies = 2;
-        saveScreenshot("Copy Track Segment", "copy_track_segment_dialog.png");
+        saveDialogScreenshot("Copy Track Segment", "copy_track_segment_dialog.png");
     };
     run(kCopyTrackSegment);
     EXPECT_EQ(captionShown, "Copy Track Segment");
@@ -172,7 +117,7 @@ TEST_F(TrackFunctionsTest, PatternSegmentWarnsThatItCannotBeUndone) {
     inDialog = [](Dialog*) {
         copyValues().destinationPattern = 1;
         copyValues().position = 3072;
-        saveScreenshot("Copy Pattern Segment", "copy_pattern_segment_dialog.png");
+        saveDialogScreenshot("Copy Pattern Segment", "copy_pattern_segment_dialog.png");
     };
     run(kCopyPatternSegment);
     EXPECT_EQ(captionShown, "Copy Pattern Segment");
@@ -190,7 +135,7 @@ TEST_F(TrackFunctionsTest, DeleteKeepAndTransformRunFromTheirOneDialog) {
         pressDialogButton(dialog, kDeleteTypeCombo);
         comboSetSelection(dialog, kDeleteLocatorCombo, 1);  // "Part Delete"
         pressDialogButton(dialog, kDeleteLocatorCombo);
-        saveScreenshot("Delete Events", "delete_events_dialog.png");
+        saveDialogScreenshot("Delete Events", "delete_events_dialog.png");
     };
     run(kDeleteEvents);
     EXPECT_EQ(captionShown, "Delete Events");
@@ -202,7 +147,7 @@ TEST_F(TrackFunctionsTest, DeleteKeepAndTransformRunFromTheirOneDialog) {
         pressDialogButton(dialog, kDeleteTypeCombo);
         comboSetSelection(dialog, kDeleteLocatorCombo, 0);
         pressDialogButton(dialog, kDeleteLocatorCombo);
-        saveScreenshot("Keep Events", "keep_events_dialog.png");
+        saveDialogScreenshot("Keep Events", "keep_events_dialog.png");
     };
     run(kKeepEvents);
     EXPECT_EQ(events(0, 0).size(), 4u) << "the notes alone";
@@ -210,13 +155,13 @@ TEST_F(TrackFunctionsTest, DeleteKeepAndTransformRunFromTheirOneDialog) {
     inDialog = [](Dialog* dialog) {
         comboSetSelection(dialog, kDeleteResultTypeCombo, 4);  // "Control"
         pressDialogButton(dialog, kDeleteResultTypeCombo);
-        saveScreenshot("Transform Events", "transform_events_dialog.png");
+        saveDialogScreenshot("Transform Events", "transform_events_dialog.png");
     };
     run(kTransformEvents);
     EXPECT_EQ(count("Check track?"), 1);
     EXPECT_EQ(events(0, 0), (Evs{{0xB0, 3072, 60, 100}, {0xB0, 3300, 62, 100}})) << "their note-offs checked away";
     EXPECT_TRUE(consistent());
-    run(kUndo);
+    run(kUndoCommand);
     EXPECT_EQ(events(0, 0).size(), 4u) << "Undo brings the notes back";
 }
 

@@ -30,6 +30,7 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/track_checks.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 
@@ -86,12 +87,6 @@ protected:
     }
 
     Events records(int track) { return slot(track).hasData ? chainRecords(state(), slot(track).firstEvent) : Events{}; }
-    // The pool holds with the chain of the undo copy beside the song's.
-    ::testing::AssertionResult consistentWithUndo() {
-        const UndoCopy& kept = programValues().undo;
-        if (!kept.available || !kept.slot.hasData) return poolConsistent(state());
-        return poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}});
-    }
 
     std::optional<std::string> nameTyped;
     std::string nameShown;
@@ -401,7 +396,7 @@ TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
     EXPECT_TRUE(sameRecords(records(5), kFirstTrack)) << "copied";
     EXPECT_TRUE(sameRecords(records(0), kFirstTrack)) << "the source stays";
     EXPECT_EQ(state().currentTrack, 5);
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
     sendMessage(window, Message::Command, kUndoButton);
     EXPECT_EQ(slot(5).hasData, 0) << "Undo takes the copy back";
     sendMessage(window, Message::Command, kUndoButton);
@@ -410,7 +405,7 @@ TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
     drag(5, cell(kNameColumn, 7), Qt::ControlModifier);
     EXPECT_TRUE(sameRecords(records(7), kFirstTrack)) << "moved";
     EXPECT_EQ(slot(5).hasData, 0);
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     slot(1).transpose = 5;
     drag(0, cell(kNameColumn, 1), Qt::ShiftModifier);
@@ -418,16 +413,15 @@ TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
     EXPECT_TRUE(sameRecords(records(1), kFirstTrack));
     EXPECT_EQ(slot(0).transpose, 5) << "the whole slot";
     EXPECT_EQ(state().currentTrack, 1);
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     drag(7, QPoint(40, cell(kNameColumn, 7).y()));
     EXPECT_EQ(slot(7).hasData, 0) << "dragged out to the left: deleted";
-    const UndoCopy& kept = programValues().undo;
-    ASSERT_TRUE(kept.available);
-    EXPECT_TRUE(poolConsistent(state(), {{kept.slot.firstEvent, kept.slot.blockCount}}));
+    ASSERT_TRUE(programValues().undo.available);
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
     sendMessage(window, Message::Command, kUndoButton);
     EXPECT_TRUE(sameRecords(records(7), kFirstTrack)) << "the Undo button brings it back";
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     drag(3, cell(kNameColumn, 3));
     EXPECT_EQ(slot(3).hasData, 0) << "dropped on its own row: nothing";
@@ -457,10 +451,10 @@ TEST_F(TrackListTest, DraggingOntoDataAsksToMergeAndRefusesWhileRecording) {
     EXPECT_EQ(records(1)[1].status(), 0x99);
     EXPECT_EQ(slot(1).channel, 16) << "the merged track plays each event on its own channel";
     EXPECT_EQ(slot(0).hasData, 0) << "a merge leaves the source empty";
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
     sendMessage(window, Message::Command, kUndoButton);
     EXPECT_TRUE(sameRecords(records(1), kSecondTrack)) << "Undo brings the track before the merge back";
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     state().recording.store(1);
     drag(1, cell(kNameColumn, 4));
@@ -468,7 +462,7 @@ TEST_F(TrackListTest, DraggingOntoDataAsksToMergeAndRefusesWhileRecording) {
     EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
     drag(1, QPoint(40, cell(kNameColumn, 1).y()));
     EXPECT_EQ(slot(1).hasData, 1) << "no delete while recording";
-    EXPECT_TRUE(consistentWithUndo());
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 TEST_F(TrackListTest, PlayingTracksShowActivityAndTakeChangesWithoutStopping) {
