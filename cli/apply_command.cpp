@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -526,8 +527,10 @@ void functionHelp(const ApplyFunction& f) {
     const char* locators = f.locators == Locators::required ? "from=POS to=POS "
                            : f.locators == Locators::optional ? "[from= to=] "
                                                               : "";
-    std::printf("  %-22s%s%s\n", f.name, locators, f.parameters);
-    std::printf("                          %s: ", f.dialog);
+    std::string line = std::string("  ") + f.name + std::string(std::max<size_t>(1, 24 - std::strlen(f.name)), ' ') +
+                       locators + f.parameters;
+    while (line.back() == ' ') line.pop_back();
+    std::printf("%s\n                          %s: ", line.c_str(), f.dialog);
     for (const char* c = f.help; *c; ++c) {
         std::putchar(*c);
         if (*c == '\n') std::printf("                          ");
