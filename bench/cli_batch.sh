@@ -43,13 +43,13 @@ PY
 
 generate "$work/400k.mid" 16 25000
 echo "== apply modify transpose=12 on track 1 of 400 000 events: tavelo-cli (A) vs Python mido (B)"
-farm-bench -n 5 -- "$build/tavelo-cli" apply "$work/400k.mid" "$work/out.mid" modify transpose=12 \
-    --vs "/usr/bin/python3 $work/transpose.py $work/400k.mid $work/out_py.mid"
+farm-bench -n 5 --vs "/usr/bin/python3 $work/transpose.py $work/400k.mid $work/out_py.mid" \
+    -- "$build/tavelo-cli" apply "$work/400k.mid" "$work/out.mid" modify transpose=12
 
 generate "$work/3m.mid" 16 187500
 echo "== convert of 3 000 000 events to a song file: tavelo-cli (A) vs midicsv (B)"
-farm-bench -n 3 --timeout 600 -- "$build/tavelo-cli" convert "$work/3m.mid" "$work/3m.sng" \
-    --vs "sh -c 'exec midicsv $work/3m.mid $work/3m.csv'"
+farm-bench -n 3 --timeout 600 --vs "sh -c 'exec midicsv $work/3m.mid $work/3m.csv'" \
+    -- "$build/tavelo-cli" convert "$work/3m.mid" "$work/3m.sng"
 echo "== peak memory (/usr/bin/time -v)"
 /usr/bin/time -v "$build/tavelo-cli" convert "$work/3m.mid" "$work/3m.sng" 2>&1 | grep -E "Maximum resident|Elapsed"
 /usr/bin/time -v midicsv "$work/3m.mid" "$work/3m.csv" 2>&1 | grep -E "Maximum resident|Elapsed"

@@ -442,8 +442,9 @@ constexpr const char* kConditionParameters = "[type=T] [channel=A-B] [data1=A-B]
 const ApplyFunction kFunctions[] = {
     {"copy-track", copyTrackFunction, Destination::track, Locators::optional, " mode merge ",
      "to=P.T [mode=whole|part|extract] [merge]", "Copy Track",
-     "the current track onto track T of pattern P [mode=whole; part with locators]; onto a track with\n"
-     "data only with merge, which empties the source as the window's merge does"},
+     "the current track onto track T of pattern P [mode=whole; part with\n"
+     "locators]; onto a track with data only with merge, which empties the source\n"
+     "as the window's merge does"},
     {"copy-pattern", copyPatternFunction, Destination::pattern, Locators::none, " ", "to=P", "Copy Pattern",
      "the current pattern onto pattern P"},
     {"copy-segment", copySegmentFunction, Destination::track, Locators::required, " at copies replace overlap ",

@@ -239,4 +239,60 @@ TEST_F(CliApplyContractTest, HelpAtEveryLevel) {
     }
 }
 
+// Text with its runs of blanks and line ends as single blanks.
+std::string collapsed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+    return out;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The words a manual page shows: request lines dropped, escapes read.
+std::string manualText(const std::string& roff) {
+    std::string text;
+    size_t start = 0;
+    for (size_t end; (end = roff.find('\n', start)) != std::string::npos; start = end + 1)
+        if (roff[start] != '.') text += roff.substr(start, end - start) + "\n";
+    return collapsed(replaced(replaced(replaced(text, "\\-", "-"), "\\&", ""), "\\e", "\\"));
+}
+
+// The words a help page shows: tags dropped, entities read.
+std::string pageText(const std::string& html) {
+    std::string text;
+    bool inTag = false;
+    for (char c : html) {
+        if (c == '<' || c == '>') inTag = c == '<';
+        else if (!inTag) text += c;
+    }
+    return collapsed(replaced(replaced(replaced(replaced(text, "&lt;", "<"), "&gt;", ">"), "&quot;", "\""), "&amp;", "&"));
+}
+
+// The manual page and the help page say what --help says, line for line.
+TEST(CliDocuments, ManualAndHelpPageSayWhatTheHelpSays) {
+    const std::string source = TAVELO_SOURCE_DIR;
+    const std::vector<uint8_t> roff = readBytes(source + "/resources/man/tavelo-cli.1.in");
+    const std::vector<uint8_t> html = readBytes(source + "/resources/help/command_line.html");
+    const std::string manual = manualText(std::string(roff.begin(), roff.end()));
+    const std::string page = pageText(std::string(html.begin(), html.end()));
+    for (const char* arguments : {"--help", "apply --help"}) {
+        const CliRun help = runCli(arguments);
+        ASSERT_EQ(help.status, 0);
+        size_t start = 0;
+        for (size_t end; (end = help.output.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = collapsed(help.output.substr(start, end - start));
+            if (line.empty() || line == " ") continue;
+            EXPECT_NE(manual.find(line), std::string::npos) << "manual page lacks: " << line;
+            EXPECT_NE(page.find(line), std::string::npos) << "help page lacks: " << line;
+        }
+    }
+}
+
 }  // namespace
