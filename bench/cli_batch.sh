@@ -43,7 +43,7 @@ PY
 
 generate "$work/400k.mid" 16 25000
 echo "== apply modify transpose=12 on track 1 of 400 000 events: tavelo-cli (A) vs Python mido (B)"
-farm-bench -n 5 --vs "/usr/bin/python3 $work/transpose.py $work/400k.mid $work/out_py.mid" \
+farm-bench -n 5 --timeout 600 --vs "/usr/bin/python3 $work/transpose.py $work/400k.mid $work/out_py.mid" \
     -- "$build/tavelo-cli" apply "$work/400k.mid" "$work/out.mid" modify transpose=12
 
 generate "$work/3m.mid" 16 187500
