@@ -105,6 +105,15 @@ EventCondition conditionOf(Apply& a, EventFunction function, const char* name) {
         else if (!typeOffered(function, *index)) a.fail(std::string(name) + " takes no type=" + *type + " (its dialog does not offer it)");
         else c.type = *index;
     }
+    // A range the type does not test would be ignored, as its dialog field shows " - ".
+    const bool channelUsed = c.type < kTypeText;
+    const bool data1Used = c.type >= kTypeNoteOff && c.type < kTypeText;
+    const bool data2Used = data1Used && c.type != kTypeProgram && c.type != kTypeChannelPressure;
+    const std::pair<const char*, bool> used[] = {{"channel", channelUsed}, {"data1", data1Used}, {"data2", data2Used},
+                                                 {"shorter", c.type == kTypeNote}, {"longer", c.type == kTypeNote}};
+    for (const auto& [field, isUsed] : used)
+        if (!isUsed && a.has(field)) a.fail(std::string("this type has no ") + field + "= to test");
+    if (a.has("shorter") && a.has("longer")) a.fail("give shorter= or longer=, not both");
     range(a, "channel", 0, 15, c.channelFrom, c.channelTo, 1);
     range(a, "data1", 0, 127, c.data1From, c.data1To, 0, noteType(c.type));
     range(a, "data2", 0, 127, c.data2From, c.data2To);

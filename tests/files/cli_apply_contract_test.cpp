@@ -124,6 +124,12 @@ TEST_F(CliApplyContractTest, UnansweredQuestionsBadLocatorsPositionsAndTypesAreR
         {"mirror note=X4", 2, "mirror takes note="},
         {"delete data1=D4-C4", 2, "data1= takes a range A-B of notes"},
         {"delete --bogus", 2, "no option --bogus"},
+        // A range the type does not test would be ignored.
+        {"delete type=all data1=60-60", 2, "this type has no data1= to test"},
+        {"keep type=program data2=1-5", 2, "this type has no data2= to test"},
+        {"delete type=text channel=1-2", 2, "this type has no channel= to test"},
+        {"delete type=control shorter=10", 2, "this type has no shorter= to test"},
+        {"delete shorter=10 longer=20", 2, "give shorter= or longer=, not both"},
     };
     for (const auto& c : cases) {
         const std::string& arguments = c.arguments;
