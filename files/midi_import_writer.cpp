@@ -10,7 +10,9 @@ void putChunkRecords(SequencerState& state, ChunkWriter& writer, std::span<const
             writer.position = beginChain(state);
             writer.blocks = 1;
         }
-        if (writer.full || !tailHasRoom(state, writer, 0)) {
+        // endChain may take one block more.
+        if (!writer.full && writer.blocks + 1 >= kMaxChainBlocks) writer.tooLong = true;
+        if (writer.full || writer.tooLong || !tailHasRoom(state, writer, 0)) {
             writer.full = true;
             return;
         }

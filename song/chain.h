@@ -111,6 +111,8 @@ struct DetachedChain {
     EventRecord* first;
     uint16_t blockCount;
 };
+// The most blocks a chain can count (a track's and a chain's block count are 16 bits).
+constexpr uint32_t kMaxChainBlocks = UINT16_MAX;
 // Only after endChain succeeded: cuts the written blocks off the pool and counts them.
 DetachedChain detachChain(SequencerState& state);
 // Replaces the chain of a track with a detached chain, keeping the track's name.

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* kMergeCopiedPartQuestion = "Merge copied part?";
-constexpr const char* kMergeTracksQuestion = "Merge tracks?";
 constexpr const char* const kCopyModes[] = {"OFF", "Part Copy", "Extract"};
 
 void storeFields(FunctionDialog& frame, ValueField&) { storeCopyFields(frame); }

@@ -55,7 +55,9 @@ void transform(SequencerState& state, const EventCondition& condition, const Tra
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (!slot.hasData || !slot.firstEvent) return;
     // Where note-ons meet the condition, their note-offs change with them, not on their own.
-    const bool notesMeet = condition.type == kTypeAllChanEvents || (condition.type == kTypeNote && condition.data2To > 0);
+    // All Events differs from All Chan Events only in texts and sysex, which never change.
+    const bool notesMeet = condition.type == kTypeAllEvents || condition.type == kTypeAllChanEvents ||
+                           (condition.type == kTypeNote && condition.data2To > 0);
     const NotePairs pairs(state, slot.firstEvent);
     {
         EngineHalt halt(state);
