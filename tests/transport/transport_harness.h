@@ -1,10 +1,24 @@
 #pragma once
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/pool_checker.h"
+#include "song/song_structure.h"
 #include "tests/support/transport_fixture.h"
 #include "transport/transport_control.h"
+
+// (tick, status, data 1) of an event of a track.
+struct Heard {
+    uint32_t tick;
+    uint8_t status;
+    uint8_t key;
+    bool operator==(const Heard&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Heard& h) {
+    return out << "{" << h.tick << ", 0x" << std::hex << int(h.status) << std::dec << ", " << int(h.key) << "}";
+}
 
 // The program's transport on the fixture's library: waiting runs the engine, messages are
 // kept for the test to read.
@@ -31,6 +45,15 @@ struct TransportTest : TransportFixture {
             advance(10);
             periodicUpdate(transport);
         }
+    }
+
+    // Every event of a track.
+    std::vector<Heard> track(int pattern, int index) {
+        std::vector<Heard> heard;
+        const TrackSlot& slot = trackSlot(*state, pattern, index);
+        if (!slot.hasData) return heard;
+        for (const EventRecord& r : chainRecords(*state, slot.firstEvent)) heard.push_back({r.tick(), r.status(), r.data1()});
+        return heard;
     }
 
     // Note-ons (velocity > 0) of one channel that reached a device, as keys in order.
