@@ -161,12 +161,15 @@ bool mergeTakes(SequencerState& state, int pattern, int track) {
     Pattern& takes = state.patternTable[kTakePattern];
     const TrackSlot& record = slotOf(state, pattern, track);
     uint32_t blocks = 0;
+    bool anyTake = false;
     for (int i = 0; i < kTracksPerPattern; ++i) {
         TrackSlot& take = takes.track[i];
         if (!take.hasData) continue;
+        anyTake = true;
         if (i < kScratchTrack && record.channel != kKeepChannel) setChannel(state, take.firstEvent, record.channel);
         blocks += take.blockCount;
     }
+    if (!anyTake) return true;  // the take went straight into the empty track
     // The last merge builds the whole track anew while the old one and its take still exist.
     const uint32_t trackBlocks = record.hasData ? record.blockCount : 0;
     if (blocks + kTakeMergeReserve >= state.freeBlocks || trackBlocks + blocks >= state.freeBlocks) return false;

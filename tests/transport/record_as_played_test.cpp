@@ -5,6 +5,7 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/transport/transport_harness.h"
+#include "transport/record_entries.h"
 #include "transport/record_store.h"
 #include "transport/song_mode.h"
 
@@ -181,6 +182,32 @@ TEST_F(TransportTest, RecordingInSongModeGoesToTheEntryEachNoteWasPlayedIn) {
         EXPECT_TRUE(shown().empty());
         EXPECT_TRUE(poolConsistent(*state));
     }
+}
+
+// With no room for another pattern's track, what was played in the later entry stays in the
+// recorded track, where the first entry's pattern goes on past its end, and the user is told.
+TEST_F(TransportTest, ATakeWithNoRoomForTheNextEntrysPatternIsKeptAndReported) {
+    Events filler;
+    const uint32_t keep = 3;
+    for (uint32_t i = 0; i < (state->freeBlocks - keep) * 32; ++i) filler.push_back(controller(3072 + i % 1000, 7, 1));
+    std::sort(filler.begin(), filler.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
+    writeTrack(5, 0, filler);
+    ASSERT_LE(state->freeBlocks, keep + 1);
+    ASSERT_TRUE(toggleSongMode(transport));
+    recordFromStart(transport, RecordMode::replace);
+    playInto(3300, {0x90, 60, 100});
+    playInto(3400, {0x80, 60, 0});
+    playInto(kEntry1 + 300, {0x90, 64, 100});
+    playInto(kEntry1 + 400, {0x80, 64, 0});
+    ASSERT_TRUE(runUntil(kEntry1 + 500));
+    stopButton(transport);
+    EXPECT_EQ(shown(), std::vector<std::string>{kTakeNotPlacedMessage});
+    EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3300, 0x90, 60},
+                                               {3400, 0x80, 60},
+                                               {kEntry1 + 300, 0x90, 64},
+                                               {kEntry1 + 400, 0x80, 64}}));
+    EXPECT_FALSE(trackSlot(*state, 1, 0).hasData);
+    EXPECT_TRUE(poolConsistent(*state));
 }
 
 }  // namespace
