@@ -187,11 +187,8 @@ TEST_F(TransportTest, RecordingInSongModeGoesToTheEntryEachNoteWasPlayedIn) {
 // With no room for another pattern's track, what was played in the later entry stays in the
 // recorded track, where the first entry's pattern goes on past its end, and the user is told.
 TEST_F(TransportTest, ATakeWithNoRoomForTheNextEntrysPatternIsKeptAndReported) {
-    Events filler;
     const uint32_t keep = 3;
-    for (uint32_t i = 0; i < (state->freeBlocks - keep) * 32; ++i) filler.push_back(controller(3072 + i % 1000, 7, 1));
-    std::sort(filler.begin(), filler.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
-    writeTrack(5, 0, filler);
+    fillPoolLeaving(keep);
     ASSERT_LE(state->freeBlocks, keep + 1);
     ASSERT_TRUE(toggleSongMode(transport));
     recordFromStart(transport, RecordMode::replace);

@@ -237,11 +237,8 @@ TEST_F(RecordTest, ManualPunchWithShiftReplacesFromWhereItStarted) {
 
 TEST_F(RecordTest, RunningOutOfMemoryStopsAndKeepsThePoolWhole) {
     // Leaves a few free blocks by filling another pattern's track.
-    Events filler;
     const uint32_t keep = 4;
-    for (uint32_t i = 0; i < (state->freeBlocks - keep) * 32; ++i) filler.push_back(controller(3072 + i % 1000, 7, 1));
-    std::sort(filler.begin(), filler.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
-    writeTrack(5, 0, filler);
+    fillPoolLeaving(keep);
     ASSERT_LE(state->freeBlocks, keep + 1);
     recordFromStart(transport, RecordMode::replace);
     for (uint32_t n = 0; n < 600 && state->stopped.load() == 0; ++n) {
@@ -262,11 +259,8 @@ TEST_F(RecordTest, OverdubWithoutRoomToMergeIsKeptAndReported) {
     for (uint32_t i = 0; i < 40 * 32; ++i) big.push_back(controller(3072 + i, 7, 1));
     writeTrack(0, 2, big);
     const uint32_t trackBlocks = trackSlot(*state, 0, 2).blockCount;
-    Events filler;
     const uint32_t keep = trackBlocks - 10;
-    for (uint32_t i = 0; i < (state->freeBlocks - keep) * 32; ++i) filler.push_back(controller(3072 + i % 1000, 7, 1));
-    std::sort(filler.begin(), filler.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
-    writeTrack(5, 0, filler);
+    fillPoolLeaving(keep);
     ASSERT_GT(state->freeBlocks, 1 + 10u) << "room for the take";
     ASSERT_LT(state->freeBlocks, trackBlocks + 1) << "no room for the merged track";
     const uint32_t freeBefore = state->freeBlocks;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -45,6 +46,14 @@ struct TransportTest : TransportFixture {
             advance(10);
             periodicUpdate(transport);
         }
+    }
+
+    // Fills track 1 of pattern 6 with controllers, so that about `keep` blocks stay free.
+    void fillPoolLeaving(uint32_t keep) {
+        Events filler;
+        for (uint32_t i = 0; i < (state->freeBlocks - keep) * 32; ++i) filler.push_back(controller(3072 + i % 1000, 7, 1));
+        std::sort(filler.begin(), filler.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
+        writeTrack(5, 0, filler);
     }
 
     // Every event of a track.
