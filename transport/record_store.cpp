@@ -191,15 +191,13 @@ bool mergeTakes(SequencerState& state, int pattern, int track) {
 }
 
 // The engine's raw run of records becomes the track's chain, or the scratch track's when
-// the track holds data, to be merged with it; that track is kept for "Undo" first, and
-// undoLost tells when memory was short for it and merged whether the takes were merged;
-// placed tells whether all that was played in later entries found its place.
-// False when there was no room to end it. Held notes end at stopAt.
+// the track holds data, to be merged with it; that track is kept for "Undo" first. Held
+// notes end at stopAt (or the punch-out).
 struct KeptRecording {
-    bool stored = false;
-    bool undoLost = false;
-    bool merged = true;
-    bool placed = true;
+    bool stored = false;    // false: no room to end the chain
+    bool undoLost = false;  // no room for the undo copy
+    bool merged = true;     // false: the takes stay in the take pattern for want of memory
+    bool placed = true;     // false: what later entries were played in found no room there
 };
 KeptRecording keepRecording(Transport& transport, int pattern, int track, uint32_t from, uint32_t to,
                             uint32_t stopAt) {
