@@ -16,6 +16,7 @@ namespace {
 class ValueBoxGuard : public QObject {
 public:
     ValueBoxGuard(QLineEdit* box, QEventLoop* loop) : box_(box), loop_(loop) {}
+    bool cancelled() const { return cancelled_; }
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
@@ -50,9 +51,6 @@ protected:
             default: return false;
         }
     }
-
-public:
-    bool cancelled() const { return cancelled_; }
 
 private:
     QLineEdit* box_;
