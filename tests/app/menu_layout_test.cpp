@@ -214,7 +214,7 @@ TEST(MenuLayout, TheKeysPageListsEveryMenuItemInOrderAndEveryKey) {
         const std::string key = "<td>" + keyText(table->entries[i]) + "</td>";
         EXPECT_NE(page.find(key), std::string::npos) << key;
     }
-    for (const char* key : {"<td>Space</td>", "<td>F1 to F4</td>", "<td>F5 to F8</td>", "<td>F12</td>", "<td>J</td>",
+    for (const char* key : {"<td>Space</td>", "<td>Shift+Space</td>", "<td>Left, Right</td>", "<td>Escape</td>", "<td>F1 to F4</td>", "<td>F5 to F8</td>", "<td>F12</td>", "<td>J</td>",
                             "<td>Keypad 0</td>", "<td>Keypad Enter</td>", "<td>Keypad .</td>", "<td>Keypad *</td>",
                             "<td>Keypad /</td>", "<td>Keypad +</td>", "<td>Keypad -</td>"}) {
         EXPECT_NE(page.find(key), std::string::npos) << key;
