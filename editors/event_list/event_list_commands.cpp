@@ -64,6 +64,20 @@ struct ListHit {
     int row;
 };
 
+// The characters of each column in a row's text, first and last (position to info).
+constexpr int kColumnChars[6][2] = {{1, 13}, {14, 21}, {22, 24}, {26, 29}, {31, 33}, {35, 51}};
+
+// The value box covers the column's characters as drawn: the row's text is right-aligned in the
+// fixed font, whose characters need not line up with the column fields that take the clicks.
+Rect columnTextRect(int column, int row) {
+    const MainPanels& panels = homeView().panels;
+    const Rect rect = eventRowRect(panels, row);
+    const int width = fontMetrics(panels.fonts.font[kFixedFont]).averageCharWidth;
+    const int* chars = kColumnChars[column - kEventPositionColumn];
+    return {rect.right - (kEventRowLength - chars[0]) * width, rect.top,
+            rect.right - (kEventRowLength - chars[1] - 1) * width, rect.bottom};
+}
+
 ListHit listHit(Point point) {
     const int field = fieldAt(point);
     if (field < kEventPositionColumn || field > kEventInfoColumn) return {0, 0};
@@ -254,7 +268,9 @@ bool eventListDoubleClick(Window* window, Point point) {
         return true;
     }
     const ListHit hit = listHit(point);
-    if (hit.column == 0 || hit.row != editor.cursorRow || !editor.current || isChainEnd(editor.current)) return true;
+    // Outside the list the double click belongs to the panel under it.
+    if (hit.column == 0) return false;
+    if (hit.row != editor.cursorRow || !editor.current || isChainEnd(editor.current)) return true;
     const bool positionLike = hit.column == kEventPositionColumn || (hit.column == kEventInfoColumn && isNoteOn(editor.current));
     const int widths[] = {14, 0, 2, 4, 3, 14};
     int maxChars = widths[hit.column - kEventPositionColumn];
@@ -262,12 +278,8 @@ bool eventListDoubleClick(Window* window, Point point) {
     if (hit.column == kEventFirstDataColumn && editor.current->status() == kStatusSignature) maxChars = 2;
     if (hit.column == kEventInfoColumn && !positionLike) maxChars = 3;
     if (maxChars == 0) return true;
-    Rect column{};
-    findFieldRect(&editor.fields[0], hit.column, column);
-    const Rect cell{column.left, eventRowRect(homeView().panels, hit.row).top, column.right,
-                    eventRowRect(homeView().panels, hit.row).bottom};
-    const std::string typed =
-        openValueBox({window, cell, maxChars, "", homeView().panels.fonts.font[kNormalFont]});
+    const std::string typed = openValueBox(
+        {window, columnTextRect(hit.column, hit.row), maxChars, "", homeView().panels.fonts.font[kNormalFont]});
     SequencerState& state = *programValues().state;
     std::optional<int32_t> value;
     if (hit.column == kEventPositionColumn) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 
 #include <string>
@@ -640,6 +641,24 @@ TEST_F(EventListTest, ScreenshotOfAnImportedSong) {
     openWithKey(Qt::Key_E);
     EXPECT_EQ(shownRows().size(), size_t(kEventRows));
     screenshot("event_list_imported.png");
+    // The file's first track: a program, volume and pan at the start, the first note in bar 5.
+    const std::vector<std::string> first = {
+        "    1  1  1  1Program   1   18                      ",
+        "    1  1  1  1Control   1    7 127     Volume       ",
+        "    1  1  1  1Control   1   10 127      Panning     ",
+        "    5  1  1  1Note      1   A5 116        2  3 38   ",
+        "    5  3  4 39Note      1   A5 Off                  ",
+        "    5  4  1  1Note      1   E6 127           3 32   ",
+    };
+    const std::vector<std::string> rows = shownRows();
+    ASSERT_GE(rows.size(), first.size());
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + long(first.size())), first);
+    // The cursor on the first row, inverted; the rows below on white.
+    const int H = homeView().panels.units.H, V = homeView().panels.units.V;
+    const QImage image = client()->grab().toImage();
+    EXPECT_EQ(editor().cursorRow, 0);
+    EXPECT_EQ(image.pixelColor(54 * H, 3 * V + 1), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(54 * H, 4 * V + 1), QColor(255, 255, 255));
 }
 
 TEST_F(EventListTest, CuePlacesTheSongAndThePositionFieldMovesTheStepPosition) {
