@@ -171,8 +171,8 @@ void handleTimer(Window* window) {
     int code = clickDue(homeView().click, systemMs(), delay);
     if (code != 0) clickAtPoint(window, pointer, code);
     mixerTick(window);
-    // The lower panel stays in sight beside the mixer.
-    if (!modalOpen() && programValues().view != View::editor) {
+    // The lower panel stays in sight beside the mixer and the editors.
+    if (!modalOpen()) {
         Canvas* canvas = windowCanvas(window);
         refreshLiveDisplays(canvas, homeView().panels);
         if (programValues().view == View::home) {

@@ -89,6 +89,10 @@ struct EventListEditor {
     bool follow = false;
     bool undoTaken = false;
     bool transportRunning = false;  // as the last timer tick saw it
+    uint32_t seenPosition = 0;      // the song position the last timer tick saw
+    // Groove steps the next step-input chord lasts; each pedal press while keys are held adds
+    // one. Switching step input and closing start it afresh.
+    uint16_t stepMultiplier = 1;
     bool keepCurrent = false;  // the next placement keeps the cursor on its event
     EventFilters filters;
     NoteTemplate noteTemplate;

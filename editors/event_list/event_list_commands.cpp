@@ -198,6 +198,7 @@ bool eventListCommand(Window* window, int id) {
             resetStepCollection(state);
         }
         state.stepInput.store(on ? 1 : 0);
+        editor.stepMultiplier = 1;
         setButtonHighlight(button, on);
     }
     return true;
@@ -347,9 +348,13 @@ void eventListTimerTick(Window* window) {
         editor.transportRunning = running;
         editor.follow = running;
     }
-    if (!running || !editor.follow || !editor.current || editor.grid) return;
-    EventRecord* next = nextListed(state, editor, editor.current);
     const uint32_t position = state.position.load();
+    // A cycle wrap or a locate takes the song back: the list goes back with it.
+    const bool wentBack = position < editor.seenPosition;
+    editor.seenPosition = position;
+    if (!running || !editor.follow || !editor.current || editor.grid) return;
+    if (wentBack) return refreshEventList(window);
+    EventRecord* next = nextListed(state, editor, editor.current);
     if (next && !isChainEnd(next) && next->tick() + editor.songOffset < position) refreshEventList(window);
 }
 

@@ -215,6 +215,7 @@ void closeEventList(Window* window) {
         editor.greyed[slot] = false;
     });
     state.stepInput.store(0);
+    editor.stepMultiplier = 1;
     for (int id = kFirstSelectNotes; id <= kLastSelectNotes; ++id) enableMenuItem(window, id, false);
     if (editor.grid) clearNoteSelection(state, editedChain(state, editor));
     editor.grid = false;

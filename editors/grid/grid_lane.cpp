@@ -171,8 +171,7 @@ bool laneClick(Window* window, Point point, int buttonCode, int modifiers) {
     const GridGeometry g = gridGeometry(homeView().panels.units, grid);
     if (point.x < g.laneLeft + kBorderZone || point.x >= g.laneRight) return false;
     if (point.y >= g.top + g.V && point.y < g.noteTop) {
-        const int step = buttonCode == kLeftButton ? 1 : buttonCode == kRightButton ? -1 : 0;
-        grid.laneKind = std::clamp(grid.laneKind + step, kVelocityLane, kLastLaneKind);
+        grid.laneKind = std::clamp(grid.laneKind + buttonDirection(buttonCode), kVelocityLane, kLastLaneKind);
         Canvas* canvas = windowCanvas(window);
         drawGridLane(canvas, homeView().panels, editedChain(*programValues().state, eventListEditor()), grid);
         releaseCanvas(canvas);

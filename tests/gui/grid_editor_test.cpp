@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/shell_state.h"
+#include "dialogs/click_rule.h"
 #include "editors/event_list/event_list.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/grid/grid_notes.h"
@@ -210,6 +211,64 @@ TEST_F(GridEditorTest, OctaveKeysAndZoomFieldsStepThroughTheirRanges) {
         click(at, c.buttons);
         EXPECT_EQ(grid.zoom, c.to) << c.from;
     }
+}
+
+// With the right button set to increase, the grid's fields step the other way round.
+TEST_F(GridEditorTest, TheFieldsFollowTheIncreasingButton) {
+    writeTrack(kGridTrack);
+    openGrid();
+    doubleClicksOff();
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    const Rect zoom = rectOf(kGridZoomField), keys = rectOf(kGridKeyWidthField);
+    const QPoint header{(g.laneLeft + g.laneRight) / 2, g.top + g.V + g.V / 2};
+    increaseButton = kRightButton;
+    const struct {
+        const char* what;
+        QPoint at;
+        int* value;
+        int from;
+        int buttons;
+        int to;
+    } cases[] = {
+        {"zoom up with the right button", {(zoom.left + zoom.right) / 2, (zoom.top + zoom.bottom) / 2}, &grid.zoom, 4, 2, 6},
+        {"zoom down with the left button", {(zoom.left + zoom.right) / 2, (zoom.top + zoom.bottom) / 2}, &grid.zoom, 4, 1, 3},
+        {"key width up with the right button", {(keys.left + keys.right) / 2, (keys.top + keys.bottom) / 2}, &grid.keyWidthSetting, 8, 2, 12},
+        {"lane kind up with the right button", header, &grid.laneKind, 7, 2, 8},
+        {"lane kind down with the left button", header, &grid.laneKind, 7, 1, 6},
+    };
+    for (const auto& c : cases) {
+        *c.value = c.from;
+        click(c.at, c.buttons);
+        EXPECT_EQ(*c.value, c.to) << c.what;
+    }
+    increaseButton = kLeftButton;
+}
+
+// While the grid follows the playing song, Delete, Qua and Deq change nothing.
+TEST_F(GridEditorTest, EditingButtonsAreInertWhileFollowing) {
+    state().songMode = 0;
+    writeTrack({noteOn(3080, 60), selectedNoteOff(3170, 60), noteOn(3130, 62), noteOff(3220, 62)});
+    openGrid();
+    const Rect play = rectOf(kPlayButton);
+    click(QPoint(play.left + 8, (play.top + play.bottom) / 2), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0 && editor().follow; }, 2000));
+    const std::vector<Note> before = notes();
+    for (int command : {5252, 5260, 5261}) {
+        clickButton(button(command));
+        EXPECT_EQ(notes(), before) << command;
+    }
+    sendMessage(window, Message::Command, 5250);
+}
+
+// A note without note-off cannot be selected: a left drag on it leaves the selected notes.
+TEST_F(GridEditorTest, ADragOnANoteWithoutNoteOffMovesNothing) {
+    writeTrack({noteOn(3072, 60), noteOn(3072, 64), selectedNoteOff(3264, 60)});
+    openGrid();
+    placeWindow();
+    dragAfterStart(pointAt(64, 3100), pointAt(64, 3200), Qt::LeftButton);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3264, false}, {3072, 64, 0, false}}));
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 TEST_F(GridEditorTest, ThePencilInsertsAtThePointerWithAndWithoutSnapAndRefusesOverlaps) {
