@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "song/chain.h"
+#include "song/chain_place.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void sortByTick(std::vector<Group>& groups) {
 // events, each with its continuation records), in linear time.
 void sortChain(SequencerState& state, EventRecord* first) {
     if (isSorted(state, first)) return;
+    noteChainChange(state);
     std::vector<EventRecord> records;
     std::vector<Group> groups;
     for (EventRecord* p = first; !isChainEnd(p); p = nextSlot(state, p)) {
