@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/library_messages.h"
 #include "app/recent_files.h"
+#include "app/session.h"
 #include "app/shell_state.h"
 #include "app/shutdown.h"
 #include "app/song_commands.h"
@@ -97,6 +98,8 @@ void handleCreate(Window* window) {
     setPreferenceChecks(window);
     greyUnavailableCommands(window);
     loadStartupSong(window, shell().fileToOpen);
+    // The session manager's save may come as soon as the session's song is loaded.
+    if (!shell().sessionSong.empty()) setTimer(window, kSessionTimerId, kSessionTimerMs);
 }
 
 void handlePaint(Window* window) {
@@ -204,6 +207,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
         case Message::Command: dispatchCommand(window, static_cast<int>(wParam)); return 0;
         case Message::Timer:
             if (wParam == kMainTimerId) handleTimer(window);
+            if (wParam == kSessionTimerId) sessionTick(window);
             return 0;
         case Message::VerticalScroll:
             handleVerticalScroll(window, static_cast<ScrollRequest>(wParam), static_cast<int>(lParam));

@@ -26,6 +26,8 @@ bool finishChunk(SequencerState& state, ChunkWriter& writer, DetachedChain& chai
         return false;
     }
     chain = detachChain(state);
+    // A note that ends where the next note of its key begins may come after it in the file.
+    orderNoteOffs(state, chain.first);
     writer = ChunkWriter{};
     return true;
 }

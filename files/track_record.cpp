@@ -55,6 +55,8 @@ RecordFault readChain(SequencerState& state, uint32_t n, Test acceptable, Detach
     }
     if (!endChain(state, w)) return RecordFault::tooBig;
     chain = detachChain(state);
+    // A damaged file may hold its events out of order; every search needs them in order.
+    sortChain(state, chain.first);
     return RecordFault::none;
 }
 

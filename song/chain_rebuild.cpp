@@ -69,11 +69,14 @@ void storeChain(SequencerState& state, int pattern, int track, DetachedChain cha
 }
 
 bool mergeChains(SequencerState& state, EventRecord* a, EventRecord* b) {
-    EventRecord* w = beginChain(state);
+    EventRecord* const merged = beginChain(state);
+    EventRecord* w = merged;
     while (!isChainEnd(a) || !isChainEnd(b)) {
         EventRecord*& from = isChainEnd(b) || (!isChainEnd(a) && a->tick() <= b->tick()) ? a : b;
         w = appendEvent(state, w, from);
         from = nextEvent(state, from);
     }
-    return endChain(state, w);
+    if (!endChain(state, w)) return false;
+    orderNoteOffs(state, merged);
+    return true;
 }

@@ -21,6 +21,7 @@ constexpr int kStepChordSize = 50;
 constexpr uint8_t kStepReleasedMark = 0x80;
 constexpr int kInputBufferCount = 16;
 constexpr int kDeviceNameLength = 32;
+constexpr int kClientNameLength = 64;
 
 struct MixerPortBlock {
     Shared<int16_t> sentVolume[kChannelCount];
@@ -341,6 +342,10 @@ struct SequencerState {
     Shared<uint8_t> deviceSetupRequest;
     Shared<uint8_t> deviceSetupResult;
     Shared<uint8_t> timerRestartRequest;
+
+    // The name the library's clients take on the sound servers ("" = the program's own). A
+    // session manager gives each instance its own; set before INIT_FUNC_IN_DLL.
+    char clientName[kClientNameLength];
 };
 
 constexpr uint8_t kSetupOpenFailedA = 1;

@@ -110,6 +110,7 @@ TEST_F(TrackCopyTest, AWholeTrackCopyTakesNameSettingsAndEveryRecord) {
 
 TEST_F(TrackCopyTest, CopiesRefusedForMemoryChangeNothing) {
     writeTrack(0, 0, joined({controllers(200, 3072), partSource()}));
+    sortChain(state, slot(0, 0).firstEvent);  // the two lists interleave
     writeTrack(0, 1, records({{0xB0, 3072, 1, 1}}));
     occupyAllBut(slot(0, 0).blockCount);
     const Evs source = events(0, 0);
@@ -184,6 +185,7 @@ TEST_F(TrackCopyTest, SegmentCopiesStopAtTheSongsEnd) {
 
 TEST_F(TrackCopyTest, ASegmentCopyWithoutRoomChangesNothingAndLeavesTheScratchTracksEmpty) {
     writeTrack(0, 0, joined({controllers(100, 3072, 7), partSource()}));
+    sortChain(state, slot(0, 0).firstEvent);  // the two lists interleave
     writeTrack(0, 5, records({{0xB0, 6000, 1, 1}}));
     occupyAllBut(30);  // the part fits, but not three times the blocks of 10 copies
     const Evs destination = events(0, 5);

@@ -1,13 +1,15 @@
 // Every track function the open editor leaves available, run from its menu command while the
 // event list or the grid shows the track and the song plays, then Undo: the editor never
 // reads a record the function moved or freed, its Undo gives the track back as it was, and
-// the pool stays whole after each step.
+// the pool and every chain's order stay whole after each step (the pool checker runs the
+// chain checker on every chain).
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -49,6 +51,7 @@ Events playedTrack() {
         track.push_back(noteOff(t + (t == 3072 + 768 ? 250 : 150), pitch));
     }
     track.push_back(noteOn(3072 + 8 * 768, 70));
+    std::stable_sort(track.begin(), track.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
     return track;
 }
 

@@ -58,6 +58,14 @@ TEST_F(ChainPlaceTest, EveryChangeOfAChainsShapeMakesPlacesTakenBeforeItStale) {
              t.at(0)->setTick(3150);
              sortChain(t.state, t.first());
          }},
+        {"sortChain of a sorted chain moving a note-off before a note-on of its key",
+         [](ChainPlaceTest& t) {
+             // The third note-on becomes key 60 at 3200, where the first note's note-off follows it.
+             t.at(3)->setTick(3200);
+             t.at(3)->setData1(60);
+             sortChain(t.state, t.first());
+             ASSERT_TRUE(isNoteOff(t.at(3)));
+         }},
         {"clearTrack", [](ChainPlaceTest& t) { clearTrack(t.state, 0, 0); }},
         {"a chain rebuilt", [](ChainPlaceTest& t) { t.writeTrack(0, 0, {controller(3100, 7, 1)}); }},
         {"undo",
