@@ -2,6 +2,7 @@
 
 #include "song/block_link.h"
 #include "song/chain.h"
+#include "song/chain_place.h"
 
 bool hasFreeBlocks(const SequencerState& state, uint32_t needed) { return state.freeBlocks > needed; }
 
@@ -42,6 +43,8 @@ bool endChain(SequencerState& state, EventRecord* w) {
 }
 
 DetachedChain detachChain(SequencerState& state) {
+    // The new chain is about to replace one.
+    noteChainChange(state);
     EventBlock* last = state.writeBlock;
     EventBlock* newHead = linkTarget(state, last->slot[kForwardLinkSlot]);
     setLinkTarget(state, newHead->slot[0], nullptr);

@@ -3,6 +3,7 @@
 #include "driver/state/engine_request.h"
 #include "song/block_link.h"
 #include "song/chain.h"
+#include "song/chain_place.h"
 
 EventBlock* takeBlock(SequencerState& state) {
     // The pool always keeps one block: the next chain starts writing there.
@@ -18,6 +19,7 @@ EventBlock* takeBlock(SequencerState& state) {
 }
 
 uint32_t returnBlocks(SequencerState& state, EventBlock* first) {
+    noteChainChange(state);
     uint32_t count = 1;
     EventBlock* last = first;
     while (EventBlock* next = linkTarget(state, last->slot[kForwardLinkSlot])) last = next, ++count;

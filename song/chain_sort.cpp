@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "song/chain.h"
+#include "song/chain_place.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void sortChain(SequencerState& state, EventRecord* first) {
         orderNoteOffs(state, first);
         return;
     }
+    noteChainChange(state);
     std::vector<EventRecord> records;
     std::vector<Group> groups;
     for (EventRecord* p = first; !isChainEnd(p); p = nextSlot(state, p)) {
@@ -89,6 +91,7 @@ EventRecord* orderNoteOffs(SequencerState& state, EventRecord* first, EventRecor
         for (EventRecord* r = prevEvent(state, p); startsEvent(r) && r->tick() == tick; r = prevEvent(state, r))
             if (isNoteOn(r) && (r->status() & 0x0F) == (p->status() & 0x0F) && r->data1() == p->data1()) q = r;
         if (q == p) continue;
+        noteChainChange(state);
         const EventRecord off = *p;
         EventRecord* followed = nullptr;
         for (EventRecord* r = q; r != p && follow; r = nextSlot(state, r))

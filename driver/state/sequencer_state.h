@@ -85,7 +85,7 @@ struct PlayingNoteList {
 // syncLocated and the sync received flags; songEntry, songPattern, songPatternWord,
 // lastSppPosition; every request flag and previewRequest; the track and input activity
 // and levels; thruOn; returnedInputBuffers, sysexBytesReceived, sysexInProgress,
-// deviceMissing, timerId, longMessageDone and engineLock; the MIDI setup's requests. Every other field changes only
+// deviceMissing, timerId, longMessageDone, engineLock and chainChanges; the MIDI setup's requests. Every other field changes only
 // under the engine halt, or belongs to one thread.
 struct SequencerState {
     // Mixer controller numbers
@@ -316,6 +316,11 @@ struct SequencerState {
     // The engine lock (driver/engine_lock.h); it lives here so that the program and the
     // library share it.
     Shared<uint32_t> engineLock;
+
+    // Counts every change that moves a chain's records or frees its blocks, so that a place
+    // remembered in a chain is found again instead of read through a stale address
+    // (song/chain_place.h). Recording changes chains on the engine's thread.
+    Shared<uint32_t> chainChanges;
 
     // Where the library posts its two messages to `mainWindow`; the program sets it, with
     // mainWindow, before any input can arrive. Called from the engine's thread.

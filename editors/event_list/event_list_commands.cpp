@@ -92,7 +92,7 @@ void clickRow(Window* window, int row) {
     EventListEditor& editor = eventListEditor();
     if (!editor.rows[row]) return;
     const int oldRow = editor.cursorRow;
-    editor.current = editor.rows[row];
+    setCurrentEvent(*programValues().state, editor, editor.rows[row]);
     editor.cursorRow = row;
     Canvas* canvas = windowCanvas(window);
     drawEventRow(canvas, homeView().panels, editor, oldRow);
@@ -302,7 +302,7 @@ bool eventListUndo(Window* window) {
     EventListEditor& editor = eventListEditor();
     if (!editor.open) return false;
     SequencerState& state = *programValues().state;
-    if (!editor.undoTaken || editor.kind != EditorKind::track || refusedWhileRecording(window, state)) return true;
+    if (!programValues().edited.undoTaken || editor.kind != EditorKind::track || refusedWhileRecording(window, state)) return true;
     const uint32_t tick = editor.current ? editor.current->tick() : 0;
     if (!undo(state, programValues().undo)) return true;
     EventRecord* first = editedChain(state, editor);
@@ -322,7 +322,7 @@ void refreshEventList(Window* window) {
 
 void makeCurrentEvent(Window* window, EventRecord* event) {
     EventListEditor& editor = eventListEditor();
-    editor.current = event;
+    setCurrentEvent(*programValues().state, editor, event);
     editor.keepCurrent = event != nullptr;
     refreshEventList(window);
     // The repaint after a box over the list keeps the cursor on the event too.
@@ -342,6 +342,11 @@ void eventListTimerTick(Window* window) {
     EventListEditor& editor = eventListEditor();
     if (!editor.open) return;
     SequencerState& state = *programValues().state;
+    // A function or an undo left the track without data: there is nothing to show.
+    if (!editedChain(state, editor)) {
+        closeEventList(window);
+        return;
+    }
     const bool running = engineRunning(state);
     // Starting the transport follows the song position; stopping ends it.
     if (running != editor.transportRunning) {

@@ -10,6 +10,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "program/track_undo.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
@@ -194,9 +195,8 @@ void setColumnValue(Window* window, int column, int value) {
 
 void takeEditorUndo(Window* window) {
     EventListEditor& editor = eventListEditor();
-    if (editor.kind != EditorKind::track || editor.undoTaken) return;
-    editor.undoTaken = true;
-    if (!saveUndo(song(), programValues().undo, editor.pattern, editor.track)) {
+    if (editor.kind != EditorKind::track) return;
+    if (!keepTrackUndo(editor.pattern, editor.track)) {
         messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
     }
 }

@@ -66,7 +66,7 @@ void sendWaitingPreview(bool wait) {
 // The event made current and the current-event line drawn again, nothing else of the window.
 void showCurrent(Window* window, EventRecord* event) {
     EventListEditor& editor = eventListEditor();
-    editor.current = event;
+    setCurrentEvent(*programValues().state, editor, event);
     editor.keepCurrent = true;
     editor.lastFound = nullptr;
     placeEventList(*programValues().state, editor);

@@ -13,6 +13,7 @@
 #include "program/program_values.h"
 #include "resources/track_function_templates.h"
 #include "song/chain.h"
+#include "song/note_selection.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 #include "transport/engine_control.h"
@@ -65,7 +66,10 @@ void ok(FunctionDialog& frame) {
         return;
     if (!wholePattern) {
         if (trackSlot(state, v.destinationPattern, v.destinationTrack).hasData)
-            saveTrackUndo(window, state, v.destinationPattern, v.destinationTrack);
+            saveTrackUndo(window, v.destinationPattern, v.destinationTrack);
+        // The grid's selection stays behind: the copies carry none.
+        if (programValues().edited.open && trackSlot(state, v.sourcePattern, v.sourceTrack).hasData)
+            clearNoteSelection(state, trackSlot(state, v.sourcePattern, v.sourceTrack).firstEvent);
         bool done;
         {
             BusyCursor busy;

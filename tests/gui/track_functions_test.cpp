@@ -78,6 +78,46 @@ TEST_F(TrackFunctionsTest, ExtractMovesThePartBetweenTheLocatorsAfterMergeCopied
     EXPECT_TRUE(consistent());
 }
 
+// A merge of whole tracks empties the source and an extract takes the part out of it: one
+// Undo gives back both tracks as they were.
+TEST_F(TrackFunctionsTest, OneUndoGivesBackBothTracksOfAMergeOrAnExtract) {
+    struct Case {
+        const char* name;
+        int mode;
+        Events destination;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"Merge tracks", 0, {controller(3072, 1, 1)}, "Merge tracks?"},
+        {"Extract into an empty track", 2, {}, nullptr},
+        {"Extract merged", 2, {controller(3072, 1, 1)}, "Merge copied part?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTrack(0, 0, kMelody);
+        if (c.destination.empty()) clearTrack(state(), 0, 1);
+        else writeTrack(0, 1, c.destination);
+        const Evs source = events(0, 0);
+        const Evs destination = events(0, 1);
+        functionLocators = {3072, 3250};
+        const int asked = c.question ? count(c.question) : 0;
+        inDialog = [&c](Dialog* dialog) {
+            comboSetSelection(dialog, kCopyModeCombo, c.mode);
+            pressDialogButton(dialog, kCopyModeCombo);
+            copyValues().destinationTrack = 1;
+        };
+        state().currentTrack = 0;
+        run(kCopyTrack);
+        if (c.question) EXPECT_EQ(count(c.question), asked + 1);
+        ASSERT_NE(events(0, 0), source) << "the source changed";
+        EXPECT_TRUE(consistent());
+        run(kUndoCommand);
+        EXPECT_EQ(events(0, 0), source);
+        EXPECT_EQ(events(0, 1), destination);
+        EXPECT_TRUE(consistent());
+    }
+}
+
 TEST_F(TrackFunctionsTest, CopyPatternCopiesIntoAnEmptyPatternOnly) {
     writeTrack(0, 3, kMelody);
     inDialog = [](Dialog* dialog) {
