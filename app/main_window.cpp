@@ -142,6 +142,7 @@ void handleTimer(Window* window) {
         }
     }
     giveBackReturnedInputBuffers(*programValues().state);
+    if (shell().fitPending && programValues().view != View::editor) fitZoomToWindow(window);
     if (shell().timerBusy) return;
     shell().timerBusy = true;
     transportTick(window);
@@ -223,6 +224,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             acknowledgeInputBuffer(*programValues().state, int(std::min<uintptr_t>(wParam, kInputBufferCount)));
             return 0;
         case Message::LocateRequest: locateFromEngine(static_cast<uint32_t>(lParam)); return 0;
+        case Message::Size: fitZoomToWindow(window); return 0;
     }
     return 0;
 }

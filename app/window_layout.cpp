@@ -1,25 +1,67 @@
 #include "app/window_layout.h"
 
+#include <algorithm>
+
+#include "app/commands.h"
 #include "app/shell_state.h"
 #include "app/window_size.h"
 #include "editors/home/home_view.h"
 #include "editors/lower_panel/main_buttons.h"
+#include "mixer/mixer_view.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 
-void layoutWindow(Window* window) {
-    programValues().zoomLevel = chooseZoomLevel(programValues().zoomLevel, shell().screen);
+namespace {
+
+// Units, fonts, field tree and push buttons of the level shown.
+void layoutPanels(Window* window) {
     homeView().panels.state = programValues().state;
     homeView().panels.timebase = &programValues().timebase;
     homeView().panels.showClock = programValues().preferences.showClock;
     setMainPanels(&homeView().panels);
-    layoutMainPanels(homeView().panels, layoutUnits(windowFontMetrics(), programValues().zoomLevel));
+    const LayoutUnits units = layoutUnits(windowFontMetrics(), shell().shownZoomLevel);
+    layoutMainPanels(homeView().panels, units);
+    createMainButtons(window);
+    showMainButtonStates();
+    centrePanels(window);
+}
+
+}  // namespace
+
+void centrePanels(Window* window) {
+    const Size room = clientArea(window);
+    const Size centred = panelExtent(homeView().panels.units).centred;
+    if (room.width <= 0 || room.height <= 0) return setClientExtent(window, centred);
+    setClientExtent(window, {std::min(room.width, centred.width), std::min(room.height, centred.height)});
+}
+
+void layoutWindow(Window* window) {
+    programValues().zoomLevel = chooseZoomLevel(programValues().zoomLevel, shell().screen);
+    shell().shownZoomLevel = programValues().zoomLevel;
+    layoutPanels(window);
     Rect placed = keepOnScreen(shell().windowRectangle, shell().screen, minimumWindowSize());
     shell().windowRectangle = placed;
     moveWindow(window, placed.left, placed.top, placed.right, placed.bottom);
-    createMainButtons(window);
-    showMainButtonStates();
+}
+
+void fitZoomToWindow(Window* window) {
+    // An open editor keeps its layout; the fit follows when it is closed.
+    if (programValues().view == View::editor) {
+        shell().fitPending = true;
+        return;
+    }
+    shell().fitPending = false;
+    const Size room = clientArea(window);
+    if (room.width <= 0 || room.height <= 0) return;
+    const int level = fittingZoomLevel(programValues().zoomLevel, room, windowFontMetrics());
+    if (level == shell().shownZoomLevel) return centrePanels(window);
+    destroyMainButtons();
+    shell().shownZoomLevel = level;
+    layoutPanels(window);
+    relayoutMixer(window);
+    greyUnavailableButtons();
+    invalidate(window);
 }
 
 void applyDefaultWindowSize(Window* window) {

@@ -64,7 +64,7 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     box.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     box.setFont(font ? font->font : baseWindowFont());
     box.setMaxLength(std::max(maxChars, 1));
-    box.setText(QString::fromUtf8(text.c_str()));
+    box.setText(displayText(text));
     box.selectAll();
     QPoint topLeft(clientRect.left, clientRect.top);
     if (owner) topLeft = owner->client->mapToGlobal(topLeft);
@@ -82,5 +82,5 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     loop.exec();
     setModalDepth(-1);
     qApp->removeEventFilter(&guard);
-    return box.text().left(maxChars).toStdString();
+    return storedText(box.text().left(maxChars), QByteArray::fromStdString(text));
 }
