@@ -25,6 +25,7 @@ public:
         auto* back = new QPushButton("< &Back", this);
         auto* forward = new QPushButton("&Forward >", this);
         auto* index = new QPushButton("&Index", this);
+        auto* close = new QPushButton("&Close", this);
         back->setObjectName("helpBack");
         forward->setObjectName("helpForward");
         index->setObjectName("helpIndex");
@@ -46,6 +47,7 @@ public:
         bar->addWidget(index);
         bar->addStretch(1);
         bar->addWidget(browserLink);
+        bar->addWidget(close);
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(bar);
         layout->addWidget(browser_, 1);
@@ -55,6 +57,7 @@ public:
         connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
         connect(forward, &QPushButton::clicked, browser_, &QTextBrowser::forward);
         connect(index, &QPushButton::clicked, this, [this] { showPage("index"); });
+        connect(close, &QPushButton::clicked, this, &QWidget::close);
         connect(browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
         connect(browser_, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
         connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
@@ -62,7 +65,8 @@ public:
             note_->hide();
         });
         connect(browserLink, &QLabel::linkActivated, this, [this] { openInBrowser(); });
-        resize(720, 640);
+        // Wide enough for the pictures of the main window at its smallest zoom.
+        resize(860, 680);
     }
 
     bool showPage(const QString& page) {
