@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
-#include "app/commands.h"
 #include "app/shell_state.h"
 #include "app/window_size.h"
 #include "editors/home/home_view.h"
 #include "editors/lower_panel/main_buttons.h"
-#include "mixer/mixer_view.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 
-namespace {
-
-// Units, fonts, field tree and push buttons of the level shown.
 void layoutPanels(Window* window) {
     homeView().panels.state = programValues().state;
     homeView().panels.timebase = &programValues().timebase;
@@ -26,8 +21,6 @@ void layoutPanels(Window* window) {
     showMainButtonStates();
     centrePanels(window);
 }
-
-}  // namespace
 
 void centrePanels(Window* window) {
     const Size room = clientArea(window);
@@ -43,25 +36,6 @@ void layoutWindow(Window* window) {
     Rect placed = keepOnScreen(shell().windowRectangle, shell().screen, minimumWindowSize());
     shell().windowRectangle = placed;
     moveWindow(window, placed.left, placed.top, placed.right, placed.bottom);
-}
-
-void fitZoomToWindow(Window* window) {
-    // An open editor keeps its layout; the fit follows when it is closed.
-    if (programValues().view == View::editor) {
-        shell().fitPending = true;
-        return;
-    }
-    shell().fitPending = false;
-    const Size room = clientArea(window);
-    if (room.width <= 0 || room.height <= 0) return;
-    const int level = fittingZoomLevel(programValues().zoomLevel, room, windowFontMetrics());
-    if (level == shell().shownZoomLevel) return centrePanels(window);
-    destroyMainButtons();
-    shell().shownZoomLevel = level;
-    layoutPanels(window);
-    relayoutMixer(window);
-    greyUnavailableButtons();
-    invalidate(window);
 }
 
 void applyDefaultWindowSize(Window* window) {
