@@ -2,16 +2,20 @@
 // UTF-8 when they are valid UTF-8 and Latin-1 otherwise.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 #include <vector>
 
 #include "editors/home/home_view.h"
 #include "editors/track_list/track_list_columns.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
@@ -22,7 +26,53 @@ namespace {
 class MidiTextTest : public ProgramWindowFixture {
 protected:
     bool startsInSetUp() const override { return false; }
+
+    ModalAnswer answer(const ModalRequest& request) override {
+        if (request.kind == ModalKind::Dialog && request.text == "TEXT_BOX") onTextBox(request.dialog);
+        return ProgramWindowFixture::answer(request);
+    }
+    std::function<void(Dialog*)> onTextBox = [](Dialog*) {};
 };
+
+intptr_t plainDialog(Dialog*, DialogMessage, uintptr_t, intptr_t) { return 0; }
+
+QLineEdit* lineShowing(const QString& text) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        if (line && line->text() == text) return line;
+    }
+    return nullptr;
+}
+
+// A text box shows the bytes as their characters, gives them back unchanged while the text
+// is left alone, and gives what was typed once it is edited.
+TEST_F(MidiTextTest, TextBoxesShowTheCharactersAndKeepTheBytesUntilEdited) {
+    constexpr int kText = 10;
+    const DialogControl controls[] = {{kText, ControlKind::Edit, "", 4, 4, 80, 12}};
+    const DialogTemplate box{"TEXT_BOX", "Text", 0, 0, 100, 30, true, 10, controls, 1};
+    const struct {
+        std::string bytes;
+        const char* shown;
+    } cases[] = {
+        {"Caf\xE9 \xA9", "Café ©"},
+        {"Caf\xC3\xA9 \xC2\xA9", "Café ©"},
+        {"Caf\xC3", "CafÃ"},  // cut UTF-8 is no UTF-8
+    };
+    for (const auto& c : cases) {
+        bool asked = false;
+        onTextBox = [&](Dialog* dialog) {
+            asked = true;
+            setItemText(dialog, kText, c.bytes);
+            QLineEdit* line = lineShowing(QString::fromUtf8(c.shown));
+            ASSERT_NE(line, nullptr) << c.shown;
+            EXPECT_EQ(itemText(dialog, kText), c.bytes) << "left alone: the bytes as they came";
+            line->setText(line->text() + "!");
+            EXPECT_EQ(itemText(dialog, kText), std::string(c.shown) + "!") << "edited: what was typed";
+        };
+        runDialog(nullptr, box, plainDialog, nullptr);
+        EXPECT_TRUE(asked);
+    }
+}
 
 TEST_F(MidiTextTest, NamesKeepTheirBytesAndShowTheirCharacters) {
     const struct {
