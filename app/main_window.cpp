@@ -86,6 +86,27 @@ void doubleClickAtPoint(Window* window, Point point) {
     if (typedEntries) lowerPanelDoubleClick(window, point);
 }
 
+// Shows the largest zoom level up to the chosen one that fits the window as it is now, in
+// the middle of it.
+void fitZoomToWindow(Window* window) {
+    // An open editor keeps its layout; the fit follows when it is closed.
+    if (programValues().view == View::editor) {
+        shell().fitPending = true;
+        return;
+    }
+    shell().fitPending = false;
+    const Size room = clientArea(window);
+    if (room.width <= 0 || room.height <= 0) return;
+    const int level = fittingZoomLevel(programValues().zoomLevel, room, windowFontMetrics());
+    if (level == shell().shownZoomLevel) return centrePanels(window);
+    destroyMainButtons();
+    shell().shownZoomLevel = level;
+    layoutPanels(window);
+    relayoutMixer(window);
+    greyUnavailableButtons();
+    invalidate(window);
+}
+
 void handleCreate(Window* window) {
     shell().window = window;
     bindTransport(programValues().state, window);
@@ -158,6 +179,7 @@ void handleTimer(Window* window) {
         }
     }
     giveBackReturnedInputBuffers(*programValues().state);
+    if (shell().fitPending && programValues().view != View::editor) fitZoomToWindow(window);
     if (shell().timerBusy) return;
     shell().timerBusy = true;
     transportTick(window);
@@ -241,6 +263,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             acknowledgeInputBuffer(*programValues().state, int(std::min<uintptr_t>(wParam, kInputBufferCount)));
             return 0;
         case Message::LocateRequest: locateFromEngine(static_cast<uint32_t>(lParam)); return 0;
+        case Message::Size: fitZoomToWindow(window); return 0;
     }
     return 0;
 }

@@ -37,6 +37,8 @@ struct ShellState {
     bool engineStarted = false;
     int recentCount = 0;
     int paintCount = 0;  // paint messages handled, for the start-up measurement
+    int shownZoomLevel = 0;  // the level laid out: the chosen one, or a smaller one that fits
+    bool fitPending = false;  // the window changed size while an editor kept its layout
     PopupMenu* gmMenu = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "app/window_layout.h"
 
+#include <algorithm>
+
 #include "app/shell_state.h"
 #include "app/window_size.h"
 #include "editors/home/home_view.h"
@@ -8,18 +10,32 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 
-void layoutWindow(Window* window) {
-    programValues().zoomLevel = chooseZoomLevel(programValues().zoomLevel, shell().screen);
+void layoutPanels(Window* window) {
     homeView().panels.state = programValues().state;
     homeView().panels.timebase = &programValues().timebase;
     homeView().panels.showClock = programValues().preferences.showClock;
     setMainPanels(&homeView().panels);
-    layoutMainPanels(homeView().panels, layoutUnits(windowFontMetrics(), programValues().zoomLevel));
+    const LayoutUnits units = layoutUnits(windowFontMetrics(), shell().shownZoomLevel);
+    layoutMainPanels(homeView().panels, units);
+    createMainButtons(window);
+    showMainButtonStates();
+    centrePanels(window);
+}
+
+void centrePanels(Window* window) {
+    const Size room = clientArea(window);
+    const Size centred = panelExtent(homeView().panels.units).centred;
+    if (room.width <= 0 || room.height <= 0) return setClientExtent(window, centred);
+    setClientExtent(window, {std::min(room.width, centred.width), std::min(room.height, centred.height)});
+}
+
+void layoutWindow(Window* window) {
+    programValues().zoomLevel = chooseZoomLevel(programValues().zoomLevel, shell().screen);
+    shell().shownZoomLevel = programValues().zoomLevel;
+    layoutPanels(window);
     Rect placed = keepOnScreen(shell().windowRectangle, shell().screen, minimumWindowSize());
     shell().windowRectangle = placed;
     moveWindow(window, placed.left, placed.top, placed.right, placed.bottom);
-    createMainButtons(window);
-    showMainButtonStates();
 }
 
 void applyDefaultWindowSize(Window* window) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editors/layout_units.h"
+#include "editors/main_layout.h"
 
 namespace {
 constexpr int kOffScreenMargin = -4;
@@ -30,4 +30,24 @@ Rect defaultWindowRect(int zoomLevel, Size screen) {
     int left = std::max(kOffScreenMargin, (screen.width - row.screenWidth) / 2);
     int top = std::max(kOffScreenMargin, (screen.height - row.screenHeight) / 2);
     return {left, top, row.screenWidth, row.screenHeight};
+}
+
+PanelExtent panelExtent(const LayoutUnits& units) {
+    MainTree tree{};
+    buildMainTree(tree, units, true);
+    Rect upper{}, lower{};
+    findFieldRect(tree.root(), kUpperFrame, upper);
+    findFieldRect(tree.root(), kLowerPanel, lower);
+    const int right = std::max(upper.right, lower.right);
+    const int bottom = std::max(upper.bottom, lower.bottom);
+    const int left = std::min(upper.left, lower.left);
+    return {{right + 1, bottom + 1}, {right + 1 + left, bottom + 1 + upper.top}};
+}
+
+int fittingZoomLevel(int chosenLevel, Size room, const FontMetrics& windowFont) {
+    for (int level = std::clamp(chosenLevel, 0, kZoomLevels - 1); level > 0; --level) {
+        const Size needed = panelExtent(layoutUnits(windowFont, level)).needed;
+        if (needed.width <= room.width && needed.height <= room.height) return level;
+    }
+    return 0;
 }

@@ -48,6 +48,7 @@ bool claimSingleInstance(const std::string& name);
 
 // The folder of the help pages the program found; "" when there is none.
 std::string helpFolder();
-// Shows a help page of resources/help ("index", "tutorial", "using_help").
+// Shows a help page of resources/help ("index", "tutorial", "using_help") in the program's
+// own help window; false when the page is not there.
 bool openHelp(const std::string& page);
 void closeHelp();

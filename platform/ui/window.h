@@ -28,6 +28,7 @@ enum class Message {
     RightButtonUp,
     InputBufferDone,  // user message 2: wParam = input buffer number
     LocateRequest,    // user message 3: lParam = tick
+    Size,             // the room for the client area changed: lParam = packPoint(width, height)
 };
 
 enum class ScrollRequest {
@@ -90,6 +91,11 @@ std::string windowTitle(const Window* window);
 Rect windowRect(const Window* window);
 void moveWindow(Window* window, int left, int top, int width, int height);
 Size clientSize(const Window* window);
+// The room beside the scroll bar that the client area may take.
+Size clientArea(const Window* window);
+// Gives the client area a size of its own, centred in that room (or from its top left
+// where the room is smaller); an empty size lets it take all the room again.
+void setClientExtent(Window* window, Size extent);
 void invalidate(Window* window);
 void invalidateRect(Window* window, const Rect& rect);
 void setFocus(Window* window);

@@ -60,3 +60,30 @@ TEST(FileChoice, RememberedFolderIsTheFolderOfTheFile) {
 }
 
 }  // namespace
+
+// The largest level whose panels fit the room, never above the one chosen. The sizes the
+// panels need are worked by hand for a font of width 7 and height 16: up to the upper frame's
+// right edge at 76H + V/4 + 2 and the lower panel's bottom at 27V + 1, one pixel more each.
+TEST(WindowSize, TheLargestLevelThatFitsIsChosenUpToTheChosenOne) {
+    const FontMetrics font{7, 16, 13, 0};
+    const struct {
+        int chosen;
+        Size room;
+        int level;
+    } cases[] = {
+        {5, {1533, 1082}, 5}, {5, {1532, 1082}, 4}, {5, {1533, 1081}, 4},
+        {5, {1227, 920}, 4},  {5, {1074, 785}, 3},  {5, {1074, 784}, 2},
+        {5, {997, 704}, 2},   {5, {996, 750}, 1},   {5, {768, 542}, 1},
+        {5, {767, 600}, 0},   {5, {300, 200}, 0},   {2, {1920, 1200}, 2},
+        {0, {1920, 1200}, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fittingZoomLevel(c.chosen, c.room, font), c.level) << c.room.width << "x" << c.room.height;
+    }
+    // Centred: the margins of the left and top edges repeated on the other sides.
+    const PanelExtent extent = panelExtent(layoutUnits(font, 0));
+    EXPECT_EQ(extent.needed.width, 615);
+    EXPECT_EQ(extent.needed.height, 434);
+    EXPECT_EQ(extent.centred.width, 615 + 2 * 8 - 16 / 4 - 2);
+    EXPECT_EQ(extent.centred.height, 434 + 2 * 16 - 16 / 4 - 2);
+}

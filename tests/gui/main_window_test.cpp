@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTest>
@@ -27,6 +26,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "resources/dialog_templates.h"
@@ -343,9 +343,36 @@ TEST_F(MainWindowTest, TransportButtonsPlayStopAndCycle) {
     EXPECT_FALSE(buttonHighlighted(homeView().buttons[4]));
 }
 
+// Counts the timer events a widget receives (the window timer's ticks) while it lives.
+struct TimerEventCounter : QObject {
+    explicit TimerEventCounter(QWidget* widget) : widget(widget) { widget->installEventFilter(this); }
+    ~TimerEventCounter() override { widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer) ++count;
+        return false;
+    }
+    QWidget* widget;
+    int count = 0;
+};
+
+// The click rules count whole milliseconds of the program's clock (systemMs): the press is
+// stamped with it as the window delivers it, and each timer tick compares its own reading.
+// The tests read the same clock, so a difference they see is exact to the millisecond, and
+// each bound is taken on the side that cannot fail by chance: a reading taken after the
+// program acted is never earlier than the program's own.
 class ClickTimingTest : public MainWindowTest {
 protected:
     int tempo() const { return programValues().timebase.tempoHundredths; }
+    // Waits until the tempo leaves the value and returns the clock's reading at the first
+    // look that found it changed (0 when it never did).
+    static uint32_t whenTempoLeaves(int value) {
+        uint32_t seen = 0;
+        const bool left = QTest::qWaitFor([&] {
+            seen = systemMs();
+            return programValues().timebase.tempoHundredths != value;
+        }, 2000);
+        return left ? seen : 0;
+    }
 };
 
 TEST_F(ClickTimingTest, SingleClickActsAfterTheDoubleClickDelay) {
@@ -354,12 +381,16 @@ TEST_F(ClickTimingTest, SingleClickActsAfterTheDoubleClickDelay) {
     ASSERT_NE(area, nullptr);
     QPoint whole = inside(kTempoField);
     QTest::mouseMove(area, whole);
-    QElapsedTimer sincePress;
-    sincePress.start();
+    const uint32_t beforePress = systemMs();
     QTest::mousePress(area, Qt::LeftButton, {}, whole);
+    const uint32_t afterPress = systemMs();
     QTest::mouseRelease(area, Qt::LeftButton, {}, whole);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return tempo() != 12000; }, 2000));
-    EXPECT_GE(sincePress.elapsed(), 251) << "a single click waits for a possible second one";
+    const uint32_t pressedAt = homeView().click.leftPressTime;
+    EXPECT_LE(beforePress, pressedAt) << "the press is stamped as it arrives";
+    EXPECT_LE(pressedAt, afterPress);
+    const uint32_t acted = whenTempoLeaves(12000);
+    ASSERT_NE(acted, 0u);
+    EXPECT_GE(acted - pressedAt, 251u) << "a single click waits for a possible second one";
     EXPECT_EQ(tempo(), 12100);
     settle(100);
     EXPECT_EQ(tempo(), 12100) << "and acts once";
@@ -384,14 +415,27 @@ TEST_F(ClickTimingTest, HoldingRepeatsAfter150Ms) {
     QWidget* area = client();
     QPoint whole = inside(kTempoField);
     QTest::mouseMove(area, whole);
+    const uint32_t beforePress = systemMs();
     QTest::mousePress(area, Qt::LeftButton, {}, whole);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return tempo() != 12000; }, 2000));
+    const uint32_t firstSeen = whenTempoLeaves(12000);
+    ASSERT_NE(firstSeen, 0u);
     EXPECT_EQ(tempo(), 12100) << "at once";
-    QElapsedTimer sinceFirstStep;
-    sinceFirstStep.start();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return tempo() != 12100; }, 2000));
-    EXPECT_GT(sinceFirstStep.elapsed(), 140) << "then nothing until 150 ms have passed";
+    // The hold is timed from the tick that took the first step.
+    const uint32_t holdBegan = homeView().click.pressTime;
+    EXPECT_LE(beforePress, holdBegan);
+    EXPECT_LE(holdBegan, firstSeen);
+    const uint32_t secondSeen = whenTempoLeaves(12100);
+    ASSERT_NE(secondSeen, 0u);
+    EXPECT_GT(secondSeen - holdBegan, 150u) << "then nothing until more than 150 ms have passed";
     EXPECT_TRUE(QTest::qWaitFor([this] { return tempo() >= 12500; }, 2000)) << "then on every tick";
+    // Every tick is a step: the steps follow the ticks the window timer delivers, however
+    // late a loaded machine delivers them.
+    TimerEventCounter ticks(area);
+    const int stepsBefore = tempo();
+    settle(100);
+    const int steps = (tempo() - stepsBefore) / 100;
+    EXPECT_GT(ticks.count, 0);
+    EXPECT_EQ(steps, ticks.count);
     QTest::mouseRelease(area, Qt::LeftButton, {}, whole);
     int released = tempo();
     settle(100);

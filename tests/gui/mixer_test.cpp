@@ -21,6 +21,7 @@
 #include "platform/midi/loopback/loopback.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/system.h"
 #include "program/program_values.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
@@ -301,12 +302,28 @@ TEST_F(MixerTest, SnapshotsSurviveSavingAndLoadingTheSong) {
     EXPECT_EQ(sentWithStatus("Loop A", 0xC9).size(), 1u);
 }
 
+// The quarter second is counted in whole milliseconds of the program's clock (systemMs), read
+// by the tick that sees the note; the test reads the same clock before and after that tick.
 TEST_F(MixerTest, MeterLightsForAQuarterSecondAtANote) {
+    constexpr uint32_t kLitMs = 250;
     openWithJ();
-    state().channelMeter[0].noteSeen[3].store(1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return state().channelMeter[0].meterLit[3] == 1; }, 500));
-    EXPECT_EQ(state().channelMeter[0].noteSeen[3].load(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([] { return state().channelMeter[0].meterLit[3] == 0; }, 1000));
+    ChannelMeter& meter = state().channelMeter[0];
+    const uint32_t beforeNote = systemMs();
+    meter.noteSeen[3].store(1);
+    uint32_t litSeen = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        litSeen = systemMs();
+        return meter.meterLit[3] == 1;
+    }, 500));
+    EXPECT_EQ(meter.noteSeen[3].load(), 0);
+    EXPECT_GE(meter.meterOffTime[3] - beforeNote, kLitMs);
+    EXPECT_LE(meter.meterOffTime[3] - beforeNote, litSeen - beforeNote + kLitMs);
+    uint32_t outSeen = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        outSeen = systemMs();
+        return meter.meterLit[3] == 0;
+    }, 1000));
+    EXPECT_GE(outSeen - beforeNote, kLitMs) << "lit for the whole quarter second";
 }
 
 TEST_F(MixerTest, RecordingNeedsTheCurrentTrackOnThePortShown) {

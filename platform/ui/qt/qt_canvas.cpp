@@ -67,9 +67,7 @@ void applyPen(Canvas* canvas) {
     canvas->painter->setBrush(canvas->hasBrush ? QBrush(canvas->brushColor) : QBrush(Qt::NoBrush));
 }
 
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString toQString(std::string_view text) { return displayText(text); }
 
 }  // namespace
 

@@ -80,6 +80,9 @@ private:
 
 namespace {
 
+// The bytes a text item was given, so that a text shown and left alone gives them back.
+constexpr const char* kSourceBytes = "sourceBytes";
+
 QWidget* makeControl(Dialog* dialog, const DialogControl& control, QWidget* parent) {
     QString text = QString::fromUtf8(control.text);
     int id = control.id;
@@ -224,7 +227,9 @@ void pressDialogButton(Dialog* dialog, int id) {
 
 void setItemText(Dialog* dialog, int id, const std::string& text) {
     QWidget* w = item(dialog, id);
-    QString s = QString::fromUtf8(text.c_str());
+    if (!w) return;
+    QString s = displayText(text);
+    w->setProperty(kSourceBytes, QByteArray::fromStdString(text));
     if (auto* label = qobject_cast<QLabel*>(w)) label->setText(s);
     else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(s);
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) edit->setPlainText(s);
@@ -234,10 +239,12 @@ void setItemText(Dialog* dialog, int id, const std::string& text) {
 
 std::string itemText(const Dialog* dialog, int id) {
     QWidget* w = item(dialog, id);
-    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
-    if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text().toStdString();
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) return edit->toPlainText().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
+    if (!w) return {};
+    const QByteArray source = w->property(kSourceBytes).toByteArray();
+    if (auto* label = qobject_cast<QLabel*>(w)) return storedText(label->text(), source);
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return storedText(line->text(), source);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) return storedText(edit->toPlainText(), source);
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return storedText(button->text(), source);
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
     return {};
 }

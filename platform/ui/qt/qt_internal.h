@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWidget>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialog.h"
@@ -53,6 +55,9 @@ struct Window {
     WindowClass windowClass;
     QMainWindow* frame = nullptr;
     QWidget* client = nullptr;  // the client area (a ClientWidget)
+    QWidget* central = nullptr;  // holds the client area and the scroll bar
+    QSize clientArea;            // the room beside the scroll bar, as last reported
+    QSize clientExtent;          // the client area's own size; empty: all the room
     QScrollBar* scrollBar = nullptr;
     Surface surface;
     std::map<int, QAction*> actions;      // by command id
@@ -84,11 +89,17 @@ struct PopupMenu {
 };
 
 QColor toQColor(Color color);
+// Bytes of the song (names, texts) as shown: valid UTF-8 as UTF-8, anything else as Latin-1.
+QString displayText(std::string_view bytes);
+// What an edited text stores: the original bytes while the text shown is still theirs.
+std::string storedText(const QString& shown, const QByteArray& original);
 // Builds the entries of a menu resource from index `first` into `menu`; returns the index
 // after the matching EndPopup. Actions send Message::Command to the window when triggered.
 int buildMenu(QMenu* menu, const MenuResource& resource, int first, Window* window,
               std::map<int, QAction*>& actions);
 void buildMenuBar(Window* window);
+// True when the key with these modifiers is in the window's accelerator table.
+bool isAccelerator(const Window* window, int key, int modifiers);
 // Offers a key to the accelerator table; true when it became a command.
 bool translateAccelerator(Window* window, int key, int modifiers);
 // keypad: the key came from the numeric keypad, which has codes of its own.

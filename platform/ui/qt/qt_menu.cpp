@@ -1,7 +1,9 @@
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/ui/keys.h"
@@ -65,6 +67,10 @@ void buildMenuBar(Window* window) {
             QMenu* menu = bar->addMenu(label(entry.text));
             QObject::connect(menu, &QMenu::aboutToHide, menu, [window]() {
                 sendMessage(window, Message::MenuSelect, 0xFFFF);
+                // Escape leaves the menu bar holding the focus after the menu has gone.
+                QTimer::singleShot(0, window->client, [window]() {
+                    if (!window->destroyed && !QApplication::activePopupWidget()) window->client->setFocus();
+                });
             });
             window->barMenus.push_back(menu);
             i = buildMenu(menu, *resource, i + 1, window, window->actions);
@@ -72,6 +78,15 @@ void buildMenuBar(Window* window) {
             ++i;
         }
     }
+}
+
+bool isAccelerator(const Window* window, int key, int modifiers) {
+    const AcceleratorTable* table = window->accelerators;
+    if (!table) return false;
+    for (int i = 0; i < table->count; ++i) {
+        if (table->entries[i].key == key && table->entries[i].modifiers == modifiers) return true;
+    }
+    return false;
 }
 
 bool translateAccelerator(Window* window, int key, int modifiers) {

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -12,7 +11,6 @@
 #include <QSvgRenderer>
 #include <QPixmap>
 #include <QPainter>
-#include <QUrl>
 #include <map>
 #include <memory>
 
@@ -101,27 +99,6 @@ bool claimSingleInstance(const std::string& name) {
     held[path] = std::move(lock);
     return true;
 }
-
-// Beside the program in the build folder; under share/ of the prefix it is installed in.
-std::string helpFolder() {
-    const QDir here(QCoreApplication::applicationDirPath());
-    for (const char* place : {"help", "../share/tavelo/help"}) {
-        const QString folder = QDir::cleanPath(here.filePath(place));
-        if (QFile::exists(folder + "/index.html")) return folder.toStdString();
-    }
-    return {};
-}
-
-bool openHelp(const std::string& page) {
-    const std::string folder = helpFolder();
-    if (folder.empty()) return false;
-    QString path = QString::fromStdString(folder) + "/" + QString::fromStdString(page) + ".html";
-    if (!QFile::exists(path)) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-// Help pages open in the user's browser, which the program does not own.
-void closeHelp() {}
 
 int modifiersOf(Qt::KeyboardModifiers modifiers) {
     int result = 0;

@@ -72,7 +72,7 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     box.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     box.setFont(font ? font->font : baseWindowFont());
     box.setMaxLength(std::max(maxChars, 1));
-    box.setText(QString::fromUtf8(text.c_str()));
+    box.setText(displayText(text));
     box.selectAll();
     QPoint topLeft(clientRect.left, clientRect.top);
     if (owner) topLeft = owner->client->mapToGlobal(topLeft);
@@ -92,5 +92,5 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     qApp->removeEventFilter(&guard);
     // A cancelled box hands back what it started with: the field keeps its value.
     if (guard.cancelled()) return text;
-    return box.text().left(maxChars).toStdString();
+    return storedText(box.text().left(maxChars), QByteArray::fromStdString(text));
 }

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/ui/keys.h"
 #include "platform/ui/qt/qt_internal.h"
 #include "platform/ui/system.h"
 
@@ -63,6 +64,59 @@ void listenForUnlockedPosts(Window* window) {
     auto* notifier = new QSocketNotifier(window->wakeFd, QSocketNotifier::Read, window->client);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [window] { deliverUnlockedPosts(window); });
 }
+
+// A key goes to the accelerator table first, then to the window procedure.
+void deliverKey(Window* window, QKeyEvent* event) {
+    int modifiers = modifiersOf(event->modifiers());
+    setKeyModifiers(modifiers);
+    int key = keyCodeOf(event->key(), event->modifiers() & Qt::KeypadModifier);
+    if (key == 0) return;
+    if (translateAccelerator(window, key, modifiers)) return;
+    deliver(window, Message::KeyDown, static_cast<uintptr_t>(key));
+}
+
+// Keys pressed while another part of the frame has the focus (the menu bar after a menu was
+// closed with Escape, say) are the program's all the same: the accelerators and keys work
+// wherever the focus is. Alt with a letter still opens a menu, and the menu bar keeps its
+// arrows, Return and Escape while one of its titles is highlighted.
+class FrameKeys : public QObject {
+public:
+    explicit FrameKeys(Window* window) : QObject(window->frame), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || watched == window_->client) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != window_->frame || window_->destroyed) return false;
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (!isProgramKey(widget, keyEvent)) return false;
+        window_->client->setFocus();
+        deliverKey(window_, keyEvent);
+        return true;
+    }
+
+private:
+    bool isProgramKey(QWidget* widget, const QKeyEvent* event) const {
+        const int modifiers = modifiersOf(event->modifiers());
+        const int key = keyCodeOf(event->key(), event->modifiers() & Qt::KeypadModifier);
+        if (key == 0) return false;
+        if (isAccelerator(window_, key, modifiers)) return true;
+        if (modifiers & kModAlt) return false;
+        auto* bar = qobject_cast<QMenuBar*>(widget);
+        if (!bar || !bar->activeAction()) return true;
+        switch (event->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Return:
+            case Qt::Key_Escape: return false;
+            default: return true;
+        }
+    }
+
+    Window* window_;
+};
 
 }  // namespace
 
@@ -130,14 +184,7 @@ protected:
         noteMouseButtons(0);
         deliver(window_, Message::FrameMouseMove);
     }
-    void keyPressEvent(QKeyEvent* event) override {
-        int modifiers = modifiersOf(event->modifiers());
-        setKeyModifiers(modifiers);
-        int key = keyCodeOf(event->key(), event->modifiers() & Qt::KeypadModifier);
-        if (key == 0) return;
-        if (translateAccelerator(window_, key, modifiers)) return;
-        deliver(window_, Message::KeyDown, static_cast<uintptr_t>(key));
-    }
+    void keyPressEvent(QKeyEvent* event) override { deliverKey(window_, event); }
     void timerEvent(QTimerEvent* event) override {
         for (const auto& [id, qtId] : window_->timers) {
             if (qtId == event->timerId()) {
@@ -165,6 +212,34 @@ private:
 };
 
 namespace {
+
+// Holds the client area and the scroll bar: the client fills what the bar leaves, or, once
+// the program has given it a size of its own, sits in the middle of it.
+class CentralWidget : public QWidget {
+public:
+    explicit CentralWidget(Window* window, QWidget* parent) : QWidget(parent), window_(window) {}
+
+    void placeChildren() {
+        // The bar's room is kept while it is hidden, so that hiding it changes no layout.
+        const int barWidth = window_->scrollBar ? window_->scrollBar->sizeHint().width() : 0;
+        const QSize area(std::max(0, width() - barWidth), height());
+        if (window_->scrollBar) window_->scrollBar->setGeometry(area.width(), 0, barWidth, height());
+        const QSize wanted = window_->clientExtent.isEmpty() ? area : window_->clientExtent;
+        const int left = std::max(0, (area.width() - wanted.width()) / 2);
+        const int top = std::max(0, (area.height() - wanted.height()) / 2);
+        window_->client->setGeometry(left, top, wanted.width(), wanted.height());
+        if (area != window_->clientArea) {
+            window_->clientArea = area;
+            if (!window_->destroyed) postMessage(window_, Message::Size, 0, packPoint(area.width(), area.height()));
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { placeChildren(); }
+
+private:
+    Window* window_;
+};
 
 class FrameWindow : public QMainWindow {
 public:
@@ -206,19 +281,18 @@ Window* createMainWindow(const WindowClass& windowClass) {
     if (!windowClass.icon.empty()) {
         frame->setWindowIcon(QIcon(":/icon/" + QString::fromStdString(windowClass.icon).toLower() + ".svg"));
     }
-    auto* central = new QWidget(frame);
-    auto* layout = new QHBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* central = new CentralWidget(window, frame);
+    central->setAutoFillBackground(true);
+    central->setPalette(QPalette(QColor(192, 192, 192)));
+    window->central = central;
     window->client = new ClientWidget(window);
+    window->client->setParent(central);
     window->surface.widget = window->client;
     listenForUnlockedPosts(window);
     window->surface.background = QColor(192, 192, 192);
-    layout->addWidget(window->client, 1);
     if (windowClass.verticalScrollBar) {
         window->scrollBar = new QScrollBar(Qt::Vertical, central);
         window->scrollBar->setFocusPolicy(Qt::NoFocus);
-        layout->addWidget(window->scrollBar);
         QScrollBar* bar = window->scrollBar;
         QObject::connect(bar, &QScrollBar::actionTriggered, bar, [window, bar](int action) {
             ScrollRequest request = ScrollRequest::EndScroll;
@@ -240,6 +314,7 @@ Window* createMainWindow(const WindowClass& windowClass) {
     }
     frame->setCentralWidget(central);
     if (!windowClass.menu.empty()) buildMenuBar(window);
+    QCoreApplication::instance()->installEventFilter(new FrameKeys(window));
     frame->resize(640, 480);
     deliver(window, Message::Create);
     return window;
@@ -375,7 +450,15 @@ int scrollPosition(const Window* window) {
 }
 
 void setScrollBarVisible(Window* window, bool visible) {
-    if (window->scrollBar) window->scrollBar->setVisible(visible);
+    if (!window->scrollBar) return;
+    window->scrollBar->setVisible(visible);
+}
+
+Size clientArea(const Window* window) { return {window->clientArea.width(), window->clientArea.height()}; }
+
+void setClientExtent(Window* window, Size extent) {
+    window->clientExtent = QSize(std::max(0, extent.width), std::max(0, extent.height));
+    static_cast<CentralWidget*>(window->central)->placeChildren();
 }
 
 bool scrollBarVisible(const Window* window) { return window->scrollBar && !window->scrollBar->isHidden(); }

@@ -1,0 +1,141 @@
+// The steps of the help's tutorial "Your first song" done in the real window, one after the
+// other as a new user does them; the pictures of the page are taken on the way.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "editors/event_list/event_list.h"
+#include "editors/grid/grid_geometry.h"
+#include "editors/home/home_view.h"
+#include "editors/main_layout.h"
+#include "mixer/mixer_layout.h"
+#include "mixer/mixer_view.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/window.h"
+#include "program/program_values.h"
+#include "tests/gui/program_window_fixture.h"
+#include "tests/gui/small_midi_file.h"
+#include "tests/gui/track_checks.h"
+
+namespace {
+
+constexpr int kLoadMidiFile = 1105;
+constexpr int kSaveSong = 1102;
+constexpr int kLoadSong = 1101;
+constexpr int kClearSong = 1201;
+constexpr uint32_t kBar1 = 3072;
+constexpr uint32_t kQuarter = 192;
+
+class TutorialTest : public ProgramWindowFixture {
+protected:
+    void beforeClose() override { state().stopped.store(1); }
+
+    void shot(const char* name) {
+        invalidate(window);
+        QTest::qWait(100);
+        saveScreenshot(client(), name);
+    }
+    static std::vector<int> pitches(int track) {
+        std::vector<int> found;
+        for (const Note& note : notesOf(state(), 0, track)) found.push_back(note.pitch);
+        return found;
+    }
+    static QPoint eventCell(int column, int row) {
+        Rect rect{};
+        findFieldRect(&eventListEditor().fields[0], column, rect);
+        const int V = homeView().panels.units.V;
+        return {(rect.left + rect.right) / 2, 3 * V + row * V + V / 2};
+    }
+    static QPoint gridPoint(int pitch, uint32_t tick) {
+        const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+        return {noteLeftX(g, gridState(), pitch) + g.keyWidth / 2, yOfTick(g, gridState(), tick)};
+    }
+    static QPoint middleOf(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+};
+
+TEST_F(TutorialTest, YourFirstSong) {
+    doubleClicksOff();
+    // Import: a tune and its bass.
+    const std::string tune = (folder.path() + "/TUNE.MID").toStdString();
+    ASSERT_TRUE(writeSmallMidiFile(tune, {{"Tune", 0, {60, 64, 67, 72, 67, 64, 60, 55}}, {"Bass", 1, {36, 43, 36, 43}}}));
+    chosenFile = tune;
+    sendMessage(window, Message::Command, kLoadMidiFile);
+    ASSERT_EQ(pitches(0), (std::vector<int>{60, 64, 67, 72, 67, 64, 60, 55}));
+    ASSERT_EQ(pitches(1), (std::vector<int>{36, 43, 36, 43}));
+    state().currentTrack = 0;
+    shot("tutorial_imported.png");
+
+    // Play from the start with the keypad's 0, stop with its Enter.
+    QTest::keyClick(client(), Qt::Key_0, Qt::KeypadModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return state().position.load() > kBar1 + kQuarter; }, 4000));
+    QTest::keyClick(client(), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() != 0; }, 2000));
+
+    // Loop the first bar: the right locator one bar on (a click with the left button raises
+    // it), then Cycle.
+    const uint32_t right = state().rightLocator.load();
+    click(middleOf(rectOf(kRightLocatorField)), 1);
+    EXPECT_NE(state().rightLocator.load(), right);
+    clickButton(homeView().buttons[kCycleSlot]);
+    EXPECT_TRUE(state().cycleOn.load());
+    shot("tutorial_cycle.png");
+    clickButton(homeView().buttons[kCycleSlot]);
+    ASSERT_FALSE(state().cycleOn.load());
+
+    // A note in the list: the note of the top row (the list opens where the song stopped)
+    // one key up, with a click of the left button.
+    QTest::keyClick(client(), Qt::Key_E);
+    ASSERT_EQ(programValues().view, View::editor);
+    ASSERT_TRUE(QTest::qWaitFor([] { return eventListEditor().rows[0] != nullptr; }, 2000));
+    const EventRecord* top = eventListEditor().rows[0];
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->status() & 0xF0, 0x90);
+    std::vector<int> expected = pitches(0);
+    const std::vector<Note> before = notesOf(state(), 0, 0);
+    size_t edited = 0;
+    while (edited < before.size() && before[edited].start != top->tick()) ++edited;
+    ASSERT_LT(edited, before.size());
+    click(eventCell(kEventFirstDataColumn, 0), 1);
+    ++expected[edited];
+    EXPECT_EQ(pitches(0), expected);
+    shot("tutorial_event_list.png");
+    sendMessage(window, Message::Command, kOkButton);
+
+    // A note in the grid: the first note dragged one key to the right.
+    QTest::keyClick(client(), Qt::Key_G);
+    ASSERT_EQ(programValues().view, View::editor);
+    gridState().zoom = 4;
+    gridState().lowestPitch = 48;
+    gridState().windowStart = kBar1 - 48;
+    invalidate(window);
+    QTest::qWait(50);
+    dragAfterStart(gridPoint(expected[0], kBar1 + 40), gridPoint(expected[0] + 1, kBar1 + 40), Qt::LeftButton);
+    ++expected[0];
+    EXPECT_EQ(pitches(0), expected);
+    shot("tutorial_grid.png");
+    sendMessage(window, Message::Command, kOkButton);
+    ASSERT_EQ(programValues().view, View::home);
+
+    // Mix: the tune's channel to the middle of the reverb (Ctrl with a click).
+    QTest::keyClick(client(), Qt::Key_J);
+    ASSERT_EQ(programValues().view, View::mixer);
+    click(middleOf(mixerFieldRect(kFirstReverbField)), 1, Qt::ControlModifier);
+    EXPECT_EQ(state().mixerPort[0].mixerReverb[0].load(), 64);
+    shot("tutorial_mixer.png");
+    QTest::keyClick(client(), Qt::Key_Return);
+    ASSERT_EQ(programValues().view, View::home);
+
+    // Save, clear, load: the edits are in the file.
+    const std::string song = (folder.path() + "/FIRST.SNG").toStdString();
+    chosenFile = song;
+    sendMessage(window, Message::Command, kSaveSong);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(song)));
+    sendMessage(window, Message::Command, kClearSong);
+    ASSERT_TRUE(pitches(0).empty());
+    sendMessage(window, Message::Command, kLoadSong);
+    EXPECT_EQ(pitches(0), expected);
+}
+
+}  // namespace
