@@ -35,11 +35,9 @@
 #include "program/program_values.h"
 #include "song/name_tables.h"
 #include "song/system_texts.h"
+#include "transport/setup/midi_setup_dialog.h"
 
 namespace {
-
-constexpr const char* kMidiSetupHint =
-    "Choose MIDI Setup from the Options menu to set up your MIDI interface!\nSee \"Setting up MIDI\" in the help index.";
 
 // Whether a single click on the point waits for a possible double click.
 bool isTypedEntryField(Point point) {
@@ -138,7 +136,7 @@ void handleTimer(Window* window) {
         shell().firstTick = false;
         showAboutBox(window);
         if (programValues().state->deviceMissing.load()) {
-            messageBox(window, kMidiSetupHint, kProgramTitle, kMbOk | kMbIconExclamation);
+            messageBox(window, setupHint(*programValues().state), kProgramTitle, kMbOk | kMbIconExclamation);
         }
     }
     giveBackReturnedInputBuffers(*programValues().state);
