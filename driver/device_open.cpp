@@ -204,7 +204,7 @@ void watchOutputPort(SequencerState& state, FailureOf which, uint16_t& handle, M
     const int16_t present = outputChoiceByName(name);
     const bool appeared = present && !wasPresent[which];
     wasPresent[which] = present;
-    if (handle && (!present || midi::outputLost(handle))) {
+    if (handle && !present) {
         closeOutputPort(state, handle, header);
         openNames[which].clear();
         noteFailure(state, which, kWentAway);
@@ -222,7 +222,7 @@ void watchInput(SequencerState& state) {
     const int16_t present = inputChoiceByName(state.inputName);
     const bool appeared = present && !wasPresent[inputFailure];
     wasPresent[inputFailure] = present;
-    if (state.midiIn && (!present || midi::inputLost(state.midiIn))) {
+    if (state.midiIn && !present) {
         closeInputDevice(state);
         openNames[inputFailure].clear();
         noteFailure(state, inputFailure, kWentAway);
@@ -288,6 +288,11 @@ void serveDeviceRequests(SequencerState& state) {
 }
 
 void watchDevices(SequencerState& state) {
+    // A device whose server died stays open and silent until the MIDI setup opens it again:
+    // listing now would start a client on a server that is gone, beside the dead ones.
+    if ((state.midiOutA && midi::outputLost(state.midiOutA)) || (state.midiOutB && midi::outputLost(state.midiOutB)) ||
+        (state.midiIn && midi::inputLost(state.midiIn)))
+        return;
     watchOutputPort(state, portAFailure, state.midiOutA, sysexHeaders[0], state.portAName);
     watchOutputPort(state, portBFailure, state.midiOutB, sysexHeaders[1], state.portBName);
     watchInput(state);

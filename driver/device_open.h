@@ -14,8 +14,8 @@ int16_t openDevicesAndTimer(SequencerState& state);
 // thread: a port whose device did not change is left alone, a new handle reaches the engine
 // between two of its turns.
 void serveDeviceRequests(SequencerState& state);
-// Closes a chosen device that went away (its reason kept, deviceMissing set) and opens one
-// that is listed again. Device thread.
+// Closes a chosen device that is no longer listed (its reason kept, deviceMissing set) and
+// opens one that is listed again; nothing while a device's server has died. Device thread.
 void watchDevices(SequencerState& state);
 // Stops the device thread and the timer, closes the devices and frees their buffers and lists.
 void closeDevicesAndTimer(SequencerState& state);
