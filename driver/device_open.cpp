@@ -132,6 +132,9 @@ void rebuildDeviceLists(SequencerState& state) {
 // The device each open handle was opened for (port A, port B, input): a choice that still
 // names it leaves the handle alone. Device thread only.
 std::string openNames[3];
+// The names chosen at start-up or the latest setup, which the watch looks for: the program
+// may be writing the state's names meanwhile. Device thread only.
+std::string chosenNames[3];
 // Whether each chosen device was listed when last looked at: one that appears again is
 // opened once, and one that fails to open is not tried again and again.
 bool wasPresent[3];
@@ -165,6 +168,7 @@ void closeInputDevice(SequencerState& state) {
 uint8_t setUpOutputPort(SequencerState& state, FailureOf which, uint16_t& handle, MidiHeader& header,
                         int16_t& choice, const char* name, uint8_t openFailed, uint8_t prepareFailed) {
     choice = listEntryByName(name, state.outputDeviceList, state.outputDeviceCount);
+    chosenNames[which] = name;
     wasPresent[which] = choice >= 1;
     const bool sound = (header.flags & kHeaderPrepared) && !midi::outputLost(handle);
     if (handle && choice >= 1 && openNames[which] == name && sound) return 0;
@@ -184,6 +188,7 @@ uint8_t setUpOutputPort(SequencerState& state, FailureOf which, uint16_t& handle
 
 uint8_t setUpInput(SequencerState& state) {
     state.inputChoice = listEntryByName(state.inputName, state.inputDeviceList, state.inputDeviceCount);
+    chosenNames[inputFailure] = state.inputName;
     wasPresent[inputFailure] = state.inputChoice >= 1;
     if (state.midiIn && state.inputChoice >= 1 && openNames[inputFailure] == state.inputName &&
         !midi::inputLost(state.midiIn))
@@ -199,7 +204,8 @@ uint8_t setUpInput(SequencerState& state) {
 
 // A chosen output that went away closes (once, with its reason); one that is listed again
 // opens by itself.
-void watchOutputPort(SequencerState& state, FailureOf which, uint16_t& handle, MidiHeader& header, const char* name) {
+void watchOutputPort(SequencerState& state, FailureOf which, uint16_t& handle, MidiHeader& header) {
+    const char* name = chosenNames[which].c_str();
     if (!name[0]) return;
     const int16_t present = outputChoiceByName(name);
     const bool appeared = present && !wasPresent[which];
@@ -218,8 +224,9 @@ void watchOutputPort(SequencerState& state, FailureOf which, uint16_t& handle, M
 }
 
 void watchInput(SequencerState& state) {
-    if (!state.inputName[0]) return;
-    const int16_t present = inputChoiceByName(state.inputName);
+    const std::string& name = chosenNames[inputFailure];
+    if (name.empty()) return;
+    const int16_t present = inputChoiceByName(name);
     const bool appeared = present && !wasPresent[inputFailure];
     wasPresent[inputFailure] = present;
     if (state.midiIn && !present) {
@@ -230,7 +237,7 @@ void watchInput(SequencerState& state) {
     } else if (!state.midiIn && appeared) {
         const uint16_t opened = openInputDevice(state, present);
         if (!opened) return;
-        openNames[inputFailure] = state.inputName;
+        openNames[inputFailure] = name;
         publishHandle(state, state.midiIn, opened, -1);
     }
 }
@@ -254,7 +261,9 @@ void rememberOpenDevices(SequencerState& state) {
     const char* entries[3] = {deviceEntryText(state.outputDeviceList, state.outputDeviceCount, state.portAChoice),
                               deviceEntryText(state.outputDeviceList, state.outputDeviceCount, state.portBChoice),
                               deviceEntryText(state.inputDeviceList, state.inputDeviceCount, state.inputChoice)};
+    const char* names[3] = {state.portAName, state.portBName, state.inputName};
     for (int i = 0; i < 3; ++i) {
+        chosenNames[i] = names[i];
         openNames[i] = handles[i] ? entries[i] : "";
         wasPresent[i] = choices[i] >= 1;
     }
@@ -293,8 +302,8 @@ void watchDevices(SequencerState& state) {
     if ((state.midiOutA && midi::outputLost(state.midiOutA)) || (state.midiOutB && midi::outputLost(state.midiOutB)) ||
         (state.midiIn && midi::inputLost(state.midiIn)))
         return;
-    watchOutputPort(state, portAFailure, state.midiOutA, sysexHeaders[0], state.portAName);
-    watchOutputPort(state, portBFailure, state.midiOutB, sysexHeaders[1], state.portBName);
+    watchOutputPort(state, portAFailure, state.midiOutA, sysexHeaders[0]);
+    watchOutputPort(state, portBFailure, state.midiOutB, sysexHeaders[1]);
     watchInput(state);
 }
 
