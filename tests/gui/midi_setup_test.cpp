@@ -186,6 +186,22 @@ TEST_F(MidiSetupTest, APortThatFailsToOpenIsReportedAndStaysClosed) {
     EXPECT_TRUE(midi::loopback::isOpen("Loop A"));
 }
 
+// The library does not answer the OK in time (here the engine lock is held throughout, so
+// the device thread cannot hand over the new port): the dialog says so instead of keeping
+// quiet, and the setup completes once the library can go on.
+TEST_F(MidiSetupTest, ASetupTheLibraryDoesNotAnswerIsReported) {
+    lockEngine(state());
+    openSetup([](Dialog* dialog) {
+        chooseOutput(dialog, kPortACombo, "Loop B");
+        pressDialogButton(dialog, 1);
+    });
+    unlockEngine(state());
+    EXPECT_EQ(count(kSetupNotAnswered), 1);
+    EXPECT_EQ(countStarting(kOpenFailedPortA), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return state().deviceSetupRequest.load() == 0; }, 3000));
+    EXPECT_TRUE(midi::loopback::isOpen("Loop B")) << "served once the lock was free";
+}
+
 // The device of port A failed to open at the start: the hint says why.
 class FailingPortASetupTest : public MidiSetupTest {
 protected:
