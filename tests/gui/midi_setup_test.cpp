@@ -206,6 +206,10 @@ TEST_F(MidiSetupTest, ASetupTheLibraryDoesNotAnswerIsReported) {
 class FailingPortASetupTest : public MidiSetupTest {
 protected:
     bool startsInSetUp() const override { return false; }
+    void TearDown() override {
+        MidiSetupTest::TearDown();
+        midi::loopback::setFailingDevice("");  // the suites after it play on Loop A
+    }
 };
 
 TEST_F(FailingPortASetupTest, TheStartUpHintNamesTheReason) {
