@@ -37,11 +37,10 @@
 #include "program/program_values.h"
 #include "song/name_tables.h"
 #include "song/system_texts.h"
+#include "transport/setup/midi_setup_dialog.h"
 
 namespace {
 
-constexpr const char* kMidiSetupHint =
-    "Choose MIDI Setup from the Options menu to set up your MIDI interface!\nSee \"Setting up MIDI\" in the help index.";
 constexpr const char* kMidiInputHint =
     "No MIDI input is open: the song plays, but notes from a MIDI keyboard are not recorded.\n"
     "Choose MIDI Setup from the Options menu to choose an input.";
@@ -51,6 +50,11 @@ constexpr const char* kMidiInputHint =
 bool onlyInputMissing(const SequencerState& state) {
     const bool playing = state.midiOutA != 0 || (state.portAChoice < 1 && !state.portAName[0] && state.midiOutB != 0);
     return playing && state.midiIn == 0;
+}
+
+std::string inputHint(const SequencerState& state) {
+    const char* reason = state.openFailure[2];
+    return reason[0] ? std::string(kMidiInputHint) + "\n\nThe MIDI input did not open. " + reason : kMidiInputHint;
 }
 
 // Whether a single click on the point waits for a possible double click.
@@ -173,8 +177,9 @@ void handleTimer(Window* window) {
         shell().firstTick = false;
         showAboutBox(window);
         if (programValues().state->deviceMissing.load()) {
-            const bool inputOnly = onlyInputMissing(*programValues().state);
-            messageBox(window, inputOnly ? kMidiInputHint : kMidiSetupHint, kProgramTitle,
+            const SequencerState& state = *programValues().state;
+            const bool inputOnly = onlyInputMissing(state);
+            messageBox(window, inputOnly ? inputHint(state) : setupHint(state), kProgramTitle,
                        kMbOk | (inputOnly ? kMbIconInformation : kMbIconExclamation));
         }
     }

@@ -1,12 +1,17 @@
 #include "driver/device_open.h"
 
 #include <cstring>
+#include <string>
 
 #include "driver/device_names.h"
+#include "driver/device_thread.h"
+#include "driver/output.h"
+#include "driver/state/engine_lock.h"
 #include "driver/state/device_choice.h"
 #include "driver/state/exports.h"
 #include "driver/library_buffers.h"
 #include "platform/midi/devices.h"
+#include "platform/midi/synth/synth_backend.h"
 #include "platform/midi/timer.h"
 
 namespace {
@@ -43,19 +48,43 @@ void releaseHeader(MidiHeader* header, uint32_t bytes) {
     *header = MidiHeader{};
 }
 
+constexpr char kNotPresent[] =
+    "The device is not present now: plug it in, or start the program that offers it, then open MIDI Setup again.";
+constexpr char kNoSoundFont[] =
+    "The built-in synthesizer is not there: its SoundFont is missing. Install the package timgm6mb-soundfont, or "
+    "choose another device.";
+constexpr char kWentAway[] =
+    "The device went away while in use; it is opened again by itself as soon as it is back.";
+constexpr char kNoSysexBuffer[] = "There is no memory for its system-exclusive buffer: close other programs.";
+enum FailureOf { portAFailure, portBFailure, inputFailure };
+
+void noteFailure(SequencerState& state, FailureOf which, const std::string& text) {
+    char(&to)[kFailureTextLength] = state.openFailure[which];
+    std::memset(to, 0, kFailureTextLength);
+    text.copy(to, kFailureTextLength - 1);
+}
+
+// Why a choice has no open device: "" for no device chosen, the device's absence, or what
+// its system said.
+void noteOpenFailure(SequencerState& state, FailureOf which, int16_t choice, const char* name, bool open) {
+    if (open || (choice < 1 && !name[0])) return noteFailure(state, which, "");
+    const bool synth = std::strcmp(name, midi::synth::kSynthDeviceName) == 0;
+    noteFailure(state, which, choice >= 1 ? midi::openFailure() : synth ? kNoSoundFont : kNotPresent);
+}
+
 // Opens one output port; the header is prepared only for an open port.
-uint16_t openOutputPort(int16_t choice, MidiHeader& header) {
-    if (choice < 1) return 0;
-    MidiHandle handle = midi::openOutput(deviceNumber(choice), MIDIOUTFUNC, 0);
+uint16_t openOutputPort(SequencerState& state, FailureOf which, int16_t choice, const char* name, MidiHeader& header) {
+    MidiHandle handle = choice < 1 ? 0 : midi::openOutput(deviceNumber(choice), MIDIOUTFUNC, 0);
+    noteOpenFailure(state, which, choice, name, handle != 0);
     if (handle && header.data) midi::prepareHeader(header);
     return handle;
 }
 
 // Opens the input device of a choice with its buffers queued and starts it; 0 when it does
 // not open.
-MidiHandle openInputDevice(int16_t choice) {
-    if (choice < 1) return 0;
-    const MidiHandle handle = midi::openInput(deviceNumber(choice), MIDIINFUNC, 0);
+MidiHandle openInputDevice(SequencerState& state, int16_t choice) {
+    const MidiHandle handle = choice < 1 ? 0 : midi::openInput(deviceNumber(choice), MIDIINFUNC, 0);
+    noteOpenFailure(state, inputFailure, choice, state.inputName, handle != 0);
     if (!handle) return 0;
     for (MidiHeader& header : inputHeaderRecords) {
         if (!header.data) continue;
@@ -100,36 +129,144 @@ void rebuildDeviceLists(SequencerState& state) {
     state.inputChoice = listEntryByName(names[2], state.inputDeviceList, state.inputDeviceCount);
 }
 
-// Closes an output port and opens the device of `name` on it; the failures as result bits.
-uint8_t reopenOutputPort(SequencerState& state, uint16_t& handle, MidiHeader& header, int16_t& choice,
-                         const char* name, uint8_t openFailed, uint8_t prepareFailed) {
-    if (handle) {
-        midi::unprepareHeader(header);
-        midi::closeOutput(handle);
-    }
-    handle = 0;
-    choice = listEntryByName(name, state.outputDeviceList, state.outputDeviceCount);
-    if (choice < 1) return name[0] ? openFailed : 0;
-    handle = midi::openOutput(deviceNumber(choice), MIDIOUTFUNC, 0);
-    if (!handle) return openFailed;
-    if (header.data) midi::prepareHeader(header);
-    if (header.flags & kHeaderPrepared) return 0;
-    midi::closeOutput(handle);  // a port whose header failed stays closed
-    handle = 0;
-    return prepareFailed;
+// The device each open handle was opened for (port A, port B, input): a choice that still
+// names it leaves the handle alone. Device thread only.
+std::string openNames[3];
+// The names chosen at start-up or the latest setup, which the watch looks for: the program
+// may be writing the state's names meanwhile. Device thread only.
+std::string chosenNames[3];
+// Whether each chosen device was listed when last looked at: one that appears again is
+// opened once, and one that fails to open is not tried again and again.
+bool wasPresent[3];
+
+// Puts a handle where the engine looks it up, between two of its turns; a new output gets
+// the port's values again.
+void publishHandle(SequencerState& state, uint16_t& field, uint16_t handle, int resendPort) {
+    lockEngine(state);
+    field = handle;
+    if (handle && resendPort >= 0) resendPortValues(state, uint8_t(resendPort));
+    unlockEngine(state);
 }
 
-uint8_t reopenInput(SequencerState& state) {
-    if (state.midiIn) {
-        midi::resetInput(state.midiIn);
-        for (MidiHeader& header : inputHeaderRecords) midi::unprepareHeader(header);
-        midi::closeInput(state.midiIn);
+void closeOutputPort(SequencerState& state, uint16_t& handle, MidiHeader& header) {
+    const uint16_t old = handle;
+    publishHandle(state, handle, 0, -1);
+    midi::unprepareHeader(header);
+    midi::closeOutput(old);
+}
+
+void closeInputDevice(SequencerState& state) {
+    const uint16_t old = state.midiIn;
+    publishHandle(state, state.midiIn, 0, -1);
+    midi::resetInput(old);
+    for (MidiHeader& header : inputHeaderRecords) midi::unprepareHeader(header);
+    midi::closeInput(old);
+}
+
+// Port A or B after a setup: a handle open on the named device stays as it is; otherwise
+// the old device closes and the named one opens. The failures as result bits.
+uint8_t setUpOutputPort(SequencerState& state, FailureOf which, uint16_t& handle, MidiHeader& header,
+                        int16_t& choice, const char* name, uint8_t openFailed, uint8_t prepareFailed) {
+    choice = listEntryByName(name, state.outputDeviceList, state.outputDeviceCount);
+    chosenNames[which] = name;
+    wasPresent[which] = choice >= 1;
+    const bool sound = (header.flags & kHeaderPrepared) && !midi::outputLost(handle);
+    if (handle && choice >= 1 && openNames[which] == name && sound) return 0;
+    if (handle) closeOutputPort(state, handle, header);
+    openNames[which].clear();
+    const uint16_t opened = openOutputPort(state, which, choice, name, header);
+    if (!opened) return name[0] ? openFailed : 0;
+    if (!(header.flags & kHeaderPrepared)) {
+        midi::closeOutput(opened);  // a port whose header failed stays closed
+        noteFailure(state, which, kNoSysexBuffer);
+        return prepareFailed;
     }
-    state.midiIn = 0;
+    openNames[which] = name;
+    publishHandle(state, handle, opened, which);
+    return 0;
+}
+
+uint8_t setUpInput(SequencerState& state) {
     state.inputChoice = listEntryByName(state.inputName, state.inputDeviceList, state.inputDeviceCount);
-    if (state.inputChoice < 1) return state.inputName[0] ? kSetupInputFailed : 0;
-    state.midiIn = openInputDevice(state.inputChoice);
-    return state.midiIn ? 0 : kSetupInputFailed;
+    chosenNames[inputFailure] = state.inputName;
+    wasPresent[inputFailure] = state.inputChoice >= 1;
+    if (state.midiIn && state.inputChoice >= 1 && openNames[inputFailure] == state.inputName &&
+        !midi::inputLost(state.midiIn))
+        return 0;
+    if (state.midiIn) closeInputDevice(state);
+    openNames[inputFailure].clear();
+    const uint16_t opened = openInputDevice(state, state.inputChoice);
+    if (!opened) return state.inputName[0] ? kSetupInputFailed : 0;
+    openNames[inputFailure] = state.inputName;
+    publishHandle(state, state.midiIn, opened, -1);
+    return 0;
+}
+
+// A chosen output that went away closes (once, with its reason); one that is listed again
+// opens by itself.
+void watchOutputPort(SequencerState& state, FailureOf which, uint16_t& handle, MidiHeader& header) {
+    const char* name = chosenNames[which].c_str();
+    if (!name[0]) return;
+    const int16_t present = outputChoiceByName(name);
+    const bool appeared = present && !wasPresent[which];
+    wasPresent[which] = present;
+    if (handle && !present) {
+        closeOutputPort(state, handle, header);
+        openNames[which].clear();
+        noteFailure(state, which, kWentAway);
+        state.deviceMissing.store(1);
+    } else if (!handle && appeared) {
+        const uint16_t opened = openOutputPort(state, which, present, name, header);
+        if (!opened) return;
+        openNames[which] = name;
+        publishHandle(state, handle, opened, which);
+    }
+}
+
+void watchInput(SequencerState& state) {
+    const std::string& name = chosenNames[inputFailure];
+    if (name.empty()) return;
+    const int16_t present = inputChoiceByName(name);
+    const bool appeared = present && !wasPresent[inputFailure];
+    wasPresent[inputFailure] = present;
+    if (state.midiIn && !present) {
+        closeInputDevice(state);
+        openNames[inputFailure].clear();
+        noteFailure(state, inputFailure, kWentAway);
+        state.deviceMissing.store(1);
+    } else if (!state.midiIn && appeared) {
+        const uint16_t opened = openInputDevice(state, present);
+        if (!opened) return;
+        openNames[inputFailure] = name;
+        publishHandle(state, state.midiIn, opened, -1);
+    }
+}
+
+// A choice made by its place in the list alone takes its device's name, so that the device
+// is watched and found again by it.
+void nameChoice(char (&name)[kDeviceNameLength], const MidiDeviceCaps* list, int16_t count, int16_t choice) {
+    if (name[0]) return;
+    const char* entry = deviceEntryText(list, count, choice);
+    std::memset(name, 0, kDeviceNameLength);
+    std::memcpy(name, entry, strnlen(entry, kDeviceNameLength - 1));
+}
+
+// What start-up opened, for the device thread to go on from.
+void rememberOpenDevices(SequencerState& state) {
+    nameChoice(state.portAName, state.outputDeviceList, state.outputDeviceCount, state.portAChoice);
+    nameChoice(state.portBName, state.outputDeviceList, state.outputDeviceCount, state.portBChoice);
+    nameChoice(state.inputName, state.inputDeviceList, state.inputDeviceCount, state.inputChoice);
+    const uint16_t handles[3] = {state.midiOutA, state.midiOutB, state.midiIn};
+    const int16_t choices[3] = {state.portAChoice, state.portBChoice, state.inputChoice};
+    const char* entries[3] = {deviceEntryText(state.outputDeviceList, state.outputDeviceCount, state.portAChoice),
+                              deviceEntryText(state.outputDeviceList, state.outputDeviceCount, state.portBChoice),
+                              deviceEntryText(state.inputDeviceList, state.inputDeviceCount, state.inputChoice)};
+    const char* names[3] = {state.portAName, state.portBName, state.inputName};
+    for (int i = 0; i < 3; ++i) {
+        chosenNames[i] = names[i];
+        openNames[i] = handles[i] ? entries[i] : "";
+        wasPresent[i] = choices[i] >= 1;
+    }
 }
 
 }  // namespace
@@ -141,23 +278,33 @@ void serveDeviceRequests(SequencerState& state) {
     }
     if (state.deviceSetupRequest.load()) {
         rebuildDeviceLists(state);
-        uint8_t result = reopenOutputPort(state, state.midiOutA, sysexHeaders[0], state.portAChoice, state.portAName,
-                                          kSetupOpenFailedA, kSetupPrepareFailedA);
-        result |= reopenOutputPort(state, state.midiOutB, sysexHeaders[1], state.portBChoice, state.portBName,
-                                   kSetupOpenFailedB, kSetupPrepareFailedB);
-        result |= reopenInput(state);
+        uint8_t result = setUpOutputPort(state, portAFailure, state.midiOutA, sysexHeaders[0], state.portAChoice,
+                                         state.portAName, kSetupOpenFailedA, kSetupPrepareFailedA);
+        result |= setUpOutputPort(state, portBFailure, state.midiOutB, sysexHeaders[1], state.portBChoice,
+                                  state.portBName, kSetupOpenFailedB, kSetupPrepareFailedB);
+        result |= setUpInput(state);
         const bool missing = devicesMissing(state, result & kSetupOpenFailedA, result & kSetupInputFailed);
         state.deviceMissing.store(int16_t(missing ? 1 : 0));
         state.deviceSetupResult.store(result);
         state.deviceSetupRequest.store(0);
     }
     if (state.timerRestartRequest.load()) {
-        // Killed from its own callback, the old timer ends once this turn returns; the engine's
-        // time grid stays, so the tempo does not change.
+        // The engine's time grid stays, so the tempo does not change.
         midi::killTimer(state.timerId.load());
         state.timerId.store(midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0));
         state.timerRestartRequest.store(0);
     }
+}
+
+void watchDevices(SequencerState& state) {
+    // A device whose server died stays open and silent until the MIDI setup opens it again:
+    // listing now would start a client on a server that is gone, beside the dead ones.
+    if ((state.midiOutA && midi::outputLost(state.midiOutA)) || (state.midiOutB && midi::outputLost(state.midiOutB)) ||
+        (state.midiIn && midi::inputLost(state.midiIn)))
+        return;
+    watchOutputPort(state, portAFailure, state.midiOutA, sysexHeaders[0]);
+    watchOutputPort(state, portBFailure, state.midiOutB, sysexHeaders[1]);
+    watchInput(state);
 }
 
 int16_t openDevicesAndTimer(SequencerState& state) {
@@ -176,10 +323,10 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.sysexHeaderA = &sysexHeaders[0];
     state.sysexHeaderB = &sysexHeaders[1];
 
-    state.midiOutA = openOutputPort(state.portAChoice, sysexHeaders[0]);
+    state.midiOutA = openOutputPort(state, portAFailure, state.portAChoice, state.portAName, sysexHeaders[0]);
     // A named port A not in the list is unplugged, say.
     const bool portAFailed = state.portAChoice >= 1 ? !state.midiOutA : state.portAName[0] != 0;
-    state.midiOutB = openOutputPort(state.portBChoice, sysexHeaders[1]);
+    state.midiOutB = openOutputPort(state, portBFailure, state.portBChoice, state.portBName, sysexHeaders[1]);
 
     for (int i = 0; i < kInputBufferCount; ++i) {
         setUpHeader(inputHeaderRecords[i], LibraryBuffer::input, kInputBufferBytes, uintptr_t(i));
@@ -191,7 +338,7 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     if (!state.inputDeviceList) return 6;
     resolveDeviceChoice(state.inputChoice, state.inputName, state.inputDeviceList, state.inputDeviceCount);
 
-    state.midiIn = openInputDevice(state.inputChoice);
+    state.midiIn = openInputDevice(state, state.inputChoice);
     state.deviceMissing.store(int16_t(devicesMissing(state, portAFailed, !state.midiIn) ? 1 : 0));
 
     midi::TimerCaps caps{};
@@ -204,10 +351,13 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.nextDueTime = midi::msClock();
     state.timerId.store(midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0));
     if (state.timerId.load() == 0) return 8;
+    rememberOpenDevices(state);
+    startDeviceThread(state);
     return 0;
 }
 
 void closeDevicesAndTimer(SequencerState& state) {
+    stopDeviceThread();
     if (state.timerId.load()) midi::killTimer(state.timerId.load());
     state.timerId.store(0);
     if (state.midiIn) {

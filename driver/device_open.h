@@ -8,10 +8,14 @@ constexpr int kInputBufferBytes = 2048;
 constexpr char kNoDeviceName[] = "No device";
 
 // Builds the device lists, opens ports A and B and the input from the choices in the
-// state, and starts the periodic timer. Returns 0, or 4, 6, 7 or 8 for what failed.
+// state, and starts the periodic timer and the device thread. Returns 0, or 4, 6, 7 or 8 for what failed.
 int16_t openDevicesAndTimer(SequencerState& state);
-// The MIDI setup's requests (device lists, reopening, timer restart); the timer's turn,
-// under the engine lock.
+// The MIDI setup's requests (device lists, reopening, timer restart), served on the device
+// thread: a port whose device did not change is left alone, a new handle reaches the engine
+// between two of its turns.
 void serveDeviceRequests(SequencerState& state);
-// Stops the timer, closes the devices and frees their buffers and lists.
+// Closes a chosen device that is no longer listed (its reason kept, deviceMissing set) and
+// opens one that is listed again; nothing while a device's server has died. Device thread.
+void watchDevices(SequencerState& state);
+// Stops the device thread and the timer, closes the devices and frees their buffers and lists.
 void closeDevicesAndTimer(SequencerState& state);

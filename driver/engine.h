@@ -61,6 +61,8 @@ void sendChase(SequencerState& state);
 bool engineCatchingUp();
 // Resynchronisations since the library loaded.
 uint32_t engineResyncs();
+// Engine turns that took longer than the timer period, since the library loaded.
+uint32_t engineLongTurns();
 
 // Forgets the engine's private state (library start).
 void resetEngine();

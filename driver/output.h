@@ -22,6 +22,9 @@ void sendShort(SequencerState& state, uint8_t port, uint8_t status, uint8_t data
 void sendAndEcho(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2);
 // Sends if the port is open; no bookkeeping.
 void sendUntracked(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2);
+// Sends the port's bank, program and mixer values again, each that went out before: a
+// device opened anew plays on with the same sounds.
+void resendPortValues(SequencerState& state, uint8_t port);
 // Keeps the mixer's sent values of the port for a message that went out.
 void trackSent(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2);
 // Sends the system-exclusive message at the slot's play record on `outputPort`, in chunks

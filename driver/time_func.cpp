@@ -1,4 +1,6 @@
-#include "driver/device_open.h"
+#include <atomic>
+#include <chrono>
+
 #include "driver/engine.h"
 #include "driver/state/engine_lock.h"
 #include "driver/state/exports.h"
@@ -10,6 +12,7 @@ namespace {
 
 int stepsSinceHousekeeping;
 uint32_t resyncCount;
+std::atomic<uint32_t> longTurnCount;
 bool catchingUp;
 
 void playDueTicks(SequencerState& state) {
@@ -39,6 +42,10 @@ void step(SequencerState& state) {
     state.nextDueTime += kStepMs;
 }
 
+// A callback comes up to a timer period after the step it serves was due, and a little later
+// on a loaded machine: only what is late beyond a period and the output latency is a stall.
+uint32_t stallThresholdMs(const SequencerState& state) { return kOutputLatencyMs + state.timerDelayMs; }
+
 // More than the output latency was missed (the machine stalled, the lock was held): the
 // sounding notes end, and the steps whose messages could only go out late run without their
 // notes, so that the song goes on from the present instead of catching up in a burst.
@@ -60,6 +67,7 @@ void resynchronise(SequencerState& state, uint32_t now) {
 
 bool engineCatchingUp() { return catchingUp; }
 uint32_t engineResyncs() { return resyncCount; }
+uint32_t engineLongTurns() { return longTurnCount.load(); }
 
 void resetEngine() {
     stepsSinceHousekeeping = 0;
@@ -74,6 +82,7 @@ void resetEngine() {
 void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     if (!tryLockEngine(state)) return;
+    const auto began = std::chrono::steady_clock::now();
     setOutputStamp(stampAtMs(state.nextDueTime + kOutputLatencyMs));
     parseInput(state);
     if (state.chaseSendRequest.load()) {
@@ -81,8 +90,9 @@ void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
         state.chaseSendRequest.store(uint8_t(0));
     }
     const uint32_t now = midi::msClock();
-    if (int32_t(now - state.nextDueTime) > int32_t(kOutputLatencyMs)) resynchronise(state, now);
+    if (int32_t(now - state.nextDueTime) > int32_t(stallThresholdMs(state))) resynchronise(state, now);
     while (int32_t(now - state.nextDueTime) > 0) step(state);
-    serveDeviceRequests(state);
+    if (std::chrono::steady_clock::now() - began > std::chrono::milliseconds(state.timerDelayMs))
+        longTurnCount.fetch_add(1, std::memory_order_relaxed);
     unlockEngine(state);
 }

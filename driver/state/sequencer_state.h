@@ -20,7 +20,8 @@ constexpr int kStepChordSize = 50;
 // Marks a step-chord record whose key was let go (bit 7 of its byte 4).
 constexpr uint8_t kStepReleasedMark = 0x80;
 constexpr int kInputBufferCount = 16;
-constexpr int kDeviceNameLength = 32;
+constexpr int kFailureTextLength = 400;
+constexpr int kDeviceNameLength = 320;  // a whole device name, as long as the device lists give
 constexpr int kClientNameLength = 64;
 
 struct MixerPortBlock {
@@ -332,6 +333,9 @@ struct SequencerState {
     char portAName[kDeviceNameLength];
     char portBName[kDeviceNameLength];
     char inputName[kDeviceNameLength];
+    // Why port A, port B and the input (in that order) failed to open at the start or at the
+    // latest setup, in words for the user; "" for one that opened or has no device chosen.
+    char openFailure[3][kFailureTextLength];
 
     // The MIDI setup's requests, served in the timer's turn. deviceListRequest lists the
     // devices afresh, each choice following its device's name (0 when it is gone);

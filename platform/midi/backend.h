@@ -45,6 +45,8 @@ public:
     virtual std::vector<std::string> inputNames() = 0;
     virtual std::unique_ptr<OutputConnection> openOutput(const std::string& name) = 0;  // nullptr = failed
     virtual std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) = 0;
+    // Why the latest open that failed did, for the user: the cause and what to try.
+    virtual std::string openFailure() const { return {}; }
 };
 
 // The registered backends in list order.

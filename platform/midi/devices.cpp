@@ -174,6 +174,9 @@ std::vector<DeviceEntry> inputDevices;
 std::atomic<OpenOutput*> openOutputs[kMaxHandles];  // index = handle - 1
 std::atomic<OpenInput*> openInputs[kMaxHandles];
 bool outputSlotTaken[kMaxHandles];
+std::string lastFailure;  // under devicesMutex
+constexpr char kNotListed[] = "The device is not in the list any more: open MIDI Setup to list the devices again.";
+constexpr char kNoHandle[] = "Too many devices are open: close one first.";
 bool inputSlotTaken[kMaxHandles];
 
 std::vector<DeviceEntry> listDevices(bool outputs) {
@@ -252,12 +255,21 @@ void unprepareHeader(MidiHeader& header) { header.flags = 0; }
 
 MidiHandle openOutput(int device, MidiCallback callback, uintptr_t instance) {
     std::lock_guard lock(devicesMutex);
-    if (device < 0 || device >= int(outputDevices.size())) return 0;
+    if (device < 0 || device >= int(outputDevices.size())) {
+        lastFailure = kNotListed;
+        return 0;
+    }
     const DeviceEntry& entry = outputDevices[device];
     std::unique_ptr<OutputConnection> connection = entry.backend->openOutput(entry.name);
-    if (!connection) return 0;
+    if (!connection) {
+        lastFailure = entry.backend->openFailure();
+        return 0;
+    }
     const MidiHandle handle = takeHandle(outputSlotTaken);
-    if (!handle) return 0;
+    if (!handle) {
+        lastFailure = kNoHandle;
+        return 0;
+    }
     openOutputs[handle - 1].store(new OpenOutput{std::move(connection), callback, instance}, std::memory_order_release);
     return handle;
 }
@@ -293,14 +305,21 @@ bool outputLost(MidiHandle handle) {
 
 MidiHandle openInput(int device, MidiCallback callback, uintptr_t instance) {
     std::lock_guard lock(devicesMutex);
-    if (device < 0 || device >= int(inputDevices.size()) || !callback) return 0;
+    if (device < 0 || device >= int(inputDevices.size()) || !callback) {
+        lastFailure = kNotListed;
+        return 0;
+    }
     const DeviceEntry& entry = inputDevices[device];
     const MidiHandle handle = takeHandle(inputSlotTaken);
-    if (!handle) return 0;
+    if (!handle) {
+        lastFailure = kNoHandle;
+        return 0;
+    }
     auto input = std::make_unique<OpenInput>(handle, callback, instance);
     input->connection = entry.backend->openInput(entry.name, *input);
     if (!input->connection) {
         giveBackHandle(inputSlotTaken, handle);
+        lastFailure = entry.backend->openFailure();
         return 0;
     }
     openInputs[handle - 1].store(input.release(), std::memory_order_release);
@@ -337,6 +356,11 @@ void closeInput(MidiHandle handle) {
 bool inputLost(MidiHandle handle) {
     OpenInput* input = lookup(openInputs, handle);
     return input && input->connection->lost();
+}
+
+std::string openFailure() {
+    std::lock_guard lock(devicesMutex);
+    return lastFailure;
 }
 
 size_t shortMessageLength(uint8_t status) {

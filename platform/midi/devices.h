@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/midi/midi_header.h"
 
@@ -8,7 +9,8 @@
 // across all backends (built-in synthesizer, JACK, ALSA, loopback; each sorted by name).
 // Device -1 is the MIDI mapper, which Linux has not: its caps and open always fail.
 
-constexpr int kProductNameLength = 32;
+// Room for a whole JACK port name (client and port, jack_port_name_size()).
+constexpr int kProductNameLength = 320;
 
 // One entry of a device list.
 struct MidiDeviceCaps {
@@ -69,6 +71,9 @@ void stopInput(MidiHandle handle);
 void resetInput(MidiHandle handle);  // stops and marks every queued buffer done, without callbacks
 void closeInput(MidiHandle handle);  // no callback runs after it returns
 bool inputLost(MidiHandle handle);   // as outputLost
+// Why the latest openOutput or openInput that failed did, for the user (the system's own
+// words where it gives any, and what to try); "" when nothing failed yet.
+std::string openFailure();
 
 // Bytes a short message with this status byte has on the wire (1 to 3).
 size_t shortMessageLength(uint8_t status);

@@ -151,6 +151,12 @@ uint64_t timerTicks(uint16_t id) {
     return found == timers.end() ? 0 : found->second->ticks.load();
 }
 
+uint16_t timerPeriod(uint16_t id) {
+    std::lock_guard lock(timersMutex);
+    auto found = timers.find(id);
+    return found == timers.end() ? 0 : found->second->delayMs;
+}
+
 void setClockSource(ClockSource source) { clockSource.store(source); }
 void setTimerMode(TimerMode mode) { timerMode.store(mode); }
 void setTimerFault(TimerFault fault) { timerFault.store(fault); }

@@ -25,6 +25,7 @@ void killTimer(uint16_t id);  // returns after the last callback has finished
 // arrived). Nothing for a manual timer or an unknown id.
 void wakeTimer(uint16_t id);
 uint64_t timerTicks(uint16_t id);  // callbacks made so far by a running timer
+uint16_t timerPeriod(uint16_t id);  // ms between a running timer's callbacks; 0 for an unknown id
 
 // Test seams. A test clock replaces msClock (nullptr restores the monotonic clock).
 // Manual timers get an id but no thread: the test calls the callback itself.

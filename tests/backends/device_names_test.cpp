@@ -42,10 +42,10 @@ TEST_F(DeviceNamesTest, WrittenNamesReadBackAndDamageIsHarmless) {
     EXPECT_EQ(read.portB, "");
     EXPECT_EQ(read.input, written.input);
 
-    std::ofstream(path) << "garbage\nport_b=" << std::string(200, 'n') << "\r\ninput\n\xff\xfe";
+    std::ofstream(path) << "garbage\nport_b=" << std::string(400, 'n') << "\r\ninput\n\xff\xfe";
     ASSERT_TRUE(readDeviceNames(path, read));
     EXPECT_EQ(read.portA, "");
-    EXPECT_EQ(read.portB, std::string(31, 'n')) << "cut to the caps field";
+    EXPECT_EQ(read.portB, std::string(kProductNameLength - 1, 'n')) << "cut to the caps field";
     EXPECT_EQ(read.input, "");
     EXPECT_FALSE(readDeviceNames(folder + "/none", read));
     EXPECT_FALSE(writeDeviceNames(folder + "/no/such/folder/TAVELO.DEV", written));

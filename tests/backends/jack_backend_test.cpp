@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 #include <time.h>
 
 #include <algorithm>
@@ -18,15 +19,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Device number of a device in a fresh list; -1 when absent. JACK names longer than the
-// caps field are compared as far as it holds them.
+// Device number of a device in a fresh list, by its whole name; -1 when absent.
 int deviceNumber(bool outputs, const std::string& name) {
     const int count = outputs ? midi::outputCount() : midi::inputCount();
     for (int i = 0; i < count; ++i) {
         MidiDeviceCaps caps{};
-        if ((outputs ? midi::outputCaps(i, caps) : midi::inputCaps(i, caps)) &&
-            name.substr(0, kProductNameLength - 1) == caps.productName)
-            return i;
+        if ((outputs ? midi::outputCaps(i, caps) : midi::inputCaps(i, caps)) && name == caps.productName) return i;
     }
     return -1;
 }
@@ -191,6 +189,73 @@ TEST_F(JackBackend, InputArrivesCompleteWithItsArrivalTime) {
     // and the answer, with room for a server whose clock wanders on a busy machine.
     EXPECT_GE(int32_t(arrivals[0].stampMs - before), -100);
     EXPECT_LE(int32_t(arrivals[0].stampMs - after), 100);
+}
+
+// A patchbay or session manager may have connected our ports already: opening finds the
+// connection made and uses it, for output and input alike.
+TEST_F(JackBackend, AConnectionMadeBeforeOpeningIsUsed) {
+    const int output = deviceNumber(true, peer.inPortName());
+    const int input = deviceNumber(false, peer.outPortName());
+    ASSERT_GE(output, 0);
+    ASSERT_GE(input, 0);
+    const std::string own = midi::jack::clientName();
+    ASSERT_TRUE(peer.connect(own + ":port_a", peer.inPortName()));
+    ASSERT_TRUE(peer.connect(peer.outPortName(), own + ":input"));
+
+    MidiHandle out = midi::openOutput(output, nullptr, 0);
+    MidiHandle in = midi::openInput(input, recordInput, 0);
+    ASSERT_NE(out, 0) << "an existing connection is no failure";
+    ASSERT_NE(in, 0) << "an existing connection is no failure";
+    ASSERT_TRUE(midi::startInput(in));
+    ASSERT_TRUE(midi::sendShort(out, 0x93, 5, 6, stampAtMs(midi::msClock() + 20)));
+    const auto got = waitFor(1);
+    peer.play({0x94, 64, 33});
+    for (int i = 0; i < 100 && arrivals.empty(); ++i) sleepMs(10);
+    midi::closeInput(in);
+    midi::closeOutput(out);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, (Bytes{0x93, 5, 6}));
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_EQ(arrivals[0].param1, 0x94u | 64u << 8 | 33u << 16);
+}
+
+// An ALSA bridge's ports: names far beyond 64 characters that agree up to the last one.
+// Each is listed whole, and opening one connects exactly that one, output and input alike.
+TEST_F(JackBackend, LongPortNamesSharingAPrefixChooseExactly) {
+    jack_status_t status{};
+    jack_client_t* bridge = jack_client_open("usb-midi-interface-bridge", JackNoStartServer, &status);
+    ASSERT_NE(bridge, nullptr);
+    const std::string stem = "USB MIDI interface with a long descriptive name as bridges give, port ";
+    jack_port_t* receivers[2];
+    jack_port_t* senders[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string number(1, char('1' + i));
+        receivers[i] = jack_port_register(bridge, ("playback to " + stem + number).c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                          JackPortIsInput, 0);
+        senders[i] = jack_port_register(bridge, ("capture from " + stem + number).c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                        JackPortIsOutput, 0);
+    }
+    ASSERT_EQ(jack_activate(bridge), 0);
+    for (int chosen = 0; chosen < 2; ++chosen) {
+        const std::string receiver = jack_port_name(receivers[chosen]);
+        const std::string sender = jack_port_name(senders[chosen]);
+        ASSERT_GT(receiver.size(), 64u);
+        const int output = deviceNumber(true, receiver);
+        const int input = deviceNumber(false, sender);
+        ASSERT_GE(output, 0) << receiver << " is listed whole";
+        ASSERT_GE(input, 0) << sender << " is listed whole";
+        const MidiHandle out = midi::openOutput(output, nullptr, 0);
+        const MidiHandle in = midi::openInput(input, recordInput, 0);
+        EXPECT_NE(out, 0);
+        EXPECT_NE(in, 0);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(jack_port_connected(receivers[i]) > 0, i == chosen) << "port " << i + 1 << ", chosen " << chosen + 1;
+            EXPECT_EQ(jack_port_connected(senders[i]) > 0, i == chosen) << "port " << i + 1 << ", chosen " << chosen + 1;
+        }
+        midi::closeInput(in);
+        midi::closeOutput(out);
+    }
+    jack_client_close(bridge);
 }
 
 std::atomic<int> deliveries{0};

@@ -3,8 +3,10 @@
 // reported, and the timer started again without moving the engine's time grid.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "driver/device_names.h"
 #include "tests/driver/lifecycle_fixture.h"
@@ -17,11 +19,11 @@ struct DeviceSetupTest : LifecycleTest {
         text.copy(field, kDeviceNameLength - 1);
     }
 
-    // The program's side: post the request; the library's: its next timer turn.
+    // The program's side: post the request and wait for the library's device thread.
     void serve(Shared<uint8_t>& request) {
         request.store(1);
-        TIMEFUNC(state->timerId.load(), 0, 0, 0, 0);
-        EXPECT_EQ(request.load(), 0) << "served in one turn";
+        for (int i = 0; i < 2000 && request.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(request.load(), 0) << "served by the device thread";
     }
 
     std::string entry(const MidiDeviceCaps* list, int16_t count, int16_t choice) {
@@ -74,6 +76,27 @@ TEST_F(DeviceSetupTest, ReopeningByNameReportsEachPortThatFailsAndLeavesItClosed
     EXPECT_EQ(state->deviceMissing.load(), 0);
 }
 
+// Each port that did not open says why, in the state block for the program to show: the
+// device system's own reason, a device not present, nothing for a port without a device.
+TEST_F(DeviceSetupTest, EachFailureKeepsItsReason) {
+    name(state->portAName, "Loop B");
+    name(state->inputName, "Keys Unplugged");
+    midi::loopback::setFailingDevice("Loop B");
+    ASSERT_EQ(init(), 0);
+    EXPECT_STREQ(state->openFailure[0], midi::loopback::kRefusal);
+    EXPECT_STREQ(state->openFailure[1], "") << "no device chosen";
+    EXPECT_NE(std::string(state->openFailure[2]).find("not present"), std::string::npos) << state->openFailure[2];
+
+    midi::loopback::setFailingDevice("");
+    name(state->portBName, "Gone Away");
+    name(state->inputName, "Loop In");
+    serve(state->deviceSetupRequest);
+    EXPECT_EQ(state->deviceSetupResult.load(), kSetupOpenFailedB);
+    EXPECT_STREQ(state->openFailure[0], "") << "port A opened this time";
+    EXPECT_NE(std::string(state->openFailure[1]).find("not present"), std::string::npos) << state->openFailure[1];
+    EXPECT_STREQ(state->openFailure[2], "");
+}
+
 TEST_F(DeviceSetupTest, APortWhoseHeaderCannotBePreparedIsReportedAndClosed) {
     failBuffer(LibraryBuffer::sysexOutput);
     name(state->portAName, "Loop A");
@@ -84,21 +107,41 @@ TEST_F(DeviceSetupTest, APortWhoseHeaderCannotBePreparedIsReportedAndClosed) {
     EXPECT_FALSE(midi::loopback::isOpen("Loop A"));
 }
 
+uint32_t testClockMs;
+uint32_t testClock() { return testClockMs; }
+
+// The new timer runs at the new period; the devices stay open as they were; the engine's
+// 2-ms grid goes on from the old one's next step, not from the moment of the restart.
 TEST_F(DeviceSetupTest, TimerStartsAgainWithTheNewPeriodAndTheSameTimeGrid) {
+    testClockMs = 100000;
+    midi::setClockSource(testClock);
+    name(state->portAName, "Loop A");
     ASSERT_EQ(init(), 0);
     const uint16_t before = state->timerId.load();
     ASSERT_NE(before, 0);
-    const uint32_t increment = state->tempoIncrement.load();
-    state->timerDelayMs = 10;
-    state->timerRestartRequest.store(1);
+    ASSERT_EQ(midi::timerPeriod(before), 6);
+    const uint16_t portA = state->midiOutA;
+    ASSERT_NE(portA, 0);
+    testClockMs += 7;
     TIMEFUNC(before, 0, 0, 0, 0);
-    const uint32_t due = state->nextDueTime;
-    EXPECT_EQ(state->timerRestartRequest.load(), 0);
-    EXPECT_NE(state->timerId.load(), 0);
-    EXPECT_NE(state->timerId.load(), before);
-    EXPECT_EQ(state->tempoIncrement.load(), increment);
-    TIMEFUNC(state->timerId.load(), 0, 0, 0, 0);
-    EXPECT_GE(int32_t(state->nextDueTime - due), 0) << "the grid goes on from where it stood";
+    ASSERT_EQ(state->nextDueTime, 100008u) << "the grid of 2-ms steps from the start";
+
+    state->timerDelayMs = 10;
+    serve(state->timerRestartRequest);
+    const uint16_t after = state->timerId.load();
+    EXPECT_NE(after, 0);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(midi::timerPeriod(after), 10);
+    EXPECT_EQ(midi::timerPeriod(before), 0) << "the old timer is gone";
+    EXPECT_EQ(state->midiOutA, portA) << "a timer restart leaves the devices alone";
+    EXPECT_TRUE(midi::loopback::isOpen("Loop A"));
+
+    testClockMs += 2;  // between two steps of the grid
+    TIMEFUNC(after, 0, 0, 0, 0);
+    ASSERT_EQ(state->nextDueTime, 100010u);
+    testClockMs += 5;
+    TIMEFUNC(after, 0, 0, 0, 0);
+    EXPECT_EQ(state->nextDueTime, 100014u) << "the old grid's next step after " << testClockMs;
 }
 
 }  // namespace

@@ -73,6 +73,33 @@ TEST_F(EngineTiming, StampsFollowTheTempoGridAtAnyCallbackPattern) {
     }
 }
 
+// A callback comes up to one timer period after the step it serves, a few milliseconds more
+// on a loaded machine: at any period the dialog allows that is no stall. Held up beyond a
+// period and the output latency it is one.
+TEST_F(EngineTiming, TheStallThresholdFollowsTheTimerPeriod) {
+    writeTrack(0, 0, {noteOn(3072, 60, 100), noteOff(3072 + 3000, 60)});
+    const struct {
+        uint16_t periodMs;
+        uint32_t lateMs;  // the one late callback, beyond its period
+        bool stall;
+    } cases[] = {
+        {1, 4, false}, {6, 4, false}, {19, 4, false}, {20, 4, false}, {20, 12, false},
+        {1, kOutputLatencyMs + 8, true}, {20, kOutputLatencyMs + 8, true},
+    };
+    for (const auto& k : cases) {
+        state->timerDelayMs = k.periodMs;
+        startAt(3072);
+        runFor(200, k.periodMs);
+        const uint32_t resyncsBefore = engineResyncs();
+        for (int i = 0; i < 10; ++i) {
+            tick(k.periodMs + (i % 2 ? k.lateMs : 0));
+            tick(k.periodMs);
+        }
+        EXPECT_EQ(engineResyncs() - resyncsBefore, k.stall ? 5u : 0u)
+            << "period " << k.periodMs << " ms, late by " << k.lateMs << " ms";
+    }
+}
+
 // A callback held up longer than the output latency (a frozen machine, a held lock) does
 // not play the missed stretch in a burst: what was sounding ends, the notes whose time has
 // passed are not sent, and the song goes on from the present on its grid.

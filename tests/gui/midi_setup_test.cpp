@@ -8,11 +8,13 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "dialogs/function_dialog.h"
 #include "driver/device_names.h"
+#include "driver/engine.h"
 #include "driver/state/engine_lock.h"
 #include "editors/main_layout.h"
 #include "files/device_names_file.h"
@@ -37,6 +39,28 @@ int listEntry(const MidiDeviceCaps* list, int16_t count, const std::string& name
     for (int i = 0; list && i < count; ++i)
         if (name == list[i].productName) return i;
     return -1;
+}
+
+// The three choices, their names, the open handles and which loopback devices are open.
+struct DeviceSetup {
+    int16_t choices[3];
+    std::string names[3];
+    uint16_t handles[3];
+    bool open[3];
+
+    static DeviceSetup of(const SequencerState& s) {
+        return {{s.portAChoice, s.portBChoice, s.inputChoice},
+                {s.portAName, s.portBName, s.inputName},
+                {s.midiOutA, s.midiOutB, s.midiIn},
+                {midi::loopback::isOpen("Loop A"), midi::loopback::isOpen("Loop B"), midi::loopback::isOpen("Loop In")}};
+    }
+    bool operator==(const DeviceSetup&) const = default;
+};
+
+void PrintTo(const DeviceSetup& d, std::ostream* out) {
+    for (int i = 0; i < 3; ++i)
+        *out << "[" << d.choices[i] << " \"" << d.names[i] << "\" handle " << d.handles[i] << (d.open[i] ? " open" : "")
+             << "] ";
 }
 
 // Loopback devices "Loop A", "Loop B" and "Loop In"; port A plays to "Loop A" and the input
@@ -156,10 +180,68 @@ TEST_F(MidiSetupTest, APortThatFailsToOpenIsReportedAndStaysClosed) {
         pressDialogButton(dialog, 1);
         EXPECT_TRUE(dialogEnded(dialog)) << "the dialog closes all the same";
     });
-    EXPECT_EQ(count(kOpenFailedPortB), 1);
-    EXPECT_EQ(count(kOpenFailedPortA), 0);
+    EXPECT_EQ(count(std::string(kOpenFailedPortB) + "\n" + midi::loopback::kRefusal), 1) << "with its reason";
+    EXPECT_EQ(countStarting(kOpenFailedPortA), 0);
     EXPECT_EQ(state().midiOutB, 0);
     EXPECT_TRUE(midi::loopback::isOpen("Loop A"));
+}
+
+// The library does not answer the OK in time (here the engine lock is held throughout, so
+// the device thread cannot hand over the new port): the dialog says so instead of keeping
+// quiet, and the setup completes once the library can go on.
+TEST_F(MidiSetupTest, ASetupTheLibraryDoesNotAnswerIsReported) {
+    lockEngine(state());
+    openSetup([](Dialog* dialog) {
+        chooseOutput(dialog, kPortACombo, "Loop B");
+        pressDialogButton(dialog, 1);
+    });
+    unlockEngine(state());
+    EXPECT_EQ(count(kSetupNotAnswered), 1);
+    EXPECT_EQ(countStarting(kOpenFailedPortA), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return state().deviceSetupRequest.load() == 0; }, 3000));
+    EXPECT_TRUE(midi::loopback::isOpen("Loop B")) << "served once the lock was free";
+}
+
+// The device of port A failed to open at the start: the hint says why.
+class FailingPortASetupTest : public MidiSetupTest {
+protected:
+    bool startsInSetUp() const override { return false; }
+    void TearDown() override {
+        MidiSetupTest::TearDown();
+        midi::loopback::setFailingDevice("");  // the suites after it play on Loop A
+    }
+};
+
+TEST_F(FailingPortASetupTest, TheStartUpHintNamesTheReason) {
+    beforeStart();
+    midi::loopback::setFailingDevice("Loop A");
+    window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(state().midiOutA, 0);
+    EXPECT_EQ(count(std::string(kMidiSetupHint) + "\n\nPort A did not open. " + midi::loopback::kRefusal), 1);
+}
+
+// A remembered device that is not present keeps its name through an OK given for another
+// reason, and shows as missing with it.
+TEST_F(MidiSetupTest, AMissingDeviceKeepsItsNameThroughOk) {
+    midi::loopback::setDevices({"Loop B"}, {"Loop In"});
+    openSetup([](Dialog* dialog) {
+        EXPECT_EQ(itemText(dialog, kPortACombo), std::string("Loop A") + kMissingDeviceMark);
+        EXPECT_EQ(itemText(dialog, kPortBCombo), "No device");
+        pressDialogButton(dialog, 1);
+    });
+    EXPECT_STREQ(state().portAName, "Loop A");
+    EXPECT_EQ(state().midiOutA, 0);
+    DeviceNames names;
+    ASSERT_TRUE(readDeviceNames(kDeviceNamesFileName, names));
+    EXPECT_EQ(names.portA, "Loop A") << "the next start looks for it again";
+
+    midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"});
+    openSetup([](Dialog* dialog) {
+        EXPECT_EQ(itemText(dialog, kPortACombo), "Loop A");
+        pressDialogButton(dialog, 1);
+    });
+    EXPECT_TRUE(midi::loopback::isOpen("Loop A")) << "found again by its name";
 }
 
 TEST_F(MidiSetupTest, ManyEventsAskedAndNoKeepsTheDialogOpenWithoutStoringMemoryAndTimer) {
@@ -213,6 +295,51 @@ TEST_F(MidiSetupTest, TimerChangedFromSixToTenRestartsAtOnceWithTheTempoUnchange
     EXPECT_EQ(count(kRestartForMemory), 0) << "the memory amount did not change";
 }
 
+// OK while the song plays: an unchanged port is not touched, and port A moved to another
+// device goes on there with the program the song set, without a resynchronisation.
+TEST_F(MidiSetupTest, OkWhilePlayingKeepsTimeUnchangedPortsAndThePrograms) {
+    Events notes{makeRecord(0xC0, 3072, 40)};
+    for (uint32_t step = 0; step < 64; ++step) {
+        notes.push_back(noteOn(3072 + 24 + step * 48, 60, 100));
+        notes.push_back(noteOff(3072 + 48 + step * 48, 60));
+    }
+    {
+        EngineHalt halt(state());
+        ASSERT_NE(storeRecords(state(), state().currentPattern, 0, notes), nullptr);
+    }
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !notesPlayed().empty(); }, 4000));
+    const uint32_t resyncs = engineResyncs();
+    const int opensOfA = midi::loopback::timesOpened("Loop A"), opensOfIn = midi::loopback::timesOpened("Loop In");
+
+    openSetup([](Dialog* dialog) { pressDialogButton(dialog, 1); });
+    EXPECT_EQ(midi::loopback::timesOpened("Loop A"), opensOfA) << "port A did not change: left alone";
+    EXPECT_EQ(midi::loopback::timesOpened("Loop In"), opensOfIn) << "the input did not change: left alone";
+
+    midi::loopback::clearSent();
+    openSetup([](Dialog* dialog) {
+        chooseOutput(dialog, kPortACombo, "Loop B");
+        pressDialogButton(dialog, 1);
+    });
+    auto sentToB = [] {
+        std::vector<std::vector<uint8_t>> messages;
+        for (const auto& m : midi::loopback::sentMessages())
+            if (m.device == "Loop B") messages.push_back(m.bytes);
+        return messages;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& m : sentToB())
+            if (m[0] == 0x90 && m[2]) return true;
+        return false;
+    }, 4000)) << "the song goes on at Loop B";
+    const auto atB = sentToB();
+    ASSERT_EQ(atB.front().size(), 2u);
+    EXPECT_EQ(atB.front()[0] & 0xF0, 0xC0) << "the program in force comes first";
+    EXPECT_EQ(atB.front()[1], 40);
+    EXPECT_EQ(engineResyncs(), resyncs) << "no note was cut by a resynchronisation";
+    EXPECT_EQ(midi::loopback::timesOpened("Loop In"), opensOfIn);
+}
+
 // A damaged settings file: choices far outside the lists, memory and channel flags out of
 // range; the dialog shows values within them.
 class DamagedSettingsSetupTest : public MidiSetupTest {
@@ -230,7 +357,9 @@ protected:
 };
 
 TEST_F(DamagedSettingsSetupTest, ValuesAreClampedBeforeTheDialogShowsThem) {
-    openSetup([](Dialog* dialog) {
+    DeviceSetup before{};
+    openSetup([&](Dialog* dialog) {
+        before = DeviceSetup::of(state());
         EXPECT_EQ(itemText(dialog, kPortACombo), "No device");
         EXPECT_EQ(itemText(dialog, kPortBCombo), "No device");
         EXPECT_EQ(itemText(dialog, kInputCombo), "No device");
@@ -240,9 +369,30 @@ TEST_F(DamagedSettingsSetupTest, ValuesAreClampedBeforeTheDialogShowsThem) {
         EXPECT_LE(memory.high, 50);
         EXPECT_TRUE(listSelected(dialog, kSoundSetListA, 0));
         EXPECT_FALSE(listSelected(dialog, kSoundSetListA, 9));
+        chooseOutput(dialog, kPortACombo, "Loop A");
         pressDialogButton(dialog, 2);
     });
-    EXPECT_EQ(count(kOpenFailedPortA), 0);
+    EXPECT_EQ(DeviceSetup::of(state()), before) << "Cancel opened nothing";
+}
+
+// Cancel after other devices were chosen: the choices, their names and the open devices
+// stay as they were when the dialog opened.
+TEST_F(MidiSetupTest, CancelLeavesTheChoicesAndTheOpenDevicesAsTheyWere) {
+    DeviceSetup before{};
+    openSetup([&](Dialog* dialog) {
+        before = DeviceSetup::of(state());
+        chooseOutput(dialog, kPortACombo, "Loop B");
+        chooseOutput(dialog, kPortBCombo, "Loop A");
+        comboSetSelection(dialog, kInputCombo, 0);
+        pressDialogButton(dialog, 2);
+        EXPECT_TRUE(dialogEnded(dialog));
+    });
+    EXPECT_TRUE(before.open[0] && before.open[2] && !before.open[1]) << "Loop A and Loop In open at the start";
+    EXPECT_EQ(DeviceSetup::of(state()), before);
+    DeviceNames names;
+    ASSERT_TRUE(readDeviceNames(kDeviceNamesFileName, names));
+    EXPECT_EQ(names.portA, "Loop A");
+    EXPECT_EQ(names.portB, "");
 }
 
 // The keyboard chosen last time is unplugged: its old place in the list belongs to another
@@ -303,7 +453,7 @@ TEST_F(JackSetupTest, PortOfAnotherClientChosenPlaysThereAndSurvivesARestart) {
         pressDialogButton(dialog, 1);
     });
     ASSERT_NE(state().midiOutA, 0);
-    EXPECT_EQ(count(kOpenFailedPortA), 0);
+    EXPECT_EQ(countStarting(kOpenFailedPortA), 0);
     auto heardNote = [&] {
         for (const JackTestClient::Received& r : peer.received())
             if (r.bytes.size() == 3 && r.bytes[0] == 0x90 && r.bytes[1] == 60 && r.bytes[2] > 0) return true;

@@ -99,6 +99,12 @@ int ProgramWindowFixture::count(const std::string& text) const {
     return n;
 }
 
+int ProgramWindowFixture::countStarting(const std::string& text) const {
+    int n = 0;
+    for (const Asked& a : asked) n += a.text.rfind(text, 0) == 0;
+    return n;
+}
+
 bool ProgramWindowFixture::importPackagedSong() {
     const char* song = "/usr/share/planetblupi/music/music002.mid";
     if (!QFile::exists(song)) return false;

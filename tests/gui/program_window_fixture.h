@@ -46,6 +46,8 @@ protected:
     // Starts the program and lets the first timer tick show the about box and the hint.
     static Window* start(const std::string& commandLine = "");
     int count(const std::string& text) const;
+    // Boxes whose text begins with `text` (a message with its reason after it).
+    int countStarting(const std::string& text) const;
     // A real song: a MIDI file of the Debian package planetblupi-music-midi imported and its
     // first track with data made current. False when the package is not installed.
     bool importPackagedSong();

@@ -25,17 +25,25 @@ struct MidiSetup {
 // Segments as thousands of events: 10 segments show " 100.000".
 std::string memoryText(int segments) { return " " + std::to_string(segments * 10) + ".000"; }
 
-void fillDeviceCombo(Dialog* dialog, int id, const MidiDeviceCaps* list, int16_t count, int16_t choice) {
+// The list's entries; a remembered device that is not listed now follows them, marked
+// missing, and stays chosen.
+void fillDeviceCombo(Dialog* dialog, int id, const MidiDeviceCaps* list, int16_t count, int16_t choice,
+                     const char* remembered) {
     comboClear(dialog, id);
     comboAddString(dialog, id, kNoDeviceName);
     for (int16_t i = 1; i < count; ++i) comboAddString(dialog, id, deviceEntryName(list, count, i));
-    comboSetSelection(dialog, id, choice >= 0 && choice < count ? choice : 0);
+    const bool missing = choice < 1 && remembered[0];
+    if (missing) comboAddString(dialog, id, std::string(remembered) + kMissingDeviceMark);
+    comboSetSelection(dialog, id, missing ? std::max<int>(count, 1) : choice >= 0 && choice < count ? choice : 0);
 }
 
-// The state's name for a choice: the device chosen in a combo box, "" for "No device".
+// The state's name for a choice: the device chosen in a combo box, "" for "No device"; the
+// missing device's entry keeps the remembered name.
 void chosenName(const Dialog* dialog, int id, const MidiDeviceCaps* list, int16_t count,
                 char (&name)[kDeviceNameLength]) {
-    const std::string chosen = deviceEntryName(list, count, int16_t(comboSelection(dialog, id)));
+    const int selection = comboSelection(dialog, id);
+    if (selection >= std::max<int>(count, 1)) return;
+    const std::string chosen = deviceEntryName(list, count, int16_t(selection));
     std::memset(name, 0, kDeviceNameLength);
     chosen.copy(name, kDeviceNameLength - 1);
 }
@@ -51,27 +59,35 @@ void initialise(FunctionDialog& frame) {
     SequencerState& state = *frame.environment.state;
     auto& setup = *static_cast<MidiSetup*>(frame.context);
     listDevicesAfresh(state);
-    fillDeviceCombo(frame.dialog, kPortACombo, state.outputDeviceList, state.outputDeviceCount, state.portAChoice);
-    fillDeviceCombo(frame.dialog, kPortBCombo, state.outputDeviceList, state.outputDeviceCount, state.portBChoice);
-    fillDeviceCombo(frame.dialog, kInputCombo, state.inputDeviceList, state.inputDeviceCount, state.inputChoice);
+    fillDeviceCombo(frame.dialog, kPortACombo, state.outputDeviceList, state.outputDeviceCount, state.portAChoice,
+                    state.portAName);
+    fillDeviceCombo(frame.dialog, kPortBCombo, state.outputDeviceList, state.outputDeviceCount, state.portBChoice,
+                    state.portBName);
+    fillDeviceCombo(frame.dialog, kInputCombo, state.inputDeviceList, state.inputDeviceCount, state.inputChoice,
+                    state.inputName);
     fillChannelList(frame.dialog, kSoundSetListA, setup.generalMidiChannels[0]);
     fillChannelList(frame.dialog, kSoundSetListB, setup.generalMidiChannels[1]);
 }
 
-void report(Window* owner, const char* text) { messageBox(owner, text, kProgramTitle, kMbOk | kMbIconError); }
+// The box's first line as it always was, then why.
+void report(Window* owner, const char* text, const char* reason) {
+    const std::string shown = reason[0] ? std::string(text) + "\n" + reason : std::string(text);
+    messageBox(owner, shown, kProgramTitle, kMbOk | kMbIconError);
+}
 
 void reopenChosenDevices(FunctionDialog& frame) {
     SequencerState& state = *frame.environment.state;
     chosenName(frame.dialog, kPortACombo, state.outputDeviceList, state.outputDeviceCount, state.portAName);
     chosenName(frame.dialog, kPortBCombo, state.outputDeviceList, state.outputDeviceCount, state.portBName);
     chosenName(frame.dialog, kInputCombo, state.inputDeviceList, state.inputDeviceCount, state.inputName);
-    reopenDevices(state);
-    const uint8_t failed = state.deviceSetupResult.load();
     Window* owner = frame.environment.owner;
-    if (failed & kSetupOpenFailedA) report(owner, kOpenFailedPortA);
-    if (failed & kSetupPrepareFailedA) report(owner, kPrepareFailedPortA);
-    if (failed & kSetupOpenFailedB) report(owner, kOpenFailedPortB);
-    if (failed & kSetupPrepareFailedB) report(owner, kPrepareFailedPortB);
+    if (!reopenDevices(state)) return report(owner, kSetupNotAnswered, "");
+    const uint8_t failed = state.deviceSetupResult.load();
+    if (failed & kSetupOpenFailedA) report(owner, kOpenFailedPortA, state.openFailure[0]);
+    if (failed & kSetupPrepareFailedA) report(owner, kPrepareFailedPortA, state.openFailure[0]);
+    if (failed & kSetupOpenFailedB) report(owner, kOpenFailedPortB, state.openFailure[1]);
+    if (failed & kSetupPrepareFailedB) report(owner, kPrepareFailedPortB, state.openFailure[1]);
+    if (failed & kSetupInputFailed) report(owner, kOpenFailedInput, state.openFailure[2]);
 }
 
 void accept(FunctionDialog& frame) {
@@ -97,13 +113,20 @@ void accept(FunctionDialog& frame) {
     const uint16_t timerMs = uint16_t(findValueField(frame, kTimerNumber)->value);
     if (timerMs != state.timerDelayMs) {
         state.timerDelayMs = timerMs;
-        restartTimer(state);
+        if (!restartTimer(state)) report(owner, kSetupNotAnswered, "");
     }
 }
 
 constexpr FunctionDialogHooks kHooks{initialise, nullptr, nullptr, accept};
 
 }  // namespace
+
+std::string setupHint(const SequencerState& state) {
+    const char* reason = state.openFailure[0][0] ? state.openFailure[0] : state.openFailure[2];
+    if (!reason[0]) return kMidiSetupHint;
+    const char* which = reason == state.openFailure[0] ? "Port A" : "The MIDI input";
+    return std::string(kMidiSetupHint) + "\n\n" + which + " did not open. " + reason;
+}
 
 bool midiSetupDialog(const DialogEnvironment& environment, bool (&generalMidiChannels)[kPortCount][kChannelCount]) {
     const SequencerState& state = *environment.state;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,15 +51,20 @@ public:
         return result;
     }
 
-    int claimOutput(const std::string& device, Address& target) {
+    int claimOutput(const std::string& device, Address& target, std::string& failure) {
         std::lock_guard lock(mutex);
-        if (!sequencer() || !find(device, true, target)) return -1;
+        if (!found(device, true, target, failure)) return -1;
         for (int i = 0; i < kOutputPorts; ++i) {
             if (outputUsed_[i]) continue;
-            if (snd_seq_connect_to(seq_, outputPorts_[i], target.client, target.port) < 0) return -1;
+            const int result = snd_seq_connect_to(seq_, outputPorts_[i], target.client, target.port);
+            if (result < 0) {
+                failure = refusal(result);
+                return -1;
+            }
             outputUsed_[i] = true;
             return i;
         }
+        failure = "Both of this program's ALSA output ports are in use: free port A or port B first.";
         return -1;
     }
 
@@ -80,10 +86,18 @@ public:
 
     uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
-    bool claimInput(const std::string& device, InputSink& sink, Address& source) {
+    bool claimInput(const std::string& device, InputSink& sink, Address& source, std::string& failure) {
         std::lock_guard lock(mutex);
-        if (!sequencer() || inputThread_.joinable() || !find(device, false, source)) return false;
-        if (snd_seq_connect_from(seq_, inputPort_, source.client, source.port) < 0) return false;
+        if (!found(device, false, source, failure)) return false;
+        if (inputThread_.joinable()) {
+            failure = "This program's ALSA input is in use already.";
+            return false;
+        }
+        const int result = snd_seq_connect_from(seq_, inputPort_, source.client, source.port);
+        if (result < 0) {
+            failure = refusal(result);
+            return false;
+        }
         stopInput_.store(false);
         inputThread_ = std::thread([this, &sink] { readInput(sink); });
         return true;
@@ -102,9 +116,27 @@ private:
         return seq_;
     }
 
+    static std::string refusal(int result) {
+        return std::string("ALSA refused the connection: ") + snd_strerror(result) +
+               ". Open MIDI Setup to list the devices again.";
+    }
+
+    // The sequencer and the device's address, or the reason why not.
+    bool found(const std::string& device, bool output, Address& address, std::string& failure) {
+        if (!sequencer()) {
+            failure = std::string("The ALSA sequencer cannot be opened: ") + snd_strerror(openResult_) +
+                      ". Load the snd-seq kernel module, or choose another device.";
+            return false;
+        }
+        if (find(device, output, address)) return true;
+        failure = "The ALSA port is not there any more: plug the device in, or start the program that offers it.";
+        return false;
+    }
+
     void openSequencer() {
         snd_lib_error_set_handler(quiet);
-        if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
+        openResult_ = snd_seq_open(&seq_, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+        if (openResult_ < 0) {
             seq_ = nullptr;
             return;
         }
@@ -200,6 +232,7 @@ private:
     }
 
     snd_seq_t* seq_ = nullptr;
+    int openResult_ = 0;
     int ownClient_ = -1;
     int outputPorts_[kOutputPorts] = {-1, -1};
     bool outputUsed_[kOutputPorts] = {false, false};
@@ -245,15 +278,19 @@ public:
     std::vector<std::string> inputNames() override { return session().names(false); }
     std::unique_ptr<OutputConnection> openOutput(const std::string& name) override {
         Address target{};
-        const int index = session().claimOutput(name, target);
+        const int index = session().claimOutput(name, target, failure_);
         if (index < 0) return nullptr;
         return std::make_unique<AlsaOutput>(index, target);
     }
     std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) override {
         Address source{};
-        if (!session().claimInput(name, sink, source)) return nullptr;
+        if (!session().claimInput(name, sink, source, failure_)) return nullptr;
         return std::make_unique<AlsaInput>(source);
     }
+    std::string openFailure() const override { return failure_; }
+
+private:
+    std::string failure_;  // opens come one at a time (the device front's lock)
 };
 
 }  // namespace

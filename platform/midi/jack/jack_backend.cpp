@@ -7,9 +7,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -81,6 +83,22 @@ struct TimingCounters {
 };
 
 void quiet(const char*) {}
+
+constexpr char kNoServer[] = "No JACK server answers: start one (for example with QjackCtl), or choose another device.";
+constexpr char kOutputsInUse[] = "Both of this program's JACK output ports are in use: free port A or port B first.";
+constexpr char kInputInUse[] = "This program's JACK input is in use already.";
+
+// 0, or JACK's error number. A connection made before (by a patchbay, a session manager,
+// an earlier run) is as good as one made now.
+int connect(jack_client_t* client, const char* source, const char* destination) {
+    const int result = jack_connect(client, source, destination);
+    return result == EEXIST ? 0 : result;
+}
+
+std::string refusal(int result) {
+    return "JACK refused the connection (error " + std::to_string(result) +
+           "): the port may have gone away; open MIDI Setup to list the devices again.";
+}
 
 int64_t monotonicUs() {
     timespec now{};
@@ -154,18 +172,26 @@ public:
     }
 
     // Index of the claimed output slot, -1 when none is free or the connection fails.
-    int claimOutput(const std::string& device, uint32_t& generation) {
+    int claimOutput(const std::string& device, uint32_t& generation, std::string& failure) {
         std::lock_guard lock(mutex);
         jack_client_t* c = client();
-        if (!c) return -1;
+        if (!c) {
+            failure = kNoServer;
+            return -1;
+        }
         for (int i = 0; i < kOutputPorts; ++i) {
             OutputSlot& slot = outputs_[i];
             if (slot.inUse) continue;
-            if (jack_connect(c, jack_port_name(slot.port), device.c_str()) != 0) return -1;
+            const int result = connect(c, jack_port_name(slot.port), device.c_str());
+            if (result != 0) {
+                failure = refusal(result);
+                return -1;
+            }
             slot.inUse = true;
             generation = slot.generation.fetch_add(1) + 1;
             return i;
         }
+        failure = kOutputsInUse;
         return -1;
     }
 
@@ -202,11 +228,16 @@ public:
     }
 
     // The sink is called on a delivery thread of the input's own, never on JACK's.
-    bool claimInput(const std::string& device, InputSink& sink, uint32_t& generation) {
+    bool claimInput(const std::string& device, InputSink& sink, uint32_t& generation, std::string& failure) {
         std::lock_guard lock(mutex);
         jack_client_t* c = client();
+        failure = !c ? kNoServer : kInputInUse;
         if (!c || input_.inUse) return false;
-        if (jack_connect(c, device.c_str(), jack_port_name(input_.port)) != 0) return false;
+        const int result = connect(c, device.c_str(), jack_port_name(input_.port));
+        if (result != 0) {
+            failure = refusal(result);
+            return false;
+        }
         input_.inUse = true;
         generation = input_.generation.fetch_add(1) + 1;
         jack_ringbuffer_read_advance(input_.ring, jack_ringbuffer_read_space(input_.ring));  // an earlier input's
@@ -454,15 +485,19 @@ public:
     std::vector<std::string> inputNames() override { return session().ports(JackPortIsOutput); }
     std::unique_ptr<OutputConnection> openOutput(const std::string& name) override {
         uint32_t generation = 0;
-        const int slot = session().claimOutput(name, generation);
+        const int slot = session().claimOutput(name, generation, failure_);
         if (slot < 0) return nullptr;
         return std::make_unique<JackOutput>(slot, generation, name);
     }
     std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) override {
         uint32_t generation = 0;
-        if (!session().claimInput(name, sink, generation)) return nullptr;
+        if (!session().claimInput(name, sink, generation, failure_)) return nullptr;
         return std::make_unique<JackInput>(generation, name);
     }
+    std::string openFailure() const override { return failure_; }
+
+private:
+    std::string failure_;  // opens come one at a time (the device front's lock)
 };
 
 }  // namespace

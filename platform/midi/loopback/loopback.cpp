@@ -13,7 +13,10 @@ std::mutex namesMutex;
 std::vector<std::string> outputList;
 std::vector<std::string> inputList;
 std::string failingName;
+constexpr char kNotThere[] = "The loopback device is not there.";
+constexpr char kInputTaken[] = "The loopback input is open already.";
 std::multiset<std::string> openDevices;
+std::map<std::string, int> opensSoFar;
 
 std::mutex sentMutex;
 std::vector<SentMessage> sent;
@@ -27,10 +30,12 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 
 void markOpen(const std::string& name, bool open) {
     std::lock_guard lock(namesMutex);
-    if (open)
+    if (open) {
         openDevices.insert(name);
-    else
+        ++opensSoFar[name];
+    } else {
         openDevices.erase(openDevices.find(name));
+    }
 }
 
 class LoopbackOutput final : public OutputConnection {
@@ -83,16 +88,23 @@ public:
         if (!openable(inputList, name)) return nullptr;
         {
             std::lock_guard lock(inputsMutex);
-            if (openInputs.count(name)) return nullptr;  // one client per input
+            if (openInputs.count(name)) {
+                failure_ = kInputTaken;
+                return nullptr;  // one client per input
+            }
         }
         return std::make_unique<LoopbackInput>(name, sink);
     }
+    std::string openFailure() const override { return failure_; }
 
 private:
-    static bool openable(const std::vector<std::string>& names, const std::string& name) {
+    bool openable(const std::vector<std::string>& names, const std::string& name) {
         std::lock_guard lock(namesMutex);
-        return listed(names, name) && name != failingName;
+        failure_ = !listed(names, name) ? kNotThere : name == failingName ? kRefusal : "";
+        return failure_.empty();
     }
+
+    std::string failure_;  // opens come one at a time (the device front's lock)
 };
 
 }  // namespace
@@ -133,6 +145,12 @@ bool inject(const std::string& input, const std::vector<uint8_t>& bytes, uint32_
 bool isOpen(const std::string& device) {
     std::lock_guard lock(namesMutex);
     return openDevices.count(device) > 0;
+}
+
+int timesOpened(const std::string& device) {
+    std::lock_guard lock(namesMutex);
+    const auto found = opensSoFar.find(device);
+    return found == opensSoFar.end() ? 0 : found->second;
 }
 
 MidiBackend& backend() {

@@ -19,14 +19,17 @@ struct SentMessage {
 
 // Replaces the loopback device names and forgets everything recorded.
 void setDevices(std::vector<std::string> outputs, std::vector<std::string> inputs);
-// Opening a device of this name fails from now on ("" = none fails).
+// Opening a device of this name fails from now on ("" = none fails), with kRefusal as the
+// reason.
 void setFailingDevice(const std::string& name);
+constexpr char kRefusal[] = "The loopback device refuses to open (a failure set by the test).";
 std::vector<SentMessage> sentMessages();
 void clearSent();
 // Delivers bytes to the open input of that name as if they arrived at arrivalMs.
 // Returns false when no such input is open.
 bool inject(const std::string& input, const std::vector<uint8_t>& bytes, uint32_t arrivalMs);
 bool isOpen(const std::string& device);  // an output or input of that name is open
+int timesOpened(const std::string& device);  // opens of that name since the process began
 
 MidiBackend& backend();
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/midi/jack/jack_backend.h"
@@ -45,11 +47,14 @@ class LiveSynth {
 public:
     std::mutex mutex;  // open and close
 
-    bool open(int& port) {
+    bool open(int& port, std::string& failure) {
         std::lock_guard lock(mutex);
         port = portsUsed_[0] ? 1 : 0;
-        if (portsUsed_[port]) return false;
-        if (!portsUsed_[0] && !portsUsed_[1] && !start()) return false;
+        if (portsUsed_[port]) {
+            failure = "Ports A and B play on the synthesizer already.";
+            return false;
+        }
+        if (!portsUsed_[0] && !portsUsed_[1] && !start(failure)) return false;
         portsUsed_[port] = true;
         return true;
     }
@@ -73,11 +78,18 @@ public:
     }
 
 private:
-    bool start() {
+    bool start(std::string& failure) {
         const std::string path = soundFont();
-        if (access(path.c_str(), R_OK) != 0) return false;
+        if (access(path.c_str(), R_OK) != 0) {
+            failure = "The synthesizer's SoundFont " + path + " cannot be read: " + std::strerror(errno) +
+                      ". Install the package timgm6mb-soundfont, or choose another device.";
+            return false;
+        }
         const uint32_t jackRate = jack::serverSampleRate();
-        if (!core_.load(path, jackRate ? jackRate : kDefaultSampleRate)) return false;
+        if (!core_.load(path, jackRate ? jackRate : kDefaultSampleRate)) {
+            failure = "The synthesizer cannot load its SoundFont " + path + ": the file is damaged or no SoundFont.";
+            return false;
+        }
         fluid_settings_getnum(core_.settings(), "synth.sample-rate", &sampleRate_);
         fluid_settings_setint(core_.settings(), "audio.jack.autoconnect", 1);
         fluid_settings_setstr(core_.settings(), "audio.jack.id", (soundClientName("tavelo") + "-synth").c_str());
@@ -98,6 +110,10 @@ private:
             if (driver_) return true;
         }
         core_.close();
+        failure = std::string("The synthesizer's audio output failed: ") +
+                  (jackRate ? "JACK, PulseAudio and ALSA" : "no JACK server runs, and PulseAudio and ALSA") +
+                  " found no sound card to play on. Start a JACK server or PulseAudio, check that a sound card is "
+                  "there, or choose another device (an external synthesizer's port).";
         return false;
     }
 
@@ -196,10 +212,14 @@ public:
     std::vector<std::string> inputNames() override { return {}; }
     std::unique_ptr<OutputConnection> openOutput(const std::string& name) override {
         int port = 0;
-        if (name != kSynthDeviceName || !liveSynth().open(port)) return nullptr;
+        if (name != kSynthDeviceName || !liveSynth().open(port, failure_)) return nullptr;
         return std::make_unique<SynthOutput>(port);
     }
     std::unique_ptr<InputConnection> openInput(const std::string&, InputSink&) override { return nullptr; }
+    std::string openFailure() const override { return failure_; }
+
+private:
+    std::string failure_;  // opens come one at a time (the device front's lock)
 };
 
 }  // namespace

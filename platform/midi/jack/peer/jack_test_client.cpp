@@ -70,6 +70,10 @@ std::vector<std::string> JackTestClient::inPortConnections() const {
     return names;
 }
 
+bool JackTestClient::connect(const std::string& source, const std::string& destination) const {
+    return jack_connect(state_->client, source.c_str(), destination.c_str()) == 0;
+}
+
 void JackTestClient::silenceJackMessages() {
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);

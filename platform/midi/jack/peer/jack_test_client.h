@@ -22,6 +22,8 @@ public:
     std::string inPortName() const;
     std::string outPortName() const;
     std::vector<std::string> inPortConnections() const;  // ports connected to "in"
+    // Connects two ports of any clients, as a patchbay does; false when JACK refuses.
+    bool connect(const std::string& source, const std::string& destination) const;
 
     std::vector<Received> received() const;  // everything recorded so far
     // Plays the bytes at the start of the next cycle.

@@ -1,0 +1,89 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "bench/timing/dense_song.h"
+#include "cli/song_playback.h"
+#include "driver/device_names.h"
+#include "driver/engine.h"
+#include "driver/state/exports.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
+#include "platform/midi/synth/synth_backend.h"
+#include "transport/engine_control.h"
+
+// OK in MIDI Setup while the dense song (24 tracks of 16ths at 120 bpm) plays on the
+// engine's own timer thread: port A on the built-in synthesizer, sounding through the JACK
+// server. Six OKs, either unchanged or each moving port A between the synthesizer and
+// another JACK client. Counted over them: engine turns longer than the timer period,
+// resynchronisations, the time OK waits for the library, and the time from OK to the first
+// note heard at the JACK client. Needs a JACK server (scripts/jack_server.sh start).
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kOks = 6;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+size_t noteOns(const JackTestClient& peer) {
+    size_t n = 0;
+    for (const JackTestClient::Received& r : peer.received()) n += (r.bytes[0] & 0xF0) == 0x90 && r.bytes.size() == 3 && r.bytes[2];
+    return n;
+}
+
+void setName(char (&field)[kDeviceNameLength], const std::string& name) {
+    std::fill(std::begin(field), std::end(field), '\0');
+    name.copy(field, kDeviceNameLength - 1);
+}
+
+void BM_OkInMidiSetupWhilePlaying(benchmark::State& bench) {
+    const bool changePortA = bench.range(0) != 0;
+    JackTestClient::silenceJackMessages();
+    JackTestClient peer;
+    const int16_t synth = outputChoiceByName(midi::synth::kSynthDeviceName);
+    if (!peer.ready() || synth < 1) return bench.SkipWithError("needs a JACK server and the SoundFont");
+    if (!startLibraryFor(synth, 0)) return bench.SkipWithError("the library did not start");
+    SequencerState& state = *GET_POINTER_TO_DLL_DATA();
+    if (!state.midiOutA || !writeDenseSong(state, 2000)) {
+        stopLibrary();
+        return bench.SkipWithError("the synthesizer did not open");
+    }
+    playFromStart();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const uint32_t resyncs = engineResyncs(), longTurns = engineLongTurns();
+    double okMs = 0, firstNoteMs = 0;
+    int switches = 0;
+    for (auto _ : bench) {
+        for (int ok = 0; ok < kOks; ++ok) {
+            const bool toPeer = changePortA && ok % 2 == 0;
+            if (changePortA) setName(state.portAName, toPeer ? peer.inPortName() : midi::synth::kSynthDeviceName);
+            const size_t heard = noteOns(peer);
+            const Clock::time_point start = Clock::now();
+            reopenDevices(state);
+            okMs += msSince(start);
+            if (toPeer) {
+                while (noteOns(peer) == heard && msSince(start) < 2000) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                firstNoteMs += msSince(start);
+                ++switches;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+    bench.counters["long_turns"] = double(engineLongTurns() - longTurns);
+    bench.counters["resyncs"] = double(engineResyncs() - resyncs);
+    bench.counters["ok_ms"] = okMs / kOks;
+    if (switches) bench.counters["ok_to_first_note_ms"] = firstNoteMs / switches;
+    stopLibrary();
+}
+BENCHMARK(BM_OkInMidiSetupWhilePlaying)->ArgName("change_port_a")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
