@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/about_box.h"
+#include "app/autosave.h"
 #include "app/commands.h"
 #include "app/library_messages.h"
 #include "app/recent_files.h"
@@ -97,6 +98,9 @@ void handleCreate(Window* window) {
     setPreferenceChecks(window);
     greyUnavailableCommands(window);
     loadStartupSong(window, shell().fileToOpen);
+    songCountsAsSaved();
+    if (recoveryWanted(window, startupSongPath(shell().fileToOpen)) && restoreRecoveredSong(window, recoveryPath()))
+        recoveryRestored();
 }
 
 void handlePaint(Window* window) {
@@ -167,6 +171,7 @@ void handleTimer(Window* window) {
     if (!modalOpen()) stepInputTick(window);
     if (!modalOpen()) eventListTimerTick(window);
     if (!modalOpen()) gridTimerTick(window);
+    if (!modalOpen()) autosaveTick();
     shell().timerBusy = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "files/settings_file.h"
@@ -31,6 +32,10 @@ struct ShellState {
     bool engineStarted = false;
     int recentCount = 0;
     int paintCount = 0;  // paint messages handled, for the start-up measurement
+    uint64_t savedSongPrint = 0;     // the song as last loaded, saved or cleared
+    uint64_t recoveredSongPrint = 0;  // the song in the recovery file
+    uint32_t lastAutosaveMs = 0;
+    bool recoveryOwned = false;  // the recovery file holds this run's song
     PopupMenu* gmMenu = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "driver/state/engine_request.h"
+#include "driver/state/pool_poison.h"
 #include "song/block_link.h"
 #include "song/chain.h"
 
@@ -14,13 +15,18 @@ EventBlock* takeBlock(SequencerState& state) {
     setLinkTarget(state, taken->slot[0], nullptr);
     setLinkTarget(state, taken->slot[kForwardLinkSlot], nullptr);
     --state.freeBlocks;
+    unpoisonBlockRecords(taken);
     return taken;
 }
 
 uint32_t returnBlocks(SequencerState& state, EventBlock* first) {
     uint32_t count = 1;
     EventBlock* last = first;
-    while (EventBlock* next = linkTarget(state, last->slot[kForwardLinkSlot])) last = next, ++count;
+    poisonBlockRecords(first);
+    while (EventBlock* next = linkTarget(state, last->slot[kForwardLinkSlot])) {
+        poisonBlockRecords(next);
+        last = next, ++count;
+    }
     setLinkTarget(state, first->slot[0], state.poolTail);
     setLinkTarget(state, state.poolTail->slot[kForwardLinkSlot], first);
     state.poolTail = last;
