@@ -104,6 +104,7 @@ class RandomInputTest : public ProgramWindowFixture {
 protected:
     void beforeStart() override { writeLoopbackSettings(true); }
     void beforeClose() override {
+        atRandom = false;  // the window closes at the end
         state().recording.store(0);
         state().stopped.store(1);
     }
@@ -114,6 +115,7 @@ protected:
     // Return (the first button, OK or Yes) or Escape (Cancel, or No where there is none);
     // the close question is always cancelled so that the window stays.
     ModalAnswer answer(const ModalRequest& request) override {
+        if (!atRandom) return ProgramWindowFixture::answer(request);
         const bool escape = chance(40);
         switch (request.kind) {
             case ModalKind::MessageBox: {
@@ -223,6 +225,7 @@ protected:
     std::vector<int> commands = menuCommands();
     std::vector<std::string> steps;
     std::string song;
+    bool atRandom = false;  // the song is loaded with the usual answers first
 };
 
 TEST_F(RandomInputTest, PoolHoldsAfterEveryStep) {
@@ -232,6 +235,7 @@ TEST_F(RandomInputTest, PoolHoldsAfterEveryStep) {
     song = chosenFile;
     log("load " + song);
     ASSERT_TRUE(songHolds()) << replay();
+    atRandom = true;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(secondsToRun());
     while (std::chrono::steady_clock::now() < end) {
         step();

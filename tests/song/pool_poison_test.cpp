@@ -19,11 +19,11 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPoisoning = true;
+bool poisoned(const EventRecord* r) { return __asan_address_is_poisoned(r) != 0; }
 #else
 constexpr bool kPoisoning = false;
+bool poisoned(const EventRecord*) { return false; }
 #endif
-
-bool poisoned(const EventRecord* r) { return __asan_address_is_poisoned(r) != 0; }
 
 // The first record of every block of the chain.
 std::vector<EventRecord*> blockStarts(const SequencerState& state, EventRecord* first) {
