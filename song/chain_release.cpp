@@ -2,6 +2,7 @@
 
 #include "driver/state/engine_request.h"
 #include "driver/state/pool_poison.h"
+#include "song/arrangement.h"
 #include "song/block_link.h"
 #include "song/chain.h"
 
@@ -48,6 +49,7 @@ void clearTrack(SequencerState& state, int pattern, int track) {
     slot.mute = 0;
     requestTrackRelease(state, pattern, track);
     if (hadChain) returnBlocks(state, blockOf(state, slot.firstEvent));
+    forgetCycleEvent(state, pattern, track);
     state.poolFirstSlot = &state.poolHead->slot[kFirstRecordSlot];
     std::memset(slot.name, ' ', kNameLength);
     slot.name[kNameLength] = 0;

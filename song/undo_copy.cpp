@@ -51,6 +51,7 @@ bool undo(SequencerState& state, UndoCopy& copy) {
     {
         EngineHalt halt(state);
         std::swap(trackSlot(state, copy.pattern, copy.track), copy.slot);
+        forgetCycleEvent(state, copy.pattern, copy.track);
         // Every player goes on from the song position, the exchanged track from its new chain.
         if (running) locateSong(state, state.position.load());
     }

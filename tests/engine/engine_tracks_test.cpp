@@ -246,6 +246,31 @@ TEST_F(EngineTracks, CycleReplaysFromTheLeftLocatorOnTheGrid) {
     EXPECT_EQ(state->cycleJumped.load(), 1);
 }
 
+// A track written anew after the cycle start was stored plays its new chain after the jump,
+// never the freed one the cycle start kept a place in.
+TEST_F(EngineTracks, CycleJumpPlaysTheTrackWrittenSinceTheCycleStartWasStored) {
+    writeTrack(0, 0, {noteOn(3072, 60), noteOff(3200, 60)});
+    state->leftLocator.store(3072);
+    state->rightLocator.store(3456);
+    state->cycleOn.store(1);
+    state->cycleEntry[0] = &arrangementEntry(*state, 0);
+    state->cycleTrackEvent[0] = slot(0).firstEvent;
+    for (uint32_t& p : state->cycleTrackPosition) p = 3072;
+    state->activeSignature.cycleTicksPerBeat = 192;
+    state->activeSignature.cycleBeatsPerBar = 4;
+    state->activeSignature.cycleEvent = state->activeSignature.playEvent;
+    writeTrack(0, 0, {noteOn(3072, 70), noteOff(3200, 70)});
+    startAt(3072);
+    runFor(1300);
+
+    std::vector<int> played;
+    for (const auto& sent : sentTo("Loop A"))
+        if (sent.bytes.size() == 3 && (sent.bytes[0] & 0xF0) == 0x90 && sent.bytes[2] > 0) played.push_back(sent.bytes[1]);
+    ASSERT_GE(played.size(), 2u) << "played before and after the jump";
+    for (int key : played) EXPECT_EQ(key, 70);
+    EXPECT_EQ(state->cycleJumped.load(), 1);
+}
+
 // A device slaved to the clock follows each jump back: the song position pointer of the
 // left locator (rounded up to a sixteenth), and clocks again from that sixteenth on.
 TEST_F(EngineTracks, CycleJumpTellsTheClockSlaveWhereThePassBegins) {
