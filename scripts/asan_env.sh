@@ -14,4 +14,7 @@ asan_build() {
   shift
   BUILD_TARGETS="$*" "$root/scripts/build.sh" "$build" -DTAVELO_SANITIZE=address -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+  # The sanitizer's dlopen loads libtav_sound.so on its own behalf, without the program's
+  # search path beside itself: the build folder is named here.
+  export LD_LIBRARY_PATH=$build${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 }
