@@ -75,7 +75,9 @@ TEST_F(PoolPoisonTest, EveryOwnerGivesItsBlocksBackPoisonedAndTheNextChainOpensT
         for (EventRecord* r : starts) {
             EventBlock* block = blockOf(state, r);
             EXPECT_TRUE(poisoned(r));
-            EXPECT_TRUE(poisoned(&block->slot[kLastRecordSlot]));
+            // The sanitizer poisons in 8-byte granules: the one the last record shares with
+            // the open forward link stays open, so the test looks one record before it.
+            EXPECT_TRUE(poisoned(&block->slot[kLastRecordSlot - 1]));
             EXPECT_FALSE(poisoned(&block->slot[0])) << "the free list is walked through its links";
             EXPECT_FALSE(poisoned(&block->slot[kForwardLinkSlot]));
         }
