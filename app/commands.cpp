@@ -253,6 +253,18 @@ void greyUnavailableButtons() {
 
 namespace {
 
+// The conductor editor open, which the measures dialog changes instead of the MIDI tracks.
+MeasuresEditor measuresEditor() {
+    const EventListEditor& editor = eventListEditor();
+    if (!editor.open) return MeasuresEditor::none;
+    switch (editor.kind) {
+        case EditorKind::tempo: return MeasuresEditor::tempo;
+        case EditorKind::signature: return MeasuresEditor::signature;
+        case EditorKind::track: break;
+    }
+    return MeasuresEditor::none;
+}
+
 // An editor takes the upper area from the mixer.
 void openEditor(Window* window, EditorKind kind) {
     closeMixer(window);
@@ -332,8 +344,8 @@ void dispatchCommand(Window* window, int id) {
         case kModifyTrack: modifyTrackCommand(window); return;
         case kChangeNoteLength: changeNoteLengthCommand(window); return;
         case kPushTrack: pushTrackCommand(window); return;
-        case kInsertMeasures: measuresCommand(window, false); return;
-        case kDeleteMeasures: measuresCommand(window, true); return;
+        case kInsertMeasures: measuresCommand(window, false, measuresEditor()); return;
+        case kDeleteMeasures: measuresCommand(window, true, measuresEditor()); return;
         case kCheckNoteOverlap: checkNoteOverlapCommand(window); return;
         case kMirrorPitches: mirrorPitchesCommand(window); return;
         case kReversePitches: reversePitchesCommand(window); return;

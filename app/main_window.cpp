@@ -7,11 +7,13 @@
 #include "app/commands.h"
 #include "app/library_messages.h"
 #include "app/recent_files.h"
+#include "app/session.h"
 #include "app/shell_state.h"
 #include "app/shutdown.h"
 #include "app/song_commands.h"
 #include "app/window_layout.h"
 #include "app/window_size.h"
+#include "driver/state/sequencer_state.h"
 #include "driver/midi_input_acknowledge.h"
 #include "editors/arrangement/arrangement_clicks.h"
 #include "editors/arrangement/arrangement_list.h"
@@ -41,6 +43,16 @@ namespace {
 
 constexpr const char* kMidiSetupHint =
     "Choose MIDI Setup from the Options menu to set up your MIDI interface!\nSee \"Setting up MIDI\" in the help index.";
+constexpr const char* kMidiInputHint =
+    "No MIDI input is open: the song plays, but notes from a MIDI keyboard are not recorded.\n"
+    "Choose MIDI Setup from the Options menu to choose an input.";
+
+// The library counts a missing input as a missing device; when the outputs play, the hint
+// speaks of the input alone.
+bool onlyInputMissing(const SequencerState& state) {
+    const bool playing = state.midiOutA != 0 || (state.portAChoice < 1 && !state.portAName[0] && state.midiOutB != 0);
+    return playing && state.midiIn == 0;
+}
 
 // Whether a single click on the point waits for a possible double click.
 bool isTypedEntryField(Point point) {
@@ -69,9 +81,9 @@ void doubleClickAtPoint(Window* window, Point point) {
     const ProgramValues& shared = programValues();
     if (shared.preferences.allowDoubleClicks && gridDoubleClick(window, point)) return;
     if (shared.preferences.allowDoubleClicks && eventListDoubleClick(window, point)) return;
-    if (shared.view != View::home) return;
     const bool typedEntries = shared.preferences.allowDoubleClicks;
-    if (doubleClickTrackList(window, point, typedEntries)) return;
+    if (shared.view == View::home && doubleClickTrackList(window, point, typedEntries)) return;
+    // The lower panel stays in sight beside an editor or the mixer and keeps its typed entry.
     if (typedEntries) lowerPanelDoubleClick(window, point);
 }
 
@@ -101,6 +113,8 @@ void handleCreate(Window* window) {
     songCountsAsSaved();
     if (recoveryWanted(window, startupSongPath(shell().fileToOpen)) && restoreRecoveredSong(window, recoveryPath()))
         recoveryRestored();
+    // The session manager's save may come as soon as the session's song is loaded.
+    if (!shell().sessionSong.empty()) setTimer(window, kSessionTimerId, kSessionTimerMs);
 }
 
 void handlePaint(Window* window) {
@@ -142,7 +156,9 @@ void handleTimer(Window* window) {
         shell().firstTick = false;
         showAboutBox(window);
         if (programValues().state->deviceMissing.load()) {
-            messageBox(window, kMidiSetupHint, kProgramTitle, kMbOk | kMbIconExclamation);
+            const bool inputOnly = onlyInputMissing(*programValues().state);
+            messageBox(window, inputOnly ? kMidiInputHint : kMidiSetupHint, kProgramTitle,
+                       kMbOk | (inputOnly ? kMbIconInformation : kMbIconExclamation));
         }
     }
     giveBackReturnedInputBuffers(*programValues().state);
@@ -152,14 +168,15 @@ void handleTimer(Window* window) {
     Point pointer = cursorPosition(window);
     const View view = programValues().view;
     const bool typedEntry = view == View::home    ? isTypedEntryField(pointer)
-                            : view == View::mixer ? isMixerTypedEntry(pointer)
-                                                  : eventListTypedEntry(pointer) || gridTypedEntry(pointer);
+                            : view == View::mixer ? isMixerTypedEntry(pointer) || isLowerPanelTypedEntry(pointer)
+                                                  : eventListTypedEntry(pointer) || gridTypedEntry(pointer) ||
+                                                        isLowerPanelTypedEntry(pointer);
     bool delay = programValues().preferences.allowDoubleClicks && typedEntry;
     int code = clickDue(homeView().click, systemMs(), delay);
     if (code != 0) clickAtPoint(window, pointer, code);
     mixerTick(window);
-    // The lower panel stays in sight beside the mixer.
-    if (!modalOpen() && programValues().view != View::editor) {
+    // The lower panel stays in sight beside the mixer and the editors.
+    if (!modalOpen()) {
         Canvas* canvas = windowCanvas(window);
         refreshLiveDisplays(canvas, homeView().panels);
         if (programValues().view == View::home) {
@@ -209,6 +226,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
         case Message::Command: dispatchCommand(window, static_cast<int>(wParam)); return 0;
         case Message::Timer:
             if (wParam == kMainTimerId) handleTimer(window);
+            if (wParam == kSessionTimerId) sessionTick(window);
             return 0;
         case Message::VerticalScroll:
             handleVerticalScroll(window, static_cast<ScrollRequest>(wParam), static_cast<int>(lParam));

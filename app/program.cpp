@@ -1,8 +1,10 @@
 #include "app/program.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/session.h"
 #include "app/settings_binding.h"
 #include "app/shell_state.h"
 #include "app/shutdown.h"
@@ -37,13 +39,17 @@ Window* startProgram(const std::string& commandLine) {
         messageBox(nullptr, kAlreadyRunningMessage, kProgramTitle, kMbOk | kMbIconExclamation);
         return nullptr;
     }
+    if (joinSession()) shell().fileToOpen = shell().sessionSong;
     std::string here = currentDirectory();
     shell().settingsPath = inDirectory(here, "TAVELO.SET");
     shell().screen = screenSize();
     shell().windowRectangle = {0, 0, shell().screen.width, shell().screen.height};
     for (std::string& folder : shell().folders) folder = here;
 
-    EngineStart start = startEngine(loadSettings);
+    EngineStart start = startEngine([](SequencerState& state) {
+        loadSettings(state);
+        std::snprintf(state.clientName, sizeof state.clientName, "%s", sessionClientId().c_str());
+    });
     programValues().state = start.state;
     shell().engineStarted = true;
     if (start.error != 0) {

@@ -12,6 +12,10 @@ struct PopupMenu;
 constexpr int kRecentFileMax = kRecentFileCount;
 constexpr int kMainTimerId = 1;
 constexpr int kMainTimerMs = 10;
+// The session manager is heard on a timer of its own: timer 1 waits while its own message
+// boxes are open.
+constexpr int kSessionTimerId = 2;
+constexpr int kSessionTimerMs = 20;
 
 // What the shell keeps between messages: the window, files and folders, the settings as
 // read, the screen and the start-up bookkeeping.
@@ -21,6 +25,8 @@ struct ShellState {
     std::string songName = "UNTITLED.SNG";
     std::string settingsPath;
     std::string helpPath;
+    std::string sessionSong;   // under a session manager: the instance's song file, else ""
+    std::string sessionTitle;  // and the name the session manager shows for it
     std::array<std::string, kFolderCount> folders;  // indexed by RememberedFolder
     Settings settings{};                             // as read; the channel lists live here
     std::array<std::string, kRecentFileMax> recentStaging;

@@ -22,6 +22,13 @@
 #include "song/system_texts.h"
 
 void closeRequest(Window* window) {
+    // Under a session the song goes to the session's folder: nothing to ask.
+    if (!shell().sessionSong.empty()) {
+        if (!saveSongCommand(window)) return;
+        stopForClose();
+        destroyWindow(window);
+        return;
+    }
     int answer = messageBox(window, kCloseQuestion, kProgramTitle, kMbYesNoCancel | kMbIconQuestion);
     if (answer == kIdCancel) return;
     if (answer == kIdYes && !saveSongCommand(window)) return;

@@ -12,6 +12,7 @@
 #include "app/autosave.h"
 #include "app/file_choice.h"
 #include "app/recent_files.h"
+#include "app/settings_binding.h"
 #include "app/shell_state.h"
 #include "driver/state/engine_lock.h"
 #include "editors/home/home_view.h"
@@ -80,9 +81,11 @@ void showImportMessages(Window* window, const MidiImportResult& result) {
     }
 }
 
+// Under a session the song, whatever was loaded into it, stays the session's own file.
 void takeName(Window* window, const std::string& title, const std::string& songName) {
-    setTitle(window, title);
-    shell().songName = songName;
+    const bool session = !shell().sessionSong.empty();
+    setTitle(window, session ? shell().sessionTitle : title);
+    shell().songName = session ? shell().sessionSong : songName;
 }
 
 // After a file became the song: title, song name and the recent list.
@@ -216,8 +219,24 @@ void loadSongCommand(Window* window) {
     afterNewSong(window, true);
 }
 
+std::string saveSessionSong(Window* window) {
+    SequencerState& state = *programValues().state;
+    if (state.recording.load()) return kCantWhileRecordingMessage;
+    releaseAllNotes(state);
+    BusyCursor busy;
+    FileResult result = saveSongFile(state, programValues().timebase, programValues().values, shell().sessionSong.c_str());
+    if (!result.done) return result.message.empty() ? "Can't write " + shell().sessionSong : result.message;
+    saveSettings(window);
+    return "";
+}
+
 bool saveSongCommand(Window* window) {
     if (refusedWhileRecording(window)) return false;
+    if (!shell().sessionSong.empty()) {
+        const std::string failure = saveSessionSong(window);
+        if (!failure.empty()) messageBox(window, failure, kProgramTitle, kMbOk | kMbIconError);
+        return failure.empty();
+    }
     releaseAllNotes(*programValues().state);
     setFileKind(kSongFileKind);
     std::string fileName = shell().songName, fileTitle;

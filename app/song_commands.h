@@ -20,6 +20,9 @@ void loadStartupSong(Window* window, const std::string& commandLine);
 bool restoreRecoveredSong(Window* window, const std::string& path);
 
 void loadSongCommand(Window* window);
+// Writes the song and the settings to the session's folder without questions; "" when done,
+// else the reason.
+std::string saveSessionSong(Window* window);
 // False when the save was abandoned or failed.
 bool saveSongCommand(Window* window);
 void loadMidiCommand(Window* window);

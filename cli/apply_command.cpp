@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "cli/apply_arguments.h"
 #include "cli/commands.h"
+#include "cli/sized_song.h"
 #include "cli/song_loading.h"
 #include "files/pattern_track_files.h"
 #include "functions/check_track/check_track.h"
@@ -25,7 +27,6 @@
 #include "functions/tempo_process/tempo_process.h"
 #include "functions/track_function/tick_range.h"
 #include "functions/track_copy/track_copy.h"
-#include "program/function_locators.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "transport/quantize.h"
@@ -33,7 +34,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tavelo-cli apply IN OUT [--pattern P] [--track T] FUNCTION [NAME=VALUE ...]\n";
+    "usage: tavelo-cli apply IN OUT [--pattern P] [--track T] [--memory N] FUNCTION [NAME=VALUE|FLAG ...]\n";
 
 // What a function works on: the song, the current pattern and track, the parameters given.
 struct Apply {
@@ -42,8 +43,10 @@ struct Apply {
     int pattern;
     int track;
     std::vector<std::pair<std::string, std::string>> parameters;
-    int32_t left = functionLocators.left;
-    int32_t right = functionLocators.right;
+    int32_t left = 0;  // from= alone runs to the song's end, to= alone from its start
+    int32_t right = int32_t(kLastTick);
+    bool hasFrom = false;
+    bool hasTo = false;
     bool betweenLocators = false;
     std::optional<TrackArgument> destination;
     std::string error;  // a parameter that could not be read
@@ -66,25 +69,53 @@ int refuse(const char* message) {
     return 1;
 }
 
-void range(Apply& a, const char* name, int low, int high, int& from, int& to, int shownBase = 0) {
+// A question the window would ask, not answered on the command line: the flag answers it.
+int unanswered(const char* question, const char* flag) {
+    printMessage(question);
+    printMessage(std::string("(the window asks this; give ") + flag + " to answer yes)");
+    return 1;
+}
+
+void range(Apply& a, const char* name, int low, int high, int& from, int& to, int shownBase = 0, bool notes = false) {
     const std::string* text = a.value(name);
     if (!text) return;
-    const std::optional<RangeArgument> r = parseRangeArgument(*text, low + shownBase, high + shownBase);
-    if (!r) return a.fail(std::string(name) + "= takes a range A-B");
+    const std::optional<RangeArgument> r = notes ? parseNoteRangeArgument(*text)
+                                                 : parseRangeArgument(*text, low + shownBase, high + shownBase);
+    if (!r) return a.fail(std::string(name) + "= takes a range A-B" + (notes ? " of notes (60 or C4)" : ""));
     from = r->from - shownBase;
     to = r->to - shownBase;
 }
 
-EventCondition conditionOf(Apply& a) {
+// Whether a type's first byte is a note (Note Off, Note, P-Press), shown as note names.
+bool noteType(int type) { return type >= kTypeNoteOff && type <= kTypeNote + 1; }
+
+// The event types each dialog offers: Delete and Keep all but Note Off, Transform the channel
+// types (All Events there changes what All Chan Events does: texts and sysex never change).
+bool typeOffered(EventFunction function, int type) {
+    if (function == EventFunction::transform) return type <= kLastTransformType;
+    return type != kTypeNoteOff;
+}
+
+EventCondition conditionOf(Apply& a, EventFunction function, const char* name) {
     EventCondition c;
     c.type = kTypeNote;
     if (const std::string* type = a.value("type")) {
         const std::optional<int> index = parseEventType(*type);
         if (!index) a.fail("type= takes an event type");
+        else if (!typeOffered(function, *index)) a.fail(std::string(name) + " takes no type=" + *type + " (its dialog does not offer it)");
         else c.type = *index;
     }
+    // A range the type does not test would be ignored, as its dialog field shows " - ".
+    const bool channelUsed = c.type < kTypeText;
+    const bool data1Used = c.type >= kTypeNoteOff && c.type < kTypeText;
+    const bool data2Used = data1Used && c.type != kTypeProgram && c.type != kTypeChannelPressure;
+    const std::pair<const char*, bool> used[] = {{"channel", channelUsed}, {"data1", data1Used}, {"data2", data2Used},
+                                                 {"shorter", c.type == kTypeNote}, {"longer", c.type == kTypeNote}};
+    for (const auto& [field, isUsed] : used)
+        if (!isUsed && a.has(field)) a.fail(std::string("this type has no ") + field + "= to test");
+    if (a.has("shorter") && a.has("longer")) a.fail("give shorter= or longer=, not both");
     range(a, "channel", 0, 15, c.channelFrom, c.channelTo, 1);
-    range(a, "data1", 0, 127, c.data1From, c.data1To);
+    range(a, "data1", 0, 127, c.data1From, c.data1To, 0, noteType(c.type));
     range(a, "data2", 0, 127, c.data2From, c.data2To);
     for (const char* name : {"shorter", "longer"}) {
         const std::string* text = a.value(name);
@@ -98,11 +129,12 @@ EventCondition conditionOf(Apply& a) {
 }
 
 // A result byte or channel: a number, keep, or swap.
-int resultValue(Apply& a, const char* name, int low, int high, bool swapAllowed, int shownBase = 0) {
+int resultValue(Apply& a, const char* name, int low, int high, bool swapAllowed, int shownBase = 0, bool notes = false) {
     const std::string* text = a.value(name);
     if (!text || *text == "keep") return kKeepValue;
     if (swapAllowed && *text == "swap") return kSwapValue;
-    const std::optional<int> value = parseNumberArgument(*text, low + shownBase, high + shownBase);
+    const std::optional<int> value =
+        notes ? parseNoteArgument(*text) : parseNumberArgument(*text, low + shownBase, high + shownBase);
     if (!value) a.fail(std::string(name) + "= takes a number, keep" + (swapAllowed ? " or swap" : ""));
     return value.value_or(kKeepValue + shownBase) - shownBase;
 }
@@ -130,39 +162,40 @@ TransformResult resultOf(Apply& a) {
             r.type = *index;
     }
     r.channel = resultValue(a, "result-channel", 0, 15, false, 1);
-    r.data1 = resultValue(a, "result-data1", 0, 127, true);
+    r.data1 = resultValue(a, "result-data1", 0, 127, true, 0, noteType(r.type));
     r.data2 = resultValue(a, "result-data2", 0, 127, true);
     processOf(a, "process1", r.operator1, r.value1);
     processOf(a, "process2", r.operator2, r.value2);
     return r;
 }
 
-// The range of a function with from= and to=: none when the right locator lies before the left.
-std::optional<TickRange> rangeOf(const Apply& a) { return locatorRange(a.betweenLocators, a.left, a.right); }
+// The whole track, or between the locators (checked in order before any function runs).
+TickRange rangeOf(const Apply& a) {
+    return a.betweenLocators ? TickRange{uint32_t(a.left), uint32_t(a.right)} : TickRange{0, kLastTick};
+}
 
-int eventFunction(Apply& a, EventFunction function) {
-    const EventCondition condition = conditionOf(a);
+int eventFunction(Apply& a, EventFunction function, const char* name) {
+    const EventCondition condition = conditionOf(a, function, name);
     const TransformResult result = resultOf(a);
     if (!a.error.empty()) return std::fprintf(stderr, "%s\n", a.error.c_str()), 2;
     if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
     SequencerState& state = a.song.state;
     if (const char* refusal = eventFunctionRefusal(state, a.pattern, a.track)) return refuse(refusal);
-    const std::optional<TickRange> range = rangeOf(a);
-    if (!range) return 0;
+    const TickRange range = rangeOf(a);
     if (function == EventFunction::transform) {
-        transform(state, condition, result, range->from, range->to, a.pattern, a.track);
+        transform(state, condition, result, range.from, range.to, a.pattern, a.track);
         checkTrack(state, a.pattern, a.track);
         return 0;
     }
     const bool keep = function == EventFunction::keep;
-    if (!deleteOrKeep(state, condition, keep, range->from, range->to, a.pattern, a.track))
+    if (!deleteOrKeep(state, condition, keep, range.from, range.to, a.pattern, a.track))
         return refuse(kNotEnoughMemoryText);
     return 0;
 }
 
-int deleteEvents(Apply& a) { return eventFunction(a, EventFunction::remove); }
-int keepEvents(Apply& a) { return eventFunction(a, EventFunction::keep); }
-int transformEvents(Apply& a) { return eventFunction(a, EventFunction::transform); }
+int deleteEvents(Apply& a) { return eventFunction(a, EventFunction::remove, "delete"); }
+int keepEvents(Apply& a) { return eventFunction(a, EventFunction::keep, "keep"); }
+int transformEvents(Apply& a) { return eventFunction(a, EventFunction::transform, "transform"); }
 
 int checkTrackFunction(Apply& a) {
     if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
@@ -196,11 +229,10 @@ int modifyFunction(Apply& a) {
     }
     if (!a.error.empty()) return std::fprintf(stderr, "%s\n", a.error.c_str()), 2;
     if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
-    const std::optional<TickRange> range = rangeOf(a);
-    if (!range) return 0;
+    const TickRange range = rangeOf(a);
     const SongProgramValues& v = a.song.values;
     const QuantizeSettings quantize{QuantizeMethod::tight, v.quantizeStrength, v.swingFactor};
-    modifyTrack(a.song.state, s, quantize, range->from, range->to, a.pattern, a.track);
+    modifyTrack(a.song.state, s, quantize, range.from, range.to, a.pattern, a.track);
     return 0;
 }
 
@@ -220,9 +252,8 @@ int lengthFunction(Apply& a) {
     const std::optional<int> ticks = ticksOf(a, 0);
     if (!operation || !ticks) return std::fprintf(stderr, "length takes op=min|max|add|sub|fixed ticks=N\n"), 2;
     if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
-    const std::optional<TickRange> range = rangeOf(a);
-    if (!range) return 0;
-    changeNoteLength(a.song.state, *operation, uint32_t(*ticks), range->from, range->to, a.pattern, a.track);
+    const TickRange range = rangeOf(a);
+    changeNoteLength(a.song.state, *operation, uint32_t(*ticks), range.from, range.to, a.pattern, a.track);
     return 0;
 }
 
@@ -243,13 +274,12 @@ bool reported(MeasuresResult result) {
 int measuresFunction(Apply& a, bool remove) {
     const std::string* scope = a.value("scope");
     const bool valid = !scope || *scope == "all" || *scope == "track";
-    if (!a.betweenLocators || !valid)
+    if (!valid)
         return std::fprintf(stderr, "%s-measures takes from=POS to=POS [scope=all|track] [tempo] [signature]\n",
                             remove ? "delete" : "insert"),
                2;
     const bool currentTrack = scope && *scope == "track";
     if (currentTrack && !a.slot().hasData) return refuse(kNoDataOnTrackMessage);
-    if (a.right < a.left) return refuse(kLocatorsReversedMessage);
     SequencerState& state = a.song.state;
     const uint32_t from = uint32_t(a.left);
     const uint32_t to = uint32_t(a.right);
@@ -279,7 +309,8 @@ std::optional<CopyMode> modeOf(Apply& a) {
 
 int copyTrackFunction(Apply& a) {
     const std::optional<CopyMode> mode = modeOf(a);
-    if (!a.destination || !mode) return std::fprintf(stderr, "copy-track takes to=P.T [mode=whole|part|extract]\n"), 2;
+    if (!a.destination || !mode)
+        return std::fprintf(stderr, "copy-track takes to=P.T [mode=whole|part|extract] [merge]\n"), 2;
     SequencerState& state = a.song.state;
     const TrackRef source{a.pattern, a.track};
     const TrackRef destination{a.destination->pattern, a.destination->track};
@@ -287,7 +318,9 @@ int copyTrackFunction(Apply& a) {
     const PartCopy part{source, destination, a.left, a.right, *mode};
     const bool whole = *mode == CopyMode::whole;
     bool done = false;
-    if (trackSlot(state, destination.pattern, destination.track).hasData)
+    const bool ontoData = trackSlot(state, destination.pattern, destination.track).hasData;
+    if (ontoData && !a.has("merge")) return unanswered(whole ? kMergeTracksQuestion : kMergeCopiedPartQuestion, "merge");
+    if (ontoData)
         done = whole ? mergeTracks(state, source, destination, true) : mergeCopiedPart(state, part, true);
     else
         done = whole ? copyWholeTrack(state, source, destination) : copyPart(state, part);
@@ -311,13 +344,14 @@ int segmentFunction(Apply& a, bool wholePattern) {
     std::optional<int> copies = 1;
     if (const std::string* text = a.value("copies")) copies = parseNumberArgument(*text, 1, 99);
     if (!a.destination || !at || !copies)
-        return std::fprintf(stderr, "%s takes to=%s at=POS [copies=N] [replace]\n",
+        return std::fprintf(stderr, "%s takes to=%s at=POS [copies=N] [replace] [overlap]\n",
                             wholePattern ? "copy-pattern-segment" : "copy-segment", wholePattern ? "P" : "P.T"),
                2;
     SequencerState& state = a.song.state;
     SegmentCopy segment{{a.pattern, a.track}, {a.destination->pattern, a.destination->track}, a.left, a.right,
                         int32_t(*at), *copies, a.has("replace")};
     if (const char* refusal = copySegmentRefusal(state, segment, wholePattern)) return refuse(refusal);
+    if (segmentOverlaps(segment, wholePattern) && !a.has("overlap")) return unanswered(kOverlapQuestion, "overlap");
     if (!wholePattern) {
         if (!copySegment(state, segment)) return refuse(kNotEnoughMemoryText);
     } else {
@@ -356,10 +390,10 @@ int remixChannelFunction(Apply& a) { return remixFunction(a, false); }
 
 int mirrorFunction(Apply& a) {
     const std::string* note = a.value("note");
-    const std::optional<int> mirrorNote = note ? parseNumberArgument(*note, 0, 127) : std::nullopt;
+    const std::optional<int> mirrorNote = note ? parseNoteArgument(*note) : std::nullopt;
     std::optional<int> excluded = 10;
     if (const std::string* text = a.value("exclude")) excluded = parseNumberArgument(*text, 1, 16);
-    if (!mirrorNote || !excluded) return std::fprintf(stderr, "mirror takes note=0..127 [exclude=1..16]\n"), 2;
+    if (!mirrorNote || !excluded) return std::fprintf(stderr, "mirror takes note=0..127 or a name (C4 = 60) [exclude=1..16]\n"), 2;
     if (!a.slot().hasData) return refuse(kNoDataOnTrackMessage);
     mirrorPitches(a.song.state, a.pattern, a.track, {*mirrorNote, a.has("exclude"), *excluded - 1});
     return 0;
@@ -388,69 +422,137 @@ int rampTempoFunction(Apply& a) {
     const char* names[2] = {"start", "end"};
     for (int i = 0; i < 2; ++i)
         if (const std::string* text = a.value(names[i])) tempos[i] = parseNumberArgument(*text, kSlowestTempo, kFastestTempo);
-    if (!a.betweenLocators || !tempos[0] || !tempos[1])
+    if (!tempos[0] || !tempos[1])
         return std::fprintf(stderr, "ramp-tempo takes from=POS to=POS start=25..250 end=25..250\n"), 2;
     rampTempos(a.song.state, {*tempos[0], uint32_t(a.left), *tempos[1], uint32_t(a.right)});
     return 0;
 }
 
 enum class Destination { none, track, pattern, patternAndLocators };
+// Whether the function works between the function locators: not at all (the whole track or
+// pattern), when from= or to= is given, or only so.
+enum class Locators { none, optional, required };
 
 struct ApplyFunction {
     const char* name;
     int (*run)(Apply& a);
     Destination destination;  // what to= names besides the right locator
-    const char* names;         // the parameters it takes besides from= and to=
-    const char* help;
+    Locators locators;
+    const char* names;        // the parameters and flags it takes besides from= and to=
+    const char* parameters;   // for the help
+    const char* dialog;       // the window's dialog or command it matches
+    const char* help;         // what it does, its defaults
 };
+
+// The condition delete and keep share.
+constexpr const char* kConditionNames = " type channel data1 data2 shorter longer ";
+constexpr const char* kConditionParameters = "[type=T] [channel=A-B] [data1=A-B] [data2=A-B] [shorter=N|longer=N]";
 
 const ApplyFunction kFunctions[] = {
-    {"copy-track", copyTrackFunction, Destination::track, " mode ", "to=P.T [mode=whole|part|extract]"},
-    {"copy-pattern", copyPatternFunction, Destination::pattern, " ", "to=P"},
-    {"copy-segment", copySegmentFunction, Destination::track, " at copies replace ", "to=P.T at=POS [copies=N] [replace]"},
-    {"copy-pattern-segment", copyPatternSegmentFunction, Destination::patternAndLocators, " at copies replace ",
-     "to=P at=POS [copies=N] [replace]"},
-    {"delete", deleteEvents, Destination::none, " type channel data1 data2 shorter longer ",
-     "[type=T] [channel=A-B] [data1=A-B] [data2=A-B] [shorter=N|longer=N]"},
-    {"keep", keepEvents, Destination::none, " type channel data1 data2 shorter longer ",
-     "[type=T] [channel=A-B] [data1=A-B] [data2=A-B] [shorter=N|longer=N]"},
-    {"transform", transformEvents, Destination::none,
+    {"copy-track", copyTrackFunction, Destination::track, Locators::optional, " mode merge ",
+     "to=P.T [mode=whole|part|extract] [merge]", "Copy Track",
+     "the current track onto track T of pattern P [mode=whole; part with\n"
+     "locators]; onto a track with data only with merge, which empties the source\n"
+     "as the window's merge does"},
+    {"copy-pattern", copyPatternFunction, Destination::pattern, Locators::none, " ", "to=P", "Copy Pattern",
+     "the current pattern onto pattern P"},
+    {"copy-segment", copySegmentFunction, Destination::track, Locators::required, " at copies replace overlap ",
+     "to=P.T at=POS [copies=N] [replace] [overlap]", "Copy Track Segment",
+     "the part between the locators to POS of track P.T [copies=1]; overlap answers\n"
+     "\"Segment overlaps! Do you want this?\""},
+    {"copy-pattern-segment", copyPatternSegmentFunction, Destination::patternAndLocators, Locators::required,
+     " at copies replace overlap ", "to=P at=POS [copies=N] [replace] [overlap]", "Copy Pattern Segment",
+     "the same for the 24 tracks of the current pattern into pattern P"},
+    {"delete", deleteEvents, Destination::none, Locators::optional, kConditionNames, kConditionParameters, "Delete Events",
+     "removes the events that meet the condition [type=note, every channel and value]"},
+    {"keep", keepEvents, Destination::none, Locators::optional, kConditionNames, kConditionParameters, "Keep Events",
+     "removes every event that does not meet the condition [as delete]"},
+    {"transform", transformEvents, Destination::none, Locators::optional,
      " type channel data1 data2 result-type result-channel result-data1 result-data2 process1 process2 ",
-     "[type=T] [channel=A-B] [data1=A-B] [data2=A-B] [result-type=T|keep] [result-channel=N|keep]\n"
-     "                          [result-data1=N|keep|swap] [result-data2=N|keep|swap] [process1=+N|-N|%N] "
-     "[process2=...]"},
-    {"check-track", checkTrackFunction, Destination::none, " ", ""},
-    {"modify", modifyFunction, Destination::none, " channel transpose velocity compress quantize ",
-     "[channel=N] [transpose=N] [velocity=N] [compress=N] [quantize=Q|no]"},
-    {"length", lengthFunction, Destination::none, " op ticks ", "op=min|max|add|sub|fixed ticks=N"},
-    {"push", pushFunction, Destination::none, " ticks ", "ticks=N (negative: backward)"},
-    {"insert-measures", insertMeasuresFunction, Destination::none, " scope tempo signature ",
-     "from=POS to=POS [scope=all|track] [tempo] [signature]"},
-    {"delete-measures", deleteMeasuresFunction, Destination::none, " scope tempo signature ",
-     "from=POS to=POS [scope=all|track] [tempo] [signature]"},
-    {"check-overlap", checkOverlapFunction, Destination::none, " ", ""},
-    {"mixdown", mixdownFunction, Destination::none, " ", "(the pattern's tracks into its lowest)"},
-    {"remix-note", remixNoteFunction, Destination::none, " ", "(one empty track a note number)"},
-    {"remix-channel", remixChannelFunction, Destination::none, " ", "(one empty track a channel)"},
-    {"mirror", mirrorFunction, Destination::none, " note exclude ", "note=N [exclude=CH]"},
-    {"reverse", reverseFunction, Destination::none, " ", "(the notes' pitches in reverse order)"},
-    {"scale-tempo", scaleTempoFunction, Destination::none, " percent ", "percent=N"},
-    {"ramp-tempo", rampTempoFunction, Destination::none, " start end ", "from=POS to=POS start=BPM end=BPM"},
+     "[type=T] [channel=A-B] [data1=A-B] [data2=A-B] [result-type=T|keep]\n"
+     "                          [result-channel=N|keep] [result-data1=N|keep|swap] [result-data2=N|keep|swap]\n"
+     "                          [process1=+N|-N|%N] [process2=+N|-N|%N]",
+     "Transform Events",
+     "changes the events that meet the condition, each note once, then checks the track\n"
+     "[type=note, every result keep, no process]"},
+    {"check-track", checkTrackFunction, Destination::none, Locators::none, " ", "", "Check Track",
+     "pairs every note-on with its note-off again and removes duplicates"},
+    {"modify", modifyFunction, Destination::none, Locators::optional, " channel transpose velocity compress quantize ",
+     "[channel=N] [transpose=N] [velocity=N] [compress=N] [quantize=Q|no]", "Modify Track",
+     "writes the rows given into the events [every row off]"},
+    {"length", lengthFunction, Destination::none, Locators::optional, " op ticks ", "op=min|max|add|sub|fixed ticks=N",
+     "Change Note Length", "sets, limits or changes the length of every note"},
+    {"push", pushFunction, Destination::none, Locators::none, " ticks ", "ticks=N", "Push Track",
+     "moves the whole track N ticks later (negative: earlier)"},
+    {"insert-measures", insertMeasuresFunction, Destination::none, Locators::required, " scope tempo signature ",
+     "[scope=all|track] [tempo] [signature]", "Insert Measures",
+     "opens a gap between the locators in the pattern's tracks [scope=all]; tempo and signature\n"
+     "move those tracks too"},
+    {"delete-measures", deleteMeasuresFunction, Destination::none, Locators::required, " scope tempo signature ",
+     "[scope=all|track] [tempo] [signature]", "Delete Measures", "cuts the stretch between the locators out [as insert]"},
+    {"check-overlap", checkOverlapFunction, Destination::none, Locators::none, " ", "", "Check Note Overlap",
+     "ends every note before the next note of its key begins"},
+    {"mixdown", mixdownFunction, Destination::none, Locators::none, " ", "", "Mixdown 24 Tracks",
+     "merges the current pattern's tracks into its lowest track with data"},
+    {"remix-note", remixNoteFunction, Destination::none, Locators::none, " ", "", "Remix By Note Number",
+     "spreads the current track over empty tracks, one a note number"},
+    {"remix-channel", remixChannelFunction, Destination::none, Locators::none, " ", "", "Remix By Channel",
+     "spreads the current track over empty tracks, one a channel"},
+    {"mirror", mirrorFunction, Destination::none, Locators::none, " note exclude ", "note=N [exclude=CH]",
+     "Mirror Pitches", "mirrors every note's pitch around note N [no channel excluded]"},
+    {"reverse", reverseFunction, Destination::none, Locators::none, " ", "", "Reverse Pitches",
+     "gives the notes their pitches in reverse order"},
+    {"scale-tempo", scaleTempoFunction, Destination::none, Locators::none, " percent ", "percent=N",
+     "Tempo Track Editor: scale", "changes every tempo of the tempo track by N percent"},
+    {"ramp-tempo", rampTempoFunction, Destination::none, Locators::required, " start end ", "start=BPM end=BPM",
+     "Tempo Track Editor: ramp", "tempos from start to end between the locators"},
 };
 
-int help() {
+constexpr const char* kApplyHelp =
+    "IN and OUT are song (.SNG) or MIDI files. Options may stand anywhere: --pattern 1..17 and\n"
+    "--track 1..24 name the current pattern and track [1 and 1]; --memory N sets the event pool\n"
+    "(N thousand events; by default it fits IN with room for the function).\n"
+    "OUT holds everything IN held, changed only by the function. A MIDI OUT holds every track with\n"
+    "data of patterns 1 to 17, one track chunk each in pattern and track order after a conductor\n"
+    "chunk; read back, they fill the tracks from pattern 1 track 1 on, 24 to a pattern. A song a\n"
+    "MIDI file cannot hold (more than 65 tracks, a track's mute, transpose, loop, delay, velocity,\n"
+    "compression, quantize or port B) is refused: write a .SNG.\n"
+    "Locators: the functions marked [from= to=] work between the function locators from=POS and\n"
+    "to=POS when one is given (from= alone: to the song's end; to= alone: from its start), and\n"
+    "the left must lie before the right; those marked from= to= need them; the others work on\n"
+    "the whole track or pattern and refuse them.\n"
+    "POS is BAR:BEAT:UNIT:TICK as dump shows it (units of 48 ticks, units and ticks from 1) or\n"
+    "BAR[:BEAT[:TICK]] (the tick from 0, 192 to a quarter); a part out of its range is an error.\n"
+    "Where to= also names a pattern, write a bar alone as BAR:1.\n"
+    "Notes are numbers 0..127 or names (C4 = 60, C#4, C-1 .. G9); channels count from 1;\n"
+    "lengths and amounts are ticks. Event types: all chan noteoff note ppress control program\n"
+    "cpress pitchwheel text sysex; delete and keep take all but noteoff, transform all to pitchwheel.\n"
+    "A question the window asks is answered only by its flag (merge, overlap); without it the\n"
+    "run stops with the question. Questions that only confirm the function (\"Check track?\",\n"
+    "\"This operation can't be undone!\") are answered by running it.\n"
+    "Exit status: 0 done; 1 refused or failed (the program's message, no OUT written);\n"
+    "2 wrong arguments.\n";
+
+void functionHelp(const ApplyFunction& f) {
+    const char* locators = f.locators == Locators::required ? "from=POS to=POS "
+                           : f.locators == Locators::optional ? "[from= to=] "
+                                                              : "";
+    std::string line = std::string("  ") + f.name + std::string(std::max<size_t>(1, 24 - std::strlen(f.name)), ' ') +
+                       locators + f.parameters;
+    while (line.back() == ' ') line.pop_back();
+    std::printf("%s\n                          %s: ", line.c_str(), f.dialog);
+    for (const char* c = f.help; *c; ++c) {
+        std::putchar(*c);
+        if (*c == '\n') std::printf("                          ");
+    }
+    std::printf("\n");
+}
+
+int help(const ApplyFunction* only) {
     std::printf("%s", kUsage);
-    std::printf(
-        "IN and OUT are song (.SNG) or MIDI files; --pattern 1..17 and --track 1..24 name the current\n"
-        "pattern and track (default 1 and 1). Every function takes from=POS and to=POS, the function\n"
-        "locators (POS is BAR[:BEAT[:TICK]], ticks at 192 a quarter; write a bar alone as BAR:1 where to=\n"
-        "also names a pattern); with them the function works between the locators.\n"
-        "Event types: all chan noteoff note ppress control program cpress pitchwheel text sysex.\n"
-        "Channels count from 1; lengths and amounts are ticks. A row of modify is switched on by\n"
-        "giving its value. The measure functions change the tempo and signature tracks at the\n"
-        "same positions as the pattern. Every question is answered Yes;\n"
-        "a refusal prints the program's message, exits 1 and writes no OUT.\n\nFunctions:\n");
-    for (const ApplyFunction& f : kFunctions) std::printf("  %-22s%s\n", f.name, f.help);
+    if (only) return functionHelp(*only), 0;
+    std::printf("%s\nFunctions (the window's dialog or command; defaults in brackets):\n", kApplyHelp);
+    for (const ApplyFunction& f : kFunctions) functionHelp(f);
     return 0;
 }
 
@@ -465,70 +567,108 @@ bool namesDestination(Destination destination, const std::string& value) {
     return false;
 }
 
-// Splits NAME=VALUE arguments; from= and to= are read as locators or the destination.
-bool readParameters(Apply& a, const ApplyFunction& function, int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const size_t equals = argument.find('=');
-        const std::string name(argument.substr(0, equals));
-        const std::string value(equals == std::string_view::npos ? "" : argument.substr(equals + 1));
+// Splits NAME=VALUE arguments and flags; from= and to= are read as locators or the destination.
+bool readParameters(Apply& a, const ApplyFunction& function, const std::vector<const char*>& arguments) {
+    for (const char* argument : arguments) {
+        const std::string_view text = argument;
+        const size_t equals = text.find('=');
+        const std::string name(text.substr(0, equals));
+        const std::string value(equals == std::string_view::npos ? "" : text.substr(equals + 1));
         if (name == "to" && namesDestination(function.destination, value)) {
             const bool withTrack = function.destination == Destination::track;
             a.destination = parseTrackArgument(value, withTrack);
             if (!a.destination)
                 return std::fprintf(stderr, "to=%s names no %s\n", value.c_str(), withTrack ? "track P.T" : "pattern"), false;
         } else if (name == "from" || name == "to") {
+            if (function.locators == Locators::none)
+                return std::fprintf(stderr, "%s works on the whole %s: it takes no from= or to=\n", function.name,
+                                    function.destination == Destination::pattern ? "pattern" : "track"),
+                       false;
+            bool& given = name == "from" ? a.hasFrom : a.hasTo;
             const std::optional<uint32_t> t = parsePositionArgument(a.song.state, value);
-            if (!t) return std::fprintf(stderr, "%s=%s is no position BAR[:BEAT[:TICK]]\n", name.c_str(), value.c_str()), false;
+            if (given || !t)
+                return std::fprintf(stderr, "%s=%s is no position BAR:BEAT:UNIT:TICK or BAR[:BEAT[:TICK]] (or given twice)\n",
+                                    name.c_str(), value.c_str()),
+                       false;
             (name == "from" ? a.left : a.right) = int32_t(*t);
-            a.betweenLocators = true;
+            given = true;
         } else if (std::strstr(function.names, (" " + name + " ").c_str())) {
+            if (a.has(name.c_str())) return std::fprintf(stderr, "%s= is given twice\n", name.c_str()), false;
             a.parameters.emplace_back(name, value);
         } else {
             return std::fprintf(stderr, "%s takes no %s\n", function.name, name.c_str()), false;
         }
     }
+    a.betweenLocators = a.hasFrom || a.hasTo;
+    if (function.locators == Locators::required && !a.betweenLocators)
+        return std::fprintf(stderr, "%s works between the locators: give from=POS and to=POS\n", function.name), false;
     return true;
 }
+
+const ApplyFunction* functionNamed(const char* name) {
+    for (const ApplyFunction& f : kFunctions)
+        if (std::strcmp(name, f.name) == 0) return &f;
+    return nullptr;
+}
+
+bool helpOption(const char* argument) { return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0; }
 
 }  // namespace
 
 int applyCommand(int argc, char** argv) {
-    if (argc >= 1 && std::strcmp(argv[0], "--help") == 0) return help();
-    const char* positional[3] = {};
-    int given = 0;
+    std::vector<const char*> positional;
+    std::vector<const char*> parameters;
     int pattern = 1;
     int track = 1;
-    int i = 0;
-    for (; i < argc && given < 3; ++i) {
-        const bool option = std::strcmp(argv[i], "--pattern") == 0 || std::strcmp(argv[i], "--track") == 0;
-        if (option) {
+    PoolChoice pool{std::nullopt, 2};  // room for the input and as much again
+    bool wantsHelp = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (helpOption(argv[i])) {
+            wantsHelp = true;
+        } else if (argument == "--pattern" || argument == "--track") {
+            const bool isPattern = argument == "--pattern";
             const std::optional<int> n =
-                i + 1 < argc ? parseNumberArgument(argv[i + 1], 1, argv[i][2] == 'p' ? kParallelPattern + 1 : kTracksPerPattern)
+                i + 1 < argc ? parseNumberArgument(argv[i + 1], 1, isPattern ? kParallelPattern + 1 : kTracksPerPattern)
                              : std::nullopt;
-            if (!n) return std::fprintf(stderr, "%s takes a number from 1 to %d\n", argv[i], argv[i][2] == 'p' ? 17 : 24), 2;
-            (argv[i][2] == 'p' ? pattern : track) = *n;
+            if (!n) return std::fprintf(stderr, "%s takes a number from 1 to %d\n", argv[i], isPattern ? 17 : 24), 2;
+            (isPattern ? pattern : track) = *n;
             ++i;
+        } else if (argument == "--memory") {
+            pool.segments = i + 1 < argc ? memoryArgument(argv[i + 1]) : std::nullopt;
+            if (!pool.segments) return std::fprintf(stderr, "--memory takes a number of thousands of events\n"), 2;
+            ++i;
+        } else if (argument.starts_with("--")) {
+            return std::fprintf(stderr, "%sno option %s (tavelo-cli apply --help)\n", kUsage, argv[i]), 2;
+        } else if (positional.size() < 3) {
+            positional.push_back(argv[i]);
         } else {
-            positional[given++] = argv[i];
+            parameters.push_back(argv[i]);
         }
     }
-    if (given < 3) return std::fprintf(stderr, "%s", kUsage), 2;
     const ApplyFunction* function = nullptr;
-    for (const ApplyFunction& f : kFunctions)
-        if (std::strcmp(positional[2], f.name) == 0) function = &f;
+    for (const char* word : positional)
+        if (!function) function = functionNamed(word);
+    if (wantsHelp) return help(function);
+    if (positional.size() < 3) return std::fprintf(stderr, "%s", kUsage), 2;
+    function = functionNamed(positional[2]);
     if (!function) return std::fprintf(stderr, "%sno function %s (tavelo-cli apply --help)\n", kUsage, positional[2]), 2;
-    if (outputKind(positional[1]) == SongFileKind::other)
-        return std::fprintf(stderr, "Can't apply %s to %s: %s\n", positional[0], positional[1], kOutputKinds), 2;
+    const char* out = positional[1];
+    if (outputKind(out) == SongFileKind::other)
+        return std::fprintf(stderr, "Can't apply %s to %s: %s\n", positional[0], out, kOutputKinds), 2;
 
-    CliSong song;
-    if (!song.ready()) return printMessage("Not enough memory for the event pool!"), 1;
-    if (!loadAnySong(song, positional[0])) return 1;
-    song.state.currentPattern = int16_t(pattern - 1);
-    song.state.currentTrack = int16_t(track - 1);
-    Apply apply(song, pattern - 1, track - 1);
-    if (!readParameters(apply, *function, argc - i, argv + i)) return 2;
+    std::unique_ptr<CliSong> song = loadSizedSong(positional[0], pool);
+    if (!song) return 1;
+    song->state.currentPattern = int16_t(pattern - 1);
+    song->state.currentTrack = int16_t(track - 1);
+    Apply apply(*song, pattern - 1, track - 1);
+    if (!readParameters(apply, *function, parameters)) return 2;
+    if (apply.betweenLocators && apply.left >= apply.right) return refuse(kLocatorsReversedMessage);
     const int status = function->run(apply);
     if (status != 0) return status;
-    return writeAnySong(song, positional[1], song.state.currentPattern) ? 0 : 1;
+    if (outputKind(out) == SongFileKind::midi) {
+        const std::string refusal = midiOutputRefusal(song->state);
+        if (!refusal.empty()) return refuse(refusal.c_str());
+    }
+    return writeAnySong(*song, out, kWholeSong) ? 0 : 1;
 }

@@ -6,10 +6,10 @@
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
 
-CliSong::CliSong() {
+CliSong::CliSong(int segments) {
     setEngineDefaults(state);
-    state.segmentsRequested = kMaxSegments;
-    if (createEventPool(state) != 0) return;
+    state.segmentsRequested = int16_t(segments);
+    if (createEventPool(state, kCliMaxSegments) != 0) return;
     state.patternTable = patterns.data();
     state.arrangementTable = entries.data() + 1;
     makeConductorChains(state);

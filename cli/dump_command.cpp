@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/sized_song.h"
 #include "cli/song_loading.h"
 #include "song/chain.h"
 
@@ -75,12 +77,24 @@ void dumpConductor(const SequencerState& state, const TimebaseSettings& display,
 }  // namespace
 
 int dumpCommand(int argc, char** argv) {
-    if (argc != 1) return std::fprintf(stderr, "usage: tavelo-cli dump FILE\n"), 2;
-    CliSong song;
-    if (!song.ready()) return printMessage("Not enough memory for the event pool!"), 1;
-    if (!loadAnySong(song, argv[0])) return 1;
+    const char* path = nullptr;
+    PoolChoice pool;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--memory") == 0 && i + 1 < argc) {
+            pool.segments = memoryArgument(argv[++i]);
+            if (!pool.segments) return std::fprintf(stderr, "--memory takes a number of thousands of events\n"), 2;
+        } else if (!path) {
+            path = argv[i];
+        } else {
+            path = nullptr;
+            break;
+        }
+    }
+    if (!path) return std::fprintf(stderr, "usage: tavelo-cli dump FILE [--memory N]\n"), 2;
+    std::unique_ptr<CliSong> song = loadSizedSong(path, pool);
+    if (!song) return 1;
 
-    const SequencerState& state = song.state;
+    const SequencerState& state = song->state;
     TimebaseSettings display;  // the main window's normal display, groove step 48
     for (int p = 0; p <= kParallelPattern; ++p) {
         for (int t = 0; t < kTracksPerPattern; ++t) {

@@ -10,8 +10,14 @@
 #include "files/midi_export.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"
+#include "song/song_structure.h"
 
 namespace {
+
+constexpr const char* kEventsPastEndMessage =
+    "Some events lie after the last position a song can hold and are not loaded!";
+constexpr const char* kTrackTooLongMessage =
+    "A track of the file holds more events than one track can (65535 blocks of 32)!";
 
 bool startsWith(const unsigned char* bytes, size_t count, size_t at, const char* id) {
     return count >= at + 4 && std::memcmp(bytes + at, id, 4) == 0;
@@ -24,6 +30,23 @@ std::string lowerExtension(const char* path) {
     if (dot)
         for (const char* c = dot + 1; *c; ++c) extension += char(std::tolower(static_cast<unsigned char>(*c)));
     return extension;
+}
+
+bool dropsPart(const MidiFileMessage& message) {
+    return message.text == kMidiFileTooBigMessage || message.text == kMaximumTracksMessage;
+}
+
+// The playback parameters a MIDI file has no place for (a fixed channel it keeps).
+const char* parameterLost(const TrackSlot& slot) {
+    if (slot.mute) return "mute";
+    if (slot.transpose) return "transpose";
+    if (slot.loopEnd != kNoLoop) return "loop";
+    if (slot.delay) return "delay";
+    if (slot.compress) return "compression";
+    if (slot.velocity) return "velocity";
+    if (slot.quantize) return "quantize";
+    if (slot.port) return "port B";
+    return nullptr;
 }
 
 }  // namespace
@@ -55,9 +78,13 @@ SongFileKind outputKind(const char* path) {
 void printMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 bool writeAnySong(const CliSong& song, const char* path, int pattern) {
-    const FileResult result = outputKind(path) == SongFileKind::song
-                                  ? saveSongFile(song.state, song.timebase, song.values, path)
-                                  : exportMidiFile(song.state, song.timebase, pattern, path);
+    FileResult result;
+    if (outputKind(path) == SongFileKind::song)
+        result = saveSongFile(song.state, song.timebase, song.values, path);
+    else if (pattern == kWholeSong)
+        result = exportMidiSong(song.state, song.timebase, path);
+    else
+        result = exportMidiFile(song.state, song.timebase, pattern, path);
     if (result.done) return true;
     printMessage(result.message.empty() ? std::string("Can't write ") + path : result.message);
     // The song file's own message for a file it could not create names no reason.
@@ -65,26 +92,55 @@ bool writeAnySong(const CliSong& song, const char* path, int pattern) {
     return false;
 }
 
-bool loadAnySong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values,
-                 const char* path) {
+std::string midiOutputRefusal(const SequencerState& state) {
+    const int tracks = exportedTrackCount(state);
+    if (tracks + 1 > kMaxImportChunks)
+        return "Can't write " + std::to_string(tracks) + " tracks to a MIDI file: it loads again with at most " +
+               std::to_string(kMaxImportChunks - 1) + "; write a .SNG";
+    for (int p = 0; p <= kParallelPattern; ++p)
+        for (int t = 0; t < kTracksPerPattern; ++t) {
+            const TrackSlot& slot = state.patternTable[p].track[t];
+            if (!slot.hasData) continue;
+            if (const char* lost = parameterLost(slot))
+                return "Can't write track " + std::to_string(p + 1) + "." + std::to_string(t + 1) +
+                       " to a MIDI file: it has no place for the track's " + lost + "; write a .SNG";
+        }
+    return {};
+}
+
+SongLoad readAnySong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values, const char* path) {
+    SongLoad load;
     const InputKind input = inputKind(path);
     switch (input.kind) {
         case SongFileKind::song: {
-            FileResult result = loadSongFile(state, timebase, values, path);
-            if (result.done) return true;
-            printMessage(result.message.empty() ? std::string("Can't open ") + path : result.message);
-            return false;
+            const FileResult result = loadSongFile(state, timebase, values, path);
+            load.complete = result.done;
+            load.poolShort = result.message == kFileTooBigMessage;
+            if (!result.done) load.messages.push_back(result.message.empty() ? std::string("Can't open ") + path : result.message);
+            return load;
         }
         case SongFileKind::midi: {
             clearSong(state, timebase, values);
-            MidiImportResult result = importMidiFile(state, timebase, path, false, true);
-            for (const MidiFileMessage& message : result.messages) printMessage(message.text);
-            if (result.result == 1) return true;
-            if (result.messages.empty()) printMessage(std::string("Can't open ") + path);
-            return false;
+            const MidiImportResult result = importMidiFile(state, timebase, path, false, true);
+            load.complete = result.result == 1 && !result.eventsPastEnd && !result.trackTooLong;
+            for (const MidiFileMessage& message : result.messages) {
+                load.messages.push_back(message.text);
+                if (dropsPart(message)) load.complete = false;
+                if (message.text == kMidiFileTooBigMessage && !result.trackTooLong) load.poolShort = true;
+            }
+            if (result.eventsPastEnd) load.messages.push_back(kEventsPastEndMessage);
+            if (result.trackTooLong) load.messages.push_back(kTrackTooLongMessage);
+            if (result.result != 1 && result.messages.empty()) load.messages.push_back(std::string("Can't open ") + path);
+            return load;
         }
         case SongFileKind::other: break;
     }
-    printMessage(input.reason);
-    return false;
+    load.messages.push_back(input.reason);
+    return load;
+}
+
+bool loadAnySong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values, const char* path) {
+    const SongLoad load = readAnySong(state, timebase, values, path);
+    for (const std::string& message : load.messages) printMessage(message);
+    return load.complete;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "cli/cli_song.h"
 
@@ -17,19 +18,30 @@ InputKind inputKind(const char* path);
 // .MIDI, .SMF or .KAR for a Standard MIDI File.
 SongFileKind outputKind(const char* path);
 
-// Reads a song file, or clears the song and imports a MIDI file, printing the program's
-// messages to stderr. False when nothing usable was read.
+// What reading a song or MIDI file gave. Only a complete load counts: a file read in part
+// (memory short, tracks or events the song cannot hold, damage) is a failure for a command.
+struct SongLoad {
+    bool complete = false;
+    bool poolShort = false;  // a larger pool would have taken what was left out
+    std::vector<std::string> messages;
+};
+// Reads a song file, or clears the song and imports a MIDI file; prints nothing.
+SongLoad readAnySong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values,
+                     const char* path);
+
+// readAnySong with its messages printed to stderr. False unless the whole file was read.
 bool loadAnySong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values,
                  const char* path);
-inline bool loadAnySong(CliSong& song, const char* path) {
-    return loadAnySong(song.state, song.timebase, song.values, path);
-}
 
 // What an output name must end in, for the refusal of any other.
 constexpr const char* kOutputKinds = "write a song file (.SNG) or a MIDI file (.MID, .MIDI, .SMF, .KAR)";
 
-// Writes the song to a song file, or the pattern to a MIDI file, by the name's kind (not
-// other), printing the message and the system's reason when it fails.
+// Writes the song to a song file, or to a MIDI file the pattern given or, for kWholeSong,
+// every track of every pattern; prints the message and the system's reason when it fails.
+constexpr int kWholeSong = -1;
 bool writeAnySong(const CliSong& song, const char* path, int pattern);
+
+// Why the song cannot go into a MIDI file whole, with what to do instead; empty when it can.
+std::string midiOutputRefusal(const SequencerState& state);
 
 void printMessage(const std::string& text);

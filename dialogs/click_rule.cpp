@@ -49,6 +49,12 @@ int32_t valueStep(ClickState& click, int32_t value, int buttonCode) {
 
 int clickSteps(ClickState& click, int buttonCode) { return valueStep(click, 0, buttonCode); }
 
+int buttonDirection(int buttonCode) {
+    if (buttonCode != kLeftButton && buttonCode != kRightButton) return 0;
+    ClickState click{};
+    return valueStep(click, 0, buttonCode);
+}
+
 bool repeatDue(ClickState& click, int buttonCode, uint32_t nowMs) {
     if (buttonCode == 0) {
         click.repeatCount = 0;

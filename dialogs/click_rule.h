@@ -38,6 +38,9 @@ int heldButtonCode(const ClickState& click);
 int32_t valueStep(ClickState& click, int32_t value, int buttonCode);
 // The steps a click takes (1, -1, 10, -10 or 0), for fields whose step is not one unit.
 int clickSteps(ClickState& click, int buttonCode);
+// 1 for the increasing button alone, -1 for the other alone, 0 otherwise: for fields that
+// step through a short sequence.
+int buttonDirection(int buttonCode);
 
 // Whether a timer tick with this button code takes a step: the first tick of a hold, then
 // every tick once more than 150 ms have passed since it.

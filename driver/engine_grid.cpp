@@ -23,11 +23,13 @@ uint64_t tickTimeUs(const SequencerState& state, uint32_t tick) {
 
 uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs) {
     if (state.stopped.load()) return state.position.load();
-    const int64_t sinceDue = int32_t(arrivalMs - kOutputLatencyMs - state.nextDueTime);
-    const uint32_t rate = sinceDue > 0 ? state.tempoIncrement.load() : lastIncrement;
-    const int64_t accumulator = int64_t(state.positionAccumulator) + sinceDue * rate / int64_t(kStepMs);
+    // A stamp counts whole milliseconds: the message came in the middle of its millisecond on
+    // average. A note played on the click of a tick lands on that tick, not the one before.
+    const int64_t sinceDueUs = int64_t(int32_t(arrivalMs - kOutputLatencyMs - state.nextDueTime)) * 1000 + 500;
+    const uint32_t rate = sinceDueUs > 0 ? state.tempoIncrement.load() : lastIncrement;
+    const int64_t accumulator = int64_t(state.positionAccumulator) + sinceDueUs * rate / (int64_t(kStepMs) * 1000);
     if (accumulator < 0) return 0;
-    int64_t tick = accumulator >> kAccumulatorShift;
+    int64_t tick = (accumulator + (int64_t(1) << (kAccumulatorShift - 1))) >> kAccumulatorShift;
     // A byte that arrived just before a cycle jump but is parsed after it belongs to the
     // start of the new pass, not before the left locator.
     if (state.cycleOn.load() && tick < state.leftLocator.load() && state.position.load() >= state.leftLocator.load())

@@ -28,18 +28,19 @@ int16_t segmentsInFreeMemory() {
 
 void setPoolAllocator(PoolAllocator allocator) { allocatePool = allocator ? allocator : defaultAllocate; }
 
-int16_t createEventPool(SequencerState& state) {
+int16_t createEventPool(SequencerState& state, int maxSegments) {
     state.segmentsAvailable = segmentsInFreeMemory();
-    int count = std::clamp<int>(std::min(state.segmentsAvailable, state.segmentsRequested), 1, kMaxSegments);
+    int count = std::clamp<int>(std::min(state.segmentsAvailable, state.segmentsRequested), 1,
+                           std::clamp(maxSegments, 1, int(INT16_MAX)));
     state.segmentsRequested = static_cast<int16_t>(count);
 
     // The segments lie one after another in one block so that a block reference is an
     // index; when the whole request cannot be had, fewer segments are taken.
     void* memory = nullptr;
-    while (count >= 1 && !(memory = allocatePool(count * kSegmentBytes))) --count;
+    while (count >= 1 && !(memory = allocatePool(size_t(count) * kSegmentBytes))) --count;
     if (!memory) return 2;
-    std::memset(memory, 0, count * kSegmentBytes);
-    mlock(memory, count * kSegmentBytes);  // the engine walks it; without permission it may page
+    std::memset(memory, 0, size_t(count) * kSegmentBytes);
+    mlock(memory, size_t(count) * kSegmentBytes);  // the engine walks it; without permission it may page
 
     EventBlock* blocks = static_cast<EventBlock*>(memory);
     uint32_t total = uint32_t(count) * kBlocksPerSegment;

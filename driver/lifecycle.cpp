@@ -1,9 +1,13 @@
+#include <cstring>
+#include <string>
+
 #include "driver/device_open.h"
 #include "driver/engine.h"
 #include "driver/engine_defaults.h"
 #include "driver/event_pool.h"
 #include "driver/state/exports.h"
 #include "driver/library_buffers.h"
+#include "platform/midi/sound_module.h"
 
 namespace {
 
@@ -59,6 +63,7 @@ int16_t INIT_FUNC_IN_DLL() {
     state.byteQueue = static_cast<uint8_t*>(allocateLibraryBuffer(LibraryBuffer::byteQueue, kByteQueueBytes));
     state.sysexRing = static_cast<uint8_t*>(allocateLibraryBuffer(LibraryBuffer::sysexRing, kSysexRingBytes));
     resetEngine();
+    midi::setClientName(std::string(state.clientName, strnlen(state.clientName, kClientNameLength)).c_str());
     if (result == 0) result = openDevicesAndTimer(state);
     return result;
 }

@@ -127,20 +127,14 @@ FileResult saveFailed() {
     return fileRefused(std::string(kSaveFailedMessage) + fileErrorText(), MessageIcon::error);
 }
 
-}  // namespace
-
-FileResult exportMidiFile(const SequencerState& state, const TimebaseSettings& timebase, int pattern,
-                          const char* path) {
-    std::vector<const TrackSlot*> tracks;
-    if (pattern >= 0 && pattern < kPatternCount)
-        for (const TrackSlot& slot : state.patternTable[pattern].track)
-            if (exported(slot)) tracks.push_back(&slot);
-    if (tracks.empty()) return fileRefused(kNoDataInPatternMessage);
+// Format 0 for no track or one, otherwise format 1 with the conductor chunk first.
+FileResult exportTracks(const SequencerState& state, const TimebaseSettings& timebase,
+                        const std::vector<const TrackSlot*>& tracks, const char* path) {
     if (!createFile(path)) return saveFailed();
 
     FileBuffer& buffer = fileBuffer();
     buffer.totalBytes = 0;
-    bool formatZero = tracks.size() == 1;
+    bool formatZero = tracks.size() <= 1;
     uint16_t chunkCount = uint16_t(formatZero ? 1 : tracks.size() + 1);
     putBytes("MThd", 4);
     putBig32(6);
@@ -158,7 +152,7 @@ FileResult exportMidiFile(const SequencerState& state, const TimebaseSettings& t
     std::vector<uint32_t> lengthPositions;
     std::vector<uint32_t> lengths;
     for (uint16_t k = 0; k < chunkCount; ++k) {
-        const TrackSlot* slot = formatZero ? tracks[0] : k == 0 ? nullptr : tracks[k - 1];
+        const TrackSlot* slot = formatZero ? (tracks.empty() ? nullptr : tracks[0]) : k == 0 ? nullptr : tracks[k - 1];
         putBytes("MTrk", 4);
         lengthPositions.push_back(buffer.totalBytes);
         putBig32(0);
@@ -185,3 +179,29 @@ FileResult exportMidiFile(const SequencerState& state, const TimebaseSettings& t
     }
     return closeFile() ? fileDone() : saveFailed();
 }
+
+std::vector<const TrackSlot*> songTracks(const SequencerState& state) {
+    std::vector<const TrackSlot*> tracks;
+    for (int p = 0; p <= kParallelPattern; ++p)
+        for (const TrackSlot& slot : state.patternTable[p].track)
+            if (exported(slot)) tracks.push_back(&slot);
+    return tracks;
+}
+
+}  // namespace
+
+FileResult exportMidiFile(const SequencerState& state, const TimebaseSettings& timebase, int pattern,
+                          const char* path) {
+    std::vector<const TrackSlot*> tracks;
+    if (pattern >= 0 && pattern < kPatternCount)
+        for (const TrackSlot& slot : state.patternTable[pattern].track)
+            if (exported(slot)) tracks.push_back(&slot);
+    if (tracks.empty()) return fileRefused(kNoDataInPatternMessage);
+    return exportTracks(state, timebase, tracks, path);
+}
+
+FileResult exportMidiSong(const SequencerState& state, const TimebaseSettings& timebase, const char* path) {
+    return exportTracks(state, timebase, songTracks(state), path);
+}
+
+int exportedTrackCount(const SequencerState& state) { return int(songTracks(state).size()); }

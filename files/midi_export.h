@@ -13,3 +13,11 @@ constexpr const char* kNoDataInPatternMessage = "No data in this pattern!";
 // kSaveFailedMessage with the reason (error icon) and leaves any old file as it was.
 FileResult exportMidiFile(const SequencerState& state, const TimebaseSettings& timebase, int pattern,
                           const char* path);
+
+// The same for every track that holds events of patterns 1 to 17, one track chunk each in
+// pattern and track order (read back, they fill the tracks from pattern 1 on, 24 to a
+// pattern). A song without such a track gives a format-0 file of the conductor events.
+FileResult exportMidiSong(const SequencerState& state, const TimebaseSettings& timebase, const char* path);
+
+// The tracks that exportMidiSong writes.
+int exportedTrackCount(const SequencerState& state);

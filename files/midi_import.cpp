@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint32_t kHeaderSearchBytes = 201;
-constexpr int kMaxChunks = 66;
 constexpr uint32_t kChunkBytesPerBlock = 96;
 constexpr uint8_t kNoChannel = 16;
 constexpr char kDefaultTrackName[] = " Midifile ";
@@ -53,6 +52,8 @@ struct Import {
     FileHeader header;
     ConductorImport conductor;
     std::vector<MidiFileMessage>& messages;
+    bool eventsPastEnd = false;
+    bool trackTooLong = false;
 };
 
 bool sameId(const uint8_t id[4], const char* expected) { return std::memcmp(id, expected, 4) == 0; }
@@ -152,6 +153,7 @@ bool readTextEvent(Import& im, ChunkReading& chunk, uint32_t tick, bool inRange,
         if (!readByte(chunk.reader, byte)) return false;
         c = char(byte);
     }
+    if (!inRange) im.eventsPastEnd = true;
     if (!skipBytes(chunk.reader, length - text.size()) || !inRange) return true;
     if (!chunk.nameTaken && tick == kBarOne) {
         size_t end = std::min(text.find('\0'), size_t(kNameLength));
@@ -178,6 +180,7 @@ bool readSysexEvent(Import& im, ChunkReading& chunk, uint32_t tick, bool inRange
     }
     if (!skipBytes(chunk.reader, length - read)) return false;
     if (inRange) putChunkRecords(im.state, chunk.writer, sysexRecords(tick, body));
+    else im.eventsPastEnd = true;
     return true;
 }
 
@@ -205,7 +208,9 @@ bool readMetaEvent(Import& im, ChunkReading& chunk, uint32_t tick, bool inRange)
             break;
         case 0x51: case 0x58: {
             uint32_t usual = type == 0x51 ? 3 : 4;
-            bool take = chunk.conductorRights && im.conductor.loadConductor && length >= usual && inRange;
+            const bool wanted = chunk.conductorRights && im.conductor.loadConductor && length >= usual;
+            if (wanted && !inRange) im.eventsPastEnd = true;
+            bool take = wanted && inRange;
             uint8_t bytes[4] = {};
             for (uint32_t i = 0; take && i < usual; ++i)
                 if (!readByte(chunk.reader, bytes[i])) return false;
@@ -227,7 +232,7 @@ bool readChannelEvent(Import& im, ChunkReading& chunk, uint8_t status, uint8_t d
     uint8_t data2 = 0;
     if (chunk.dataLength == 3 && !readByte(chunk.reader, data2)) return false;
     chunk.channelsUsed |= uint16_t(1u << (status & 0x0F));
-    if (!inRange) return true;
+    if (!inRange) return im.eventsPastEnd = true;
     EventRecord record{};
     record.setData1(data1);
     record.setData2(data2);
@@ -315,7 +320,7 @@ bool findTrackChunk(uint32_t& length) {
 MidiImportResult interrupted(Import& im, const char* text, MessageIcon icon) {
     closeFile();
     im.messages.push_back({text, icon});
-    return {0, std::move(im.messages)};
+    return {0, std::move(im.messages), im.eventsPastEnd, im.trackTooLong};
 }
 
 }  // namespace
@@ -336,7 +341,7 @@ MidiImportResult importMidiFile(SequencerState& state, TimebaseSettings& timebas
     int track = 0;
     int lastPattern = -1;
     bool memoryShort = false;
-    for (int k = formatZero ? 1 : 0; k < chunkCount && k < kMaxChunks; ++k) {
+    for (int k = formatZero ? 1 : 0; k < chunkCount && k < kMaxImportChunks; ++k) {
         if (!findFreeSlot(state, pattern, track)) return interrupted(im, kOutOfTracksMessage, MessageIcon::error);
 
         uint32_t length;
@@ -361,6 +366,7 @@ MidiImportResult importMidiFile(SequencerState& state, TimebaseSettings& timebas
         if (outcome == ChunkOutcome::truncated) truncated = true;
         if (outcome == ChunkOutcome::memoryShort) {
             memoryShort = true;
+            im.trackTooLong = im.trackTooLong || chunk.writer.tooLong;
             abandonChunk(state, chunk.writer);
             if (!skipBytes(chunk.reader, chunk.reader.left)) truncated = true;
         } else if (chunk.writer.position) {
@@ -379,6 +385,6 @@ MidiImportResult importMidiFile(SequencerState& state, TimebaseSettings& timebas
     if (memoryShort || im.conductor.memoryShort) messages.push_back({kMidiFileTooBigMessage, MessageIcon::exclamation});
     if (lastPattern >= 0 && lastPattern != state.currentPattern)
         messages.push_back({kFollowingPatternsMessage, MessageIcon::exclamation});
-    if (chunkCount > kMaxChunks) messages.push_back({kMaximumTracksMessage, MessageIcon::exclamation});
-    return {1, std::move(messages)};
+    if (chunkCount > kMaxImportChunks) messages.push_back({kMaximumTracksMessage, MessageIcon::exclamation});
+    return {1, std::move(messages), im.eventsPastEnd, im.trackTooLong};
 }

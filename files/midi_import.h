@@ -22,11 +22,18 @@ constexpr const char* kMaximumTracksMessage = "Some tracks are not loaded!\nMaxi
 constexpr const char* kTimeShiftMessage = "Time Shift of Signature Events has occured!";
 constexpr const char* kDamagedMidiFileMessage = "File is damaged! Loading is incomplete!";
 
+// The most chunks the import reads, the conductor chunk of a format-1 file included.
+constexpr int kMaxImportChunks = 66;
+
 struct MidiImportResult {
     // 1 when the file was read to the end of its last chunk, 0 when it could not be opened
     // or reading was interrupted (tracks completed before stay in the song).
     int result;
     std::vector<MidiFileMessage> messages;
+    // Events after the last position the song can hold were left out (the window says nothing).
+    bool eventsPastEnd = false;
+    // A track chunk held more events than a track can count, and was left out.
+    bool trackTooLong = false;
 };
 
 // Reads a Standard MIDI File of format 0 or 1 into the song: every track chunk with events

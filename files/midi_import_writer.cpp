@@ -10,7 +10,9 @@ void putChunkRecords(SequencerState& state, ChunkWriter& writer, std::span<const
             writer.position = beginChain(state);
             writer.blocks = 1;
         }
-        if (writer.full || !tailHasRoom(state, writer, 0)) {
+        // endChain may take one block more.
+        if (!writer.full && writer.blocks + 1 >= kMaxChainBlocks) writer.tooLong = true;
+        if (writer.full || writer.tooLong || !tailHasRoom(state, writer, 0)) {
             writer.full = true;
             return;
         }
@@ -26,6 +28,8 @@ bool finishChunk(SequencerState& state, ChunkWriter& writer, DetachedChain& chai
         return false;
     }
     chain = detachChain(state);
+    // A note that ends where the next note of its key begins may come after it in the file.
+    orderNoteOffs(state, chain.first);
     writer = ChunkWriter{};
     return true;
 }

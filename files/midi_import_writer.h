@@ -16,6 +16,7 @@ struct ChunkWriter {
     EventRecord* position = nullptr;  // next slot to write; null until the first record
     uint32_t blocks = 0;              // blocks written into, counted from the pool head
     bool full = false;                // memory ran short: the chunk is dropped
+    bool tooLong = false;             // the chunk holds more than a track can count
 };
 
 // Whether `blocks` more can be taken from the pool's tail without reaching the chunk's.

@@ -25,10 +25,10 @@ bool isConductorRecord(const EventRecord& r, ConductorKind kind) {
 }
 
 // Blocks a chain of n records takes (the end-of-track record included); the pool must keep
-// one block beyond them for endChain.
+// one block beyond them for endChain, and the chain must stay within a countable size.
 bool fitsInPool(const SequencerState& state, uint32_t n) {
     uint64_t blocks = uint64_t(n) / kRecordsPerBlock + 1;
-    return blocks + 1 <= state.freeBlocks;
+    return blocks + 1 <= state.freeBlocks && blocks + 1 <= kMaxChainBlocks;
 }
 
 RecordFault checkCount(const SequencerState& state, uint32_t n) {
@@ -55,6 +55,8 @@ RecordFault readChain(SequencerState& state, uint32_t n, Test acceptable, Detach
     }
     if (!endChain(state, w)) return RecordFault::tooBig;
     chain = detachChain(state);
+    // A damaged file may hold its events out of order; every search needs them in order.
+    sortChain(state, chain.first);
     return RecordFault::none;
 }
 

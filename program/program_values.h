@@ -22,6 +22,21 @@ struct Preferences {
     bool rememberFilePaths = true;
 };
 
+// The open editor as the track functions see it: the track it shows and whether this
+// opening has taken its undo copy (once per opening; "Undo" in the editor gives back the
+// track as it was before).
+struct EditedTrack {
+    bool open = false;
+    bool conductor = false;  // the tempo or signature editor: no track
+    int pattern = 0;
+    int track = 0;
+    bool undoTaken = false;
+};
+
+inline bool editsTrack(const EditedTrack& edited, int pattern, int track) {
+    return edited.open && !edited.conductor && edited.pattern == pattern && edited.track == track;
+}
+
 struct ProgramValues {
     SequencerState* state = nullptr;
     Preferences preferences;
@@ -30,6 +45,7 @@ struct ProgramValues {
     TimebaseSettings timebase;
     SongProgramValues values;
     UndoCopy undo;  // the track the "Undo" button brings back
+    EditedTrack edited;
     QuantizeMethod quantizeMethod = QuantizeMethod::tight;
     // Per port and channel: programs shown and chosen by General MIDI name (the settings
     // file keeps them).

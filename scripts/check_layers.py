@@ -8,7 +8,7 @@ import sys
 
 # Longest prefix wins: editors/track_list/ is a panel (6), editors/ itself the drawing base (5).
 LEVELS = {
-    "platform/ui": 0, "platform/midi": 0, "resources": 0,
+    "platform/ui": 0, "platform/midi": 0, "platform/session": 0, "resources": 0,
     "driver/state": 1,
     "song": 2, "files": 2,
     "driver": 3,

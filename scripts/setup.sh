@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   libasound2-dev libjack-jackd2-dev jackd2
-  libfluidsynth-dev timgm6mb-soundfont
+  libfluidsynth-dev timgm6mb-soundfont liblo-dev
   clang-14 libclang-rt-14-dev
   python3 midicsv python3-mido valgrind xvfb
   planetblupi-music-midi

@@ -88,8 +88,14 @@ int removeEvents(SequencerState& state, EventRecord* first, const std::function<
 // the chain sorted: moved later it lands before events already at the new tick, moved
 // earlier after them. Never changes the block count. Returns the new position.
 EventRecord* moveEvent(SequencerState& state, EventRecord* first, EventRecord* p, int32_t delta);
-// Stable sort by tick; multi-record events stay whole. Needs no pool blocks.
+// Stable sort by tick; multi-record events stay whole. Needs no pool blocks. Ends with
+// orderNoteOffs.
 void sortChain(SequencerState& state, EventRecord* first);
+// The order of notes at one tick: a note-off that ends an earlier note of its key moves in
+// front of the note-ons of that key at its tick (else the note starting there would end at
+// once). Every insert, move and merge of notes ends with it. Records shift by a slot; returns
+// where the record at follow went.
+EventRecord* orderNoteOffs(SequencerState& state, EventRecord* first, EventRecord* follow = nullptr);
 
 // Rebuilding a chain in the pool's free blocks: beginChain, appendRecord/appendEvent for
 // every record, endChain, then detachChain and storeChain. Check hasFreeBlocks first.
@@ -105,6 +111,8 @@ struct DetachedChain {
     EventRecord* first;
     uint16_t blockCount;
 };
+// The most blocks a chain can count (a track's and a chain's block count are 16 bits).
+constexpr uint32_t kMaxChainBlocks = UINT16_MAX;
 // Only after endChain succeeded: cuts the written blocks off the pool and counts them.
 DetachedChain detachChain(SequencerState& state);
 // Replaces the chain of a track with a detached chain, keeping the track's name.

@@ -2,6 +2,7 @@
 
 #include "song/block_link.h"
 #include "song/chain.h"
+#include "song/chain_place.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ int shiftLater(SequencerState& state, EventRecord* p, int count) {
     const int room = kLastRecordSlot - slotIndexOf(state, end);
     const int needed = count > room ? (count - room + kRecordsPerBlock - 1) / kRecordsPerBlock : 0;
     if (needed > 0 && !hasFreeBlocks(state, uint32_t(needed))) return -1;
+    noteChainChange(state);
     EventBlock* last = blockOf(state, end);
     for (int i = 0; i < needed; ++i) {
         EventBlock* block = takeBlock(state);
@@ -45,6 +47,7 @@ int releaseBlocksAfter(SequencerState& state, EventRecord* end) {
 // Removes count records at p: the rest moves earlier and blocks left empty go back to the
 // pool. Returns the blocks released.
 int shiftEarlier(SequencerState& state, EventRecord* p, int count) {
+    noteChainChange(state);
     EventRecord* from = advance(state, p, count);
     EventRecord* to = p;
     for (;;) {
@@ -110,6 +113,7 @@ int insertAfterEach(SequencerState& state, EventRecord* first, std::span<EventRe
 }
 
 int removeEvents(SequencerState& state, EventRecord* first, const std::function<bool(EventRecord*)>& drop) {
+    noteChainChange(state);
     EventRecord* w = first;
     EventRecord* r = first;
     while (!isChainEnd(r)) {

@@ -3,10 +3,12 @@
 
 #include "song/block_link.h"
 #include "song/chain.h"
+#include "song/chain_place.h"
 #include "song/chain_skip.h"
 
 EventRecord* moveEvent(SequencerState& state, EventRecord* first, EventRecord* p, int32_t delta) {
     if (delta == 0 || isChainEnd(p)) return p;
+    noteChainChange(state);
     const uint32_t newTick = uint32_t(std::clamp<int64_t>(int64_t(p->tick()) + delta, 0, kLastTick));
     // Moved later the event goes before events already at its new tick, moved earlier after them.
     auto before = [newTick, later = delta > 0](uint32_t tick) { return later ? tick < newTick : tick <= newTick; };

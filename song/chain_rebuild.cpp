@@ -3,6 +3,7 @@
 #include "driver/state/pool_poison.h"
 #include "song/block_link.h"
 #include "song/chain.h"
+#include "song/chain_place.h"
 
 bool hasFreeBlocks(const SequencerState& state, uint32_t needed) { return state.freeBlocks > needed; }
 
@@ -45,6 +46,8 @@ bool endChain(SequencerState& state, EventRecord* w) {
 }
 
 DetachedChain detachChain(SequencerState& state) {
+    // The new chain is about to replace one.
+    noteChainChange(state);
     EventBlock* last = state.writeBlock;
     EventBlock* newHead = linkTarget(state, last->slot[kForwardLinkSlot]);
     setLinkTarget(state, newHead->slot[0], nullptr);
@@ -70,11 +73,14 @@ void storeChain(SequencerState& state, int pattern, int track, DetachedChain cha
 }
 
 bool mergeChains(SequencerState& state, EventRecord* a, EventRecord* b) {
-    EventRecord* w = beginChain(state);
+    EventRecord* const merged = beginChain(state);
+    EventRecord* w = merged;
     while (!isChainEnd(a) || !isChainEnd(b)) {
         EventRecord*& from = isChainEnd(b) || (!isChainEnd(a) && a->tick() <= b->tick()) ? a : b;
         w = appendEvent(state, w, from);
         from = nextEvent(state, from);
     }
-    return endChain(state, w);
+    if (!endChain(state, w)) return false;
+    orderNoteOffs(state, merged);
+    return true;
 }

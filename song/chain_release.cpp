@@ -5,6 +5,7 @@
 #include "song/arrangement.h"
 #include "song/block_link.h"
 #include "song/chain.h"
+#include "song/chain_place.h"
 
 EventBlock* takeBlock(SequencerState& state) {
     // The pool always keeps one block: the next chain starts writing there.
@@ -21,6 +22,7 @@ EventBlock* takeBlock(SequencerState& state) {
 }
 
 uint32_t returnBlocks(SequencerState& state, EventBlock* first) {
+    noteChainChange(state);
     uint32_t count = 1;
     EventBlock* last = first;
     poisonBlockRecords(first);

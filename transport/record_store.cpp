@@ -1,10 +1,14 @@
 #include "transport/record_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "driver/state/engine_lock.h"
+#include "driver/state/engine_request.h"
+#include "song/block_link.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
@@ -12,6 +16,7 @@
 #include "song/undo_copy.h"
 #include "transport/engine_control.h"
 #include "transport/quantize.h"
+#include "transport/record_entries.h"
 
 namespace {
 
@@ -80,28 +85,38 @@ void startWriting(SequencerState& state) {
     state.recording.store(int16_t(1));
 }
 
-// Removes the channel events (other than note-offs) of the track in start..end-1.
+// Removes the channel events of the track in start..end-1 other than note-offs; a note whose
+// on goes takes its off along, while the offs of notes begun before the range stay.
 void eraseRange(SequencerState& state, TrackSlot& slot, uint32_t start, uint32_t end) {
     if (!slot.hasData || !slot.firstEvent) return;
-    EventRecord* p = findFirstAtOrAfter(state, slot.firstEvent, start);
-    while (!isChainEnd(p) && p->tick() < end) {
-        if (p->status() >= 0x90 && p->status() <= 0xEF)
-            slot.blockCount = uint16_t(slot.blockCount - deleteGroup(state, p));
-        else
-            p = nextEvent(state, p);
+    std::unordered_set<const EventRecord*> erased;
+    const NotePairs pairs(state, slot.firstEvent);
+    for (EventRecord* p = findFirstAtOrAfter(state, slot.firstEvent, start); !isChainEnd(p) && p->tick() < end;
+         p = nextEvent(state, p)) {
+        if (p->status() < 0x90 || p->status() > 0xEF || isNoteOff(p)) continue;
+        erased.insert(p);
+        if (isNoteOn(p))
+            if (const NoteOffSearch off = pairs.find(p); off.found) erased.insert(off.position);
     }
+    if (erased.empty()) return;
+    const int released =
+        removeEvents(state, slot.firstEvent, [&](EventRecord* p) { return erased.count(p) != 0; });
+    slot.blockCount = uint16_t(slot.blockCount - released);
 }
 
-// Gives every note still held at the end of the range a note-off just before it.
+// Gives every note still held at the end of a take a note-off just before it (never before
+// the note itself).
 void closeHeldNotes(SequencerState& state, TrackSlot& slot, uint32_t end) {
+    if (!slot.hasData || !slot.firstEvent) return;
     std::vector<EventRecord> offs;
+    const NotePairs pairs(state, slot.firstEvent);
     for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p))
-        if (isNoteOn(p) && !findNoteOff(state, p).found) {
+        if (isNoteOn(p) && !pairs.find(p).found) {
             EventRecord off{};
             off.setStatus(uint8_t(0x80 | (p->status() & 0x0F)));
             off.setData1(p->data1());
             off.setData2(64);
-            off.setTick(end > 0 ? end - 1 : 0);
+            off.setTick(std::max(end > 0 ? end - 1 : 0, p->tick()));
             offs.push_back(off);
         }
     for (const EventRecord& off : offs) {
@@ -110,6 +125,7 @@ void closeHeldNotes(SequencerState& state, TrackSlot& slot, uint32_t end) {
         if (taken < 0) break;
         slot.blockCount = uint16_t(slot.blockCount + taken);
     }
+    if (!offs.empty()) sortChain(state, slot.firstEvent);
 }
 
 // Events played just before the start land on it; a note keeps its length.
@@ -145,12 +161,15 @@ bool mergeTakes(SequencerState& state, int pattern, int track) {
     Pattern& takes = state.patternTable[kTakePattern];
     const TrackSlot& record = slotOf(state, pattern, track);
     uint32_t blocks = 0;
+    bool anyTake = false;
     for (int i = 0; i < kTracksPerPattern; ++i) {
         TrackSlot& take = takes.track[i];
         if (!take.hasData) continue;
+        anyTake = true;
         if (i < kScratchTrack && record.channel != kKeepChannel) setChannel(state, take.firstEvent, record.channel);
         blocks += take.blockCount;
     }
+    if (!anyTake) return true;  // the take went straight into the empty track
     // The last merge builds the whole track anew while the old one and its take still exist.
     const uint32_t trackBlocks = record.hasData ? record.blockCount : 0;
     if (blocks + kTakeMergeReserve >= state.freeBlocks || trackBlocks + blocks >= state.freeBlocks) return false;
@@ -172,31 +191,90 @@ bool mergeTakes(SequencerState& state, int pattern, int track) {
 }
 
 // The engine's raw run of records becomes the track's chain, or the scratch track's when
-// the track holds data, to be merged with it; that track is kept for "Undo" first, and
-// undoLost tells when memory was short for it and merged whether the takes were merged.
-// False when there was no room to end it.
-bool keepRecording(Transport& transport, int pattern, int track, uint32_t from, uint32_t to, bool& undoLost,
-                   bool& merged) {
+// the track holds data, to be merged with it; that track is kept for "Undo" first. Held
+// notes end at stopAt (or the punch-out).
+struct KeptRecording {
+    bool stored = false;    // false: no room to end the chain
+    bool undoLost = false;  // no room for the undo copy
+    bool merged = true;     // false: the takes stay in the take pattern for want of memory
+    bool placed = true;     // false: what later entries were played in found no room there
+};
+KeptRecording keepRecording(Transport& transport, int pattern, int track, uint32_t from, uint32_t to,
+                            uint32_t stopAt) {
     SequencerState& state = *transport.state;
-    if (!endChain(state, state.recordWrite)) return false;
+    KeptRecording kept;
+    if (!endChain(state, state.recordWrite)) return kept;
+    kept.stored = true;
     const DetachedChain chain = detachChain(state);
     TrackSlot& record = slotOf(state, pattern, track);
     const bool overdub = record.hasData;
-    if (overdub && transport.undo) undoLost = !saveUndo(state, *transport.undo, pattern, track);
+    if (overdub && transport.undo) kept.undoLost = !saveUndo(state, *transport.undo, pattern, track);
     const int targetPattern = overdub ? kTakePattern : pattern;
     const int targetTrack = overdub ? kScratchTrack : track;
     storeChain(state, targetPattern, targetTrack, chain);
     TrackSlot& target = slotOf(state, targetPattern, targetTrack);
-    if (state.punchEnabled.load() || state.recordStartValid) {
-        if (overdub) eraseRange(state, record, from, to);
-        closeHeldNotes(state, target, to);
-    }
+    if ((state.punchEnabled.load() || state.recordStartValid) && overdub) eraseRange(state, record, from, to);
+    closeHeldNotes(state, target, std::min(to, stopAt));
+    // Every pass of a cycle, the last one too, plays on the track's channel.
+    if (state.takesMode && record.channel != kKeepChannel) setChannel(state, target.firstEvent, record.channel);
     if (record.quantize) quantizeChain(state, target.firstEvent, record.quantize, transport.quantize);
     if (!state.takesMode) snapEarlyEvents(state, target, state.punchEnabled.load() ? from : kBarOne);
     sortChain(state, target.firstEvent);
     if (!overdub) storeName(record.name, paddedName(transport.mixerOpen ? kMixerDataName : kRecordedName));
-    merged = mergeTakes(state, pattern, track);
-    return true;
+    // Each earlier pass of a cycle ended at the right locator.
+    const int64_t passEnd = int64_t(state.rightLocator.load()) - state.recordOffset;
+    for (int i = 0; i < kScratchTrack; ++i)
+        closeHeldNotes(state, state.patternTable[kTakePattern].track[i], uint32_t(std::max<int64_t>(passEnd, 1)));
+    if (state.songMode && !state.editParallel) {
+        kept.placed = placeInEntries(state, target, pattern, track, state.recordOffset);
+        for (int i = 0; i < kScratchTrack; ++i) {
+            TrackSlot& take = state.patternTable[kTakePattern].track[i];
+            if (take.hasData && !take.mute)
+                kept.placed = placeInEntries(state, take, pattern, track, state.recordOffset) && kept.placed;
+        }
+    }
+    kept.merged = mergeTakes(state, pattern, track);
+    return kept;
+}
+
+// A take that stored nothing leaves the track as it was; one that stored something lets the
+// chain a replacing recording held go.
+void settleTrackBefore(Transport& transport, bool stored) {
+    SequencerState& state = *transport.state;
+    Transport::TrackBefore& before = transport.trackBefore;
+    if (!before.kept) return;
+    before.kept = false;
+    EngineHalt engine(state);
+    TrackSlot& slot = slotOf(state, before.pattern, before.track);
+    if (stored) {
+        if (before.chainHeld) returnBlocks(state, blockOf(state, before.slot.firstEvent));
+        return;
+    }
+    if (before.chainHeld && !slot.hasData) {
+        slot = before.slot;
+        return;
+    }
+    if (!slot.hasData) {
+        slot.channel = before.slot.channel;
+        if (before.pattern == state.currentPattern && before.track == state.currentTrack % kTracksPerPattern)
+            state.thruChannel = before.slot.channel;
+    }
+}
+
+// The track a recording replaces goes silent and empty, its chain held until a take stores
+// something.
+void holdTrack(Transport& transport, int pattern, int track) {
+    SequencerState& state = *transport.state;
+    TrackSlot& slot = slotOf(state, pattern, track);
+    transport.trackBefore = {true, slot.hasData && slot.firstEvent, pattern, track % kTracksPerPattern, slot};
+    if (!transport.trackBefore.chainHeld) return;
+    EngineHalt engine(state);
+    slot.hasData = 0;
+    slot.mute = 0;
+    slot.firstEvent = slot.playEvent = nullptr;
+    slot.blockCount = 0;
+    std::memset(slot.name, ' ', kNameLength);
+    requestTrackRelease(state, pattern, track % kTracksPerPattern);
 }
 
 // With keepTakes the take pattern keeps what could not be merged until the next recording.
@@ -227,7 +305,16 @@ void recordToggle(Transport& transport, bool shiftHeld) {
         return;
     }
     if (mixerPortDiffers(transport)) return;
-    TrackSlot& track = slotOf(state, state.currentPattern, state.currentTrack);
+    // In song mode the recording goes to the pattern of the entry being played (or edited),
+    // at the place within it.
+    int pattern = state.currentPattern;
+    int entry = -1;
+    if (state.songMode && !state.editParallel) {
+        entry = state.recordFollowsSong ? state.songEntry.load() : state.songEditEntry;
+        pattern = arrangementEntry(state, entry).patternNumber;
+    }
+    TrackSlot& track = slotOf(state, pattern, state.currentTrack);
+    transport.trackBefore = {!track.hasData, false, pattern, state.currentTrack % kTracksPerPattern, track};
     state.punchEnabled.store(uint8_t(0));
     {
         // The engine reads these as input arrives, also while stopped.
@@ -241,12 +328,8 @@ void recordToggle(Transport& transport, bool shiftHeld) {
             transport.resetOnStop = false;
             state.clickOn = 0;
         }
-        state.recordPattern = state.currentPattern;
-        state.recordOffset = 0;
-        if (state.songMode && !state.editParallel) {
-            const int entry = state.recordFollowsSong ? state.songEntry.load() : state.songEditEntry;
-            state.recordOffset = int32_t(entryStart(state, entry)) - int32_t(kBarOne);
-        }
+        state.recordPattern = int16_t(pattern);
+        state.recordOffset = entry < 0 ? 0 : int32_t(entryStart(state, entry)) - int32_t(kBarOne);
     }
     if (state.cycleOn.load()) startTakes(state);
     startWriting(state);
@@ -313,10 +396,10 @@ void recordFromStart(Transport& transport, RecordMode mode) {
     }
     const uint32_t countIn = std::min<uint32_t>(transport.twoBarCountIn ? 2 * bar : bar, kBarOne);
     if (!(state.songMode && upbeat % bar != 0 && !state.cycleOn.load())) start = start > countIn ? start - countIn : 0;
+    transport.trackBefore.kept = false;
     if (mode == RecordMode::replace && slotOf(state, state.recordPattern, state.currentTrack).hasData) {
         keepUndo(transport, state.recordPattern, state.currentTrack);
-        EngineHalt engine(state);
-        clearTrack(state, state.recordPattern, state.currentTrack % kTracksPerPattern);
+        holdTrack(transport, state.recordPattern, state.currentTrack);
     }
     startWriting(state);
     locate(transport, start);
@@ -385,6 +468,7 @@ void storeRecording(Transport& transport, int pattern, int track) {
             slotOf(state, pattern, state.punchTrack).mute = state.punchSavedMute;
         }
         if (end < start) {
+            settleTrackBefore(transport, false);
             finishRecording(state);
             return;
         }
@@ -397,6 +481,7 @@ void storeRecording(Transport& transport, int pattern, int track) {
             EngineHalt engine(state);
             eraseRange(state, slotOf(state, pattern, track), from, to);
         }
+        settleTrackBefore(transport, false);
         finishRecording(state);
         return;
     }
@@ -405,22 +490,24 @@ void storeRecording(Transport& transport, int pattern, int track) {
     state.songPattern.store(uint8_t(pattern));
     if (state.sysexOpen) {
         showMessage(transport, kSysexIncompleteMessage, MessageIcon::error);
+        settleTrackBefore(transport, false);
         finishRecording(state);
         return;
     }
-    bool stored;
-    bool undoLost = false;
-    bool merged = true;
+    const uint32_t stopAt = uint32_t(std::clamp<int64_t>(int64_t(now) - state.recordOffset, 1, kLastTick));
+    KeptRecording kept;
     {
         EngineHalt engine(state);
-        stored = keepRecording(transport, pattern, track, from, to, undoLost, merged);
+        kept = keepRecording(transport, pattern, track, from, to, stopAt);
     }
-    if (!stored || !merged) showMessage(transport, kNoMemoryLeftMessage, MessageIcon::error);
-    if (undoLost) showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
+    settleTrackBefore(transport, kept.stored);
+    if (!kept.stored || !kept.merged) showMessage(transport, kNoMemoryLeftMessage, MessageIcon::error);
+    if (!kept.placed) showMessage(transport, kTakeNotPlacedMessage, MessageIcon::error);
+    if (kept.undoLost) showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
     const uint32_t sysexBytes = state.sysexBytesReceived.load();
     const uint16_t sysexChunks = state.sysexMessagesRecorded;
-    finishRecording(state, stored && !merged);
-    if (stored && sysexBytes >= 1) {
+    finishRecording(state, kept.stored && !kept.merged);
+    if (kept.stored && sysexBytes >= 1) {
         const std::string report = "SYSEX recorded!\n" + std::to_string(sysexBytes) + " bytes in " +
                                    std::to_string(sysexChunks) + " chunks";
         showMessage(transport, report.c_str(), MessageIcon::information);

@@ -127,8 +127,17 @@ void continuePlay(Transport& transport) {
 
 void playFromStart(Transport& transport) {
     SequencerState& state = *transport.state;
+    // Play with a recording armed records from the start: that is what the musician armed it
+    // for, as Continue does from the position.
+    const bool armed = state.recordArmed.load() && state.recording.load();
+    const bool dropIn = state.recordStartValid != 0;
     stopTransport(transport, 0);
     returnToStart(transport, 0);
+    if (armed) {
+        recordToggle(transport, dropIn);
+        state.recordArmed.store(uint8_t(0));
+        state.recordEnabled.store(uint8_t(1));
+    }
     startClockFrom(transport);
     startEngine(transport);
     state.recordArmed.store(uint8_t(0));

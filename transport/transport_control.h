@@ -62,6 +62,17 @@ struct Transport {
     UndoCopy* undo = nullptr;
 
     InternalRecordSaved internalSaved{};
+
+    // The record track as it was before the recording began, for a take that stores nothing
+    // to give back: a replacing recording holds its chain here until something is stored, and
+    // an empty track set to channel "--" gets its channel back.
+    struct TrackBefore {
+        bool kept = false;
+        bool chainHeld = false;
+        int pattern = 0;
+        int track = 0;
+        TrackSlot slot{};
+    } trackBefore;
 };
 
 void waitMs(Transport& transport, uint32_t ms);

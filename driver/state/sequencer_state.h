@@ -21,6 +21,7 @@ constexpr int kStepChordSize = 50;
 constexpr uint8_t kStepReleasedMark = 0x80;
 constexpr int kInputBufferCount = 16;
 constexpr int kDeviceNameLength = 32;
+constexpr int kClientNameLength = 64;
 
 struct MixerPortBlock {
     Shared<int16_t> sentVolume[kChannelCount];
@@ -84,7 +85,7 @@ struct PlayingNoteList {
 // syncLocated and the sync received flags; songEntry, songPattern, songPatternWord,
 // lastSppPosition; every request flag and previewRequest; the track and input activity
 // and levels; thruOn; returnedInputBuffers, sysexBytesReceived, sysexInProgress,
-// deviceMissing, timerId, longMessageDone and engineLock; the MIDI setup's requests. Every other field changes only
+// deviceMissing, timerId, longMessageDone, engineLock and chainChanges; the MIDI setup's requests. Every other field changes only
 // under the engine halt, or belongs to one thread.
 struct SequencerState {
     // Mixer controller numbers
@@ -316,6 +317,11 @@ struct SequencerState {
     // library share it.
     Shared<uint32_t> engineLock;
 
+    // Counts every change that moves a chain's records or frees its blocks, so that a place
+    // remembered in a chain is found again instead of read through a stale address
+    // (song/chain_place.h). Recording changes chains on the engine's thread.
+    Shared<uint32_t> chainChanges;
+
     // Where the library posts its two messages to `mainWindow`; the program sets it, with
     // mainWindow, before any input can arrive. Called from the engine's thread.
     LibraryPostFunction postMessage;
@@ -336,6 +342,10 @@ struct SequencerState {
     Shared<uint8_t> deviceSetupRequest;
     Shared<uint8_t> deviceSetupResult;
     Shared<uint8_t> timerRestartRequest;
+
+    // The name the library's clients take on the sound servers ("" = the program's own). A
+    // session manager gives each instance its own; set before INIT_FUNC_IN_DLL.
+    char clientName[kClientNameLength];
 };
 
 constexpr uint8_t kSetupOpenFailedA = 1;

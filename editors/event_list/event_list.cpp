@@ -43,6 +43,24 @@ void rebuildRows(const SequencerState& state, EventListEditor& editor) {
         row = p;
         p = p ? nextListed(state, editor, p) : nullptr;
     }
+    editor.place = rememberPlace(state, editor.current);
+}
+
+// After another room changed a chain: the current event found again by its place, the
+// rows built around it afresh, the last search forgotten.
+void findPlacesAgain(SequencerState& state, EventListEditor& editor) {
+    EventRecord* first = editedChain(state, editor);
+    editor.lastFound = nullptr;
+    if (!first) {
+        editor.current = nullptr;
+        std::fill(std::begin(editor.rows), std::end(editor.rows), nullptr);
+        editor.place = rememberPlace(state, nullptr);
+        return;
+    }
+    EventRecord* found = findPlace(state, first, editor.place);
+    editor.current = found && !isChainEnd(found) && !eventListed(editor.filters, *found) ? nextListed(state, editor, found) : found;
+    if (!editor.current) editor.current = firstListed(state, editor, first);
+    rebuildRows(state, editor);
 }
 
 }  // namespace
@@ -53,7 +71,23 @@ EventRecord* firstListed(const SequencerState& state, const EventListEditor& edi
     return p;
 }
 
-EventListEditor& eventListEditor() { return editorState; }
+EventListEditor& eventListEditor() {
+    SequencerState* state = programValues().state;
+    if (editorState.open && state && !placeCurrent(*state, editorState.place)) findPlacesAgain(*state, editorState);
+    return editorState;
+}
+
+void setCurrentEvent(const SequencerState& state, EventListEditor& editor, EventRecord* event) {
+    const bool rowsCurrent = placeCurrent(state, editor.place);
+    editor.current = event;
+    editor.place = rememberPlace(state, event);
+    // Rows and the last search taken before a chain changed go with the old place.
+    if (!rowsCurrent) {
+        editor.lastFound = nullptr;
+        if (event) rebuildRows(state, editor);
+        else std::fill(std::begin(editor.rows), std::end(editor.rows), nullptr);
+    }
+}
 
 void resetEventListEditor() { editorState = EventListEditor{}; }
 
@@ -63,7 +97,9 @@ EventRecord* editedChain(SequencerState& state, const EventListEditor& editor) {
         case EditorKind::signature: return state.activeSignature.firstEvent;
         case EditorKind::track: break;
     }
-    return state.patternTable ? trackSlot(state, editor.pattern, editor.track).firstEvent : nullptr;
+    if (!state.patternTable) return nullptr;
+    const TrackSlot& slot = trackSlot(state, editor.pattern, editor.track);
+    return slot.hasData ? slot.firstEvent : nullptr;
 }
 
 void countEditedBlocks(SequencerState& state, const EventListEditor& editor, int delta) {
@@ -106,6 +142,7 @@ EventRecord* previousListed(const SequencerState& state, const EventListEditor& 
 }
 
 void placeEventList(SequencerState& state, EventListEditor& editor) {
+    if (!placeCurrent(state, editor.place)) findPlacesAgain(state, editor);
     EventRecord* first = editedChain(state, editor);
     if (!first) return;
     const bool running = engineRunning(state);
@@ -146,7 +183,7 @@ bool moveEventCursor(SequencerState& state, EventListEditor& editor, int directi
     if (!editor.current) return false;
     EventRecord* to = direction > 0 ? nextListed(state, editor, editor.current) : previousListed(state, editor, editor.current);
     if (!to) return false;
-    editor.current = to;
+    setCurrentEvent(state, editor, to);
     editor.cursorRow += direction;
     if (editor.cursorRow < 0 || editor.cursorRow >= kEventRows) {
         editor.cursorRow = std::clamp(editor.cursorRow, 0, kEventRows - 1);

@@ -3,6 +3,7 @@
 
 #include "editors/event_list/event_row.h"
 #include "editors/screen_field.h"
+#include "song/chain_place.h"
 
 struct Canvas;
 struct MainPanels;
@@ -84,11 +85,18 @@ struct EventListEditor {
     bool grid = false;  // the grid mode of the track editor
     int pattern = 0;
     int track = 0;
+    // current, rows and lastFound point into the chain only while place is current: any
+    // change of the song's chains since they were taken makes eventListEditor() find the
+    // current event again by its place and rebuild the rest.
     EventRecord* current = nullptr;
+    ChainPlace place;
     int cursorRow = 0;
     bool follow = false;
-    bool undoTaken = false;
     bool transportRunning = false;  // as the last timer tick saw it
+    uint32_t seenPosition = 0;      // the song position the last timer tick saw
+    // Groove steps the next step-input chord lasts; each pedal press while keys are held adds
+    // one. Switching step input and closing start it afresh.
+    uint16_t stepMultiplier = 1;
     bool keepCurrent = false;  // the next placement keeps the cursor on its event
     EventFilters filters;
     NoteTemplate noteTemplate;
@@ -104,10 +112,14 @@ struct EventListEditor {
     bool greyed[64] = {};  // the menu items this opening greyed, by place in the list
 };
 
+// The editor, its remembered events checked against the song's chain changes first.
 EventListEditor& eventListEditor();
 void resetEventListEditor();
+// Makes event the current one and remembers its place.
+void setCurrentEvent(const SequencerState& state, EventListEditor& editor, EventRecord* event);
 
-// The chain the editor shows: the track's, the tempo chain or the active signature chain.
+// The chain the editor shows: the track's, the tempo chain or the active signature chain;
+// nullptr when the track holds no data.
 EventRecord* editedChain(SequencerState& state, const EventListEditor& editor);
 // The song-mode offset as the rows show it: added to positions only with "Actual Position".
 uint32_t shownOffset(const EventListEditor& editor);

@@ -42,6 +42,14 @@ EventRecord record(uint8_t status, uint32_t tick, uint8_t byte0, uint8_t byte1) 
     return made;
 }
 
+// The position of a row: the end row's is the last event's, where an event inserted there
+// keeps the chain in order.
+uint32_t rowTick(const SequencerState& state, EventRecord* p) {
+    if (!isChainEnd(p)) return p->tick();
+    EventRecord* last = prevEvent(state, p);
+    return startsEvent(last) ? last->tick() : kBarOne;
+}
+
 // The first event after p with a tick above t, where a record at t goes in time order.
 EventRecord* placeAfter(const SequencerState& state, EventRecord* p, uint32_t t) {
     while (!isChainEnd(p) && p->tick() <= t) p = nextEvent(state, p);
@@ -138,11 +146,14 @@ void insertNote(Window* window) {
     changeEditedChain(window, [&](SequencerState& s) -> EventRecord* {
         EventRecord* first = editedChain(s, editor);
         if (isChainEnd(first)) return insertNoteAt(s, editor, first, kBarOne);
+        EventRecord* inserted = nullptr;
         if (isNoteOn(current)) {
             editor.noteTemplate = {current->status(), current->data1(), current->data2()};
-            return insertNoteAt(s, editor, nextEvent(s, current), current->tick());
+            inserted = insertNoteAt(s, editor, nextEvent(s, current), current->tick());
+        } else {
+            inserted = insertNoteAt(s, editor, current, rowTick(s, current));
         }
-        return insertNoteAt(s, editor, current, current->tick());
+        return orderNoteOffs(s, first, inserted);
     });
 }
 
@@ -157,7 +168,7 @@ void insertOther(Window* window) {
         case EditorKind::track:
             changeEditedChain(window, [&](SequencerState& s) -> EventRecord* {
                 if (empty) return insertAt(s, editor, first, otherTemplateRecords(editor.otherTemplate, kBarOne));
-                if (isChainEnd(current)) return insertAt(s, editor, current, otherTemplateRecords(editor.otherTemplate, current->tick()));
+                if (isChainEnd(current)) return insertAt(s, editor, current, otherTemplateRecords(editor.otherTemplate, rowTick(s, current)));
                 return insertAt(s, editor, nextEvent(s, current), otherAfter(editor, *current));
             });
             return;

@@ -64,6 +64,20 @@ struct ListHit {
     int row;
 };
 
+// The characters of each column in a row's text, first and last (position to info).
+constexpr int kColumnChars[6][2] = {{1, 13}, {14, 21}, {22, 24}, {26, 29}, {31, 33}, {35, 51}};
+
+// The value box covers the column's characters as drawn: the row's text is right-aligned in the
+// fixed font, whose characters need not line up with the column fields that take the clicks.
+Rect columnTextRect(int column, int row) {
+    const MainPanels& panels = homeView().panels;
+    const Rect rect = eventRowRect(panels, row);
+    const int width = fontMetrics(panels.fonts.font[kFixedFont]).averageCharWidth;
+    const int* chars = kColumnChars[column - kEventPositionColumn];
+    return {rect.right - (kEventRowLength - chars[0]) * width, rect.top,
+            rect.right - (kEventRowLength - chars[1] - 1) * width, rect.bottom};
+}
+
 ListHit listHit(Point point) {
     const int field = fieldAt(point);
     if (field < kEventPositionColumn || field > kEventInfoColumn) return {0, 0};
@@ -78,7 +92,7 @@ void clickRow(Window* window, int row) {
     EventListEditor& editor = eventListEditor();
     if (!editor.rows[row]) return;
     const int oldRow = editor.cursorRow;
-    editor.current = editor.rows[row];
+    setCurrentEvent(*programValues().state, editor, editor.rows[row]);
     editor.cursorRow = row;
     Canvas* canvas = windowCanvas(window);
     drawEventRow(canvas, homeView().panels, editor, oldRow);
@@ -184,6 +198,7 @@ bool eventListCommand(Window* window, int id) {
             resetStepCollection(state);
         }
         state.stepInput.store(on ? 1 : 0);
+        editor.stepMultiplier = 1;
         setButtonHighlight(button, on);
     }
     return true;
@@ -254,7 +269,9 @@ bool eventListDoubleClick(Window* window, Point point) {
         return true;
     }
     const ListHit hit = listHit(point);
-    if (hit.column == 0 || hit.row != editor.cursorRow || !editor.current || isChainEnd(editor.current)) return true;
+    // Outside the list the double click belongs to the panel under it.
+    if (hit.column == 0) return false;
+    if (hit.row != editor.cursorRow || !editor.current || isChainEnd(editor.current)) return true;
     const bool positionLike = hit.column == kEventPositionColumn || (hit.column == kEventInfoColumn && isNoteOn(editor.current));
     const int widths[] = {14, 0, 2, 4, 3, 14};
     int maxChars = widths[hit.column - kEventPositionColumn];
@@ -262,12 +279,8 @@ bool eventListDoubleClick(Window* window, Point point) {
     if (hit.column == kEventFirstDataColumn && editor.current->status() == kStatusSignature) maxChars = 2;
     if (hit.column == kEventInfoColumn && !positionLike) maxChars = 3;
     if (maxChars == 0) return true;
-    Rect column{};
-    findFieldRect(&editor.fields[0], hit.column, column);
-    const Rect cell{column.left, eventRowRect(homeView().panels, hit.row).top, column.right,
-                    eventRowRect(homeView().panels, hit.row).bottom};
-    const std::string typed =
-        openValueBox({window, cell, maxChars, "", homeView().panels.fonts.font[kNormalFont]});
+    const std::string typed = openValueBox(
+        {window, columnTextRect(hit.column, hit.row), maxChars, "", homeView().panels.fonts.font[kNormalFont]});
     SequencerState& state = *programValues().state;
     std::optional<int32_t> value;
     if (hit.column == kEventPositionColumn) {
@@ -289,7 +302,7 @@ bool eventListUndo(Window* window) {
     EventListEditor& editor = eventListEditor();
     if (!editor.open) return false;
     SequencerState& state = *programValues().state;
-    if (!editor.undoTaken || editor.kind != EditorKind::track || refusedWhileRecording(window, state)) return true;
+    if (!programValues().edited.undoTaken || editor.kind != EditorKind::track || refusedWhileRecording(window, state)) return true;
     const uint32_t tick = editor.current ? editor.current->tick() : 0;
     if (!undo(state, programValues().undo)) return true;
     EventRecord* first = editedChain(state, editor);
@@ -309,7 +322,7 @@ void refreshEventList(Window* window) {
 
 void makeCurrentEvent(Window* window, EventRecord* event) {
     EventListEditor& editor = eventListEditor();
-    editor.current = event;
+    setCurrentEvent(*programValues().state, editor, event);
     editor.keepCurrent = event != nullptr;
     refreshEventList(window);
     // The repaint after a box over the list keeps the cursor on the event too.
@@ -329,15 +342,24 @@ void eventListTimerTick(Window* window) {
     EventListEditor& editor = eventListEditor();
     if (!editor.open) return;
     SequencerState& state = *programValues().state;
+    // A function or an undo left the track without data: there is nothing to show.
+    if (!editedChain(state, editor)) {
+        closeEventList(window);
+        return;
+    }
     const bool running = engineRunning(state);
     // Starting the transport follows the song position; stopping ends it.
     if (running != editor.transportRunning) {
         editor.transportRunning = running;
         editor.follow = running;
     }
-    if (!running || !editor.follow || !editor.current || editor.grid) return;
-    EventRecord* next = nextListed(state, editor, editor.current);
     const uint32_t position = state.position.load();
+    // A cycle wrap or a locate takes the song back: the list goes back with it.
+    const bool wentBack = position < editor.seenPosition;
+    editor.seenPosition = position;
+    if (!running || !editor.follow || !editor.current || editor.grid) return;
+    if (wentBack) return refreshEventList(window);
+    EventRecord* next = nextListed(state, editor, editor.current);
     if (next && !isChainEnd(next) && next->tick() + editor.songOffset < position) refreshEventList(window);
 }
 

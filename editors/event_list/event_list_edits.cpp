@@ -10,6 +10,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "program/track_undo.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
@@ -30,11 +31,11 @@ EventRecord* moveNote(SequencerState& state, EventRecord* first, EventRecord* no
     // The partner farther along the move goes first, so the other keeps its address.
     if (delta > 0) {
         moveEvent(state, first, noteOff, delta);
-        return moveEvent(state, first, noteOn, delta);
+        return orderNoteOffs(state, first, moveEvent(state, first, noteOn, delta));
     }
     EventRecord* moved = moveEvent(state, first, noteOn, delta);
     moveEvent(state, first, noteOff, delta);
-    return moved;
+    return orderNoteOffs(state, first, moved);
 }
 
 // The note on is kept within 0 and its note off within the last tick.
@@ -64,7 +65,7 @@ void setLength(Window* window, int32_t length) {
         if (!off.found) return noteOn;
         const int32_t kept = std::clamp(length, 0, int32_t(lengthLimit(state, noteOn)));
         moveEvent(state, editedChain(state, editor), off.position, kept - int32_t(off.position->tick() - noteOn->tick()));
-        return noteOn;
+        return orderNoteOffs(state, editedChain(state, editor), noteOn);
     });
 }
 
@@ -112,6 +113,8 @@ void setData(Window* window, bool second, int value) {
         }
         if (second) event->setData2(uint8_t(value));
         else event->setData1(uint8_t(value));
+        // A note of a new key may now end where another note of that key begins.
+        event = orderNoteOffs(state, editedChain(state, editor), event);
         return event;
     });
     if (isNoteOn(event)) {
@@ -129,6 +132,7 @@ void setChannel(Window* window, int channel) {
             if (off.found) off.position->setStatus(uint8_t((off.position->status() & 0xF0) | channel));
         }
         event->setStatus(uint8_t((event->status() & 0xF0) | channel));
+        event = orderNoteOffs(state, editedChain(state, editor), event);
         return event;
     });
     if (isNoteOn(event)) editor.noteTemplate.status = event->status();
@@ -191,9 +195,8 @@ void setColumnValue(Window* window, int column, int value) {
 
 void takeEditorUndo(Window* window) {
     EventListEditor& editor = eventListEditor();
-    if (editor.kind != EditorKind::track || editor.undoTaken) return;
-    editor.undoTaken = true;
-    if (!saveUndo(song(), programValues().undo, editor.pattern, editor.track)) {
+    if (editor.kind != EditorKind::track) return;
+    if (!keepTrackUndo(editor.pattern, editor.track)) {
         messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
     }
 }

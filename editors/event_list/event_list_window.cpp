@@ -180,8 +180,8 @@ bool openEventList(Window* window, EditorKind kind, bool grid) {
     editor.songOffset = songModeOffset(state, kind);
     const bool mixerWasOpen = programValues().view == View::mixer;
     forEachGreyable(editor, mixerWasOpen, [&](int slot, int id) { greyItem(window, editor, slot, id); });
-    editor.undoTaken = false;
-    editor.current = nullptr;
+    programValues().edited = {true, kind != EditorKind::track, editor.pattern, editor.track, false};
+    setCurrentEvent(state, editor, nullptr);
     editor.cursorRow = 0;
     editor.lastFound = nullptr;
     editor.follow = true;
@@ -215,6 +215,7 @@ void closeEventList(Window* window) {
         editor.greyed[slot] = false;
     });
     state.stepInput.store(0);
+    editor.stepMultiplier = 1;
     for (int id = kFirstSelectNotes; id <= kLastSelectNotes; ++id) enableMenuItem(window, id, false);
     if (editor.grid) clearNoteSelection(state, editedChain(state, editor));
     editor.grid = false;
@@ -225,6 +226,7 @@ void closeEventList(Window* window) {
     findField(homeView().panels.tree.array(), kUpperFrame).firstChild = editor.homeChildren;
     editor.homeChildren = nullptr;
     editor.open = false;
+    programValues().edited = EditedTrack{};
     editor.kind = EditorKind::track;
     programValues().view = View::home;
     invalidate(window);

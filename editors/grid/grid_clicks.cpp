@@ -352,9 +352,10 @@ bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers) {
         waitForRelease(kLeftButton | kRightButton);
         return true;
     }
-    if (note.off && !noteSelected(*note.off)) {
+    // A note without note-off cannot be selected: the selection ends and a drag moves nothing.
+    if (!note.off || !noteSelected(*note.off)) {
         clearNoteSelection(state, chain());
-        setNoteSelected(*note.off, true);
+        if (note.off) setNoteSelected(*note.off, true);
     }
     const uint32_t end = note.off ? note.off->tick() : kLastTick;
     if (tick < note.on->tick() || tick > int64_t(end) + grid.zoom) {

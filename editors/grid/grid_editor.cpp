@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "dialogs/click_rule.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_parsers.h"
 #include "editors/event_list/event_list.h"
@@ -87,10 +88,9 @@ void drawGridValues(Canvas* canvas, MainPanels& panels) {
     selectScreenFont(canvas, panels.fonts, panels.units, previous);
 }
 
-// The left button one step up, the right one down, both together no step.
+// The increasing button one step up, the other down, both together no step.
 int stepped(int value, int buttonCode) {
-    const int direction = buttonCode == kLeftButton ? 1 : buttonCode == kRightButton ? -1 : 0;
-    return stepGridValue(value, direction);
+    return stepGridValue(value, buttonDirection(buttonCode));
 }
 
 // Dragging the border between the note area and the lane, kept between half and all of the grid.
@@ -165,6 +165,8 @@ bool gridCommand(Window* window, int id) {
         selectNotesCommand(window, id);
         return true;
     }
+    // Editing buttons are inert while the editor follows the song.
+    if ((id == kQuantizeButton || id == kDequantizeButton || id == kDeleteButton) && eventListEditor().follow) return true;
     if (id == kQuantizeButton || id == kDequantizeButton) {
         quantizeSelectedNotes(window, id == kQuantizeButton);
         return true;

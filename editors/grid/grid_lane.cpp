@@ -66,7 +66,7 @@ void sendWaitingPreview(bool wait) {
 // The event made current and the current-event line drawn again, nothing else of the window.
 void showCurrent(Window* window, EventRecord* event) {
     EventListEditor& editor = eventListEditor();
-    editor.current = event;
+    setCurrentEvent(*programValues().state, editor, event);
     editor.keepCurrent = true;
     editor.lastFound = nullptr;
     placeEventList(*programValues().state, editor);
@@ -171,8 +171,7 @@ bool laneClick(Window* window, Point point, int buttonCode, int modifiers) {
     const GridGeometry g = gridGeometry(homeView().panels.units, grid);
     if (point.x < g.laneLeft + kBorderZone || point.x >= g.laneRight) return false;
     if (point.y >= g.top + g.V && point.y < g.noteTop) {
-        const int step = buttonCode == kLeftButton ? 1 : buttonCode == kRightButton ? -1 : 0;
-        grid.laneKind = std::clamp(grid.laneKind + step, kVelocityLane, kLastLaneKind);
+        grid.laneKind = std::clamp(grid.laneKind + buttonDirection(buttonCode), kVelocityLane, kLastLaneKind);
         Canvas* canvas = windowCanvas(window);
         drawGridLane(canvas, homeView().panels, editedChain(*programValues().state, eventListEditor()), grid);
         releaseCanvas(canvas);

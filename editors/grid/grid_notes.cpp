@@ -66,6 +66,7 @@ EventRecord* insertGridNote(SequencerState& state, EventRecord* first, uint8_t s
     EventRecord* offAt = findFirstAfter(state, first, end);
     const int offBlocks =
         insertRecords(state, offAt, std::vector{makeRecord(uint8_t(0x80 | (status & 0x0F)), end, uint8_t(pitch), 64)});
+    if (offBlocks >= 0) orderNoteOffs(state, first);
     // The note on is found again: inserting may have moved it to another block.
     EventRecord* on = nullptr;
     for (EventRecord* p = findFirstAtOrAfter(state, first, start); !isChainEnd(p) && p->tick() == start; p = nextEvent(state, p)) {

@@ -20,9 +20,6 @@ namespace {
 constexpr uint32_t kNoteFreeBlocks = 3;
 constexpr uint32_t kLastNoteOff = 0xFEC19;
 
-// Groove steps the next chord lasts; each pedal press while keys are held adds one.
-uint16_t stepMultiplier = 1;
-
 void advanceStepPosition(Window* window, SequencerState& state) {
     const EventListEditor& editor = eventListEditor();
     const uint32_t last = editor.songOffset + kLastEditorPosition;
@@ -33,7 +30,8 @@ void advanceStepPosition(Window* window, SequencerState& state) {
 }
 
 void restRequest(Window* window, SequencerState& state) {
-    stepMultiplier = state.stepHeldKeys < 1 ? 1 : uint16_t(stepMultiplier + 1);
+    uint16_t& multiplier = eventListEditor().stepMultiplier;
+    multiplier = state.stepHeldKeys < 1 ? 1 : uint16_t(multiplier + 1);
     advanceStepPosition(window, state);
 }
 
@@ -41,7 +39,7 @@ void chordReady(Window* window, SequencerState& state) {
     EventListEditor& editor = eventListEditor();
     const uint32_t groove = uint32_t(programValues().timebase.grooveStep);
     const uint32_t position = state.stepChordPosition - std::min(state.stepChordPosition, editor.songOffset);
-    const uint32_t end = std::min(position + stepMultiplier * groove - 1, kLastNoteOff);
+    const uint32_t end = std::min(position + editor.stepMultiplier * groove - 1, kLastNoteOff);
     const int size = std::clamp<int>(state.stepChordSize, 0, kStepChordSize);
     bool outOfMemory = false;
     EventRecord* current = editor.current;
@@ -72,7 +70,7 @@ void chordReady(Window* window, SequencerState& state) {
         invalidate(window);
     }
     advanceStepPosition(window, state);
-    stepMultiplier = 1;
+    eventListEditor().stepMultiplier = 1;
 }
 
 }  // namespace

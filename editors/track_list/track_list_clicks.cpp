@@ -20,8 +20,10 @@
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "program/track_undo.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
+#include "song/chain_place.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 #include "song/undo_copy.h"
@@ -142,13 +144,15 @@ void swapTracks(int source, int target) {
     {
         EngineHalt halt(state);
         std::swap(trackSlot(state, state.currentPattern, source), trackSlot(state, state.currentPattern, target));
+        noteChainChange(state);
     }
     resynchronise(state);
 }
 
 // Copies the whole source track onto the target; onto a track with data, after "Merge
 // tracks?", the two are merged with their channels and play-time parameters written into
-// the events, and the source is left empty. The target is kept for "Undo" first.
+// the events, and the source is left empty. The target (and a merged source) is kept for
+// "Undo" first.
 void copyTrack(Window* window, int source, int target) {
     SequencerState& state = song();
     const int pattern = state.currentPattern;
@@ -165,7 +169,8 @@ void copyTrack(Window* window, int source, int target) {
         messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconError);
         return;
     }
-    if (!saveUndo(state, programValues().undo, pattern, target))
+    const int changedSource = to.hasData ? source : target;
+    if (!keepTracksUndo(pattern, target, pattern, changedSource))
         messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
     const bool copied = to.hasData ? mergeTracks(state, {pattern, source}, {pattern, target}, true)
                                    : copyWholeTrack(state, {pattern, source}, {pattern, target});
@@ -316,6 +321,11 @@ void selectTrack(Window* window, int track) {
 }
 
 void showTrack(Window* window, int pattern, int track) {
+    // The open editor keeps its track and shows it again; the track list is not on screen.
+    if (programValues().edited.open) {
+        invalidate(window);
+        return;
+    }
     showPattern(window, pattern);
     selectTrack(window, track);
 }

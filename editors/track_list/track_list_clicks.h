@@ -1,11 +1,11 @@
 #pragma once
 #include "driver/state/sequencer_state.h"
+#include "functions/track_copy/track_copy.h"
 #include "platform/ui/geometry.h"
 
 struct Window;
 struct PopupMenu;
 
-constexpr const char* kMergeTracksQuestion = "Merge tracks?";
 // Left edge in pixels left of which a dragged row counts as thrown out of the list; it does
 // not scale with the zoom.
 constexpr int kDragOutEdge = 100;

@@ -124,12 +124,14 @@ void removeDuplicates(SequencerState& state, TrackSlot& slot) {
 void checkTrack(SequencerState& state, int pattern, int track) {
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (!slot.hasData || !slot.firstEvent) return;
-    requestTrackRelease(state, pattern, track);
     {
         EngineHalt halt(state);
         addMissingNoteOffs(state, slot);
         removeOrphanNoteOffs(state, slot);
         removeDuplicates(state, slot);
     }
+    // After the change: a note whose note-off went away would hang, also one the engine
+    // started while the change waited for it.
+    requestTrackRelease(state, pattern, track);
     resynchronise(state);
 }

@@ -18,7 +18,7 @@ void askAndCheckTrack(Window* window, int pattern, int track, bool withUndo) {
     SequencerState& state = *programValues().state;
     if (refusedForTrack(window, state, pattern, track)) return;
     if (messageBox(window, kCheckTrackQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-    if (withUndo) saveTrackUndo(window, state, pattern, track);
+    if (withUndo) saveTrackUndo(window, pattern, track);
     {
         BusyCursor busy;
         checkTrack(state, pattern, track);

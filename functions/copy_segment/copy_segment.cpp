@@ -67,6 +67,13 @@ const char* copySegmentRefusal(SequencerState& state, const SegmentCopy& copy, b
     return nullptr;
 }
 
+bool segmentOverlaps(const SegmentCopy& copy, bool wholePattern) {
+    const int64_t length = int64_t(copy.right - copy.left) * copy.copies;
+    const bool sameTrack = copy.source.pattern == copy.destination.pattern &&
+                           (wholePattern || copy.source.track == copy.destination.track);
+    return sameTrack && copy.position < copy.right && copy.position + length > copy.left;
+}
+
 bool copySegment(SequencerState& state, const SegmentCopy& copy) {
     TrackSlot& source = trackSlot(state, copy.source.pattern, copy.source.track);
     if (!source.hasData) return true;

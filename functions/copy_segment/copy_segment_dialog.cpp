@@ -13,13 +13,13 @@
 #include "program/program_values.h"
 #include "resources/track_function_templates.h"
 #include "song/chain.h"
+#include "song/note_selection.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 #include "transport/engine_control.h"
 
 namespace {
 
-constexpr const char* kOverlapQuestion = "Segment overlaps! Do you want this?";
 constexpr int kMaxCopies = 99;
 
 enum Field { kPositionField = kFirstOwnField, kCopiesField };
@@ -60,17 +60,16 @@ void ok(FunctionDialog& frame) {
     Window* window = frame.environment.owner;
     SequencerState& state = *frame.environment.state;
     CopyValues& v = copyValues();
-    const int32_t left = functionLocators.left;
-    const int32_t right = functionLocators.right;
     if (const char* refusal = copySegmentRefusal(state, segmentOf(v, v.sourceTrack, v.destinationTrack), wholePattern))
         return warn(window, refusal);
-    const int64_t length = int64_t(right - left) * v.copies;
-    const bool sameTrack = v.sourcePattern == v.destinationPattern && (wholePattern || v.sourceTrack == v.destinationTrack);
-    const bool overlaps = v.position < right && v.position + length > left;
-    if (sameTrack && overlaps && !ask(window, kOverlapQuestion)) return;
+    if (segmentOverlaps(segmentOf(v, v.sourceTrack, v.destinationTrack), wholePattern) && !ask(window, kOverlapQuestion))
+        return;
     if (!wholePattern) {
         if (trackSlot(state, v.destinationPattern, v.destinationTrack).hasData)
-            saveTrackUndo(window, state, v.destinationPattern, v.destinationTrack);
+            saveTrackUndo(window, v.destinationPattern, v.destinationTrack);
+        // The grid's selection stays behind: the copies carry none.
+        if (programValues().edited.open && trackSlot(state, v.sourcePattern, v.sourceTrack).hasData)
+            clearNoteSelection(state, trackSlot(state, v.sourcePattern, v.sourceTrack).firstEvent);
         bool done;
         {
             BusyCursor busy;

@@ -17,6 +17,7 @@
 #include "resources/track_function_templates.h"
 #include "song/chain.h"
 #include "song/name_tables.h"
+#include "song/note_selection.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
 #include "song/undo_copy.h"
@@ -194,11 +195,14 @@ void run(FunctionDialog& frame) {
     const int pattern = state.currentPattern;
     const int track = state.currentTrack;
     v.locatorMode = comboSelection(frame.dialog, kDeleteLocatorCombo);
-    saveTrackUndo(window, state, pattern, track);
+    saveTrackUndo(window, pattern, track);
     if (const char* refusal = eventFunctionRefusal(state, pattern, track)) return warn(window, refusal);
     const std::optional<TickRange> range = functionRange(v.locatorMode);
     if (!range) return;
     const EventFunction function = functionOf(frame);
+    // The events kept carry no selection into the grid.
+    if (programValues().edited.open && function != EventFunction::transform)
+        clearNoteSelection(state, trackSlot(state, pattern, track).firstEvent);
     bool done;
     {
         BusyCursor busy;

@@ -40,8 +40,10 @@ void transformEvent(const TransformResult& result, EventRecord* p, EventRecord* 
         if (partner) partner->setData1(processed(partner->data1(), result.operator1, result.value1));
     }
     if (result.value2 != kNoProcess) {
+        // A note-on processed to 0 stays a note; a velocity-0 note-on is a note-off and stays one.
+        const bool noteOnBefore = isNoteOn(p);
         uint8_t value = processed(p->data2(), result.operator2, result.value2);
-        if (value == 0 && (p->status() & 0xF0) == 0x90) value = 1;
+        if (value == 0 && noteOnBefore) value = 1;
         p->setData2(value);
     }
 }
@@ -53,17 +55,24 @@ void transform(SequencerState& state, const EventCondition& condition, const Tra
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (!slot.hasData || !slot.firstEvent) return;
     // Where note-ons meet the condition, their note-offs change with them, not on their own.
-    const bool notesMeet = condition.type == kTypeAllChanEvents || (condition.type == kTypeNote && condition.data2To > 0);
+    // All Events differs from All Chan Events only in texts and sysex, which never change.
+    const bool notesMeet = condition.type == kTypeAllEvents || condition.type == kTypeAllChanEvents ||
+                           (condition.type == kTypeNote && condition.data2To > 0);
     const NotePairs pairs(state, slot.firstEvent);
-    // A sounding note whose note-off changes would hang; the engine reads no half-changed event.
-    requestTrackRelease(state, pattern, track);
-    EngineHalt halt(state);
-    for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
-        if (p->tick() < from || p->tick() >= to) continue;
-        if (p->status() == kStatusSysex || p->status() == kStatusText) continue;
-        if (notesMeet && isNoteOff(p)) continue;
-        const NoteOffSearch off = isNoteOn(p) ? pairs.find(p) : NoteOffSearch{nullptr, false};
-        if (!meetsCondition(condition, p, &off)) continue;
-        transformEvent(result, p, off.found ? off.position : nullptr);
+    {
+        EngineHalt halt(state);
+        for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p)) {
+            if (p->tick() < from || p->tick() >= to) continue;
+            if (p->status() == kStatusSysex || p->status() == kStatusText) continue;
+            if (notesMeet && isNoteOff(p)) continue;
+            const NoteOffSearch off = isNoteOn(p) ? pairs.find(p) : NoteOffSearch{nullptr, false};
+            if (!meetsCondition(condition, p, &off)) continue;
+            transformEvent(result, p, off.found ? off.position : nullptr);
+        }
+        // Notes of new keys or channels may end where other notes of them begin.
+        orderNoteOffs(state, slot.firstEvent);
     }
+    // After the change: a sounding note whose note-off changed would hang, also one the
+    // engine started while the change waited for it.
+    requestTrackRelease(state, pattern, track);
 }

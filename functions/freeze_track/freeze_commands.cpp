@@ -23,7 +23,7 @@ void freezeCurrentTrack(Window* window, const char* question, Change change) {
     if (refusedForTrack(window, state, pattern, track)) return;
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (messageBox(window, question, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-    saveTrackUndo(window, state, pattern, track);
+    saveTrackUndo(window, pattern, track);
     requestTrackRelease(state, pattern, track);
     {
         BusyCursor busy;

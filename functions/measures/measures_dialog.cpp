@@ -81,7 +81,7 @@ bool changeMidiTracks(Window* window, SequencerState& state, uint32_t a, uint32_
     const int pattern = state.currentPattern;
     const int track = values().currentTrackOnly ? state.currentTrack : kAllMidiTracks;
     if (!report(window, trackMeasuresRefusal(state, a, b, remove, pattern, track))) return false;
-    if (track != kAllMidiTracks) saveTrackUndo(window, state, pattern, track);
+    if (track != kAllMidiTracks) saveTrackUndo(window, pattern, track);
     BusyCursor busy;
     return report(window, trackMeasures(state, a, b, remove, pattern, track));
 }

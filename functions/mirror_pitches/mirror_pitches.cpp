@@ -11,8 +11,6 @@
 void mirrorPitches(SequencerState& state, int pattern, int track, const MirrorSettings& settings) {
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (!slot.hasData || !slot.firstEvent) return;
-    // Sounding notes are released under their old pitches before they change.
-    requestTrackRelease(state, pattern, track);
     {
         EngineHalt halt(state);
         const NotePairs pairs(state, slot.firstEvent);
@@ -23,6 +21,11 @@ void mirrorPitches(SequencerState& state, int pattern, int track, const MirrorSe
             p->setData1(pitch);
             if (const NoteOffSearch off = pairs.find(p); off.found) off.position->setData1(pitch);
         }
+        // Notes of new keys may end where other notes of them begin.
+        orderNoteOffs(state, slot.firstEvent);
     }
+    // After the change: the engine silences what it sounded under the old pitches, also a
+    // note it started while the change waited for it.
+    requestTrackRelease(state, pattern, track);
     resynchronise(state);
 }

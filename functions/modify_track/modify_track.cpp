@@ -53,7 +53,10 @@ void modifyTrack(SequencerState& state, const ModifyTrackSettings& settings, con
                 if (settings.transposeOn && (p->status() & 0xF0) == 0xA0) transpose(p, settings.transpose);
             }
         }
+        // Sorting ends with the order of notes at one tick; a transposition or a new channel
+        // may need that order alone.
         if (settings.quantizeOn) sortChain(state, slot.firstEvent);
+        else orderNoteOffs(state, slot.firstEvent);
     }
     // After the change: the engine silences what it sounded, also a note it started while
     // the change waited for it.

@@ -20,7 +20,7 @@ void checkNoteOverlapCommand(Window* window) {
     const int track = state.currentTrack;
     if (refusedForTrack(window, state, state.currentPattern, state.currentTrack)) return;
     if (messageBox(window, kCheckNoteOverlapQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-    saveTrackUndo(window, state, pattern, track);
+    saveTrackUndo(window, pattern, track);
     {
         BusyCursor busy;
         checkNoteOverlap(state, pattern, track);

@@ -34,7 +34,6 @@ struct Note {
 void reversePitches(SequencerState& state, int pattern, int track) {
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (!slot.hasData || !slot.firstEvent) return;
-    requestTrackRelease(state, pattern, track);
     {
         EngineHalt halt(state);
         // The notes in chain order with their note-offs, found in one pass; the k-th from
@@ -51,6 +50,11 @@ void reversePitches(SequencerState& state, int pattern, int track) {
         }
         // The exchange mixes the notes, so no selection would mean anything afterwards.
         clearNoteSelection(state, slot.firstEvent);
+        // Notes of new keys may end where other notes of them begin.
+        orderNoteOffs(state, slot.firstEvent);
     }
+    // After the change: the engine silences what it sounded under the old pitches, also a
+    // note it started while the change waited for it.
+    requestTrackRelease(state, pattern, track);
     resynchronise(state);
 }

@@ -14,7 +14,7 @@ void reversePitchesCommand(Window* window) {
     const int track = state.currentTrack;
     if (refusedForTrack(window, state, pattern, track)) return;
     if (messageBox(window, kReversePitchesQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-    saveTrackUndo(window, state, pattern, track);
+    saveTrackUndo(window, pattern, track);
     {
         BusyCursor busy;
         reversePitches(state, pattern, track);

@@ -14,6 +14,9 @@ struct TrackRef {
 };
 
 constexpr const char* kCantCopyToSourceTrack = "Can't copy to source track!";
+// The questions before a copy onto a track that holds data (whole track, part or extract).
+constexpr const char* kMergeTracksQuestion = "Merge tracks?";
+constexpr const char* kMergeCopiedPartQuestion = "Merge copied part?";
 
 constexpr TrackRef kScratchTrack1{kTakePattern, 0};
 constexpr TrackRef kScratchTrack2{kTakePattern, 1};

@@ -9,6 +9,7 @@
 #include "program/program_values.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
+#include "program/track_undo.h"
 #include "song/undo_copy.h"
 #include "transport/engine_control.h"
 
@@ -21,8 +22,8 @@ bool refusedForTrack(Window* window, SequencerState& state, int pattern, int tra
     return true;
 }
 
-void saveTrackUndo(Window* window, SequencerState& state, int pattern, int track) {
-    if (!saveUndo(state, programValues().undo, pattern, track)) warn(window, kUndoWontWorkMessage);
+void saveTrackUndo(Window* window, int pattern, int track) {
+    if (!keepTrackUndo(pattern, track)) warn(window, kUndoWontWorkMessage);
 }
 
 std::optional<TickRange> functionRange(int locatorMode) {
@@ -35,7 +36,7 @@ void changeCurrentTrack(FunctionDialog& frame, int locatorCombo, int& locatorMod
     const int pattern = state.currentPattern;
     const int track = state.currentTrack;
     locatorMode = comboSelection(frame.dialog, locatorCombo);
-    saveTrackUndo(window, state, pattern, track);
+    saveTrackUndo(window, pattern, track);
     const std::optional<TickRange> range = functionRange(locatorMode);
     if (!range) return;
     {

@@ -20,7 +20,7 @@ void warn(Window* window, const char* text, unsigned icon = kMbIconExclamation);
 // and, for a track without data, "No data on this track!". True when one was shown.
 bool refusedForTrack(Window* window, SequencerState& state, int pattern, int track);
 // The undo copy of the track; "UNDO won't work" shown when the pool cannot hold it.
-void saveTrackUndo(Window* window, SequencerState& state, int pattern, int track);
+void saveTrackUndo(Window* window, int pattern, int track);
 
 // The whole track for locator mode 0; between the function locators for mode 1, none when
 // the right one lies before the left one.

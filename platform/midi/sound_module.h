@@ -35,9 +35,14 @@ struct SoundModule {
     std::string (*soundFont)();
 };
 
-// The module's one entry point; the clock is the library's msClock.
-using SoundModuleEntry = const SoundModule* (*)(uint32_t (*clockMs)());
+// The module's one entry point; the clock is the library's msClock, the name that of
+// setClientName.
+using SoundModuleEntry = const SoundModule* (*)(uint32_t (*clockMs)(), const char* clientName);
 constexpr char kSoundModuleEntry[] = "tavSoundModule";
+
+// The name the module's clients take on the sound servers ("" = their own); it counts for
+// clients made after the module is loaded.
+void setClientName(const char* name);
 
 // Loads the module on the first call; nullptr when it cannot be loaded.
 const SoundModule* soundModule();

@@ -116,7 +116,8 @@ struct Font;
 // The value box: a one-line edit box without a frame placed exactly over a rectangle of the
 // owner's client area, in the given font (null: the window font), showing the text all
 // selected and taking at most maxChars. Modal. Returns the text once Enter is pressed, or
-// once the box is clicked outside after a left-button release inside it; there is no
-// cancel. A test script answers it as the dialog "DOUBLECLICKBOX" with ModalAnswer::text.
+// once the box is clicked outside after a left-button release inside it; Escape cancels and
+// returns the text it started with. A test script answers it as the dialog "DOUBLECLICKBOX"
+// with ModalAnswer::text.
 std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, const std::string& text,
                         const Font* font);

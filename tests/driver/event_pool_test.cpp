@@ -57,13 +57,17 @@ TEST_F(PoolTest, SegmentCountClamped) {
     const struct {
         int16_t requested;
         int16_t expected;
-    } cases[] = {{0, 1}, {-3, 1}, {1, 1}, {50, 50}, {51, 50}, {1000, 50}};
+        int maxSegments;  // the program's 50, or a larger limit for a caller without a window
+    } cases[] = {{0, 1, kMaxSegments},     {-3, 1, kMaxSegments},   {1, 1, kMaxSegments},
+                 {50, 50, kMaxSegments},   {51, 50, kMaxSegments},  {1000, 50, kMaxSegments},
+                 {120, 120, INT16_MAX},    {120, 80, 80},           {0, 1, INT16_MAX}};
     for (const auto& c : cases) {
         state = SequencerState{};
         state.segmentsRequested = c.requested;
-        ASSERT_EQ(createEventPool(state), 0);
+        ASSERT_EQ(createEventPool(state, c.maxSegments), 0);
         EXPECT_EQ(state.segmentsRequested, c.expected) << c.requested;
         EXPECT_EQ(state.freeBlocks, uint32_t(c.expected) * 320) << c.requested;
+        EXPECT_TRUE(poolConsistent(state)) << c.requested;
         releaseEventPool(state);
     }
 }

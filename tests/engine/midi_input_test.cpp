@@ -493,15 +493,16 @@ TEST(PositionAtArrival, FollowsTheGridAndKeepsToTheCyclePass) {
     state.leftLocator.store(3072);
     setLastIncrement(3145);
     struct Case {
-        int32_t msFromDue;  // arrival - output latency - nextDueTime
+        int32_t msFromDue;  // arrival - output latency - nextDueTime; the stamp's middle counts
         uint8_t cycleOn;
-        uint32_t expected;
+        uint32_t expected;  // the nearest tick
     } cases[] = {
-        {0, 0, 3080},
-        {2, 0, 3080},    // 0.77 tick later
-        {6, 0, 3082},    // 2.3 ticks later
-        {-6, 0, 3077},   // 2.3 ticks earlier
-        {-30, 0, 3068},  // before the left locator
+        {0, 0, 3080},    // 0.19 tick later
+        {1, 0, 3081},    // 0.58 tick later
+        {2, 0, 3081},    // 0.96 tick later
+        {6, 0, 3082},    // 2.5 ticks later, just short of the half
+        {-6, 0, 3078},   // 2.1 ticks earlier
+        {-30, 0, 3069},  // before the left locator
         {-30, 1, 3072},  // after a cycle jump: the new pass, not before it
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,21 @@ struct CliApplyFixture : ::testing::Test {
         const TrackSlot& slot = s.slot(pattern, track);
         if (name) *name = std::string(slot.name, kNameLength);
         return slot.hasData ? eventsOf(s.state, slot.firstEvent) : Evs{};
+    }
+    // Every track of a song file that holds events, by (pattern, track), and the tempo and
+    // signature tracks as (-1, 0) and (-1, 1): a whole song to compare event by event.
+    static std::map<std::pair<int, int>, Evs> songEvents(const std::string& path, int segments = 1) {
+        SongState s(segments, segments);
+        std::map<std::pair<int, int>, Evs> events;
+        EXPECT_TRUE(loadSongFile(s.state, s.timebase, s.values, path.c_str()).done) << path;
+        for (int p = 0; p <= kParallelPattern; ++p)
+            for (int t = 0; t < kTracksPerPattern; ++t) {
+                const TrackSlot& slot = s.slot(p, t);
+                if (slot.hasData && !isChainEnd(slot.firstEvent)) events[{p, t}] = eventsOf(s.state, slot.firstEvent);
+            }
+        events[{-1, 0}] = eventsOf(s.state, s.state.tempoTrack.firstEvent);
+        events[{-1, 1}] = eventsOf(s.state, s.state.signatureTrack.firstEvent);
+        return events;
     }
     // The tempos of OUT's tempo track in order.
     std::vector<int> outTempos() {

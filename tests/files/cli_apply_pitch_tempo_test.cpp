@@ -95,7 +95,7 @@ TEST_F(CliApplyPitchTempoTest, BadValuesAndEmptyTracksAreRefusedAndNothingIsWrit
     } cases[] = {
         {"scale-tempo percent=109", 2, "percent=-58..108"},
         {"scale-tempo percent=-59", 2, "percent=-58..108"},
-        {"ramp-tempo start=100 end=120", 2, "ramp-tempo takes from=POS to=POS"},
+        {"ramp-tempo start=100 end=120", 2, "ramp-tempo works between the locators: give from=POS and to=POS"},
         {"ramp-tempo from=1 to=2 start=24 end=120", 2, "ramp-tempo takes"},
         {"mirror", 2, "mirror takes note=0..127"},
         {"mirror note=128", 2, "mirror takes note=0..127"},

@@ -47,9 +47,9 @@ TEST_F(CliApplyTest, EachFunctionChangesTheSongAsItsDialogWould) {
     } cases[] = {
         {"copy-track to=1.5", 0, 4, kTrack1},
         // Merged with the channels written into the events: track 2 plays on channel 2.
-        {"copy-track to=1.2", 0, 1,
+        {"copy-track to=1.2 merge", 0, 1,
          {kTrack1[0], {0xB1, kBarOne + 5, 10, 64}, kTrack1[1], kTrack1[2], kTrack1[3], kTrack1[4], kTrack1[5], kTrack1[6]}},
-        {"copy-track to=1.2", 0, 0, {}},
+        {"copy-track to=1.2 merge", 0, 0, {}},
         {"copy-track to=1.5 from=1 to=1:2", 0, 4, {kTrack1[0], kTrack1[1], kTrack1[2]}},
         {"copy-track to=1.5 from=1 to=1:2 mode=extract", 0, 0, {kTrack1[3], kTrack1[4], kTrack1[5], kTrack1[6]}},
         {"copy-pattern to=3", 2, 0, kTrack1},
@@ -119,7 +119,7 @@ TEST_F(CliApplyTest, ARefusalPrintsTheMessageAndWritesNothing) {
         {"shuffle", 2, "no function shuffle"},
         {"insert-measures from=1 to=2", 1, "To many measures!\n"},
         {"delete-measures from=3 to=2", 1, "Left locator can't be\nbigger than Right locator!\n"},
-        {"insert-measures scope=track", 2, "insert-measures takes from=POS to=POS"},
+        {"insert-measures scope=track", 2, "insert-measures works between the locators: give from=POS and to=POS"},
         {"--track 9 delete-measures from=1 to=2 scope=track", 1, "No data on this track!\n"},
         {"modify quantize=5", 2, "quantize= takes no, 4, 6, 8, 12, 16, 24, 32 or 48"},
         {"modify channel=17", 2, "channel= takes a number from 1 to 16"},
@@ -138,7 +138,7 @@ TEST_F(CliApplyTest, ARefusalPrintsTheMessageAndWritesNothing) {
 TEST_F(CliApplyTest, MidiFilesGoInAndOutAndTheHelpListsEveryFunction) {
     const std::string midi = folder.file("OUT.MID");
     ASSERT_EQ(runCli("apply " + in + " " + midi + " keep type=note").status, 0);
-    const CliRun back = runCli("apply " + midi + " " + out + " copy-track to=1.2");
+    const CliRun back = runCli("apply " + midi + " " + out + " copy-track to=1.2 merge");
     ASSERT_EQ(back.status, 0) << back.output;
     // Track 1 kept its notes only; the MIDI file brought track 2's controller back beside them.
     EXPECT_EQ(outEvents(0, 1), (Evs{kTrack1[0], {0xB1, kBarOne + 5, 10, 64}, kTrack1[2], kTrack1[3], kTrack1[4],

@@ -28,9 +28,10 @@ struct SongState {
     TimebaseSettings timebase;
     SongProgramValues values;
 
-    explicit SongState(int segments = 1) {
+    // maxSegments above the program's limit holds what the command line may write.
+    explicit SongState(int segments = 1, int maxSegments = kMaxSegments) {
         state.segmentsRequested = int16_t(segments);
-        createEventPool(state);
+        createEventPool(state, maxSegments);
         state.patternTable = patterns.data();
         state.arrangementTable = entries.data() + 1;
         makeConductorChains(state);

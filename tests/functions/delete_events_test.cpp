@@ -179,6 +179,30 @@ TEST_F(DeleteEventsTest, ANoteOffWrittenAsNoteOnOfVelocity0ChangesOnlyWithItsNot
     EXPECT_EQ(events(0, 3), (Evs{{0x90, 3072, 62, 100}, {0x90, 3100, 62, 0}, {0x90, 3200, 61, 0}}));
 }
 
+TEST_F(DeleteEventsTest, ProcessingVelocitiesRaisesOnlyNoteOnsToOne) {
+    // A note-on of velocity 0 is a note-off: processed, it stays one and makes no new note.
+    TransformResult lower = resultOf(1, kKeepValue, kKeepValue, kKeepValue);
+    lower.operator2 = '-';
+    lower.value2 = 10;
+    EventCondition silentOnly = ofType(kTypeNote);
+    silentOnly.data2From = silentOnly.data2To = 0;
+    const struct {
+        const char* name;
+        EventCondition condition;
+        Evs expected;
+    } cases[] = {
+        {"every event", ofType(kTypeAllEvents), {{0x90, 3072, 60, 1}, {0x90, 3100, 60, 0}, {0x90, 3200, 61, 10}, {0x80, 3300, 61, 64}}},
+        {"note-ons of velocity 0 alone", silentOnly, {{0x90, 3072, 60, 5}, {0x90, 3100, 60, 0}, {0x90, 3200, 61, 20}, {0x80, 3300, 61, 64}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTrack(0, 3, records({{0x90, 3072, 60, 5}, {0x90, 3100, 60, 0}, {0x90, 3200, 61, 20}, {0x80, 3300, 61, 64}}));
+        transform(state, c.condition, lower, 0, kLastTick, 0, 3);
+        EXPECT_EQ(events(0, 3), c.expected);
+        EXPECT_TRUE(consistent());
+    }
+}
+
 TEST_F(DeleteEventsTest, CheckTrackAfterNotesBecameControllersRemovesTheirNoteOffs) {
     transform(state, ofType(kTypeNote), resultOf(5, kKeepValue, kKeepValue, kKeepValue), 0, kLastTick, 0, 3);
     checkTrack(state, 0, 3);

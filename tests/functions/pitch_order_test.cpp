@@ -1,14 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "functions/mirror_pitches/mirror_pitches.h"
 #include "functions/reverse_pitches/reverse_pitches.h"
 #include "song/chain.h"
+#include "song/chain_check.h"
 #include "tests/functions/function_fixture.h"
 
 namespace {
+
+// The same records at every tick, in any order within a tick (one-record events only).
+bool sameAtEachTick(const Events& a, const Events& b) {
+    auto byTick = [](Events e) {
+        std::stable_sort(e.begin(), e.end(), [](const EventRecord& x, const EventRecord& y) {
+            return x.tick() != y.tick() ? x.tick() < y.tick() : std::memcmp(x.bytes, y.bytes, sizeof x.bytes) < 0;
+        });
+        return e;
+    };
+    return sameRecords(byTick(a), byTick(b));
+}
 
 struct PitchOrderTest : ::testing::Test, FunctionFixture {};
 
@@ -149,7 +162,10 @@ TEST_F(PitchOrderTest, ReverseExchangesTheKthNotesFromBothEndsOnAnyTrack) {
             take(ons[k], ons[n - 1 - k]);
             if (offs[k] < before.size() && offs[n - 1 - k] < before.size()) take(offs[k], offs[n - 1 - k]);
         }
-        ASSERT_TRUE(sameRecords(after, expected)) << "round " << round;
+        // Where a note now ends at the tick another note of its key begins, its note-off goes
+        // first: records may change places within one tick, nowhere else.
+        ASSERT_TRUE(sameAtEachTick(after, expected)) << "round " << round;
+        ASSERT_EQ(chainFault(state, slot(0, 0).firstEvent, kRuleTimeOrder | kRuleOffBeforeOn), "") << "round " << round;
     }
     EXPECT_TRUE(consistent());
 }

@@ -110,6 +110,7 @@ TEST_F(TrackCopyTest, AWholeTrackCopyTakesNameSettingsAndEveryRecord) {
 
 TEST_F(TrackCopyTest, CopiesRefusedForMemoryChangeNothing) {
     writeTrack(0, 0, joined({controllers(200, 3072), partSource()}));
+    sortChain(state, slot(0, 0).firstEvent);  // the two lists interleave
     writeTrack(0, 1, records({{0xB0, 3072, 1, 1}}));
     occupyAllBut(slot(0, 0).blockCount);
     const Evs source = events(0, 0);
@@ -184,6 +185,7 @@ TEST_F(TrackCopyTest, SegmentCopiesStopAtTheSongsEnd) {
 
 TEST_F(TrackCopyTest, ASegmentCopyWithoutRoomChangesNothingAndLeavesTheScratchTracksEmpty) {
     writeTrack(0, 0, joined({controllers(100, 3072, 7), partSource()}));
+    sortChain(state, slot(0, 0).firstEvent);  // the two lists interleave
     writeTrack(0, 5, records({{0xB0, 6000, 1, 1}}));
     occupyAllBut(30);  // the part fits, but not three times the blocks of 10 copies
     const Evs destination = events(0, 5);
@@ -197,15 +199,24 @@ TEST_F(TrackCopyTest, ASegmentCopyWithoutRoomChangesNothingAndLeavesTheScratchTr
 TEST_F(TrackCopyTest, UndoTwiceBringsTheChangeBack) {
     writeTrack(0, 0, partSource());
     writeTrack(0, 1, records({{0xB0, 3072, 1, 1}}));
+    std::memcpy(slot(0, 0).name, "MIDI HITS ", kNameLength);
+    const Evs source = events(0, 0);
     UndoCopy undo;
-    ASSERT_TRUE(saveUndo(state, undo, 0, 1));
+    ASSERT_TRUE(saveUndoOfTwo(state, undo, 0, 1, 0, 0));
     ASSERT_TRUE(mergeTracks(state, {0, 0}, {0, 1}, false));
     const Evs merged = events(0, 1);
+    ASSERT_TRUE(events(0, 0).empty());
     ASSERT_TRUE(::undo(state, undo));
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 3072, 1, 1}}));
+    EXPECT_EQ(events(0, 0), source) << "one Undo gives the merged source back too";
+    EXPECT_EQ(slot(0, 0).hasData, 1);
+    EXPECT_STREQ(slot(0, 0).name, "MIDI HITS ") << "the name as it was";
+    EXPECT_TRUE(poolConsistent(state, {{undo.slot.firstEvent, undo.slot.blockCount}}));
     ASSERT_TRUE(::undo(state, undo));
     EXPECT_EQ(events(0, 1), merged);
-    EXPECT_TRUE(poolConsistent(state, {{undo.slot.firstEvent, undo.slot.blockCount}}));
+    EXPECT_TRUE(events(0, 0).empty());
+    EXPECT_TRUE(poolConsistent(state, {{undo.slot.firstEvent, undo.slot.blockCount},
+                                       {undo.sourceSlot.firstEvent, undo.sourceSlot.blockCount}}));
     discardUndo(state, undo);
     EXPECT_TRUE(consistent());
 }

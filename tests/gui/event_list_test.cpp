@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 
 #include <string>
@@ -25,6 +26,7 @@
 #include "tests/gui/track_checks.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
+#include "transport/engine_control.h"
 
 namespace {
 
@@ -327,6 +329,41 @@ TEST_F(EventListTest, ColumnClicksChangeTheCursorRowWithinTheirLimits) {
     }
 }
 
+// Moved two beats earlier, a note ends where the next note of its key begins: the next
+// note keeps its length.
+TEST_F(EventListTest, ANoteMovedToEndWhereTheNextNoteOfItsKeyBeginsKeepsBothNotes) {
+    writeTrack(0, {noteOn(3456, 60, 100), noteOff(3648, 60), noteOn(3648, 60, 90), noteOff(3840, 60)});
+    openWithKey(Qt::Key_E);
+    doubleClicksOff();
+    cursorTo(2);
+    for (int beat = 0; beat < 2; ++beat) click(cell(kEventPositionColumn, editor().cursorRow, 7), 2);
+    EXPECT_EQ(notesOf(state(), 0, 0), (std::vector<Note>{{3264, 60, 3456}, {3456, 60, 3648}}));
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
+}
+
+// The blank row after the last event stands at the last event's position.
+TEST_F(EventListTest, InsertingOnTheEndRowPutsTheEventAtTheEndInOrder) {
+    const struct {
+        const char* what;
+        int command;
+        Events added;
+    } cases[] = {
+        {"a note from the template", 5263, {noteOn(3400, 64, 64), noteOff(3401, 64)}},
+        {"the channel event template", 5264, {makeRecord(0xA0, 3400, 64, 64)}},
+    };
+    for (const auto& c : cases) {
+        writeTrack(0, kEditTrack);
+        openWithKey(Qt::Key_E);
+        doubleClicksOff();
+        cursorTo(int(kEditTrack.size()));
+        press(c.command);
+        EXPECT_TRUE(sameRecords(records(), joined({kEditTrack, c.added}))) << c.what;
+        EXPECT_TRUE(poolConsistentBesideUndo(state())) << c.what;
+        press(5250);
+        sendMessage(window, Message::Command, 3311);
+    }
+}
+
 TEST_F(EventListTest, TypedValuesAreClampedAndUndoBringsBackTheTrack) {
     writeTrack(0, kEditTrack);
     openWithKey(Qt::Key_E);
@@ -601,6 +638,26 @@ TEST_F(EventListTest, TheListFollowsThePlayingSongUntilTheCursorMovesAndUnlockFo
     ASSERT_TRUE(QTest::qWaitFor([] { return !editor().follow; }, 2000)) << "stopping ends the following";
 }
 
+// A locate back while the list follows the playing song (as a cycle's wrap does): the list
+// goes back with it, and the lower panel's song position counts on beside the list.
+TEST_F(EventListTest, TheFollowingListGoesBackWithTheSongAndThePositionCountsOn) {
+    writeTrack(0, controllers(400, 3072, 12));
+    openWithKey(Qt::Key_E);
+    const Rect play = rectOf(kPlayButton);
+    click(QPoint(play.left + 8, (play.top + play.bottom) / 2), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return programValues().state->stopped.load() == 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return editor().follow && editor().current->tick() > 3072 + 40 * 12; }, 5000));
+    locateEngine(state(), 3072 + 5 * 12);
+    EXPECT_TRUE(QTest::qWaitFor([] { return editor().current->tick() < 3072 + 30 * 12; }, 2000))
+        << "the list stayed at " << editor().current->tick();
+    EXPECT_TRUE(editor().follow);
+    const uint32_t shown = homeView().panels.shownPosition;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return homeView().panels.shownPosition > shown; }, 2000))
+        << "the song position shown stays at " << shown;
+    const Rect stop = rectOf(kStopButton);
+    click(QPoint(stop.left + 8, (stop.top + stop.bottom) / 2), 1);
+}
+
 TEST_F(EventListTest, LengthsFollowTheSimpleBarDisplay) {
     writeTrack(0, {noteOn(3072, 60, 100), noteOff(3072 + 768 + 192 + 100, 60)});
     openWithKey(Qt::Key_E);
@@ -640,6 +697,24 @@ TEST_F(EventListTest, ScreenshotOfAnImportedSong) {
     openWithKey(Qt::Key_E);
     EXPECT_EQ(shownRows().size(), size_t(kEventRows));
     screenshot("event_list_imported.png");
+    // The file's first track: a program, volume and pan at the start, the first note in bar 5.
+    const std::vector<std::string> first = {
+        "    1  1  1  1Program   1   18                      ",
+        "    1  1  1  1Control   1    7 127     Volume       ",
+        "    1  1  1  1Control   1   10 127      Panning     ",
+        "    5  1  1  1Note      1   A5 116        2  3 38   ",
+        "    5  3  4 39Note      1   A5 Off                  ",
+        "    5  4  1  1Note      1   E6 127           3 32   ",
+    };
+    const std::vector<std::string> rows = shownRows();
+    ASSERT_GE(rows.size(), first.size());
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + long(first.size())), first);
+    // The cursor on the first row, inverted; the rows below on white.
+    const int H = homeView().panels.units.H, V = homeView().panels.units.V;
+    const QImage image = client()->grab().toImage();
+    EXPECT_EQ(editor().cursorRow, 0);
+    EXPECT_EQ(image.pixelColor(54 * H, 3 * V + 1), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(54 * H, 4 * V + 1), QColor(255, 255, 255));
 }
 
 TEST_F(EventListTest, CuePlacesTheSongAndThePositionFieldMovesTheStepPosition) {

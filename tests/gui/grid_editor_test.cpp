@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/shell_state.h"
+#include "dialogs/click_rule.h"
 #include "editors/event_list/event_list.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/grid/grid_notes.h"
@@ -76,6 +77,16 @@ protected:
         grid.keyWidthSetting = 8;
         grid.lowestPitch = 48;
         grid.windowStart = 3000;
+    }
+
+    // A lane exactly 128 pixels wide: the pixel column k from its left edge is the value 128 - k.
+    static void lane128() {
+        const int gridWidth = 52 * homeView().panels.units.H;
+        ASSERT_GE(gridWidth - 128, gridWidth / 2) << "the note area keeps at least half of the grid";
+        gridState().noteAreaWidth = gridWidth - 128;
+        const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
+        ASSERT_EQ(g.laneRight - g.laneLeft, 128);
+        ASSERT_EQ(g.laneRight, 55 * homeView().panels.units.H);
     }
 
     static QPoint pointAt(int pitch, uint32_t tick) {
@@ -200,6 +211,64 @@ TEST_F(GridEditorTest, OctaveKeysAndZoomFieldsStepThroughTheirRanges) {
         click(at, c.buttons);
         EXPECT_EQ(grid.zoom, c.to) << c.from;
     }
+}
+
+// With the right button set to increase, the grid's fields step the other way round.
+TEST_F(GridEditorTest, TheFieldsFollowTheIncreasingButton) {
+    writeTrack(kGridTrack);
+    openGrid();
+    doubleClicksOff();
+    GridState& grid = gridState();
+    const GridGeometry g = gridGeometry(homeView().panels.units, grid);
+    const Rect zoom = rectOf(kGridZoomField), keys = rectOf(kGridKeyWidthField);
+    const QPoint header{(g.laneLeft + g.laneRight) / 2, g.top + g.V + g.V / 2};
+    increaseButton = kRightButton;
+    const struct {
+        const char* what;
+        QPoint at;
+        int* value;
+        int from;
+        int buttons;
+        int to;
+    } cases[] = {
+        {"zoom up with the right button", {(zoom.left + zoom.right) / 2, (zoom.top + zoom.bottom) / 2}, &grid.zoom, 4, 2, 6},
+        {"zoom down with the left button", {(zoom.left + zoom.right) / 2, (zoom.top + zoom.bottom) / 2}, &grid.zoom, 4, 1, 3},
+        {"key width up with the right button", {(keys.left + keys.right) / 2, (keys.top + keys.bottom) / 2}, &grid.keyWidthSetting, 8, 2, 12},
+        {"lane kind up with the right button", header, &grid.laneKind, 7, 2, 8},
+        {"lane kind down with the left button", header, &grid.laneKind, 7, 1, 6},
+    };
+    for (const auto& c : cases) {
+        *c.value = c.from;
+        click(c.at, c.buttons);
+        EXPECT_EQ(*c.value, c.to) << c.what;
+    }
+    increaseButton = kLeftButton;
+}
+
+// While the grid follows the playing song, Delete, Qua and Deq change nothing.
+TEST_F(GridEditorTest, EditingButtonsAreInertWhileFollowing) {
+    state().songMode = 0;
+    writeTrack({noteOn(3080, 60), selectedNoteOff(3170, 60), noteOn(3130, 62), noteOff(3220, 62)});
+    openGrid();
+    const Rect play = rectOf(kPlayButton);
+    click(QPoint(play.left + 8, (play.top + play.bottom) / 2), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0 && editor().follow; }, 2000));
+    const std::vector<Note> before = notes();
+    for (int command : {5252, 5260, 5261}) {
+        clickButton(button(command));
+        EXPECT_EQ(notes(), before) << command;
+    }
+    sendMessage(window, Message::Command, 5250);
+}
+
+// A note without note-off cannot be selected: a left drag on it leaves the selected notes.
+TEST_F(GridEditorTest, ADragOnANoteWithoutNoteOffMovesNothing) {
+    writeTrack({noteOn(3072, 60), noteOn(3072, 64), selectedNoteOff(3264, 60)});
+    openGrid();
+    placeWindow();
+    dragAfterStart(pointAt(64, 3100), pointAt(64, 3200), Qt::LeftButton);
+    EXPECT_EQ(notes(), (std::vector<Note>{{3072, 60, 3264, false}, {3072, 64, 0, false}}));
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 TEST_F(GridEditorTest, ThePencilInsertsAtThePointerWithAndWithoutSnapAndRefusesOverlaps) {
@@ -486,10 +555,11 @@ TEST_F(GridEditorTest, TheLaneToolsOnEachKind) {
     writeTrack({noteOn(3072, 60, 100), noteOff(3300, 60)});
     openGrid();
     placeWindow();
+    lane128();
     const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
-    const int width = g.laneRight - g.laneLeft;
-    const int x = g.laneLeft + width * 3 / 4;
-    const int value = std::clamp(128 - 128 * (x - g.laneLeft) / width, 0, 127);
+    // 96 pixels into the lane of 128: the value 32.
+    const int x = g.laneLeft + 96;
+    const int value = 32;
     const auto laneEvents = [](int kind) {
         Events found;
         for (EventRecord* p = trackSlot(state(), 0, 0).firstEvent; !isChainEnd(p); p = nextEvent(state(), p)) {
@@ -527,7 +597,7 @@ TEST_F(GridEditorTest, TheLaneToolsOnEachKind) {
     EXPECT_EQ(notes().size(), 1u);
     EXPECT_EQ(chainRecords(state(), first())[0].data2(), 100);
     click({x, y}, 1, Qt::ShiftModifier);
-    EXPECT_EQ(chainRecords(state(), first())[0].data2(), std::max(value, 1));
+    EXPECT_EQ(chainRecords(state(), first())[0].data2(), value);
     // The header steps the kind within its range.
     gridState().laneKind = 127;
     click({(g.laneLeft + g.laneRight) / 2, g.top + 2 * g.V}, 1);
@@ -629,13 +699,45 @@ TEST_F(GridEditorTest, ScreenshotsOfAnImportedSong) {
     GridState& grid = gridState();
     grid.lowestPitch = std::max(0, firstNote->data1() - 18);
     grid.windowStart = firstNote->tick() - firstNote->tick() % 192;
-    grid.zoom = 4;
+    grid.noteAreaWidth = 0;
+    const int H = homeView().panels.units.H, V = homeView().panels.units.V;
+    // Each note of the track inside the window shows at its key's column from the grid's left
+    // edge (3 H) and its tick's row from the note area's top (6 V): mid grey, or black when
+    // selected; the pixel beside a note's key on the left, between keys, stays white.
+    const auto expectNotesOnScreen = [&](const char* picture, int zoom, int keyWidthSetting, int keyWidth) {
+        grid.zoom = zoom;
+        grid.keyWidthSetting = keyWidthSetting;
+        screenshot(picture);
+        const QImage image = client()->grab().toImage();
+        const int keys = (52 * H * 3 / 4) / keyWidth;
+        const uint32_t end = grid.windowStart + uint32_t(zoom * 13 * V);
+        int shown = 0;
+        for (const Note& note : notes()) {
+            if (note.pitch < grid.lowestPitch || note.pitch >= grid.lowestPitch + keys) continue;
+            if (note.start < grid.windowStart || note.start >= end || (note.end - note.start) / zoom < 4) continue;
+            const int x = (note.pitch - grid.lowestPitch) * keyWidth + 3 * H + 1;
+            const int y = int(note.start - grid.windowStart) / zoom + 6 * V + 2;
+            if (y >= 19 * V - 2) continue;
+            const QColor colour = image.pixelColor(x + 1, y);
+            EXPECT_TRUE(colour == QColor(128, 128, 128) || colour == QColor(0, 0, 0))
+                << picture << ": pitch " << note.pitch << " at " << note.start << " is " << colour.name().toStdString();
+            if (colour == (note.selected ? QColor(128, 128, 128) : QColor(0, 0, 0))) {
+                // Another note may cover it; only one of the other kind at the same key can.
+                bool covered = false;
+                for (const Note& other : notes()) {
+                    covered = covered || (other.pitch == note.pitch && other.selected != note.selected &&
+                                          other.start <= note.start && other.end > note.start);
+                }
+                EXPECT_TRUE(covered) << picture << ": pitch " << note.pitch << " at " << note.start;
+            }
+            ++shown;
+        }
+        EXPECT_GE(shown, 3) << picture << ": the window shows the song's notes";
+    };
     grid.laneKind = -5;
-    screenshot("grid_imported_zoom4.png");
-    grid.zoom = 16;
-    grid.keyWidthSetting = 6;
+    expectNotesOnScreen("grid_imported_zoom4.png", 4, 8, (H * 8 + 7) / 8 + ((H * 8 + 7) / 8 & 1));
     grid.laneKind = 7;
-    screenshot("grid_imported_zoom16.png");
+    expectNotesOnScreen("grid_imported_zoom16.png", 16, 6, (H * 6 + 7) / 8 + ((H * 6 + 7) / 8 & 1));
 }
 
 // Port A on a loopback device, so the previews of a lane drag are heard.
@@ -643,16 +745,11 @@ class GridLaneTest : public GridEditorTest {
 protected:
     void beforeStart() override { writeLoopbackSettings(false); }
 
-    // The known window with the lane at its first width, whatever an earlier test left.
+    // The known window with a lane of 128 pixels, whatever an earlier test left.
     static void placeWindowAndLane(int kind) {
         placeWindow();
-        gridState().noteAreaWidth = 0;
+        lane128();
         gridState().laneKind = kind;
-    }
-
-    // The value the lane gives the pointer's x, as a musician reads it off the lane.
-    static int laneValueAt(const GridGeometry& g, int x) {
-        return std::clamp(128 - 128 * (x - g.laneLeft) / (g.laneRight - g.laneLeft), 0, 127);
     }
     // The length and colour of the bar growing leftwards from the lane's right edge in row y.
     struct Bar {
@@ -689,8 +786,9 @@ TEST_F(GridLaneTest, APencilDragSetsTheRowsItPassesAndRedrawsThemAlone) {
     const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
     const int width = g.laneRight - g.laneLeft;
     const auto y = [&](uint32_t t) { return yOfTick(g, gridState(), t); };
-    // From high on the left to low on the right; the fixture's drag passes the row of 3168 half-way.
-    const QPoint from{g.laneLeft + width / 8, y(3072)}, to{g.laneLeft + width * 5 / 8, y(3264)};
+    // From high on the left to low on the right (16, 48 and 80 pixels into the lane of 128);
+    // the fixture's drag passes the row of 3168 half-way.
+    const QPoint from{g.laneLeft + 16, y(3072)}, to{g.laneLeft + 80, y(3264)};
     const QPoint half{(from.x() + to.x()) / 2, (from.y() + to.y()) / 2};
     ASSERT_EQ(half.y(), y(3168));
     struct Row {
@@ -699,15 +797,12 @@ TEST_F(GridLaneTest, APencilDragSetsTheRowsItPassesAndRedrawsThemAlone) {
         QColor colour;
     };
     const Row rows[] = {
-        {3072, laneValueAt(g, from.x()), QColor(255, 0, 0)},
+        {3072, 112, QColor(255, 0, 0)},
         {3120, 20, QColor(255, 128, 0)},
-        {3168, laneValueAt(g, half.x()), QColor(255, 0, 0)},
-        {3264, laneValueAt(g, to.x()), QColor(255, 128, 0)},
+        {3168, 80, QColor(255, 0, 0)},
+        {3264, 48, QColor(255, 128, 0)},
     };
-    // Red above 64, orange below; the old bars of 3168 and 3264 were longer.
-    ASSERT_GT(rows[2].value, 64);
-    ASSERT_LT(rows[2].value, 120);
-    ASSERT_LT(rows[3].value, 64);
+    // Red above 64, orange below; the old bars of 3168 (120) and 3264 (126) were longer.
     grab();
     // A mark in the lane far below the drag: drawing the whole grid again would wipe it.
     const Rect mark{g.laneLeft + 2, y(3600), g.laneLeft + 6, y(3600) + 2};
@@ -749,24 +844,24 @@ TEST_F(GridLaneTest, AFingerDragInTheVelocityLaneSoundsTheNoteLastTouched) {
     openGrid();
     placeWindowAndLane(kVelocityLane);
     const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
-    const int width = g.laneRight - g.laneLeft;
-    const QPoint from{g.laneLeft + width * 3 / 4, yOfTick(g, gridState(), 3072)};
-    const QPoint to{g.laneLeft + width / 4, yOfTick(g, gridState(), 3264)};
+    // 96 and 32 pixels into the lane of 128: velocities 32 and 96.
+    const QPoint from{g.laneLeft + 96, yOfTick(g, gridState(), 3072)};
+    const QPoint to{g.laneLeft + 32, yOfTick(g, gridState(), 3264)};
     ASSERT_GE(g.keyWidth, 5);
     // The velocity line runs down the middle of the note from its top, velocity/128 of its height.
     const int lineX = noteLeftX(g, gridState(), 60) + (g.keyWidth - 2) / 2;
     const int top = from.y(), height = yOfTick(g, gridState(), 3300) - top;
-    const int newLine = height * laneValueAt(g, from.x()) / 128;
+    const int newLine = height * 32 / 128;
     ASSERT_LT(newLine + 2, height * 100 / 128);
     grab();
     midi::loopback::clearSent();
     dragAfterStart(from, to, Qt::LeftButton, Qt::ShiftModifier, true);
     const Events records = chainRecords(state(), first());
     ASSERT_TRUE(isNoteOn(&records[0]) && isNoteOn(&records[1]));
-    EXPECT_EQ(records[0].data2(), laneValueAt(g, from.x()));
-    EXPECT_EQ(records[1].data2(), laneValueAt(g, to.x()));
+    EXPECT_EQ(records[0].data2(), 32);
+    EXPECT_EQ(records[1].data2(), 96);
     EXPECT_EQ(editor().current->data1(), 64);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lastHeard(0x90) == std::vector<int>{0x90, 64, laneValueAt(g, to.x())}; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastHeard(0x90) == std::vector<int>{0x90, 64, 96}; }, 2000));
     EXPECT_TRUE(poolConsistentBesideUndo(state()));
     const QImage image = client()->grab().toImage();
     EXPECT_EQ(image.pixelColor(lineX, top + 1), QColor(255, 255, 255));

@@ -152,8 +152,13 @@ TEST_F(InternalRecordingTest, WhatPortAPlaysIsRecordedIntoTheCurrentTrack) {
     EXPECT_FALSE(notesPlayed().empty()) << "port A still sounds while it is recorded";
 }
 
+// The picture shows the song's choice: on, from port B's channels.
 TEST_F(InternalRecordingTest, ScreenshotOfTheDialog) {
+    state().internalRecordSource = 2;
     inDialog = [](Dialog* dialog) {
+        EXPECT_TRUE(itemChecked(dialog, kInternalRecordingBox));
+        EXPECT_TRUE(itemChecked(dialog, kInternalSourceBRadio));
+        EXPECT_FALSE(itemChecked(dialog, kInternalSourceARadio));
         saveDialogScreenshot("Internal Recording", "internal_recording.png");
         pressDialogButton(dialog, 2);
     };

@@ -244,8 +244,25 @@ TEST_F(OverallSettingsTest, AutosaveIntervalIsSetHereAndKeptInTheDeviceNamesFile
     EXPECT_EQ(names.autosaveSeconds, kDefaultAutosaveSeconds + 1);
 }
 
+// The picture shows the song's settings, not the defaults.
 TEST_F(OverallSettingsTest, ScreenshotOfTheDialog) {
-    openSettings([](Dialog*) { saveDialogScreenshot("Overall Settings", "overall_settings.png"); });
+    state().clickPort = 1;
+    state().clickChannel = 9;
+    state().clickNote = 37;
+    state().clickVelocity = 90;
+    state().thruOffChannel = 3;
+    state().filterSysex = 1;
+    state().filterNotes = 0;
+    openSettings([](Dialog* dialog) {
+        EXPECT_EQ(fieldOver(dialog, kClickPortField).value, 1);
+        EXPECT_EQ(fieldOver(dialog, kClickChannelField).value, 9);
+        EXPECT_EQ(fieldOver(dialog, kClickNoteField).value, 37);
+        EXPECT_EQ(fieldOver(dialog, kClickVelocityField).value, 90);
+        EXPECT_EQ(fieldOver(dialog, kThruOffChannelField).value, 4) << "channel 4; 0 is off";
+        EXPECT_TRUE(itemChecked(dialog, kFilterSysexBox));
+        EXPECT_FALSE(itemChecked(dialog, kFilterNotesBox));
+        saveDialogScreenshot("Overall Settings", "overall_settings.png");
+    });
 }
 
 }  // namespace

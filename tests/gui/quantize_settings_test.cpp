@@ -166,8 +166,16 @@ TEST_F(QuantizeSettingsTest, FreezeRefusals) {
     }
 }
 
+// The picture shows the song's settings: smart, strength 75, swing +3 (the 13th of -9..10).
 TEST_F(QuantizeSettingsTest, ScreenshotOfTheDialog) {
+    programValues().quantizeMethod = QuantizeMethod::smart;
+    programValues().values.quantizeStrength = 75;
+    programValues().values.swingFactor = 3;
     openSettings([](Dialog* dialog) {
+        EXPECT_TRUE(itemChecked(dialog, kSmartQuantizeRadio));
+        EXPECT_FALSE(itemChecked(dialog, kTightQuantizeRadio));
+        EXPECT_EQ(fieldOver(dialog, kStrengthField).value, 75);
+        EXPECT_EQ(fieldOver(dialog, kSwingField).value, 12);
         saveDialogScreenshot("Quantize Settings", "quantize_settings.png");
         pressDialogButton(dialog, 2);
     });

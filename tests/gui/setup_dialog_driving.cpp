@@ -44,3 +44,12 @@ void clickDialogField(QDialog* shown, Dialog* dialog, int controlId, Qt::MouseBu
     QTest::mouseRelease(shown, button, {}, at);
     QTest::qWait(10);
 }
+
+void clickDialogControl(QDialog* shown, Dialog* dialog, int controlId) {
+    ASSERT_NE(shown, nullptr);
+    const Rect r = itemRect(dialog, controlId);
+    QWidget* control = shown->childAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_NE(control, nullptr) << controlId;
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+    QTest::qWait(10);
+}

@@ -15,3 +15,6 @@ void saveDialogScreenshot(const char* caption, const char* fileName);
 // A value field pressed with one mouse button until the dialog's timer took the click; at the
 // field's left edge when asked, where a length field steps its bars.
 void clickDialogField(QDialog* shown, Dialog* dialog, int controlId, Qt::MouseButton button, bool leftEdge = false);
+// A push button, check box or radio button of the running dialog clicked near its left edge,
+// as the user clicks it.
+void clickDialogControl(QDialog* shown, Dialog* dialog, int controlId);

@@ -99,6 +99,43 @@ TEST_F(StepInputTest, TheListEditorTakesChordsAndClosingEndsStepInput) {
     EXPECT_EQ(notes().size(), 1u);
 }
 
+// Pedal presses with a key held lengthen the next chord; switching step input off and on, or
+// closing the editor, starts the next chord at one groove step again.
+TEST_F(StepInputTest, SwitchingStepInputOrClosingForgetsThePedalPresses) {
+    for (bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing the editor" : "switching step input");
+        openWithStepInput(Qt::Key_E);
+        play({0x90, 67, 80});
+        QTest::qWait(50);
+        play({0xB0, 64, 127});
+        play({0xB0, 64, 0});
+        ASSERT_TRUE(stepAt(3120));
+        if (closing) {
+            sendMessage(window, Message::Command, 5250);
+            play({0x80, 67, 0});
+            QTest::qWait(100);
+            openWithStepInput(Qt::Key_E);
+        } else {
+            PushButton* stepButton = eventListEditor().buttons[5262 - kFirstEditorButton];
+            clickButton(stepButton);
+            ASSERT_EQ(state().stepInput.load(), 0);
+            play({0x80, 67, 0});
+            QTest::qWait(100);
+            clickButton(stepButton);
+            ASSERT_EQ(state().stepInput.load(), 1);
+            state().stepPosition = 3072;
+        }
+        play({0x90, 60, 100});
+        play({0x80, 60, 0});
+        ASSERT_TRUE(stepAt(3120));
+        const std::vector<Note> written = notes();
+        const auto note = std::find_if(written.begin(), written.end(), [](const Note& n) { return n.pitch == 60; });
+        ASSERT_NE(note, written.end());
+        EXPECT_EQ(note->end, 3119u) << "one groove step long";
+        sendMessage(window, Message::Command, 5250);
+    }
+}
+
 // A keyboard on another JACK client, chosen as the input by its port's name: what it plays
 // is written by step input as from any other input.
 class StepInputJackTest : public StepInputTest {

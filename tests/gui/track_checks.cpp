@@ -13,8 +13,11 @@ Evs trackEvents(SequencerState& state, int pattern, int track) {
 
 ::testing::AssertionResult poolConsistentBesideUndo(const SequencerState& state) {
     const UndoCopy& kept = programValues().undo;
-    if (!kept.available || !kept.slot.hasData) return poolConsistent(state);
-    return poolConsistent(state, {{kept.slot.firstEvent, kept.slot.blockCount}});
+    std::vector<ExtraChain> chains;
+    if (kept.available && kept.slot.hasData) chains.push_back({kept.slot.firstEvent, kept.slot.blockCount});
+    if (kept.available && kept.withSource && kept.sourceSlot.hasData)
+        chains.push_back({kept.sourceSlot.firstEvent, kept.sourceSlot.blockCount});
+    return poolConsistent(state, chains);
 }
 
 std::vector<Note> notesOf(SequencerState& state, int pattern, int track) {

@@ -2,6 +2,8 @@
 // command on the real window, each dialog driven once through the modal hook.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 #include "functions/track_copy/copy_values.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
@@ -33,12 +35,19 @@ const Events kMelody = {noteOn(3072, 60), controller(3100, 7, 90), noteOff(3200,
 class TrackFunctionsTest : public DialogCommandFixture {
 protected:
     TrackFunctionsTest() : DialogCommandFixture(findTrackFunctionTemplate, 1, 1) {}
+
+    // The field clicked with the left button, one step each, in the dialog shown with its caption.
+    static void clickUp(Dialog* dialog, const char* caption, int controlId, int clicks) {
+        QDialog* shown = showDialogWindow(caption);
+        for (int i = 0; i < clicks; ++i) clickDialogField(shown, dialog, controlId, Qt::LeftButton);
+        if (shown) shown->hide();
+    }
 };
 
 TEST_F(TrackFunctionsTest, CopyTrackCopiesTheCurrentTrackAndRefusesTheSourceItself) {
     writeTrack(0, 0, kMelody);
-    inDialog = [](Dialog*) {
-        copyValues().destinationTrack = 5;
+    inDialog = [](Dialog* dialog) {
+        clickUp(dialog, "Copy Track / Part Copy / Extract", kCopyDestinationTrack, 5);  // track 1 to 6
         saveDialogScreenshot("Copy Track / Part Copy / Extract", "copy_track_dialog.png");
     };
     run(kCopyTrack);
@@ -69,10 +78,50 @@ TEST_F(TrackFunctionsTest, ExtractMovesThePartBetweenTheLocatorsAfterMergeCopied
     EXPECT_TRUE(consistent());
 }
 
+// A merge of whole tracks empties the source and an extract takes the part out of it: one
+// Undo gives back both tracks as they were.
+TEST_F(TrackFunctionsTest, OneUndoGivesBackBothTracksOfAMergeOrAnExtract) {
+    struct Case {
+        const char* name;
+        int mode;
+        Events destination;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"Merge tracks", 0, {controller(3072, 1, 1)}, "Merge tracks?"},
+        {"Extract into an empty track", 2, {}, nullptr},
+        {"Extract merged", 2, {controller(3072, 1, 1)}, "Merge copied part?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTrack(0, 0, kMelody);
+        if (c.destination.empty()) clearTrack(state(), 0, 1);
+        else writeTrack(0, 1, c.destination);
+        const Evs source = events(0, 0);
+        const Evs destination = events(0, 1);
+        functionLocators = {3072, 3250};
+        const int asked = c.question ? count(c.question) : 0;
+        inDialog = [&c](Dialog* dialog) {
+            comboSetSelection(dialog, kCopyModeCombo, c.mode);
+            pressDialogButton(dialog, kCopyModeCombo);
+            copyValues().destinationTrack = 1;
+        };
+        state().currentTrack = 0;
+        run(kCopyTrack);
+        if (c.question) EXPECT_EQ(count(c.question), asked + 1);
+        ASSERT_NE(events(0, 0), source) << "the source changed";
+        EXPECT_TRUE(consistent());
+        run(kUndoCommand);
+        EXPECT_EQ(events(0, 0), source);
+        EXPECT_EQ(events(0, 1), destination);
+        EXPECT_TRUE(consistent());
+    }
+}
+
 TEST_F(TrackFunctionsTest, CopyPatternCopiesIntoAnEmptyPatternOnly) {
     writeTrack(0, 3, kMelody);
-    inDialog = [](Dialog*) {
-        copyValues().destinationPattern = 2;
+    inDialog = [](Dialog* dialog) {
+        clickUp(dialog, "Copy Pattern", kCopyDestinationPattern, 2);  // pattern 1 to 3
         saveDialogScreenshot("Copy Pattern", "copy_pattern_dialog.png");
     };
     run(kCopyPattern);
@@ -87,10 +136,10 @@ TEST_F(TrackFunctionsTest, CopyPatternCopiesIntoAnEmptyPatternOnly) {
 TEST_F(TrackFunctionsTest, TrackSegmentCopiesAndAsksWhenItOverlaps) {
     writeTrack(0, 0, kMelody);
     functionLocators = {3072, 3840};
-    inDialog = [](Dialog*) {
-        copyValues().destinationTrack = 4;
+    inDialog = [](Dialog* dialog) {
+        clickUp(dialog, "Copy Track Segment", kCopyDestinationTrack, 4);  // track 1 to 5
+        clickUp(dialog, "Copy Track Segment", kSegmentCopies, 1);         // one copy to two
         copyValues().position = 6144;
-        copyValues().copies = 2;
         saveDialogScreenshot("Copy Track Segment", "copy_track_segment_dialog.png");
     };
     run(kCopyTrackSegment);
@@ -114,8 +163,8 @@ TEST_F(TrackFunctionsTest, PatternSegmentWarnsThatItCannotBeUndone) {
     writeTrack(0, 0, kMelody);
     writeTrack(0, 7, kMelody);
     functionLocators = {3072, 3840};
-    inDialog = [](Dialog*) {
-        copyValues().destinationPattern = 1;
+    inDialog = [](Dialog* dialog) {
+        clickUp(dialog, "Copy Pattern Segment", kCopyDestinationPattern, 1);  // pattern 1 to 2
         copyValues().position = 3072;
         saveDialogScreenshot("Copy Pattern Segment", "copy_pattern_segment_dialog.png");
     };
@@ -129,18 +178,20 @@ TEST_F(TrackFunctionsTest, PatternSegmentWarnsThatItCannotBeUndone) {
 
 TEST_F(TrackFunctionsTest, DeleteKeepAndTransformRunFromTheirOneDialog) {
     writeTrack(0, 0, kMelody);
-    functionLocators = {3072, 3840};
+    functionLocators = {3072, 4100};
     inDialog = [](Dialog* dialog) {
         comboSetSelection(dialog, kDeleteTypeCombo, 5);  // "Control"
         pressDialogButton(dialog, kDeleteTypeCombo);
         comboSetSelection(dialog, kDeleteLocatorCombo, 1);  // "Part Delete"
         pressDialogButton(dialog, kDeleteLocatorCombo);
+        clickUp(dialog, "Delete Events", kDeleteData1From, 8);  // controllers 8 to 127 only
         saveDialogScreenshot("Delete Events", "delete_events_dialog.png");
     };
     run(kDeleteEvents);
     EXPECT_EQ(captionShown, "Delete Events");
-    EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0x80, 3200, 60, 64}, {0x90, 3300, 62, 100},
-                                 {0x80, 3400, 62, 64}, {0xB0, 4000, 10, 64}}));
+    EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0xB0, 3100, 7, 90}, {0x80, 3200, 60, 64},
+                                 {0x90, 3300, 62, 100}, {0x80, 3400, 62, 64}}))
+        << "pan (10) lies in the range clicked, volume (7) below it";
 
     inDialog = [](Dialog* dialog) {
         comboSetSelection(dialog, kDeleteTypeCombo, 3);  // "Note"

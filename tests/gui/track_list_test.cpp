@@ -454,6 +454,9 @@ TEST_F(TrackListTest, DraggingOntoDataAsksToMergeAndRefusesWhileRecording) {
     EXPECT_TRUE(poolConsistentBesideUndo(state()));
     sendMessage(window, Message::Command, kUndoButton);
     EXPECT_TRUE(sameRecords(records(1), kSecondTrack)) << "Undo brings the track before the merge back";
+    ASSERT_EQ(slot(0).hasData, 1) << "and the merged source in the same step";
+    EXPECT_TRUE(sameRecords(records(0), kFirstTrack));
+    EXPECT_EQ(slot(0).transpose, 12);
     EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
     state().recording.store(1);

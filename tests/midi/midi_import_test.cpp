@@ -345,4 +345,31 @@ TEST_F(MidiImport, ChunkThatPassesTheEstimateButNotTheMemoryIsDropped) {
     EXPECT_TRUE(poolConsistent(song.state));
 }
 
+// Events after the last position are left out as before (the window shows no message), and
+// the result says so for a caller that must not take part of a file for the whole.
+TEST_F(MidiImport, EventsPastTheLastPositionAreReported) {
+    const Bytes late = {0x81, 0xC0, 0x80, 0x00};  // a delta of 3 145 728 ticks
+    const struct {
+        const char* what;
+        Bytes events;
+        bool pastEnd;
+    } cases[] = {
+        {"in range", {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}, false},
+        {"a note", Bytes{0x00, 0x90, 60, 100} + late + Bytes{0x90, 62, 100}, true},
+        {"a text", Bytes{0x00, 0x90, 60, 100} + late + Bytes{0xFF, 0x01, 0x02, 'h', 'i'}, true},
+        {"a sysex", Bytes{0x00, 0x90, 60, 100} + late + Bytes{0xF0, 0x02, 0x41, 0xF7}, true},
+        {"a tempo", Bytes{0x00, 0x90, 60, 100} + late + Bytes{0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, true},
+        {"only the end of the track", Bytes{0x00, 0x90, 60, 100} + late + Bytes{0xFF, 0x2F, 0x00}, false},
+    };
+    for (const auto& c : cases) {
+        clearSong(song.state, song.timebase, song.values);
+        const MidiImportResult result = import(smf(0, kTicksPerQuarter, {c.events}));
+        EXPECT_EQ(result.result, 1) << c.what;
+        EXPECT_EQ(result.eventsPastEnd, c.pastEnd) << c.what;
+        EXPECT_FALSE(result.trackTooLong) << c.what;
+        EXPECT_TRUE(result.messages.empty()) << c.what;
+        EXPECT_EQ(track(0, 0).front(), (Ev{0x90, kBarOne, 60, 100})) << c.what;
+    }
+}
+
 }  // namespace

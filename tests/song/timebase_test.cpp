@@ -172,7 +172,7 @@ TEST_F(TimebaseTest, DamagedConductorChainsStillGiveFullTexts) {
         ASSERT_EQ(clock.size(), 6u) << t;
         ASSERT_LE(stepPosition(state, settings, t, PositionPart::bar, 10, kLastTick), kLastTick);
     }
-    EXPECT_TRUE(poolConsistent(state));
+    EXPECT_TRUE(poolAccountsHold(state));
 }
 
 TEST_F(TimebaseTest, SignatureAndTempoInForce) {

@@ -58,7 +58,7 @@ TEST_F(UndoCopyTest, TheCopyHoldsTheTrackRecordByRecordInBlocksOfItsOwn) {
     EXPECT_TRUE(sameRecords(chainRecords(state, undo.slot.firstEvent), richTrack()));
     EXPECT_EQ(undo.slot.blockCount, before.blockCount);
     EXPECT_EQ(state.freeBlocks, freeBefore - before.blockCount);
-    EXPECT_STREQ(undo.slot.name, "bass line!");
+    EXPECT_STREQ(undo.slot.name, "bass line ") << "no mark in the kept name: Undo gives it back as it was";
     EXPECT_EQ(undo.slot.channel, 3);
     EXPECT_EQ(undo.slot.transpose, -12);
     EXPECT_EQ(undo.slot.quantize, 16);
@@ -83,7 +83,7 @@ TEST_F(UndoCopyTest, UndoExchangesTheTrackWithTheCopyEachTimeItIsPressed) {
     EXPECT_TRUE(sameRecords(chainRecords(state, slot(2, 5).firstEvent), richTrack()));
     EXPECT_EQ(slot(2, 5).transpose, -12);
     EXPECT_EQ(slot(2, 5).playEvent, slot(2, 5).firstEvent);
-    EXPECT_STREQ(slot(2, 5).name, "bass line!");
+    EXPECT_STREQ(slot(2, 5).name, "bass line ") << "the name exactly as it was";
     EXPECT_TRUE(consistent());
 
     ASSERT_TRUE(::undo(state, undo));

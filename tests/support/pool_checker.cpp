@@ -3,12 +3,14 @@
 #include <string>
 
 #include "song/block_link.h"
+#include "song/chain_check.h"
 
 namespace {
 
 struct Checker {
     const SequencerState& state;
     std::vector<std::string> where;  // owner of each block, empty = unseen
+    unsigned rules;                  // chainFault's rules every chain keeps
     std::string fault;
 
     bool claim(const EventBlock* b, const std::string& owner) {
@@ -66,14 +68,20 @@ struct Checker {
             fault = owner + ": last block holds no end-of-track record";
             return false;
         }
+        if (std::string order = chainFault(state, const_cast<EventRecord*>(first), rules); !order.empty()) {
+            fault = owner + ": " + order;
+            return false;
+        }
         return true;
     }
 };
 
 }  // namespace
 
-::testing::AssertionResult poolConsistent(const SequencerState& state, const std::vector<ExtraChain>& extra) {
-    Checker c{state, std::vector<std::string>(state.poolBlockCount), {}};
+namespace {
+
+::testing::AssertionResult check(const SequencerState& state, const std::vector<ExtraChain>& extra, unsigned rules) {
+    Checker c{state, std::vector<std::string>(state.poolBlockCount), rules, {}};
     uint64_t inChains = 0;
 
     const EventBlock* tail = nullptr;
@@ -112,4 +120,18 @@ struct Checker {
         return ::testing::AssertionFailure() << "free " << state.freeBlocks << " + chains " << inChains
                                              << " != pool " << state.poolBlockCount;
     return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult poolConsistent(const SequencerState& state, const std::vector<ExtraChain>& extra) {
+    return check(state, extra, kRuleTimeOrder | kRuleOffBeforeOn);
+}
+
+::testing::AssertionResult poolAccountsHold(const SequencerState& state, const std::vector<ExtraChain>& extra) {
+    return check(state, extra, 0);
+}
+
+::testing::AssertionResult poolAndPairsConsistent(const SequencerState& state, const std::vector<ExtraChain>& extra) {
+    return check(state, extra, kAllChainRules);
 }

@@ -64,7 +64,7 @@ bool TransportFixture::runUntil(uint32_t t, uint32_t limitMs) {
 }
 
 uint32_t TransportFixture::arrivalFor(uint32_t t) const {
-    const int64_t ahead = (int64_t(t) << 12) + 2048 - int64_t(state->positionAccumulator);
+    const int64_t ahead = (int64_t(t) << 12) - int64_t(state->positionAccumulator);
     const int64_t ms = ahead * 2 / int64_t(state->tempoIncrement.load());
     return uint32_t(int64_t(state->nextDueTime) + ms) + kOutputLatencyMs;
 }

@@ -27,8 +27,7 @@ struct TransportFixture : ::testing::Test {
     // Runs until the song position reaches t or `limitMs` have passed; false on the limit.
     bool runUntil(uint32_t t, uint32_t limitMs = 600000);
 
-    // The time at which bytes arriving are heard in the middle of song tick t, at the
-    // engine's present speed.
+    // The millisecond stamp of bytes played on song tick t, at the engine's present speed.
     uint32_t arrivalFor(uint32_t t) const;
     // Hands the bytes to the loopback input as if played at song tick t.
     void playInto(uint32_t t, const std::vector<uint8_t>& bytes);

@@ -12,26 +12,7 @@ struct Played {
     std::vector<uint8_t> bytes;
 };
 
-// (tick, status, data 1) of every event of a track.
-struct Heard {
-    uint32_t tick;
-    uint8_t status;
-    uint8_t key;
-    bool operator==(const Heard&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Heard& h) {
-    return out << "{" << h.tick << ", 0x" << std::hex << int(h.status) << std::dec << ", " << int(h.key) << "}";
-}
-
 struct RecordTest : TransportTest {
-    std::vector<Heard> track(int pattern, int index) {
-        std::vector<Heard> heard;
-        const TrackSlot& slot = trackSlot(*state, pattern, index);
-        if (!slot.hasData) return heard;
-        for (const EventRecord& r : chainRecords(*state, slot.firstEvent)) heard.push_back({r.tick(), r.status(), r.data1()});
-        return heard;
-    }
     void play(const std::vector<Played>& notes) {
         for (const Played& p : notes) playInto(p.tick, p.bytes);
     }
@@ -101,10 +82,10 @@ TEST_F(RecordTest, PunchBetweenTheLocatorsKeepsWhatLiesOutside) {
           {4800, {0x90, 61, 100}}});
     runWindow(1000);
     EXPECT_EQ(state->recording.load(), 0);
-    // The old note inside the range lost its note-on; the held one ends just before the punch-out.
+    // The old note inside the range went with its note-off; the held one ends just before the
+    // punch-out.
     EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3500, 0x90, 50},
                                                {3600, 0x80, 50},
-                                               {4300, 0x80, 52},
                                                {4500, 0x90, 60},
                                                {4600, 0x80, 60},
                                                {4800, 0x90, 61},
@@ -204,8 +185,10 @@ TEST_F(RecordTest, RecordAtOnceWhileStoppedArmsUntilContinue) {
     EXPECT_EQ(state->recordArmed.load(), 0);
     play({{3300, {0x90, 60, 100}}});
     runWindow(50);
+    const uint32_t stoppedAt = state->position.load();
     stopButton(transport);
-    EXPECT_EQ(track(0, 0).size(), 1u);
+    // The key still held at the stop ends there (a note never ends before it begins).
+    EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3300, 0x90, 60}, {std::max(stoppedAt - 1, 3300u), 0x80, 60}}));
 }
 
 TEST_F(RecordTest, IncompleteSystemExclusiveIsNotStored) {
@@ -247,19 +230,15 @@ TEST_F(RecordTest, ManualPunchWithShiftReplacesFromWhereItStarted) {
     recordToggle(transport, false);
     const uint32_t punchOut = state->position.load();
     EXPECT_EQ(trackSlot(*state, 0, 0).mute, 0);
-    std::vector<Heard> expected = {{3300, 0x90, 50}, {3350, 0x80, 50}, {3750, 0x80, 52},
-                                   {3800, 0x90, 60}, {3850, 0x80, 60}};
+    std::vector<Heard> expected = {{3300, 0x90, 50}, {3350, 0x80, 50}, {3800, 0x90, 60}, {3850, 0x80, 60}};
     EXPECT_EQ(track(0, 0), expected) << "punch " << punchIn << ".." << punchOut;
     EXPECT_TRUE(poolConsistent(*state));
 }
 
 TEST_F(RecordTest, RunningOutOfMemoryStopsAndKeepsThePoolWhole) {
     // Leaves a few free blocks by filling another pattern's track.
-    Events filler;
     const uint32_t keep = 4;
-    for (uint32_t i = 0; i < (state->freeBlocks - keep) * 32; ++i) filler.push_back(controller(3072 + i % 1000, 7, 1));
-    std::sort(filler.begin(), filler.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
-    writeTrack(5, 0, filler);
+    fillPoolLeaving(keep);
     ASSERT_LE(state->freeBlocks, keep + 1);
     recordFromStart(transport, RecordMode::replace);
     for (uint32_t n = 0; n < 600 && state->stopped.load() == 0; ++n) {
@@ -280,11 +259,8 @@ TEST_F(RecordTest, OverdubWithoutRoomToMergeIsKeptAndReported) {
     for (uint32_t i = 0; i < 40 * 32; ++i) big.push_back(controller(3072 + i, 7, 1));
     writeTrack(0, 2, big);
     const uint32_t trackBlocks = trackSlot(*state, 0, 2).blockCount;
-    Events filler;
     const uint32_t keep = trackBlocks - 10;
-    for (uint32_t i = 0; i < (state->freeBlocks - keep) * 32; ++i) filler.push_back(controller(3072 + i % 1000, 7, 1));
-    std::sort(filler.begin(), filler.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
-    writeTrack(5, 0, filler);
+    fillPoolLeaving(keep);
     ASSERT_GT(state->freeBlocks, 1 + 10u) << "room for the take";
     ASSERT_LT(state->freeBlocks, trackBlocks + 1) << "no room for the merged track";
     const uint32_t freeBefore = state->freeBlocks;
@@ -312,12 +288,12 @@ TEST_F(RecordTest, RecordFromStartAsksBeforeReplacingWhileTheMixerIsOpen) {
     struct Case {
         Answer answer;
         bool started;
-        size_t events;  // the old note's two records and the new one's
+        size_t events;  // the old note's two records and the new one's, ended at the stop
     };
     static Answer answer;
     transport.ask = [](const char*, bool) { return answer; };
     transport.mixerOpen = true;
-    for (const Case c : {Case{Answer::yes, true, 3}, Case{Answer::no, true, 1}, Case{Answer::cancel, false, 2}}) {
+    for (const Case c : {Case{Answer::yes, true, 4}, Case{Answer::no, true, 2}, Case{Answer::cancel, false, 2}}) {
         clearTrack(*state, 0, 0);
         writeTrack(0, 0, {noteOn(3200, 50), noteOff(3350, 50)});
         answer = c.answer;

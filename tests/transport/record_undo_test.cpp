@@ -78,7 +78,7 @@ TEST_F(RecordUndo, UndoRestoresWhatAPunchWithNothingPlayedErased) {
     playFromStart(transport);
     runWindow(4000);
     ASSERT_EQ(state->recording.load(), 0);
-    EXPECT_EQ(ticks(0), (std::vector<uint32_t>{3100, 3150, 3350, 3800}));
+    EXPECT_EQ(ticks(0), (std::vector<uint32_t>{3100, 3150, 3350}));
     EXPECT_TRUE(consistent());
     ASSERT_TRUE(::undo(*state, undo));
     EXPECT_TRUE(sameRecords(records(0), kOldTrack));

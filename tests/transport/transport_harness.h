@@ -1,10 +1,25 @@
 #pragma once
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/pool_checker.h"
+#include "song/song_structure.h"
 #include "tests/support/transport_fixture.h"
 #include "transport/transport_control.h"
+
+// (tick, status, data 1) of an event of a track.
+struct Heard {
+    uint32_t tick;
+    uint8_t status;
+    uint8_t key;
+    bool operator==(const Heard&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Heard& h) {
+    return out << "{" << h.tick << ", 0x" << std::hex << int(h.status) << std::dec << ", " << int(h.key) << "}";
+}
 
 // The program's transport on the fixture's library: waiting runs the engine, messages are
 // kept for the test to read.
@@ -31,6 +46,23 @@ struct TransportTest : TransportFixture {
             advance(10);
             periodicUpdate(transport);
         }
+    }
+
+    // Fills track 1 of pattern 6 with controllers, so that about `keep` blocks stay free.
+    void fillPoolLeaving(uint32_t keep) {
+        Events filler;
+        for (uint32_t i = 0; i < (state->freeBlocks - keep) * 32; ++i) filler.push_back(controller(3072 + i % 1000, 7, 1));
+        std::sort(filler.begin(), filler.end(), [](const EventRecord& a, const EventRecord& b) { return a.tick() < b.tick(); });
+        writeTrack(5, 0, filler);
+    }
+
+    // Every event of a track.
+    std::vector<Heard> track(int pattern, int index) {
+        std::vector<Heard> heard;
+        const TrackSlot& slot = trackSlot(*state, pattern, index);
+        if (!slot.hasData) return heard;
+        for (const EventRecord& r : chainRecords(*state, slot.firstEvent)) heard.push_back({r.tick(), r.status(), r.data1()});
+        return heard;
     }
 
     // Note-ons (velocity > 0) of one channel that reached a device, as keys in order.

@@ -11,6 +11,7 @@
 
 #include "platform/midi/alsa/alsa_events.h"
 #include "platform/midi/alsa/alsa_ports.h"
+#include "platform/midi/module/sound_client_name.h"
 #include "platform/midi/module/sound_clock.h"
 
 namespace midi::alsa {
@@ -107,7 +108,7 @@ private:
             seq_ = nullptr;
             return;
         }
-        snd_seq_set_client_name(seq_, kClientName);
+        snd_seq_set_client_name(seq_, soundClientName(kClientName).c_str());
         snd_seq_set_client_pool_output(seq_, kOutputPoolEvents);
         ownClient_ = snd_seq_client_id(seq_);
         queue_ = snd_seq_alloc_named_queue(seq_, kClientName);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/midi/jack/jack_frames.h"
+#include "platform/midi/module/sound_client_name.h"
 
 namespace midi::jack {
 namespace {
@@ -259,7 +260,7 @@ private:
         jack_set_error_function(quiet);
         jack_set_info_function(quiet);
         jack_status_t status{};
-        client_ = jack_client_open(kClientName, JackNoStartServer, &status);
+        client_ = jack_client_open(soundClientName(kClientName).c_str(), JackNoStartServer, &status);
         if (!client_) return;
         for (int i = 0; i < kOutputPorts; ++i)
             outputs_[i].port =

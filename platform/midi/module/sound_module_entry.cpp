@@ -1,5 +1,6 @@
 #include "platform/midi/alsa/alsa_backend.h"
 #include "platform/midi/jack/jack_backend.h"
+#include "platform/midi/module/sound_client_name.h"
 #include "platform/midi/module/sound_clock.h"
 #include "platform/midi/sound_module.h"
 #include "platform/midi/synth/offline_synth.h"
@@ -11,8 +12,9 @@ std::unique_ptr<midi::OfflineRenderer> makeOfflineSynth() { return std::make_uni
 
 }  // namespace
 
-extern "C" const midi::SoundModule* tavSoundModule(uint32_t (*clockMs)()) {
+extern "C" const midi::SoundModule* tavSoundModule(uint32_t (*clockMs)(), const char* clientName) {
     midi::setSoundClock(clockMs);
+    midi::setSoundClientName(clientName);
     static midi::MidiBackend* const backends[] = {&midi::synth::backend(), &midi::jack::backend(),
                                                   &midi::alsa::backend()};
     static const midi::SoundModule module{backends, std::size(backends), makeOfflineSynth, midi::synth::soundFont};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/midi/jack/jack_backend.h"
+#include "platform/midi/module/sound_client_name.h"
 #include "platform/midi/synth/synth_core.h"
 #include "platform/midi/synth/synth_messages.h"
 
@@ -79,7 +80,7 @@ private:
         if (!core_.load(path, jackRate ? jackRate : kDefaultSampleRate)) return false;
         fluid_settings_getnum(core_.settings(), "synth.sample-rate", &sampleRate_);
         fluid_settings_setint(core_.settings(), "audio.jack.autoconnect", 1);
-        fluid_settings_setstr(core_.settings(), "audio.jack.id", "tavelo-synth");
+        fluid_settings_setstr(core_.settings(), "audio.jack.id", (soundClientName("tavelo") + "-synth").c_str());
         fluid_settings_setint(core_.settings(), "audio.period-size", 256);
         tail_.store(head_.load());
         pending_.clear();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -95,8 +97,16 @@ QWidget* makeControl(Dialog* dialog, const DialogControl& control, QWidget* pare
             QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [dialog, id, edit]() {
                 auto limit = dialog->textLimits.find(id);
                 if (limit == dialog->textLimits.end()) return;
-                QString all = edit->toPlainText();
-                if (all.size() > limit->second) edit->setPlainText(all.left(limit->second));
+                const qsizetype extra = edit->toPlainText().size() - limit->second;
+                if (extra <= 0) return;
+                // What was just typed or pasted lies before the cursor: take back only that,
+                // so the cursor and the rest of the text stay where they are.
+                QTextCursor cursor = edit->textCursor();
+                const int end = cursor.position();
+                cursor.setPosition(int(std::max<qsizetype>(end - extra, 0)));
+                cursor.setPosition(end, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                edit->setTextCursor(cursor);
             });
             return edit;
         }

@@ -11,11 +11,12 @@
 
 namespace {
 
-// Keeps the rest of the program from reacting while the box is open, and accepts the box
-// when it is clicked outside after a left-button release inside it.
+// Keeps the rest of the program from reacting while the box is open, accepts the box when it
+// is clicked outside after a left-button release inside it, and cancels it on Escape.
 class ValueBoxGuard : public QObject {
 public:
     ValueBoxGuard(QLineEdit* box, QEventLoop* loop) : box_(box), loop_(loop) {}
+    bool cancelled() const { return cancelled_; }
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
@@ -35,6 +36,12 @@ protected:
                 if (releasedInside_) loop_->quit();
                 return true;
             case QEvent::KeyPress:
+                if (inBox && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                    cancelled_ = true;
+                    loop_->quit();
+                    return true;
+                }
+                return !inBox;
             case QEvent::KeyRelease:
             case QEvent::ShortcutOverride:
             case QEvent::Shortcut:
@@ -49,6 +56,7 @@ private:
     QLineEdit* box_;
     QEventLoop* loop_;
     bool releasedInside_ = false;
+    bool cancelled_ = false;
 };
 
 }  // namespace
@@ -82,5 +90,7 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     loop.exec();
     setModalDepth(-1);
     qApp->removeEventFilter(&guard);
+    // A cancelled box hands back what it started with: the field keeps its value.
+    if (guard.cancelled()) return text;
     return box.text().left(maxChars).toStdString();
 }

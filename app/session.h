@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+struct Window;
+
+// Under a session manager (NSM_URL set at start) the song and the settings live in the
+// instance's folder the manager names, its client id names the program on the sound servers,
+// and its save needs no questions. Without NSM_URL nothing here acts.
+
+// Announces the program and waits for the instance's folder, which becomes the working
+// folder. False when no session manager is named or none answered in time.
+bool joinSession();
+// The client id the session manager gave ("" outside a session).
+const std::string& sessionClientId();
+// Hears the session manager (window timer).
+void sessionTick(Window* window);

@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+#include "driver/state/sequencer_state.h"
+
+constexpr const char* kTakeNotPlacedMessage =
+    "Not enough memory to place the recording\nin the entries it was played in!\nThe rest stays after the end of the entry.";
+
+// In song mode a recording runs on through the entries after the one it began in. What was
+// played during each later entry leaves the chain of `take` (recorded for track `track` of
+// `pattern`, its ticks the song ticks less `offset`) for that entry's pattern, at its place
+// within the entry; a note held across an entry's end ends there. An empty track of another
+// pattern takes the recorded track's name, channel and port. The events of an entry whose
+// track had no room for them stay where they are: false then. The caller halts the engine.
+bool placeInEntries(SequencerState& state, TrackSlot& take, int pattern, int track, int32_t offset);
