@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/about_box.h"
+#include "app/autosave.h"
 #include "app/commands.h"
 #include "app/library_messages.h"
 #include "app/recent_files.h"
@@ -134,6 +135,9 @@ void handleCreate(Window* window) {
     setPreferenceChecks(window);
     greyUnavailableCommands(window);
     loadStartupSong(window, shell().fileToOpen);
+    songCountsAsSaved();
+    if (recoveryWanted(window, startupSongPath(shell().fileToOpen)) && restoreRecoveredSong(window, recoveryPath()))
+        recoveryRestored();
     // The session manager's save may come as soon as the session's song is loaded.
     if (!shell().sessionSong.empty()) setTimer(window, kSessionTimerId, kSessionTimerMs);
 }
@@ -211,6 +215,7 @@ void handleTimer(Window* window) {
     if (!modalOpen()) stepInputTick(window);
     if (!modalOpen()) eventListTimerTick(window);
     if (!modalOpen()) gridTimerTick(window);
+    if (!modalOpen()) autosaveTick();
     shell().timerBusy = false;
 }
 

@@ -8,6 +8,7 @@
 #include "files/device_names_file.h"
 #include "platform/midi/synth/synth_backend.h"
 #include "platform/ui/window.h"
+#include "program/autosave_interval.h"
 #include "program/program_values.h"
 
 namespace {
@@ -34,6 +35,7 @@ void loadSettings(SequencerState& state) {
         !std::filesystem::exists(shell().settingsPath))
         names.portA = midi::synth::kSynthDeviceName;
     rememberDeviceNames(state, names);
+    autosaveSeconds() = names.autosaveSeconds;
     for (int c = 0; c < kSettingsChannels; ++c) {
         programValues().generalMidiChannels[0][c] = s.firstChannelList[c] != 0;
         programValues().generalMidiChannels[1][c] = s.secondChannelList[c] != 0;
@@ -102,5 +104,7 @@ void saveSettings(Window* window) {
     s.rememberFilePaths = f.rememberFilePaths;
     for (int i = 0; i < kFolderCount; ++i) copyName(s.folders[i], shell().folders[i], kFolderBytes);
     writeSettings(shell().settingsPath.c_str(), s);
-    writeDeviceNames(deviceNamesPath(shell().settingsPath), choiceNames(state), longRecent);
+    DeviceNames names = choiceNames(state);
+    names.autosaveSeconds = autosaveSeconds();
+    writeDeviceNames(deviceNamesPath(shell().settingsPath), names, longRecent);
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/autosave.h"
 #include "app/library_messages.h"
 #include "app/settings_binding.h"
 #include "app/shell_state.h"
@@ -46,6 +47,7 @@ void shutdownRelease() {
 }
 
 void destroyProgramWindow(Window* window) {
+    removeOwnRecoveryFile();
     closeHelp();
     destroyMainButtons();
     destroyScreenFonts(homeView().panels.fonts);

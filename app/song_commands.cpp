@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/autosave.h"
 #include "app/file_choice.h"
 #include "app/recent_files.h"
 #include "app/settings_binding.h"
@@ -173,8 +174,10 @@ bool askMidiQuestions(Window* window, bool& keepOld, bool& loadConductor) {
 
 }  // namespace
 
+std::string startupSongPath(const std::string& commandLine) { return commandLine.empty() ? "DEFAULT.SNG" : commandLine; }
+
 void loadStartupSong(Window* window, const std::string& commandLine) {
-    std::string path = commandLine.empty() ? "DEFAULT.SNG" : commandLine;
+    std::string path = startupSongPath(commandLine);
     takeName(window, kUntitled, kUntitled);
     if (!readable(path)) return;
     std::string name = fileNameOnly(path);
@@ -192,6 +195,14 @@ void loadStartupSong(Window* window, const std::string& commandLine) {
     }
 }
 
+bool restoreRecoveredSong(Window* window, const std::string& path) {
+    FileResult result = loadSong(path);
+    showResult(window, result);
+    takeName(window, kUntitled, kUntitled);
+    afterNewSong(window, true);
+    return result.done;
+}
+
 void loadSongCommand(Window* window) {
     if (refusedWhileRecording(window)) return;
     releaseAllNotes(*programValues().state);
@@ -204,6 +215,7 @@ void loadSongCommand(Window* window) {
     showResult(window, result);
     if (result.done) songTakesName(window, fileName, fileNameOnly(fileName));
     if (songCleared(result)) takeName(window, kUntitled, kUntitled);
+    if (result.done || songCleared(result)) songCountsAsSaved();
     afterNewSong(window, true);
 }
 
@@ -234,6 +246,7 @@ bool saveSongCommand(Window* window) {
     FileResult result = saveSongFile(*programValues().state, programValues().timebase, programValues().values, fileName.c_str());
     showResult(window, result);
     if (result.done) songTakesName(window, fileName, fileNameOnly(fileName));
+    if (result.done) songSaved();
     return result.done;
 }
 
@@ -329,6 +342,7 @@ void clearSongCommand(Window* window) {
     homeView().firstVisibleTrack = 0;
     setScrollPosition(window, 0);
     takeName(window, kUntitled, kUntitled);
+    songCountsAsSaved();
     afterNewSong(window, false);
 }
 
@@ -350,6 +364,7 @@ void openRecentFile(Window* window, int id) {
         FileResult result = loadSong(fileName);
         showResult(window, result);
         done = result.done;
+        if (done) songCountsAsSaved();
         if (songCleared(result)) takeName(window, kUntitled, kUntitled);
     }
     if (!done) {

@@ -64,7 +64,10 @@ void restorePlayer(SequencerState& state, int player, ArrangementEntry* entry, E
     for (int i = 0; i < kTracksPerPattern; ++i) {
         releaseTrackNotes(state, player, i);
         if (!entry || !entry->pattern) continue;
-        entry->pattern->track[i].playEvent = events[i];
+        TrackSlot& slot = entry->pattern->track[i];
+        // A chain changed since the cycle start was stored has no place kept: looked up here.
+        if (events[i]) slot.playEvent = events[i];
+        else if (slot.hasData) seekTrack(state, slot, positions[i]);
         state.trackPosition[player][i] = positions[i];
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/state/pool_poison.h"
 #include "song/block_link.h"
 
 namespace {
@@ -52,6 +53,8 @@ int16_t createEventPool(SequencerState& state, int maxSegments) {
         b.slot[kForwardLinkSlot].setStatus(kStatusForwardLink);
         setLinkTarget(state, b.slot[kForwardLinkSlot], i + 1 < total ? &blocks[i + 1] : nullptr);
     }
+    // The head stays open: the next chain starts writing there.
+    for (uint32_t i = 1; i < total; ++i) poisonBlockRecords(&blocks[i]);
     state.freeBlocks = total;
     state.poolHead = &blocks[0];
     state.poolTail = &blocks[total - 1];
@@ -61,7 +64,10 @@ int16_t createEventPool(SequencerState& state, int maxSegments) {
 }
 
 void releaseEventPool(SequencerState& state) {
-    if (state.poolMemory) munlock(state.poolMemory, size_t(state.poolBlockCount) * sizeof(EventBlock));
+    if (state.poolMemory) {
+        ASAN_UNPOISON_MEMORY_REGION(state.poolMemory, size_t(state.poolBlockCount) * sizeof(EventBlock));
+        munlock(state.poolMemory, size_t(state.poolBlockCount) * sizeof(EventBlock));
+    }
     std::free(state.poolMemory);
     state.poolMemory = nullptr;
     state.poolBlockCount = 0;

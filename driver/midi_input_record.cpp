@@ -2,6 +2,7 @@
 
 #include "driver/engine.h"
 #include "driver/midi_input.h"
+#include "driver/state/pool_poison.h"
 #include "song/block_link.h"
 
 namespace {
@@ -33,6 +34,7 @@ EventRecord* writeRecord(SequencerState& state, const EventRecord& record) {
             return nullptr;
         }
         state.writeBlock = next;
+        unpoisonBlockRecords(next);
         slot = &next->slot[kFirstRecordSlot];
     }
     *slot = record;

@@ -11,8 +11,17 @@ namespace {
 
 constexpr const char* kKeys[] = {"port_a=", "port_b=", "input="};
 constexpr const char* kRecentKey = "recent";
+constexpr const char* kAutosaveKey = "autosave=";
 
 std::string* field(DeviceNames& names, int i) { return i == 0 ? &names.portA : i == 1 ? &names.portB : &names.input; }
+
+// A number of seconds within range; anything else keeps the default.
+int autosaveValue(const std::string& text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return kDefaultAutosaveSeconds;
+    const int seconds = std::stoi(text);
+    return seconds <= kMaxAutosaveSeconds ? seconds : kDefaultAutosaveSeconds;
+}
 
 }  // namespace
 
@@ -36,6 +45,7 @@ bool readDeviceNames(const std::string& path, DeviceNames& names, LongRecentFile
         if (!line.empty() && line.back() == '\r') line.pop_back();
         for (int i = 0; i < 3; ++i)
             if (line.rfind(kKeys[i], 0) == 0) *field(names, i) = line.substr(std::strlen(kKeys[i]), kProductNameLength - 1);
+        if (line.rfind(kAutosaveKey, 0) == 0) names.autosaveSeconds = autosaveValue(line.substr(std::strlen(kAutosaveKey)));
         // recentN=, N from 1: a path is kept whole, whatever its length.
         const size_t equals = line.find('=');
         if (!recent || line.rfind(kRecentKey, 0) != 0 || equals != std::strlen(kRecentKey) + 1) continue;
@@ -51,6 +61,7 @@ bool writeDeviceNames(const std::string& path, const DeviceNames& names, const L
         std::ofstream file(temporary, std::ios::trunc);
         if (!file) return false;
         file << kKeys[0] << names.portA << '\n' << kKeys[1] << names.portB << '\n' << kKeys[2] << names.input << '\n';
+        file << kAutosaveKey << names.autosaveSeconds << '\n';
         for (int i = 0; i < kRecentFileCount; ++i)
             if (!recent[i].empty()) file << kRecentKey << i + 1 << '=' << recent[i] << '\n';
         if (!file.flush()) return false;

@@ -13,11 +13,15 @@
 // stays as it is.
 
 constexpr char kDeviceNamesFileName[] = "TAVELO.DEV";
+// How often a song with unsaved changes is written to the recovery file; 0 = never.
+constexpr int kDefaultAutosaveSeconds = 120;
+constexpr int kMaxAutosaveSeconds = 3600;
 
 struct DeviceNames {
     std::string portA;  // "" = no device
     std::string portB;
     std::string input;
+    int autosaveSeconds = kDefaultAutosaveSeconds;  // kept here as autosave=SECONDS
 };
 
 // The companion's path for a settings file path: the same folder, kDeviceNamesFileName.

@@ -65,7 +65,10 @@ constexpr DialogControl kOverallSettings[] = {
     {kRemapFromField, C::Static, "", 168, 146, 66, 11},
     {-1, C::Static, "to", 238, 147, 10, 10},
     {kRemapToField, C::Static, "", 252, 146, 70, 11},
-    {1, C::DefaultButton, "OK", 140, 170, 50, 14},
+    {-1, C::Static, "Autosave every", 6, 173, 68, 10},
+    {kAutosaveField, C::Static, "", 76, 172, 30, 11},
+    {-1, C::Static, "s (0 = off)", 110, 173, 50, 10},
+    {1, C::DefaultButton, "OK", 200, 170, 50, 14},
 };
 
 constexpr DialogControl kQuantizeSettings[] = {

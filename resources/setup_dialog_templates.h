@@ -31,6 +31,7 @@ enum SetupControl {
     kRemapOnBox = 218,
     kRemapFromField = 219,
     kRemapToField = 220,
+    kAutosaveField = 221,
 
     kTightQuantizeRadio = 301,
     kSmartQuantizeRadio = 302,

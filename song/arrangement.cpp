@@ -84,6 +84,12 @@ void positionTracks(const SequencerState& state, Pattern& pattern, uint32_t t, u
     }
 }
 
+void forgetCycleEvent(SequencerState& state, int pattern, int track) {
+    const Pattern* changed = &state.patternTable[pattern];
+    if (state.cycleEntry[0] && state.cycleEntry[0]->pattern == changed) state.cycleTrackEvent[track] = nullptr;
+    if (state.cycleEntry[1] && state.cycleEntry[1]->pattern == changed) state.cycleParallelEvent[track] = nullptr;
+}
+
 void storeCycleStart(SequencerState& state) {
     const uint32_t left = std::min<uint32_t>(state.leftLocator.load(), kNoLoop);
     int entry = state.songEntry.load();

@@ -24,6 +24,9 @@ uint32_t locateSong(SequencerState& state, uint32_t t);
 // The values the engine restores at each jump back to the left locator. The caller halts
 // the engine.
 void storeCycleStart(SequencerState& state);
+// The track's chain is freed or exchanged: the place in it that the cycle start keeps is
+// dropped, and the engine looks the track's place up afresh at the next jump back.
+void forgetCycleEvent(SequencerState& state, int pattern, int track);
 // The signature and tempo state at song tick t, and the conductor records the engine goes
 // on with.
 struct ConductorPosition {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "driver/state/pool_poison.h"
 #include "song/block_link.h"
 #include "song/chain.h"
 #include "song/chain_place.h"
@@ -17,6 +18,7 @@ EventRecord* appendRecord(SequencerState& state, EventRecord* w, const EventReco
     *w = record;
     w = nextSlot(state, w);
     state.writeBlock = blockOf(state, w);
+    unpoisonBlockRecords(state.writeBlock);
     return w;
 }
 
@@ -32,6 +34,7 @@ bool endChain(SequencerState& state, EventRecord* w) {
     if (slotIndexOf(state, w) == kForwardLinkSlot) {
         block = linkTarget(state, *w);
         if (!block) return false;
+        unpoisonBlockRecords(block);
         w = &block->slot[kFirstRecordSlot];
     }
     // The block after the chain becomes the pool's head, so there must be one.
@@ -53,6 +56,7 @@ DetachedChain detachChain(SequencerState& state) {
     for (EventBlock* b = last; (b = linkTarget(state, b->slot[0]));) ++chain.blockCount;
     state.freeBlocks -= chain.blockCount;
     state.poolHead = state.writeBlock = newHead;
+    unpoisonBlockRecords(newHead);
     state.poolFirstSlot = &newHead->slot[kFirstRecordSlot];
     return chain;
 }

@@ -1,6 +1,8 @@
 #include <cstring>
 
 #include "driver/state/engine_request.h"
+#include "driver/state/pool_poison.h"
+#include "song/arrangement.h"
 #include "song/block_link.h"
 #include "song/chain.h"
 #include "song/chain_place.h"
@@ -15,6 +17,7 @@ EventBlock* takeBlock(SequencerState& state) {
     setLinkTarget(state, taken->slot[0], nullptr);
     setLinkTarget(state, taken->slot[kForwardLinkSlot], nullptr);
     --state.freeBlocks;
+    unpoisonBlockRecords(taken);
     return taken;
 }
 
@@ -22,7 +25,11 @@ uint32_t returnBlocks(SequencerState& state, EventBlock* first) {
     noteChainChange(state);
     uint32_t count = 1;
     EventBlock* last = first;
-    while (EventBlock* next = linkTarget(state, last->slot[kForwardLinkSlot])) last = next, ++count;
+    poisonBlockRecords(first);
+    while (EventBlock* next = linkTarget(state, last->slot[kForwardLinkSlot])) {
+        poisonBlockRecords(next);
+        last = next, ++count;
+    }
     setLinkTarget(state, first->slot[0], state.poolTail);
     setLinkTarget(state, state.poolTail->slot[kForwardLinkSlot], first);
     state.poolTail = last;
@@ -44,6 +51,7 @@ void clearTrack(SequencerState& state, int pattern, int track) {
     slot.mute = 0;
     requestTrackRelease(state, pattern, track);
     if (hadChain) returnBlocks(state, blockOf(state, slot.firstEvent));
+    forgetCycleEvent(state, pattern, track);
     state.poolFirstSlot = &state.poolHead->slot[kFirstRecordSlot];
     std::memset(slot.name, ' ', kNameLength);
     slot.name[kNameLength] = 0;

@@ -80,7 +80,11 @@ bool undo(SequencerState& state, UndoCopy& copy) {
     {
         EngineHalt halt(state);
         std::swap(trackSlot(state, copy.pattern, copy.track), copy.slot);
-        if (copy.withSource) std::swap(trackSlot(state, copy.sourcePattern, copy.sourceTrack), copy.sourceSlot);
+        forgetCycleEvent(state, copy.pattern, copy.track);
+        if (copy.withSource) {
+            std::swap(trackSlot(state, copy.sourcePattern, copy.sourceTrack), copy.sourceSlot);
+            forgetCycleEvent(state, copy.sourcePattern, copy.sourceTrack);
+        }
         noteChainChange(state);
         // Every player goes on from the song position, the exchanged tracks from their new chains.
         if (running) locateSong(state, state.position.load());

@@ -51,6 +51,39 @@ TEST_F(DeviceNamesTest, WrittenNamesReadBackAndDamageIsHarmless) {
     EXPECT_FALSE(writeDeviceNames(folder + "/no/such/folder/TAVELO.DEV", written));
 }
 
+// autosave=SECONDS: written and read back; a value out of range or unreadable, or none at
+// all, gives the default, never a wrong interval.
+TEST_F(DeviceNamesTest, AutosaveIntervalReadBackAndDamageGivesTheDefault) {
+    const std::string path = folder + "/TAVELO.DEV";
+    DeviceNames written;
+    written.autosaveSeconds = 0;
+    ASSERT_TRUE(writeDeviceNames(path, written));
+    DeviceNames read;
+    ASSERT_TRUE(readDeviceNames(path, read));
+    EXPECT_EQ(read.autosaveSeconds, 0) << "0 = off survives the round trip";
+
+    const struct {
+        const char* line;
+        int expected;
+    } cases[] = {
+        {"autosave=300\n", 300},
+        {"autosave=3600\n", 3600},
+        {"autosave=3601\n", kDefaultAutosaveSeconds},
+        {"autosave=99999999999\n", kDefaultAutosaveSeconds},
+        {"autosave=-5\n", kDefaultAutosaveSeconds},
+        {"autosave=12x\n", kDefaultAutosaveSeconds},
+        {"autosave=\n", kDefaultAutosaveSeconds},
+        {"autosave=45\r\n", 45},
+        {"port_a=Loop A\n", kDefaultAutosaveSeconds},
+    };
+    for (const auto& k : cases) {
+        std::ofstream(path) << k.line;
+        read.autosaveSeconds = -1;
+        ASSERT_TRUE(readDeviceNames(path, read));
+        EXPECT_EQ(read.autosaveSeconds, k.expected) << k.line;
+    }
+}
+
 // The choice index of the settings file follows its device to a new place in the list.
 TEST_F(DeviceNamesTest, ChoicesFollowTheirDeviceNames) {
     MidiDeviceCaps outputs[3] = {{"No device"}, {"Loop B"}, {"Loop C"}};

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "driver/state/pool_poison.h"
 #include "song/block_link.h"
 #include "tests/support/pool_checker.h"
 
@@ -39,7 +40,8 @@ TEST_F(PoolTest, FreshBlocksHoldOnlyLinkStatuses) {
     state.segmentsRequested = 2;
     ASSERT_EQ(createEventPool(state), 0);
     for (uint32_t i = 0; i < state.poolBlockCount; ++i) {
-        const EventBlock& b = state.poolMemory[i];
+        EventBlock& b = state.poolMemory[i];
+        unpoisonBlockRecords(&b);  // looked at on purpose: closed while free in a sanitizer build
         ASSERT_EQ(b.slot[0].bytes[5], 0xFE);
         ASSERT_EQ(b.slot[0].bytes[4], 0);
         ASSERT_EQ(b.slot[33].bytes[5], 0xFD);

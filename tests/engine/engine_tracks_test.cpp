@@ -223,17 +223,22 @@ TEST_F(EngineTracks, CycleJumpsOnlyWhenLongEnoughOrReversed) {
     }
 }
 
+// A cycle from 3072 to 3456 in 4/4, its start stored with track 1 at its first event.
+void storeHalfBarCycle(SequencerState& state, EventRecord* firstOfTrack1) {
+    state.leftLocator.store(3072);
+    state.rightLocator.store(3456);
+    state.cycleOn.store(1);
+    state.cycleEntry[0] = &arrangementEntry(state, 0);
+    state.cycleTrackEvent[0] = firstOfTrack1;
+    for (uint32_t& p : state.cycleTrackPosition) p = 3072;
+    state.activeSignature.cycleTicksPerBeat = 192;
+    state.activeSignature.cycleBeatsPerBar = 4;
+    state.activeSignature.cycleEvent = state.activeSignature.playEvent;
+}
+
 TEST_F(EngineTracks, CycleReplaysFromTheLeftLocatorOnTheGrid) {
     writeTrack(0, 0, {noteOn(3072, 60), noteOff(3300, 60), noteOn(3400, 61)});
-    state->leftLocator.store(3072);
-    state->rightLocator.store(3456);
-    state->cycleOn.store(1);
-    state->cycleEntry[0] = &arrangementEntry(*state, 0);
-    state->cycleTrackEvent[0] = slot(0).firstEvent;
-    for (uint32_t& p : state->cycleTrackPosition) p = 3072;
-    state->activeSignature.cycleTicksPerBeat = 192;
-    state->activeSignature.cycleBeatsPerBar = 4;
-    state->activeSignature.cycleEvent = state->activeSignature.playEvent;
+    storeHalfBarCycle(*state, slot(0).firstEvent);
     startAt(3072);
     runFor(1300);
 
@@ -243,6 +248,23 @@ TEST_F(EngineTracks, CycleReplaysFromTheLeftLocatorOnTheGrid) {
     EXPECT_EQ(sent[3].stampMs, gridTime(startMs, 3072, 3456));
     EXPECT_EQ(sent[4].bytes, (Bytes{0x90, 60, 100}));
     EXPECT_EQ(sent[4].stampMs, gridTime(startMs, 3072, 3456)) << "the left locator plays in the right locator's place";
+    EXPECT_EQ(state->cycleJumped.load(), 1);
+}
+
+// A track written anew after the cycle start was stored plays its new chain after the jump,
+// never the freed one the cycle start kept a place in.
+TEST_F(EngineTracks, CycleJumpPlaysTheTrackWrittenSinceTheCycleStartWasStored) {
+    writeTrack(0, 0, {noteOn(3072, 60), noteOff(3200, 60)});
+    storeHalfBarCycle(*state, slot(0).firstEvent);
+    writeTrack(0, 0, {noteOn(3072, 70), noteOff(3200, 70)});
+    startAt(3072);
+    runFor(1300);
+
+    std::vector<int> played;
+    for (const auto& sent : sentTo("Loop A"))
+        if (sent.bytes.size() == 3 && (sent.bytes[0] & 0xF0) == 0x90 && sent.bytes[2] > 0) played.push_back(sent.bytes[1]);
+    ASSERT_GE(played.size(), 2u) << "played before and after the jump";
+    for (int key : played) EXPECT_EQ(key, 70);
     EXPECT_EQ(state->cycleJumped.load(), 1);
 }
 

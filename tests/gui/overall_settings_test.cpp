@@ -10,14 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_state.h"
 #include "dialogs/click_rule.h"
 #include "driver/state/engine_lock.h"
 #include "editors/home/home_view.h"
 #include "editors/main_layout.h"
 #include "editors/track_list/track_list_clicks.h"
+#include "files/device_names_file.h"
 #include "files/song_file.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
+#include "program/autosave_interval.h"
 #include "program/program_values.h"
 #include "resources/setup_dialog_templates.h"
 #include "song/song_structure.h"
@@ -220,6 +223,25 @@ TEST_F(OverallSettingsTest, TheSongFilesMouseButtonHoldsOnceLoaded) {
     sendMessage(window, Message::Command, 1101);
     EXPECT_EQ(increaseButton, kRightButton);
     openSettings([&](Dialog* dialog) { EXPECT_TRUE(itemChecked(dialog, kRightIncreasesRadio)); });
+}
+
+// The autosave interval is set in the dialog at once and kept beside the settings at exit.
+TEST_F(OverallSettingsTest, AutosaveIntervalIsSetHereAndKeptInTheDeviceNamesFile) {
+    doubleClicksOff();
+    ASSERT_EQ(autosaveSeconds(), kDefaultAutosaveSeconds);
+    openSettings([&](Dialog* dialog) {
+        clickField(dialog, kAutosaveField, Qt::LeftButton);
+        clickField(dialog, kAutosaveField, Qt::LeftButton);
+        clickField(dialog, kAutosaveField, Qt::RightButton);
+        EXPECT_EQ(autosaveSeconds(), kDefaultAutosaveSeconds + 1) << "written at once";
+    });
+    closeAnswer = kIdNo;
+    sendMessage(window, Message::Close);
+    QTest::qWait(20);
+    ASSERT_EQ(shell().window, nullptr);
+    DeviceNames names;
+    ASSERT_TRUE(readDeviceNames(folder.path().toStdString() + "/" + kDeviceNamesFileName, names));
+    EXPECT_EQ(names.autosaveSeconds, kDefaultAutosaveSeconds + 1);
 }
 
 // The picture shows the song's settings, not the defaults.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "files/device_names_file.h"
+#include "program/autosave_interval.h"
 #include "resources/setup_dialog_templates.h"
 #include "song/name_tables.h"
 #include "transport/engine_control.h"
@@ -18,6 +20,7 @@ enum FieldNumber {
     kThruOff,
     kRemapFrom,
     kRemapTo,
+    kAutosave,
 };
 
 constexpr uint8_t kNoController = 0xFF;
@@ -84,6 +87,10 @@ void store(SequencerState& state, const ValueField& field) {
 }
 
 void changed(FunctionDialog& frame, ValueField& field) {
+    if (field.number == kAutosave) {
+        autosaveSeconds() = field.value;
+        return;
+    }
     SequencerState& state = *frame.environment.state;
     {
         EngineHalt engine(state);  // the engine reads these as input arrives and as it plays
@@ -154,6 +161,8 @@ void overallSettingsDialog(const DialogEnvironment& environment, SongProgramValu
         thruOffTexts.choices();
     addValueField(frame, kRemapFrom, kRemapFromField, K::controller, within(state.remapFrom, 0, 127), 0, 127);
     addValueField(frame, kRemapTo, kRemapToField, K::controller, within(state.remapTo, 0, 127), 0, 127);
+    addValueField(frame, kAutosave, kAutosaveField, K::plainNumber,
+                  within(autosaveSeconds(), 0, kMaxAutosaveSeconds), 0, kMaxAutosaveSeconds);
     runFunctionDialog(frame);
 }
 

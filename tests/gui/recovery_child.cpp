@@ -1,0 +1,36 @@
+#include "tests/gui/recovery_child.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cstdio>
+
+#include "app/autosave.h"
+#include "app/program.h"
+#include "app/shell_state.h"
+#include "driver/state/engine_lock.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/modal_script.h"
+#include "program/program_values.h"
+#include "tests/support/chain_fixture.h"
+
+int editAndWaitForKill(const char* folder) {
+    QDir::setCurrent(folder);
+    resetProgramState();
+    setModalScript([](const ModalRequest& request) {
+        return ModalAnswer{request.kind == ModalKind::MessageBox ? kIdOk : 1, {}, {}};
+    });
+    if (!startProgram("")) return 2;
+    if (!QTest::qWaitFor([] { return !shell().firstTick; }, 5000)) return 3;
+    {
+        SequencerState& state = *programValues().state;
+        EngineHalt halt(state);
+        if (!storeRecords(state, 0, 0, noteRun({.count = kEditedNotes}))) return 4;
+    }
+    const QString recovery = QString::fromStdString(recoveryPath());
+    if (!QTest::qWaitFor([&] { return QFile::exists(recovery); }, 20000)) return 5;
+    std::printf("saved\n");
+    std::fflush(stdout);
+    for (;;) QTest::qWait(100);
+}
