@@ -105,7 +105,9 @@ TEST_F(HelpWindowTest, EveryPageLinksBackToTheIndexAndItsLinksAndPicturesAreTher
         const std::set<QString> hrefs = links(false);
         if (name != "index.html") EXPECT_EQ(hrefs.count("index.html"), 1u) << name.toStdString() << " links back to the index";
         for (const QString& href : hrefs) {
-            if (href.startsWith("http")) continue;
+            // Outside pages, and places within the page itself (a heading's own anchor reads as an
+            // empty link).
+            if (href.startsWith("http") || href.isEmpty() || href.startsWith('#')) continue;
             EXPECT_TRUE(folder.exists(QUrl(href).path())) << name.toStdString() << " links to " << href.toStdString();
             reachable.insert(QUrl(href).path());
         }

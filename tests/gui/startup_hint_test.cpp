@@ -44,6 +44,8 @@ TEST_F(StartupHintTest, AMissingInputIsNamedOnceAndAMissingOutputAsBefore) {
         {"port A fails, the input opens", true, "Loop A", 1, 0, kMbIconExclamation},
         {"port A fails, no input", false, "Loop A", 1, 0, kMbIconExclamation},
     };
+    // A port that fails names its reason after the hint.
+    const std::string failedHint = std::string(kSetupHint) + "\n\nPort A did not open. " + midi::loopback::kRefusal;
     for (const Case& c : cases) {
         resetProgramState();
         asked.clear();
@@ -52,10 +54,12 @@ TEST_F(StartupHintTest, AMissingInputIsNamedOnceAndAMissingOutputAsBefore) {
         window = start();
         ASSERT_NE(window, nullptr) << c.what;
         QTest::qWait(100);
-        EXPECT_EQ(count(kSetupHint), c.setupHints) << c.what;
+        EXPECT_EQ(count(failedHint), c.setupHints) << c.what;
         EXPECT_EQ(count(kInputHint), c.inputHints) << c.what;
         for (const Asked& a : asked) {
-            if (a.text == kSetupHint || a.text == kInputHint) EXPECT_EQ(a.flags & 0xF0, c.icon) << c.what;
+            if (a.text == failedHint || a.text == kInputHint) {
+                EXPECT_EQ(a.flags & 0xF0, c.icon) << c.what;
+            }
         }
         closeAnswer = kIdNo;
         sendMessage(window, Message::Close);
