@@ -90,6 +90,10 @@ bool fromManager(const NsmClient& client, lo_message message) {
     return sourceHost && managerHost && sameHost(sourceHost, managerHost);
 }
 
+// A string argument. liblo's arguments lie on 4-byte boundaries inside the message, so they
+// are read as the bytes they are, never through the 8-byte-aligned union.
+const char* argText(const lo_arg* argument) { return reinterpret_cast<const char*>(argument); }
+
 void reply(NsmClient& client, const char* path, const std::string& failure, const char* success) {
     if (failure.empty())
         lo_send_from(client.manager.get(), client.server.get(), LO_TT_IMMEDIATE, "/reply", "ss", path, success);
@@ -101,7 +105,7 @@ void reply(NsmClient& client, const char* path, const std::string& failure, cons
 int onOpen(const char*, const char*, lo_arg** argv, int, lo_message message, void* data) {
     auto& client = *static_cast<NsmClient*>(data);
     if (!fromManager(client, message)) return 0;
-    SessionOpen open{&argv[0]->s, &argv[1]->s, &argv[2]->s};
+    SessionOpen open{argText(argv[0]), argText(argv[1]), argText(argv[2])};
     std::string failure = client.hooks.open ? client.hooks.open(open) : "no song to open";
     client.opened = failure.empty();
     if (client.opened) client.dirtyKnown = false;
@@ -120,7 +124,7 @@ int onSave(const char*, const char*, lo_arg**, int, lo_message message, void* da
 int onError(const char*, const char*, lo_arg** argv, int, lo_message message, void* data) {
     auto& client = *static_cast<NsmClient*>(data);
     if (!fromManager(client, message)) return 0;
-    if (std::strcmp(&argv[0]->s, "/nsm/server/announce") == 0) client.refused = true;
+    if (std::strcmp(argText(argv[0]), "/nsm/server/announce") == 0) client.refused = true;
     return 0;
 }
 

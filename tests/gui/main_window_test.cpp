@@ -66,9 +66,14 @@ TEST_F(MainWindowTest, StartsWithAboutBoxSetupHintAndDefaultChecks) {
     EXPECT_EQ(shell().songName, "UNTITLED.SNG");
     EXPECT_EQ(count("ABOUTBOX"), 1);
     EXPECT_EQ(aboutFreeEvents, std::to_string(programValues().state->freeBlocks * 32));
-    // Followed by why the built-in synthesizer did not open, which depends on the machine.
-    EXPECT_EQ(countStarting("Choose MIDI Setup from the Options menu to set up your MIDI interface!\n"
-                            "See \"Setting up MIDI\" in the help index."), 1);
+    // Whether the built-in synthesizer on port A opens depends on the machine's sound: when it
+    // plays, only the input is missing; else the hint is followed by why it did not open.
+    if (programValues().state->midiOutA != 0) {
+        EXPECT_EQ(countStarting("No MIDI input is open: the song plays"), 1);
+    } else {
+        EXPECT_EQ(countStarting("Choose MIDI Setup from the Options menu to set up your MIDI interface!\n"
+                                "See \"Setting up MIDI\" in the help index."), 1);
+    }
     struct { int id; bool checked; } checks[] = {
         {3301, true}, {3302, false}, {3303, false}, {3305, false}, {3306, false}, {3307, false},
         {3308, false}, {3309, false}, {3310, false}, {3311, true}, {3312, true}, {3211, true}, {3212, false},

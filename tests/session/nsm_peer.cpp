@@ -1,6 +1,8 @@
 #include "tests/session/nsm_peer.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 
 NsmPeer::NsmPeer() : server_(lo_server_new_with_proto(nullptr, LO_UDP, nullptr)) {
     lo_server_add_method(server_, nullptr, nullptr, received, this);
@@ -23,8 +25,14 @@ int NsmPeer::received(const char* path, const char* types, lo_arg** argv, int ar
     auto& peer = *static_cast<NsmPeer*>(data);
     NsmMessage taken{path, {}, {}};
     for (int i = 0; i < argc; ++i) {
-        if (types[i] == 's') taken.strings.push_back(&argv[i]->s);
-        if (types[i] == 'i') taken.numbers.push_back(argv[i]->i);
+        // Arguments lie on 4-byte boundaries: read their bytes, not the 8-byte-aligned union.
+        const char* bytes = reinterpret_cast<const char*>(argv[i]);
+        if (types[i] == 's') taken.strings.push_back(bytes);
+        if (types[i] == 'i') {
+            int32_t number;
+            std::memcpy(&number, bytes, sizeof number);
+            taken.numbers.push_back(number);
+        }
     }
     if (taken.path == "/nsm/server/announce") {
         lo_address source = lo_message_get_source(message);
