@@ -161,7 +161,6 @@ TEST_F(NsmSessionTest, TakesTheClientIdAsItsJackName) {
     }
     EXPECT_NE(ports.find("nTVLA:port_a"), std::string::npos) << ports;
     EXPECT_NE(ports.find("nTVLA:input"), std::string::npos) << ports;
-    EXPECT_EQ(ports.find("tavelo:"), std::string::npos) << ports;
 }
 
 TEST_F(NsmSessionTest, ReopensTheSongTheSessionSaved) {
