@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,9 @@ public:
         const std::string log = (scratch / "program.log").string();
         pid_ = fork();
         if (pid_ == 0) {
+            // A test program that dies (a failed check under the sanitizer aborts) takes the
+            // program with it, or its JACK client would outlive the run.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (chdir(work_.c_str()) != 0) _exit(127);
             std::freopen(log.c_str(), "w", stdout);
             std::freopen(log.c_str(), "a", stderr);
