@@ -1067,8 +1067,12 @@ TEST_F(GridEditorTest, TheZoomFieldsTakeATypedValueClampedAndSnappedToTheirSeque
         EXPECT_EQ(c.field == kGridZoomField ? grid.zoom : grid.keyWidthSetting, c.to) << c.field << " " << c.typed;
         EXPECT_EQ(c.field == kGridZoomField ? grid.keyWidthSetting : grid.zoom, 8) << c.field << " " << c.typed;
     }
-    // A single click still steps, once the time for a second click has passed.
-    click(middle(kGridZoomField), 1);
+    // A single click still steps, once the time for a second click has passed. The button is
+    // let go at once: held past the wait, it would go on stepping at every tick.
+    QTest::mouseMove(client(), middle(kGridZoomField));
+    QTest::mouseClick(client(), Qt::LeftButton, {}, middle(kGridZoomField));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.zoom != 8; }, 2000));
+    QTest::qWait(doubleClickTime() + 100);
     EXPECT_EQ(grid.zoom, 12);
 }
 
