@@ -6,7 +6,7 @@ struct Window;
 void dispatchCommand(Window* window, int id);
 // Whether this build carries the command out; the others are greyed and do nothing.
 bool commandAvailable(int id);
-// The flag behind a preference menu item (3301 to 3312).
+// The flag behind a preference menu item (Options > Preferences).
 bool preferenceOn(int id);
 // The check marks of the Preferences and Synchronisation menus from the flags.
 void setPreferenceChecks(Window* window);

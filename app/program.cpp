@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/main_menu.h"
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/settings_binding.h"
@@ -34,6 +35,7 @@ std::string inDirectory(const std::string& directory, const char* name) {
 
 Window* startProgram(const std::string& commandLine) {
     shell().fileToOpen = commandLine;
+    addMainMenu();
     WindowClass windowClass{kProgramTitle, WNDPROC, "TAVELO", "MAIN_MENU", true};
     if (!claimSingleInstance(kInstanceName)) {
         messageBox(nullptr, kAlreadyRunningMessage, kProgramTitle, kMbOk | kMbIconExclamation);

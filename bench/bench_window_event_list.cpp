@@ -14,6 +14,7 @@
 #include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "song/song_structure.h"
 #include "song/chain.h"
 #include "song/conductor_chains.h"
@@ -103,7 +104,7 @@ void BM_PaintEventList(benchmark::State& state) {
     const Events notes = noteRun({.count = 1000, .lowKey = 40, .keys = 40});
     song.currentTrack = 0;
     storeRecords(song, song.currentPattern, 0, notes);
-    sendMessage(window, Message::Command, 3213);
+    sendMessage(window, Message::Command, kEventEditorCommand);
     processPendingMessages();
     for (auto _ : state) {
         Canvas* canvas = windowCanvas(window);

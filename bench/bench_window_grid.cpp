@@ -17,6 +17,7 @@
 #include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "song/chain.h"
 #include "song/conductor_chains.h"
 #include "song/note_selection.h"
@@ -44,7 +45,7 @@ Window* openGridOn(benchmark::State& state, const Events& records) {
     SequencerState& song = *programValues().state;
     song.currentTrack = 0;
     storeRecords(song, song.currentPattern, 0, records);
-    sendMessage(window, Message::Command, 3214);
+    sendMessage(window, Message::Command, kGridEditorCommand);
     processPendingMessages();
     gridState().windowStart = 3072 + 48 * kNotes / 2;
     return window;

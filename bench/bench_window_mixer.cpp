@@ -11,10 +11,9 @@
 #include "mixer/mixer_view.h"
 #include "platform/ui/canvas.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 
 namespace {
-
-constexpr int kFirstZoomCommand = 3228;
 
 Window* startWithMixer(benchmark::State& state, int zoom) {
     Window* window = startBenchProgram(state);

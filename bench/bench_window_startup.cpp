@@ -6,6 +6,7 @@
 #include "editors/home/home_view.h"
 #include "editors/main_panels.h"
 #include "platform/ui/canvas.h"
+#include "resources/command_ids.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10)
 void BM_PaintHomeView(benchmark::State& state) {
     Window* window = startBenchProgram(state);
     if (!window) return;
-    sendMessage(window, Message::Command, 3228 + state.range(0));
+    sendMessage(window, Message::Command, kFirstZoomCommand + state.range(0));
     processPendingMessages();
     for (auto _ : state) {
         Canvas* canvas = windowCanvas(window);

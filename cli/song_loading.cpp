@@ -75,7 +75,6 @@ SongFileKind outputKind(const char* path) {
     return SongFileKind::other;
 }
 
-void printMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 bool writeAnySong(const CliSong& song, const char* path, int pattern) {
     FileResult result;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/cli_song.h"
+#include "functions/track_function/apply_call.h"
 
 enum class SongFileKind { song, midi, other };
 
@@ -44,4 +45,3 @@ bool writeAnySong(const CliSong& song, const char* path, int pattern);
 // Why the song cannot go into a MIDI file whole, with what to do instead; empty when it can.
 std::string midiOutputRefusal(const SequencerState& state);
 
-void printMessage(const std::string& text);

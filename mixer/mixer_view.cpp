@@ -20,14 +20,13 @@
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "song/name_tables.h"
 #include "transport/engine_control.h"
 #include "transport/record_store.h"
 
 namespace {
 
-constexpr int kFirstGeneralMidiCommand = 101;
-constexpr int kLastGeneralMidiCommand = 228;
 constexpr uint32_t kMeterLitMs = 250;
 constexpr Color kMeterOn{0, 200, 0};
 constexpr Color kMeterOff{0, 64, 0};

@@ -3,6 +3,7 @@
 
 #include "editors/event_list/event_row.h"
 #include "editors/screen_field.h"
+#include "resources/command_ids.h"
 #include "song/chain_place.h"
 
 struct Canvas;
@@ -52,9 +53,6 @@ enum EditorButtonCommand : int {
     kSnapButton = 5267,
     kProcessTempoButton = 5268,  // the tempo editor's "Process...": the shell opens the tempo processing
 };
-// "Select Notes": All, Toggle, Following, Equal Pitch, Lower/Same Pitch.
-constexpr int kFirstSelectNotes = 3217;
-constexpr int kLastSelectNotes = 3221;
 
 struct NoteTemplate {
     uint8_t status = 0x90;

@@ -1,9 +1,15 @@
 #include "editors/event_list/event_list_window.h"
 
+#include <cstddef>
+#include <iterator>
+#include <span>
+#include <type_traits>
+
 #include "editors/event_list/event_list.h"
 #include "editors/home/home_view.h"
 #include "editors/lower_panel/main_buttons.h"
 #include "files/pattern_track_files.h"
+#include "functions/track_functions.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -18,13 +24,23 @@
 
 namespace {
 
-// File and Functions items no editor may run while it is open.
-constexpr int kGreyedAlways[] = {1101, 1102, 1105, 1106, 1107, 1108, 1109, 1110, 1201, 3801, 3802, 3803, 3804,
-                                 3805, 3806, 3807, 3808, 2102, 2103, 2112, 3109, 3110, 3111, 3228, 3229, 3230,
-                                 3231, 3232, 3233};
-constexpr int kCopyTrackSegment = 2111;
-// Track functions that have no meaning on the tempo and signature chains.
-constexpr int kGreyedOnConductor[] = {2109, 2110, 2105, 2106, 2107, 2101, 2104, 3102, 3103, 3104, 3105, 3106};
+// File items, recent files and zoom levels no editor may run while it is open; the track
+// functions' items say themselves which editors grey them.
+constexpr int kGreyedAlways[] = {kLoadSongCommand, kSaveSongCommand, kLoadMidiCommand, kSaveMidiCommand,
+                                 kLoadPatternCommand, kSavePatternCommand, kLoadTrackCommand, kSaveTrackCommand,
+                                 kClearSongCommand, kFirstRecentFileId, kFirstRecentFileId + 1,
+                                 kFirstRecentFileId + 2, kFirstRecentFileId + 3, kFirstRecentFileId + 4,
+                                 kFirstRecentFileId + 5, kFirstRecentFileId + 6, kLastRecentFileId,
+                                 kFirstZoomCommand, kFirstZoomCommand + 1, kFirstZoomCommand + 2,
+                                 kFirstZoomCommand + 3, kFirstZoomCommand + 4, kLastZoomCommand};
+
+constexpr size_t functionItemCount() {
+    size_t count = 0;
+    for (std::span<const FunctionItem> items : TrackFunctions::items) count += items.size();
+    return count;
+}
+static_assert(std::size(kGreyedAlways) + functionItemCount() <= std::extent_v<decltype(EventListEditor::greyed)>,
+              "a slot for every item an editor may grey");
 
 enum class ButtonMode { all, track, trackList, listModes, tempo, grid };
 
@@ -147,10 +163,13 @@ template <typename Visit>
 void forEachGreyable(EventListEditor& editor, bool mixerWasOpen, Visit visit) {
     int slot = 0;
     for (int id : kGreyedAlways) visit(slot++, id);
-    if (mixerWasOpen || editor.kind != EditorKind::track) visit(slot, kCopyTrackSegment);
-    ++slot;
-    if (editor.kind == EditorKind::track) return;
-    for (int id : kGreyedOnConductor) visit(slot++, id);
+    const bool conductor = editor.kind != EditorKind::track;
+    for (std::span<const FunctionItem> items : TrackFunctions::items) {
+        for (const FunctionItem& item : items) {
+            if (greyedInEditor(item.greying, conductor, mixerWasOpen)) visit(slot, item.id);
+            ++slot;
+        }
+    }
 }
 
 uint32_t songModeOffset(const SequencerState& state, EditorKind kind) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resources/command_ids.h"
+
 namespace {
 
 // Column edges in half cells, so that 33H + H/2 is 67.
@@ -179,13 +181,15 @@ int typedNumberValue(int column, int number, int denominator) {
 
 bool isQuantizeCommand(int id) {
     switch (id) {
-        case 4000: case 4048: case 4032: case 4024: case 4016: case 4012: case 4008: case 4006: case 4004:
+        case kQuantizeCommandBase: case kQuantizeCommandBase + 48: case kQuantizeCommandBase + 32:
+        case kQuantizeCommandBase + 24: case kQuantizeCommandBase + 16: case kQuantizeCommandBase + 12:
+        case kQuantizeCommandBase + 8: case kQuantizeCommandBase + 6: case kQuantizeCommandBase + 4:
             return true;
         default: return false;
     }
 }
 
-int quantizeFromCommand(int id) { return (id + 96) % 256; }
+int quantizeFromCommand(int id) { return id - kQuantizeCommandBase; }
 
 MeterStep meterStep(Shared<uint8_t>& activity, uint8_t level, bool muted, int16_t& barLength, int V, int cellWidth) {
     if (muted) activity.store(kNoActivity);

@@ -2,6 +2,7 @@
 
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/check_track/check_track.h"
+#include "functions/check_track/check_track_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -30,3 +31,5 @@ void checkTrackCommand(Window* window) {
     const SequencerState& state = *programValues().state;
     askAndCheckTrack(window, state.currentPattern, state.currentTrack, true);
 }
+
+void CheckTrackFunction::run(Window* window, int, ConductorEditor) { checkTrackCommand(window); }

@@ -3,6 +3,7 @@
 #include "editors/home/dialog_environment.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/copy_pattern/copy_pattern.h"
+#include "functions/copy_pattern/copy_pattern_function.h"
 #include "functions/track_copy/copy_values.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -51,3 +52,5 @@ void copyPatternCommand(Window* window) {
                   kTakePattern - 1);
     runFunctionDialog(frame);
 }
+
+void CopyPatternFunction::run(Window* window, int, ConductorEditor) { copyPatternCommand(window); }

@@ -2,6 +2,7 @@
 
 #include "editors/home/dialog_environment.h"
 #include "editors/track_list/track_list_clicks.h"
+#include "functions/copy_segment/copy_segment_function.h"
 #include "functions/copy_track/copy_dialog_fields.h"
 #include "files/pattern_track_files.h"
 #include "functions/copy_segment/copy_segment.h"
@@ -111,4 +112,8 @@ void copySegmentCommand(Window* window, bool wholePattern) {
     addValueField(frame, kPositionField, kSegmentPosition, ValueFieldKind::position, v.position, 0, kLastTick);
     addValueField(frame, kCopiesField, kSegmentCopies, ValueFieldKind::plainNumber, v.copies, 1, kMaxCopies);
     runFunctionDialog(frame);
+}
+
+void CopySegmentFunction::run(Window* window, int id, ConductorEditor) {
+    copySegmentCommand(window, id == kCopyPatternSegmentCommand);
 }

@@ -6,6 +6,7 @@
 #include "functions/copy_track/copy_dialog_fields.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "files/pattern_track_files.h"
+#include "functions/copy_track/copy_track_function.h"
 #include "functions/track_copy/copy_values.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
@@ -111,3 +112,5 @@ void copyTrackCommand(Window* window) {
     addCopyFields(frame, true);
     runFunctionDialog(frame);
 }
+
+void CopyTrackFunction::run(Window* window, int, ConductorEditor) { copyTrackCommand(window); }

@@ -9,6 +9,7 @@
 #include "files/pattern_track_files.h"
 #include "functions/check_track/check_track_command.h"
 #include "functions/delete_events/delete_events.h"
+#include "functions/delete_events/delete_events_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -290,4 +291,12 @@ void eventFunctionCommand(Window* window, EventFunction function) {
                   kMaxProcessValue)
         .screen.hidden = !transform;
     runFunctionDialog(frame);
+}
+
+void DeleteEventsFunction::run(Window* window, int id, ConductorEditor) {
+    switch (id) {
+        case kKeepEventsCommand: return eventFunctionCommand(window, EventFunction::keep);
+        case kTransformEventsCommand: return eventFunctionCommand(window, EventFunction::transform);
+        default: return eventFunctionCommand(window, EventFunction::remove);
+    }
 }

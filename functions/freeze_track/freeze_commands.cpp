@@ -1,6 +1,7 @@
 #include "functions/freeze_track/freeze_commands.h"
 
 #include "files/pattern_track_files.h"
+#include "functions/freeze_track/freeze_track_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -48,4 +49,9 @@ void freezeQuantizeCommand(Window* window) {
 void freezeTrackParametersCommand(Window* window) {
     freezeCurrentTrack(window, kFreezeParametersQuestion,
                        [](SequencerState& state, TrackSlot& slot) { writeTrackParameters(state, slot); });
+}
+
+void FreezeTrackFunction::run(Window* window, int id, ConductorEditor) {
+    if (id == kFreezeParametersCommand) return freezeTrackParametersCommand(window);
+    freezeQuantizeCommand(window);
 }

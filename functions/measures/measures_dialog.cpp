@@ -7,6 +7,7 @@
 #include "editors/track_list/track_list_clicks.h"
 #include "files/pattern_track_files.h"
 #include "functions/measures/measures.h"
+#include "functions/measures/measures_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -35,23 +36,23 @@ MeasuresValues& values() {
 
 struct MeasuresDialog {
     bool remove;
-    MeasuresEditor editor;
+    ConductorEditor editor;
 };
 
 MeasuresDialog& context(FunctionDialog& frame) { return *static_cast<MeasuresDialog*>(frame.context); }
 
 void init(FunctionDialog& frame) {
-    const MeasuresEditor editor = context(frame).editor;
+    const ConductorEditor editor = context(frame).editor;
     const SequencerState& state = *frame.environment.state;
     checkRadioButton(frame.dialog, kMeasuresAllTracks, kMeasuresCurrentTrack,
                      values().currentTrackOnly ? kMeasuresCurrentTrack : kMeasuresAllTracks);
-    if (editor != MeasuresEditor::none) {
+    if (editor != ConductorEditor::none) {
         enableItem(frame.dialog, kMeasuresAllTracks, false);
         enableItem(frame.dialog, kMeasuresCurrentTrack, false);
     }
-    const bool tempo = editor == MeasuresEditor::none ? state.tempoTrackOn != 0 : editor == MeasuresEditor::tempo;
+    const bool tempo = editor == ConductorEditor::none ? state.tempoTrackOn != 0 : editor == ConductorEditor::tempo;
     const bool signature =
-        editor == MeasuresEditor::none ? state.signatureTrackOn != 0 : editor == MeasuresEditor::signature;
+        editor == ConductorEditor::none ? state.signatureTrackOn != 0 : editor == ConductorEditor::signature;
     setItemChecked(frame.dialog, kMeasuresTempoTrack, tempo);
     setItemChecked(frame.dialog, kMeasuresSignatureTrack, signature);
 }
@@ -91,15 +92,15 @@ void run(Window* window, SequencerState& state, const MeasuresDialog& d, bool te
     const uint32_t b = uint32_t(functionLocators.right);
     const bool remove = d.remove;
     switch (d.editor) {
-        case MeasuresEditor::tempo:
+        case ConductorEditor::tempo:
             if (signature) report(window, signatureMeasures(state, a, b, remove));
             report(window, tempoMeasures(state, a, b, remove));
             return;
-        case MeasuresEditor::signature:
+        case ConductorEditor::signature:
             if (tempo) report(window, tempoMeasures(state, a, b, remove));
             report(window, signatureMeasures(state, a, b, remove));
             return;
-        case MeasuresEditor::none: break;
+        case ConductorEditor::none: break;
     }
     if (!changeMidiTracks(window, state, a, b, remove)) return;
     // The conductor tracks hold song ticks, the MIDI tracks pattern ticks.
@@ -115,14 +116,14 @@ void ok(FunctionDialog& frame) {
     SequencerState& state = *frame.environment.state;
     const MeasuresDialog& d = context(frame);
     const bool allTracks = !values().currentTrackOnly;
-    if (d.editor == MeasuresEditor::none && !allTracks &&
+    if (d.editor == ConductorEditor::none && !allTracks &&
         !trackSlot(state, state.currentPattern, state.currentTrack).hasData) {
         messageBox(window, kNoDataOnTrackMessage, kProgramTitle, kMbOk | kMbIconError);
         return;
     }
     const bool tempo = itemChecked(frame.dialog, kMeasuresTempoTrack);
     const bool signature = itemChecked(frame.dialog, kMeasuresSignatureTrack);
-    const bool midiTracksUndone = d.editor == MeasuresEditor::none && !allTracks;
+    const bool midiTracksUndone = d.editor == ConductorEditor::none && !allTracks;
     if ((!midiTracksUndone || tempo || signature) &&
         messageBox(window, kCantUndoQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) != kIdYes)
         return;
@@ -139,7 +140,7 @@ constexpr FunctionDialogHooks kHooks{init, changed, command, ok, nullptr};
 
 }  // namespace
 
-void measuresCommand(Window* window, bool remove, MeasuresEditor editor) {
+void measuresCommand(Window* window, bool remove, ConductorEditor editor) {
     SequencerState& state = *programValues().state;
     if (refusedWhileRecording(window, state)) return;
     MeasuresDialog context{remove, editor};
@@ -150,10 +151,14 @@ void measuresCommand(Window* window, bool remove, MeasuresEditor editor) {
     frame.context = &context;
     frame.environment = homeDialogEnvironment(window);
     // The conductor editors show and take song ticks.
-    if (editor == MeasuresEditor::none)
+    if (editor == ConductorEditor::none)
         frame.offsets = askPositionOffsets(frame.environment, mainViewShown(), programValues().preferences.actualPosition);
     addValueField(frame, kLeftField, kMeasuresLeftLocator, ValueFieldKind::position, functionLocators.left, 0, kLastTick);
     addValueField(frame, kRightField, kMeasuresRightLocator, ValueFieldKind::position, functionLocators.right, 0,
                   kLastTick);
     runFunctionDialog(frame);
+}
+
+void MeasuresFunction::run(Window* window, int id, ConductorEditor editor) {
+    measuresCommand(window, id == kDeleteMeasuresCommand, editor);
 }

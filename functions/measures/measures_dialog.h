@@ -1,10 +1,8 @@
 #pragma once
+#include "functions/track_function/function_item.h"
 
 struct Window;
 
-// The conductor editor the measures dialog is opened from, if any: its own track is always
-// changed, the MIDI tracks never.
-enum class MeasuresEditor { none, tempo, signature };
-
-// "&Insert Measures..." and "&Delete Measures...".
-void measuresCommand(Window* window, bool remove, MeasuresEditor editor = MeasuresEditor::none);
+// "&Insert Measures..." and "&Delete Measures...". Opened from a conductor editor, the dialog
+// always changes that editor's track and never the MIDI tracks.
+void measuresCommand(Window* window, bool remove, ConductorEditor editor = ConductorEditor::none);

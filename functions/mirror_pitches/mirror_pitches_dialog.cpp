@@ -6,6 +6,7 @@
 #include "editors/home/dialog_environment.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/mirror_pitches/mirror_pitches.h"
+#include "functions/mirror_pitches/mirror_pitches_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -65,3 +66,5 @@ void mirrorPitchesCommand(Window* window) {
     addValueField(frame, kChannelField, kMirrorChannel, ValueFieldKind::track, mirrorSettings().excludedChannel, 0, 15);
     runFunctionDialog(frame);
 }
+
+void MirrorPitchesFunction::run(Window* window, int, ConductorEditor) { mirrorPitchesCommand(window); }

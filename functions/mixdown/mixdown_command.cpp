@@ -2,6 +2,7 @@
 
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/mixdown/mixdown.h"
+#include "functions/mixdown/mixdown_function.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
 #include "program/program_values.h"
@@ -22,3 +23,5 @@ void mixdownCommand(Window* window) {
     if (result.outOfMemory) messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconExclamation);
     if (result.merges > 0) showTrack(window, pattern, result.track);
 }
+
+void MixdownFunction::run(Window* window, int, ConductorEditor) { mixdownCommand(window); }

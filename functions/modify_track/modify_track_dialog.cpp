@@ -7,6 +7,7 @@
 #include "editors/home/dialog_environment.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/modify_track/modify_track.h"
+#include "functions/modify_track/modify_track_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/system.h"
 #include "program/function_locators.h"
@@ -109,3 +110,5 @@ void modifyTrackCommand(Window* window) {
                   kLastTick);
     runFunctionDialog(frame);
 }
+
+void ModifyTrackFunction::run(Window* window, int, ConductorEditor) { modifyTrackCommand(window); }

@@ -7,6 +7,7 @@
 #include "editors/home/dialog_environment.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/note_length/note_length.h"
+#include "functions/note_length/note_length_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/system.h"
 #include "program/function_locators.h"
@@ -84,3 +85,5 @@ void changeNoteLengthCommand(Window* window) {
                   kLastTick);
     runFunctionDialog(frame);
 }
+
+void NoteLengthFunction::run(Window* window, int, ConductorEditor) { changeNoteLengthCommand(window); }

@@ -2,6 +2,7 @@
 
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/note_overlap/note_overlap.h"
+#include "functions/note_overlap/note_overlap_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -27,3 +28,5 @@ void checkNoteOverlapCommand(Window* window) {
     }
     showTrack(window, pattern, track);
 }
+
+void NoteOverlapFunction::run(Window* window, int, ConductorEditor) { checkNoteOverlapCommand(window); }

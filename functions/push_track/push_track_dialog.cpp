@@ -4,6 +4,7 @@
 #include "editors/home/dialog_environment.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/push_track/push_track.h"
+#include "functions/push_track/push_track_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/system.h"
 #include "program/program_values.h"
@@ -69,3 +70,5 @@ void pushTrackCommand(Window* window) {
         lengthReferencePosition(state, mainViewShown());
     runFunctionDialog(frame);
 }
+
+void PushTrackFunction::run(Window* window, int, ConductorEditor) { pushTrackCommand(window); }

@@ -2,6 +2,7 @@
 
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/remix/remix.h"
+#include "functions/remix/remix_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -32,3 +33,8 @@ void remixCommand(Window* window, bool byNote) {
 
 void remixByNoteCommand(Window* window) { remixCommand(window, true); }
 void remixByChannelCommand(Window* window) { remixCommand(window, false); }
+
+void RemixFunction::run(Window* window, int id, ConductorEditor) {
+    if (id == kRemixByChannelCommand) return remixByChannelCommand(window);
+    remixByNoteCommand(window);
+}

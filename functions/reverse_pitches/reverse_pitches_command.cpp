@@ -2,6 +2,7 @@
 
 #include "editors/track_list/track_list_clicks.h"
 #include "functions/reverse_pitches/reverse_pitches.h"
+#include "functions/reverse_pitches/reverse_pitches_function.h"
 #include "functions/track_function/dialog_steps.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -21,3 +22,5 @@ void reversePitchesCommand(Window* window) {
     }
     showTrack(window, pattern, track);
 }
+
+void ReversePitchesFunction::run(Window* window, int, ConductorEditor) { reversePitchesCommand(window); }

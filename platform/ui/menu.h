@@ -60,3 +60,7 @@ struct AcceleratorTable {
 
 const MenuResource* findMenuResource(const char* name);
 const AcceleratorTable* findAcceleratorTable(const char* name);
+// A table the program builds at start-up, found by its name from then on (in place of one added
+// before under that name). It must outlive the windows that use it.
+void addMenuResource(const MenuResource& menu);
+void addAcceleratorTable(const AcceleratorTable& table);

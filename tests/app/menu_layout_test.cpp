@@ -7,12 +7,16 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/main_menu.h"
+#include "functions/track_functions.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
+#include "resources/command_ids.h"
 
 namespace {
 
@@ -68,6 +72,7 @@ struct MainMenu {
 };
 
 MainMenu mainMenu() {
+    addMainMenu();
     MainMenu built;
     const MenuResource* menu = findMenuResource("MAIN_MENU");
     if (menu) walk(*menu, built.items, built.menus);
@@ -108,27 +113,27 @@ TEST(MenuLayout, EachCommandSitsInTheMenuItsFunctionBelongsTo) {
     }
     EXPECT_EQ(bar, (std::vector<std::string>{"&File", "F&unctions", "E&xtra", "&Editors", "&Options", "&Help"}));
     struct { int id; const char* path; const char* text; } places[] = {
-        {1105, "&File", "L&oad MIDI File..."},
-        {1106, "&File", "S&ave MIDI File..."},
-        {2101, "F&unctions", "&Modify Track..."},
-        {2104, "F&unctions", "&Push Track..."},
-        {2109, "F&unctions / T&welve Tone Technics", "&Mirror Pitches..."},
-        {2110, "F&unctions / T&welve Tone Technics", "&Reverse Pitches"},
-        {2112, "F&unctions", "Copy Pattern S&egment..."},
-        {3102, "E&xtra", "&Check Track"},
-        {3103, "E&xtra", "Check Note &Overlap"},
-        {3104, "E&xtra", "Change Note &Length..."},
-        {3105, "E&xtra", "Freeze &Quantize"},
-        {3106, "E&xtra", "Freeze &Track Parameters"},
-        {3107, "E&xtra", "&Insert Measures..."},
-        {3108, "E&xtra", "&Delete Measures..."},
-        {3109, "E&xtra", "&Mixdown 24 Tracks"},
-        {3110, "E&xtra / &Remix Track", "By &Note Number"},
-        {3111, "E&xtra / &Remix Track", "By &Channel"},
-        {3217, "&Editors / Select &Notes", "&All"},
-        {3221, "&Editors / Select &Notes", "&Lower/Same Pitch"},
-        {3101, "&Options", "&MIDI / Memory Setup..."},
-        {3311, "&Options / &Preferences", "Allow &Double Clicks"},
+        {kLoadMidiCommand, "&File", "L&oad MIDI File..."},
+        {kSaveMidiCommand, "&File", "S&ave MIDI File..."},
+        {kModifyTrackCommand, "F&unctions", "&Modify Track..."},
+        {kPushTrackCommand, "F&unctions", "&Push Track..."},
+        {kMirrorPitchesCommand, "F&unctions / T&welve Tone Technics", "&Mirror Pitches..."},
+        {kReversePitchesCommand, "F&unctions / T&welve Tone Technics", "&Reverse Pitches"},
+        {kCopyPatternSegmentCommand, "F&unctions", "Copy Pattern S&egment..."},
+        {kCheckTrackCommand, "E&xtra", "&Check Track"},
+        {kCheckNoteOverlapCommand, "E&xtra", "Check Note &Overlap"},
+        {kChangeNoteLengthCommand, "E&xtra", "Change Note &Length..."},
+        {kFreezeQuantizeCommand, "E&xtra", "Freeze &Quantize"},
+        {kFreezeParametersCommand, "E&xtra", "Freeze &Track Parameters"},
+        {kInsertMeasuresCommand, "E&xtra", "&Insert Measures..."},
+        {kDeleteMeasuresCommand, "E&xtra", "&Delete Measures..."},
+        {kMixdownCommand, "E&xtra", "&Mixdown 24 Tracks"},
+        {kRemixByNoteCommand, "E&xtra / &Remix Track", "By &Note Number"},
+        {kRemixByChannelCommand, "E&xtra / &Remix Track", "By &Channel"},
+        {kFirstSelectNotes, "&Editors / Select &Notes", "&All"},
+        {kLastSelectNotes, "&Editors / Select &Notes", "&Lower/Same Pitch"},
+        {kMidiSetupCommand, "&Options", "&MIDI / Memory Setup..."},
+        {kDoubleClicksCommand, "&Options / &Preferences", "Allow &Double Clicks"},
     };
     for (const auto& place : places) {
         int found = 0;
@@ -139,6 +144,36 @@ TEST(MenuLayout, EachCommandSitsInTheMenuItsFunctionBelongsTo) {
             EXPECT_EQ(item.text, place.text) << place.id;
         }
         EXPECT_EQ(found, 1) << place.id;
+    }
+}
+
+// The track functions' items join the menus at start-up: each lands once, under the bar menu
+// and sub-menu it names, with its key, and no two items share a command.
+TEST(MenuLayout, EveryTrackFunctionItemJoinsItsMenuOnceWithItsKey) {
+    const MainMenu built = mainMenu();
+    std::vector<std::string> bar;
+    for (const Menu& menu : built.menus) {
+        if (menu.path.empty()) bar = menu.titles;
+    }
+    std::map<int, std::vector<const Item*>> itemsOf;
+    for (const Item& item : built.items) itemsOf[item.id].push_back(&item);
+    for (const auto& [id, items] : itemsOf) EXPECT_EQ(items.size(), 1u) << "command " << id << " has two items";
+    const AcceleratorTable* table = findAcceleratorTable("TAVELO");
+    ASSERT_NE(table, nullptr);
+    std::map<int, std::set<std::string>> keysOf;
+    for (int i = 0; i < table->count; ++i) keysOf[table->entries[i].id].insert(keyText(table->entries[i]));
+    for (std::span<const FunctionItem> function : TrackFunctions::items) {
+        for (const FunctionItem& item : function) {
+            const std::string text = item.text;
+            const size_t tab = text.find('\t');
+            ASSERT_EQ(itemsOf[item.id].size(), 1u) << text;
+            const Item& shown = *itemsOf[item.id].front();
+            ASSERT_LT(size_t(item.menu), bar.size());
+            const std::string path = bar[size_t(item.menu)] + (item.subMenu ? std::string(" / ") + item.subMenu : "");
+            EXPECT_EQ(shown.path, path) << text;
+            EXPECT_EQ(shown.text, trimmed(text.substr(0, tab))) << text;
+            EXPECT_EQ(keysOf[item.id], std::set<std::string>{trimmed(text.substr(tab + 1))}) << text;
+        }
     }
 }
 
@@ -173,8 +208,8 @@ TEST(MenuLayout, EveryKeyShownInAMenuRunsItsItem) {
     }
     EXPECT_GT(shown, 30);
     // Undo has no item: the key the Parts give it and the desktop's one.
-    EXPECT_EQ(commandsOfKey["Alt+Backspace"], std::set<int>{2108});
-    EXPECT_EQ(commandsOfKey["Ctrl+Z"], std::set<int>{2108});
+    EXPECT_EQ(commandsOfKey["Alt+Backspace"], std::set<int>{kUndoCommand});
+    EXPECT_EQ(commandsOfKey["Ctrl+Z"], std::set<int>{kUndoCommand});
 }
 
 std::string helpPage(const char* name) {

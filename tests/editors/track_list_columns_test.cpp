@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editors/track_list/track_list_columns.h"
+#include "resources/command_ids.h"
 
 namespace {
 
@@ -118,14 +119,17 @@ TEST(TrackListColumns, TypedValues) {
 }
 
 TEST(TrackListColumns, QuantizeCommands) {
-    struct { int id; int stored; } cases[] = {{4000, 0}, {4048, 48}, {4032, 32}, {4024, 24}, {4016, 16},
-                                              {4012, 12}, {4008, 8}, {4006, 6}, {4004, 4}};
+    struct { int id; int stored; } cases[] = {{kQuantizeCommandBase, 0}, {kQuantizeCommandBase + 48, 48},
+                                              {kQuantizeCommandBase + 32, 32}, {kQuantizeCommandBase + 24, 24},
+                                              {kQuantizeCommandBase + 16, 16}, {kQuantizeCommandBase + 12, 12},
+                                              {kQuantizeCommandBase + 8, 8}, {kQuantizeCommandBase + 6, 6},
+                                              {kQuantizeCommandBase + 4, 4}};
     for (auto c : cases) {
         EXPECT_TRUE(isQuantizeCommand(c.id));
         EXPECT_EQ(quantizeFromCommand(c.id), c.stored) << c.id;
     }
-    EXPECT_FALSE(isQuantizeCommand(4001));
-    EXPECT_FALSE(isQuantizeCommand(3999));
+    EXPECT_FALSE(isQuantizeCommand(kQuantizeCommandBase + 1));
+    EXPECT_FALSE(isQuantizeCommand(kQuantizeCommandBase - 1));
 }
 
 TEST(TrackListColumns, HitTestRowsAndColumns) {

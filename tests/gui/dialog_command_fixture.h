@@ -8,12 +8,11 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "resources/command_ids.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/track_checks.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/event_list.h"
-
-constexpr int kUndoCommand = 2108;
 
 class DialogCommandFixture : public ProgramWindowFixture {
 protected:

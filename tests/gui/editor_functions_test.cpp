@@ -24,6 +24,7 @@
 #include "platform/ui/window.h"
 #include "program/function_locators.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "resources/track_change_templates.h"
 #include "resources/track_function_templates.h"
 #include "song/chain.h"
@@ -34,11 +35,6 @@
 #include "tests/support/chain_fixture.h"
 
 namespace {
-
-constexpr int kUndoCommand = 2108;
-constexpr int kEventEditorCommand = 3213;
-constexpr int kGridEditorCommand = 3214;
-constexpr int kTempoTrackEditorCommand = 3203;
 
 // Notes every beat for eight bars with a volume controller beside each, an overlap, a
 // note-on without its note-off at the end, and a name of ten characters.
@@ -81,23 +77,23 @@ std::vector<FunctionCase> functionCases() {
         };
     };
     return {
-        {"Delete Events (controllers)", 2105,
+        {"Delete Events (controllers)", kDeleteEventsCommand,
          [](Dialog* dialog) {
              chooseCombo(dialog, kDeleteTypeCombo, 5);  // "Control"
              chooseCombo(dialog, kDeleteLocatorCombo, 0);
          }},
-        {"Keep Events (notes)", 2106,
+        {"Keep Events (notes)", kKeepEventsCommand,
          [](Dialog* dialog) {
              chooseCombo(dialog, kDeleteTypeCombo, 3);  // "Note"
              chooseCombo(dialog, kDeleteLocatorCombo, 0);
          }},
-        {"Transform Events (notes to controllers)", 2107,
+        {"Transform Events (notes to controllers)", kTransformEventsCommand,
          [](Dialog* dialog) {
              chooseCombo(dialog, kDeleteTypeCombo, 3);
              chooseCombo(dialog, kDeleteLocatorCombo, 0);
              chooseCombo(dialog, kDeleteResultTypeCombo, 4);  // "Control"
          }},
-        {"Copy Track Segment", 2111,
+        {"Copy Track Segment", kCopyTrackSegmentCommand,
          [](Dialog*) {
              functionLocators = {3072, 3840};
              CopyValues& v = copyValues();
@@ -106,26 +102,26 @@ std::vector<FunctionCase> functionCases() {
              v.copies = 2;
              v.replace = false;
          }},
-        {"Modify Track (transpose)", 2101,
+        {"Modify Track (transpose)", kModifyTrackCommand,
          [](Dialog* dialog) {
              QDialog* shown = showDialogWindow("Modify Track");
              clickDialogField(shown, dialog, kModifyTransposeSwitch, Qt::LeftButton);
              clickDialogField(shown, dialog, kModifyTranspose, Qt::LeftButton);
          }},
-        {"Push Track", 2104,
+        {"Push Track", kPushTrackCommand,
          [](Dialog* dialog) {
              clickDialogField(showDialogWindow("Push Track"), dialog, kPushAmount, Qt::LeftButton, true);
          }},
-        {"Insert Measures", 3107, measures("INSERT MEASURES")},
-        {"Delete Measures", 3108, measures("DELETE MEASURES")},
-        {"Check Track", 3102, nullptr},
-        {"Check Note Overlap", 3103, nullptr},
-        {"Change Note Length (fixed)", 3104,
+        {"Insert Measures", kInsertMeasuresCommand, measures("INSERT MEASURES")},
+        {"Delete Measures", kDeleteMeasuresCommand, measures("DELETE MEASURES")},
+        {"Check Track", kCheckTrackCommand, nullptr},
+        {"Check Note Overlap", kCheckNoteOverlapCommand, nullptr},
+        {"Change Note Length (fixed)", kChangeNoteLengthCommand,
          [](Dialog* dialog) { clickDialogControl(showDialogWindow("Change Note Length"), dialog, kNoteLengthFixed); }},
-        {"Freeze Quantize", 3105, nullptr, false},
-        {"Freeze Track Parameters", 3106, nullptr},
-        {"Mirror Pitches", 2109, [](Dialog* dialog) { pressDialogButton(dialog, 1); }},
-        {"Reverse Pitches", 2110, nullptr},
+        {"Freeze Quantize", kFreezeQuantizeCommand, nullptr, false},
+        {"Freeze Track Parameters", kFreezeParametersCommand, nullptr},
+        {"Mirror Pitches", kMirrorPitchesCommand, [](Dialog* dialog) { pressDialogButton(dialog, 1); }},
+        {"Reverse Pitches", kReversePitchesCommand, nullptr},
     };
 }
 
@@ -239,7 +235,7 @@ TEST_F(EditorFunctionsTest, DeleteMeasuresFromTheTempoEditorsMenuChangesTheTempo
         scopeEnabled = !scope || scope->isEnabled();
         tempoChecked = itemChecked(dialog, kMeasuresTempoTrack);
     };
-    command(3108);
+    command(kDeleteMeasuresCommand);
     EXPECT_FALSE(scopeEnabled);
     EXPECT_TRUE(tempoChecked);
     EXPECT_EQ(trackEvents(state(), 0, 0), (Evs{{0xB0, 12000, 1, 1}})) << "the MIDI track stays";

@@ -18,6 +18,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/dialog.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "resources/value_dialog_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
@@ -158,9 +159,11 @@ TEST_F(EventListTest, EveryKindHasItsRowAndTheListClosesAsItOpened) {
     EXPECT_EQ(editor().cursorRow, 0);
     EXPECT_TRUE(buttonHighlighted(homeView().buttons[kEventSlot]));
     EXPECT_FALSE(scrollBarVisible(window));
-    for (int greyed : {1101, 1102, 1201, 2102, 2103, 3109}) EXPECT_FALSE(menuItemEnabled(window, greyed)) << greyed;
+    for (int greyed : {kLoadSongCommand, kSaveSongCommand, kClearSongCommand, kCopyTrackCommand, kCopyPatternCommand,
+                       kMixdownCommand})
+        EXPECT_FALSE(menuItemEnabled(window, greyed)) << greyed;
     // Track functions stay available on a track.
-    EXPECT_TRUE(menuItemEnabled(window, 2105));
+    EXPECT_TRUE(menuItemEnabled(window, kDeleteEventsCommand));
     for (int filter = 5254; filter <= 5259; ++filter) EXPECT_TRUE(buttonHighlighted(button(filter))) << filter;
     EXPECT_EQ(buttonText(button(5264)), "Insert Other");
     EXPECT_EQ(button(5268), nullptr);
@@ -168,8 +171,8 @@ TEST_F(EventListTest, EveryKindHasItsRowAndTheListClosesAsItOpened) {
 
     press(5250);
     EXPECT_EQ(programValues().view, View::home);
-    EXPECT_TRUE(menuItemEnabled(window, 1101));
-    EXPECT_TRUE(menuItemEnabled(window, 2102));
+    EXPECT_TRUE(menuItemEnabled(window, kLoadSongCommand));
+    EXPECT_TRUE(menuItemEnabled(window, kCopyTrackCommand));
     EXPECT_FALSE(buttonHighlighted(homeView().buttons[kEventSlot]));
     EXPECT_TRUE(scrollBarVisible(window));
     EXPECT_TRUE(poolConsistent(state()));
@@ -180,7 +183,7 @@ TEST_F(EventListTest, AnEmptyTrackDoesNotOpen) {
     QTest::keyClick(client(), Qt::Key_E);
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("No data on this track!") == 1; }, 2000));
     EXPECT_EQ(programValues().view, View::home);
-    EXPECT_TRUE(menuItemEnabled(window, 1101));
+    EXPECT_TRUE(menuItemEnabled(window, kLoadSongCommand));
 }
 
 TEST_F(EventListTest, FiltersHideTheirKindsAndTheCursorStaysOnAListedEvent) {
@@ -249,7 +252,8 @@ TEST_F(EventListTest, TheMixerAndTheListTakeTheUpperAreaFromEachOther) {
     clickButton(homeView().buttons[kMixerSlot]);
     EXPECT_EQ(programValues().view, View::mixer);
     EXPECT_FALSE(editor().open);
-    for (int file : {1101, 1102}) EXPECT_TRUE(menuItemEnabled(window, file)) << "the list gave back " << file;
+    for (int file : {kLoadSongCommand, kSaveSongCommand})
+        EXPECT_TRUE(menuItemEnabled(window, file)) << "the list gave back " << file;
     clickButton(homeView().buttons[kEventSlot]);
     EXPECT_EQ(programValues().view, View::editor);
     EXPECT_TRUE(editor().open);
@@ -266,7 +270,8 @@ TEST_F(EventListTest, TheTempoAndSignatureEditorsShowTheirChains) {
     ASSERT_NE(button(5268), nullptr);
     EXPECT_TRUE(buttonEnabled(button(5268))) << "Process... opens the tempo processing";
     EXPECT_EQ(button(5254), nullptr);
-    for (int greyed : {2105, 3102, 3106, 2111}) EXPECT_FALSE(menuItemEnabled(window, greyed)) << greyed;
+    for (int greyed : {kDeleteEventsCommand, kCheckTrackCommand, kFreezeParametersCommand, kCopyTrackSegmentCommand})
+        EXPECT_FALSE(menuItemEnabled(window, greyed)) << greyed;
     screenshot("tempo_editor.png");
 
     openWithKey(Qt::Key_W, Qt::ShiftModifier);
@@ -276,9 +281,10 @@ TEST_F(EventListTest, TheTempoAndSignatureEditorsShowTheirChains) {
     EXPECT_EQ(button(5268), nullptr);
     screenshot("signature_editor.png");
     press(5250);
-    for (int enabled : {2105, 2111, 3102, 1101}) EXPECT_TRUE(menuItemEnabled(window, enabled)) << enabled;
+    for (int enabled : {kDeleteEventsCommand, kCopyTrackSegmentCommand, kCheckTrackCommand, kLoadSongCommand})
+        EXPECT_TRUE(menuItemEnabled(window, enabled)) << enabled;
     // "Select Notes" belongs to the grid: greyed in every list mode and after closing.
-    EXPECT_FALSE(menuItemEnabled(window, 3217));
+    EXPECT_FALSE(menuItemEnabled(window, kFirstSelectNotes));
 }
 
 // A note (rows 0 and 1 with its note off), a controller (row 2) and a program (row 3).
@@ -325,7 +331,7 @@ TEST_F(EventListTest, ColumnClicksChangeTheCursorRowWithinTheirLimits) {
         EXPECT_TRUE(sameRecords(records(), c.expected)) << c.what;
         EXPECT_TRUE(poolConsistentBesideUndo(state())) << c.what;
         press(5250);
-        sendMessage(window, Message::Command, 3311);  // double clicks back on for the next opening
+        sendMessage(window, Message::Command, kDoubleClicksCommand);  // double clicks back on for the next opening
     }
 }
 
@@ -360,7 +366,7 @@ TEST_F(EventListTest, InsertingOnTheEndRowPutsTheEventAtTheEndInOrder) {
         EXPECT_TRUE(sameRecords(records(), joined({kEditTrack, c.added}))) << c.what;
         EXPECT_TRUE(poolConsistentBesideUndo(state())) << c.what;
         press(5250);
-        sendMessage(window, Message::Command, 3311);
+        sendMessage(window, Message::Command, kDoubleClicksCommand);
     }
 }
 
@@ -390,7 +396,7 @@ TEST_F(EventListTest, TypedValuesAreClampedAndUndoBringsBackTheTrack) {
     EXPECT_EQ(records()[0].status(), 0x9F);
     EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
-    sendMessage(window, Message::Command, 2108);
+    sendMessage(window, Message::Command, kUndoCommand);
     EXPECT_TRUE(sameRecords(records(), kEditTrack)) << "one undo copy per opening, taken before the first change";
     EXPECT_EQ(programValues().view, View::editor);
     ASSERT_NE(editor().current, nullptr);
@@ -449,7 +455,7 @@ TEST_F(EventListTest, InsertButtonsPlaceTheirEventsAndCountTheBlocks) {
         EXPECT_TRUE(sameRecords(records(), c.expected)) << c.what;
         EXPECT_TRUE(poolConsistentBesideUndo(state())) << c.what;
         press(5250);
-        sendMessage(window, Message::Command, 3311);
+        sendMessage(window, Message::Command, kDoubleClicksCommand);
     }
     // A pool that can spare fewer than four blocks takes nothing.
     writeTrack(0, kEditTrack);
@@ -595,7 +601,7 @@ TEST_F(EventListTest, TheSysexBoxReopensAtTheFaultAndRewritesTheRecords) {
     EXPECT_EQ(readText(state(), editor().current), "Chorus");
     EXPECT_TRUE(poolConsistentBesideUndo(state()));
     // Undo brings back the track as it was when the editor opened.
-    sendMessage(window, Message::Command, 2108);
+    sendMessage(window, Message::Command, kUndoCommand);
     EXPECT_EQ(readSysex(state(), trackSlot(state(), state().currentPattern, 0).firstEvent), (std::vector<uint8_t>{0x7E, 0xF7}));
 }
 
@@ -664,7 +670,7 @@ TEST_F(EventListTest, LengthsFollowTheSimpleBarDisplay) {
     auto info = [] { return shownRows()[0].substr(36, 13); };
     EXPECT_EQ(info(), "   1  1  2  4") << "bars, beats, groove units, ticks";
     press(5250);
-    sendMessage(window, Message::Command, 3309);  // "&Simple Bardisplay"
+    sendMessage(window, Message::Command, kSimpleBarDisplayCommand);  // "&Simple Bardisplay"
     openWithKey(Qt::Key_E);
     EXPECT_EQ(info(), "   1  1  100 ") << "bars, beats, ticks";
 }
@@ -745,7 +751,7 @@ TEST_F(EventListTest, CuePlacesTheSongAndThePositionFieldMovesTheStepPosition) {
     state().stepPosition = 0;
     click(bar, 2);
     EXPECT_EQ(state().stepPosition, 0u) << "never before the start";
-    sendMessage(window, Message::Command, 3311);
+    sendMessage(window, Message::Command, kDoubleClicksCommand);
     typed = "3 1 1 1";
     doubleClick(bar);
     EXPECT_EQ(state().stepPosition, 3072u + 2 * 768u);
@@ -762,7 +768,7 @@ TEST_F(EventListTest, ActualPositionAddsTheSongEntryToThePositionsShown) {
         return eventRowText(state(), programValues().timebase, editor().rows[0], shownOffset(editor())).substr(0, 14);
     };
     EXPECT_EQ(shownPosition(), "    1  1  1  1");
-    sendMessage(window, Message::Command, 3306);
+    sendMessage(window, Message::Command, kActualPositionCommand);
     EXPECT_EQ(programValues().view, View::editor) << "opened again";
     EXPECT_EQ(shownPosition(), "    5  1  1  1");
 }

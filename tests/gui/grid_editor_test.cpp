@@ -21,6 +21,7 @@
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "song/chain.h"
 #include "song/note_selection.h"
 #include "song/song_structure.h"
@@ -29,8 +30,6 @@
 #include "tests/support/chain_fixture.h"
 
 namespace {
-
-constexpr int kSelectAll = 3217;
 
 EventRecord selectedNoteOff(uint32_t tick, uint8_t key) {
     EventRecord off = noteOff(tick, key);
@@ -107,12 +106,12 @@ protected:
 
 TEST_F(GridEditorTest, GOpensTheGridModeAndClosingClearsTheSelection) {
     writeTrack(kGridTrack);
-    EXPECT_FALSE(menuItemEnabled(window, kSelectAll));
+    EXPECT_FALSE(menuItemEnabled(window, kFirstSelectNotes));
     openGrid();
     EXPECT_TRUE(editor().grid);
     EXPECT_TRUE(buttonHighlighted(homeView().buttons[kGridSlot]));
     EXPECT_FALSE(buttonHighlighted(homeView().buttons[kEventSlot]));
-    for (int id = kSelectAll; id <= 3221; ++id) EXPECT_TRUE(menuItemEnabled(window, id)) << id;
+    for (int id = kFirstSelectNotes; id <= kLastSelectNotes; ++id) EXPECT_TRUE(menuItemEnabled(window, id)) << id;
     // The grid's own buttons instead of the list's insert buttons.
     EXPECT_NE(button(5266), nullptr);
     EXPECT_NE(button(5267), nullptr);
@@ -128,7 +127,7 @@ TEST_F(GridEditorTest, GOpensTheGridModeAndClosingClearsTheSelection) {
     clickButton(button(5250));
     EXPECT_EQ(programValues().view, View::home);
     EXPECT_FALSE(buttonHighlighted(homeView().buttons[kGridSlot]));
-    for (int id = kSelectAll; id <= 3221; ++id) EXPECT_FALSE(menuItemEnabled(window, id)) << id;
+    for (int id = kFirstSelectNotes; id <= kLastSelectNotes; ++id) EXPECT_FALSE(menuItemEnabled(window, id)) << id;
     for (EventRecord& record : chainRecords(state(), trackSlot(state(), 0, 0).firstEvent)) {
         if (isNoteOff(&record)) EXPECT_FALSE(noteSelected(record)) << record.tick();
     }
@@ -137,7 +136,7 @@ TEST_F(GridEditorTest, GOpensTheGridModeAndClosingClearsTheSelection) {
     ASSERT_TRUE(QTest::qWaitFor([] { return programValues().view == View::editor; }, 2000));
     EXPECT_FALSE(editor().grid);
     EXPECT_EQ(button(5267), nullptr);
-    EXPECT_FALSE(menuItemEnabled(window, kSelectAll));
+    EXPECT_FALSE(menuItemEnabled(window, kFirstSelectNotes));
 }
 
 struct MappingCase {
@@ -258,7 +257,7 @@ TEST_F(GridEditorTest, EditingButtonsAreInertWhileFollowing) {
         clickButton(button(command));
         EXPECT_EQ(notes(), before) << command;
     }
-    sendMessage(window, Message::Command, 5250);
+    sendMessage(window, Message::Command, kOkButton);
 }
 
 // A note without note-off cannot be selected: a left drag on it leaves the selected notes.
@@ -334,11 +333,11 @@ TEST_F(GridEditorTest, SelectNotesCommandsAndDeleteActOnTheSelection) {
         std::vector<int> pitchesAfter;
     };
     const Case cases[] = {
-        {3217, {}, {50, 60, 70, 60}},
-        {3218, {0}, {60, 70, 60}},
-        {3219, {0}, {50, 70, 60}},  // following the current event, the note at 3200
-        {3220, {1}, {60, 60}},
-        {3221, {1}, {50, 60, 60}},
+        {kFirstSelectNotes, {}, {50, 60, 70, 60}},
+        {kFirstSelectNotes + 1, {0}, {60, 70, 60}},
+        {kFirstSelectNotes + 2, {0}, {50, 70, 60}},  // following the current event, the note at 3200
+        {kFirstSelectNotes + 3, {1}, {60, 60}},
+        {kLastSelectNotes, {1}, {50, 60, 60}},
     };
     for (const Case& c : cases) {
         clearNoteSelection(state(), first());
@@ -354,14 +353,14 @@ TEST_F(GridEditorTest, SelectNotesCommandsAndDeleteActOnTheSelection) {
         EXPECT_EQ(selectedPitches(), c.pitchesAfter) << c.command;
     }
     clearNoteSelection(state(), first());
-    sendMessage(window, Message::Command, 3221);
+    sendMessage(window, Message::Command, kLastSelectNotes);
     EXPECT_EQ(count("At least one note must be selected!"), 1);
     EXPECT_TRUE(selectedPitches().empty());
 
-    sendMessage(window, Message::Command, 3220);
+    sendMessage(window, Message::Command, kFirstSelectNotes + 3);
     EXPECT_TRUE(selectedPitches().empty());
     setNoteSelected(*findNoteOff(state(), findFirstAtOrAfter(state(), first(), 3200)).position, true);
-    sendMessage(window, Message::Command, 3220);
+    sendMessage(window, Message::Command, kFirstSelectNotes + 3);
     clickButton(button(5252));
     // The cursor lands on the note at 3300, which is then selected.
     EXPECT_EQ(notes(), (std::vector<Note>{{3072, 50, 3100, false}, {3300, 70, 3350, true}}));
@@ -648,7 +647,7 @@ TEST_F(GridEditorTest, ThePlayingSongMovesTheWindowOn) {
     // At zoom 1 the window is 13 rows of ticks: the song leaves it within a second.
     EXPECT_TRUE(QTest::qWaitFor([&] { return gridState().windowStart >= end; }, 4000));
     EXPECT_LE(gridState().windowStart, state().position.load());
-    sendMessage(window, Message::Command, 5250);
+    sendMessage(window, Message::Command, kOkButton);
 }
 
 TEST_F(GridEditorTest, TheBorderDragKeepsTheNoteAreaBetweenHalfAndAllOfTheGrid) {

@@ -18,13 +18,10 @@
 
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
+#include "resources/command_ids.h"
 #include "tests/gui/program_window_fixture.h"
 
 namespace {
-
-constexpr int kUsingHelp = 1111;
-constexpr int kHelpIndex = 1112;
-constexpr int kTutorial = 1113;
 
 // Receives the pages handed to the web browser.
 class BrowserStandIn : public QObject {
@@ -82,7 +79,9 @@ TEST_F(HelpWindowTest, TheHelpCommandsShowTheirPagesInTheProgramsOwnWindow) {
     const struct {
         int command;
         const char* page;
-    } commands[] = {{kHelpIndex, "index.html"}, {kTutorial, "tutorial.html"}, {kUsingHelp, "using_help.html"}};
+    } commands[] = {{kHelpIndexCommand, "index.html"},
+                    {kTutorialCommand, "tutorial.html"},
+                    {kUsingHelpCommand, "using_help.html"}};
     for (const auto& c : commands) {
         sendMessage(window, Message::Command, c.command);
         ASSERT_NE(viewer(), nullptr) << c.page;
@@ -120,7 +119,7 @@ TEST_F(HelpWindowTest, EveryPageLinksBackToTheIndexAndItsLinksAndPicturesAreTher
 }
 
 TEST_F(HelpWindowTest, LinksBackForwardAndIndexMoveBetweenThePages) {
-    sendMessage(window, Message::Command, kHelpIndex);
+    sendMessage(window, Message::Command, kHelpIndexCommand);
     ASSERT_NE(viewer(), nullptr);
     auto* back = viewer()->findChild<QPushButton*>("helpBack");
     auto* forward = viewer()->findChild<QPushButton*>("helpForward");
@@ -148,7 +147,7 @@ TEST_F(HelpWindowTest, LinksBackForwardAndIndexMoveBetweenThePages) {
 TEST_F(HelpWindowTest, OpenInBrowserHandsTheShownPageOn) {
     BrowserStandIn browserStandIn;
     QDesktopServices::setUrlHandler("file", &browserStandIn, "open");
-    sendMessage(window, Message::Command, kTutorial);
+    sendMessage(window, Message::Command, kTutorialCommand);
     ASSERT_NE(viewer(), nullptr);
     auto* link = viewer()->findChild<QLabel*>("helpOpenInBrowser");
     ASSERT_NE(link, nullptr);

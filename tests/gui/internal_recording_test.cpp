@@ -13,6 +13,7 @@
 #include "editors/main_layout.h"
 #include "platform/ui/menu.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "resources/setup_dialog_templates.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-constexpr int kInternalRecordingCommand = 3205;
-constexpr int kMidiClickItem = 3301;
-constexpr int kResetOnStopItem = 3305;
 constexpr uint32_t kStart = 3072;
 
 class InternalRecordingTest : public ProgramWindowFixture {
@@ -69,7 +67,7 @@ protected:
 };
 
 TEST_F(InternalRecordingTest, SwitchingOnClearsThruResetOnStopAndClickAndOffBringsThemBack) {
-    sendMessage(window, Message::Command, kResetOnStopItem);
+    sendMessage(window, Message::Command, kResetOnStopCommand);
     ASSERT_TRUE(resetOnStop());
     ASSERT_EQ(state().thruOn.load(), 1);
     ASSERT_EQ(state().clickOn, 1);
@@ -79,8 +77,8 @@ TEST_F(InternalRecordingTest, SwitchingOnClearsThruResetOnStopAndClickAndOffBrin
     EXPECT_EQ(state().thruOn.load(), 0);
     EXPECT_FALSE(resetOnStop());
     EXPECT_EQ(state().clickOn, 0);
-    EXPECT_FALSE(menuItemChecked(window, kResetOnStopItem));
-    EXPECT_FALSE(menuItemChecked(window, kMidiClickItem));
+    EXPECT_FALSE(menuItemChecked(window, kResetOnStopCommand));
+    EXPECT_FALSE(menuItemChecked(window, kMidiClickCommand));
 
     inDialog = [](Dialog* dialog) {
         EXPECT_TRUE(itemChecked(dialog, kInternalRecordingBox));
@@ -96,8 +94,8 @@ TEST_F(InternalRecordingTest, SwitchingOnClearsThruResetOnStopAndClickAndOffBrin
     EXPECT_EQ(state().thruOn.load(), 1);
     EXPECT_TRUE(resetOnStop());
     EXPECT_EQ(state().clickOn, 1);
-    EXPECT_TRUE(menuItemChecked(window, kResetOnStopItem));
-    EXPECT_TRUE(menuItemChecked(window, kMidiClickItem));
+    EXPECT_TRUE(menuItemChecked(window, kResetOnStopCommand));
+    EXPECT_TRUE(menuItemChecked(window, kMidiClickCommand));
 }
 
 TEST_F(InternalRecordingTest, CycleAndPunchAreRefusedWhileItIsOn) {
@@ -110,7 +108,7 @@ TEST_F(InternalRecordingTest, CycleAndPunchAreRefusedWhileItIsOn) {
 }
 
 TEST_F(InternalRecordingTest, NoAtTheStartOfARecordingSwitchesItOffAndBringsTheSettingsBack) {
-    sendMessage(window, Message::Command, kResetOnStopItem);
+    sendMessage(window, Message::Command, kResetOnStopCommand);
     switchInternalRecording(true);
     questionAnswer = kIdNo;
     pressField(kRecordButton);
@@ -119,8 +117,8 @@ TEST_F(InternalRecordingTest, NoAtTheStartOfARecordingSwitchesItOffAndBringsTheS
     EXPECT_EQ(state().thruOn.load(), 1);
     EXPECT_EQ(state().clickOn, 1);
     EXPECT_TRUE(resetOnStop());
-    EXPECT_TRUE(menuItemChecked(window, kResetOnStopItem));
-    EXPECT_TRUE(menuItemChecked(window, kMidiClickItem));
+    EXPECT_TRUE(menuItemChecked(window, kResetOnStopCommand));
+    EXPECT_TRUE(menuItemChecked(window, kMidiClickCommand));
     pressField(kStopButton);
 }
 

@@ -29,6 +29,7 @@
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "song/name_tables.h"
 #include "song/song_structure.h"
@@ -75,12 +76,15 @@ TEST_F(MainWindowTest, StartsWithAboutBoxSetupHintAndDefaultChecks) {
                                 "See \"Setting up MIDI\" in the help index."), 1);
     }
     struct { int id; bool checked; } checks[] = {
-        {3301, true}, {3302, false}, {3303, false}, {3305, false}, {3306, false}, {3307, false},
-        {3308, false}, {3309, false}, {3310, false}, {3311, true}, {3312, true}, {3211, true}, {3212, false},
+        {kMidiClickCommand, true}, {kClickAlwaysCommand, false}, {kClockOutCommand, false},
+        {kResetOnStopCommand, false}, {kActualPositionCommand, false}, {kTwoBarCountInCommand, false},
+        {kChaseEventsCommand, false}, {kSimpleBarDisplayCommand, false}, {kShowClockCommand, false},
+        {kDoubleClicksCommand, true}, {kRememberPathsCommand, true}, {kSyncInternalCommand, true},
+        {kSyncExternalCommand, false},
     };
     for (const auto& check : checks) EXPECT_EQ(menuItemChecked(window, check.id), check.checked) << check.id;
     // The about box from the menu opens again and the hint is not repeated.
-    sendMessage(window, Message::Command, 1120);
+    sendMessage(window, Message::Command, kAboutCommand);
     EXPECT_EQ(count("ABOUTBOX"), 2);
     EXPECT_FALSE(shell().aboutSelfClosing);
 }
@@ -122,7 +126,7 @@ TEST_F(MainWindowTest, CloseQuestionAnswers) {
         ASSERT_NE(window, nullptr);
         closeAnswer = c.answer;
         chosenFile = c.saveAs.empty() ? "" : (folder.path() + "/" + QString::fromStdString(c.saveAs)).toStdString();
-        sendMessage(window, Message::Command, 1);
+        sendMessage(window, Message::Command, kQuitCommand);
         settle(20);
         EXPECT_EQ(shell().window == nullptr, c.closed) << c.answer;
         EXPECT_EQ(QFile::exists(folder.path() + "/TAVELO.SET"), c.closed) << "settings written on every close";
@@ -171,7 +175,7 @@ TEST_F(MainWindowTest, SavedSongLoadsAtStartUp) {
     ASSERT_NE(window, nullptr);
     programValues().timebase.tempoHundredths = 13350;
     chosenFile = folder.path().toStdString() + "/DEFAULT.SNG";
-    sendMessage(window, Message::Command, 1102);
+    sendMessage(window, Message::Command, kSaveSongCommand);
     EXPECT_EQ(windowTitle(window), "Tavelo - DEFAULT.SNG");
     EXPECT_EQ(recentFileName(window, kFirstRecentFileId), chosenFile);
     sendMessage(window, Message::Close);
@@ -188,10 +192,10 @@ TEST_F(MainWindowTest, SavedSongLoadsAtStartUp) {
 TEST_F(MainWindowTest, SettingsFileRestoresWindowPreferencesAndRecentFiles) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    sendMessage(window, Message::Command, 3229);  // 800*600
+    sendMessage(window, Message::Command, kFirstZoomCommand + 1);  // 800*600
     moveWindow(window, 30, 20, 800, 600);
-    sendMessage(window, Message::Command, 3310);  // clock shown
-    sendMessage(window, Message::Command, 3312);  // remember paths off
+    sendMessage(window, Message::Command, kShowClockCommand);  // clock shown
+    sendMessage(window, Message::Command, kRememberPathsCommand);  // remember paths off
     addRecentFile(window, "/songs/OLD.SNG");
     addRecentFile(window, "/songs/NEW.MID");
     Rect before = windowRect(window);
@@ -203,9 +207,9 @@ TEST_F(MainWindowTest, SettingsFileRestoresWindowPreferencesAndRecentFiles) {
     window = start();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(programValues().zoomLevel, 1);
-    EXPECT_TRUE(menuItemChecked(window, 3229));
-    EXPECT_TRUE(menuItemChecked(window, 3310));
-    EXPECT_FALSE(menuItemChecked(window, 3312));
+    EXPECT_TRUE(menuItemChecked(window, kFirstZoomCommand + 1));
+    EXPECT_TRUE(menuItemChecked(window, kShowClockCommand));
+    EXPECT_FALSE(menuItemChecked(window, kRememberPathsCommand));
     EXPECT_FALSE(findField(homeView().panels.tree.array(), kClockField).hidden);
     Rect after = windowRect(window);
     EXPECT_EQ(after.left, before.left);
@@ -213,8 +217,8 @@ TEST_F(MainWindowTest, SettingsFileRestoresWindowPreferencesAndRecentFiles) {
     EXPECT_EQ(width(after), width(before));
     EXPECT_EQ(height(after), height(before));
     EXPECT_EQ(recentFileCount(), 2);
-    EXPECT_EQ(menuItemText(window, 3801), "&1  /songs/NEW.MID");
-    EXPECT_EQ(menuItemText(window, 3802), "&2  /songs/OLD.SNG");
+    EXPECT_EQ(menuItemText(window, kFirstRecentFileId), "&1  /songs/NEW.MID");
+    EXPECT_EQ(menuItemText(window, kFirstRecentFileId + 1), "&2  /songs/OLD.SNG");
 }
 
 // A recent file's full name that does not fit the settings file's field is kept whole
@@ -238,9 +242,9 @@ TEST_F(MainWindowTest, LongRecentFileNamesComeBackWhole) {
     window = start();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(recentFileCount(), 3);
-    EXPECT_EQ(recentFileName(window, 3801), "/songs/NEWEST.MID");
-    EXPECT_EQ(recentFileName(window, 3802), deep);
-    EXPECT_EQ(recentFileName(window, 3803), "/songs/SHORT.SNG");
+    EXPECT_EQ(recentFileName(window, kFirstRecentFileId), "/songs/NEWEST.MID");
+    EXPECT_EQ(recentFileName(window, kFirstRecentFileId + 1), deep);
+    EXPECT_EQ(recentFileName(window, kFirstRecentFileId + 2), "/songs/SHORT.SNG");
 }
 
 TEST_F(MainWindowTest, OnlyTheFirstAboutBoxClosesItself) {
@@ -254,7 +258,7 @@ TEST_F(MainWindowTest, OnlyTheFirstAboutBoxClosesItself) {
     });
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    sendMessage(window, Message::Command, 1120);
+    sendMessage(window, Message::Command, kAboutCommand);
     ASSERT_EQ(closedItself.size(), 2u);
     EXPECT_TRUE(closedItself[0]) << "the start-up box presses OK after 5000 ms";
     EXPECT_FALSE(closedItself[1]) << "a box from the menu stays";
@@ -267,7 +271,7 @@ TEST_F(MainWindowTest, GeneralMidiPopUpNamedAtCreation) {
     for (int programNumber : {0, 40, 127}) {
         EXPECT_EQ(popupItemText(shell().gmMenu, 101 + programNumber), generalMidiProgramName(programNumber));
     }
-    EXPECT_EQ(popupItemText(quantizeMenu(), 4000), "NO");
+    EXPECT_EQ(popupItemText(quantizeMenu(), kQuantizeCommandBase), "NO");
 }
 
 TEST_F(MainWindowTest, LiveDisplaysFollowTheEngine) {
@@ -309,9 +313,9 @@ TEST_F(MainWindowTest, TrackButtonsToggleWithTheirPressedLook) {
 TEST_F(MainWindowTest, DefaultWindowSizeCentresTheZoomSize) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    sendMessage(window, Message::Command, 3228);
+    sendMessage(window, Message::Command, kFirstZoomCommand);
     moveWindow(window, 5, 5, 300, 200);
-    sendMessage(window, Message::Command, 3210);
+    sendMessage(window, Message::Command, kDefaultWindowCommand);
     Size screen = shell().screen;
     Rect outer = windowRect(window);
     EXPECT_EQ(outer.left, std::max(-4, (screen.width - 640) / 2));
@@ -416,8 +420,8 @@ TEST_F(ClickTimingTest, DoubleClickOpensValueBoxAndChangesNothing) {
 TEST_F(ClickTimingTest, HoldingRepeatsAfter150Ms) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    sendMessage(window, Message::Command, 3311);  // double clicks off
-    ASSERT_FALSE(menuItemChecked(window, 3311));
+    sendMessage(window, Message::Command, kDoubleClicksCommand);  // double clicks off
+    ASSERT_FALSE(menuItemChecked(window, kDoubleClicksCommand));
     QWidget* area = client();
     QPoint whole = inside(kTempoField);
     QTest::mouseMove(area, whole);
@@ -451,7 +455,7 @@ TEST_F(ClickTimingTest, HoldingRepeatsAfter150Ms) {
 TEST_F(ClickTimingTest, BothButtonsMoveTenStepsInTheLastDirection) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    sendMessage(window, Message::Command, 3311);
+    sendMessage(window, Message::Command, kDoubleClicksCommand);
     QWidget* area = client();
     QPoint whole = inside(kTempoField);
     QTest::mouseMove(area, whole);
@@ -471,7 +475,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheFontAtEveryZoomLevel) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
     for (int level = 0; level < kZoomLevels; ++level) {
-        sendMessage(window, Message::Command, 3228 + level);
+        sendMessage(window, Message::Command, kFirstZoomCommand + level);
         const LayoutUnits units = layoutUnits(windowFontMetrics(), level);
         const int H = units.H, V = units.V;
         EXPECT_EQ(homeView().panels.units.H, H);
@@ -497,7 +501,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheFontAtEveryZoomLevel) {
         Rect outer = windowRect(window);
         EXPECT_EQ(width(outer), row.screenWidth);
         EXPECT_EQ(height(outer), row.screenHeight);
-        EXPECT_TRUE(menuItemChecked(window, 3228 + level));
+        EXPECT_TRUE(menuItemChecked(window, kFirstZoomCommand + level));
     }
 }
 
@@ -507,12 +511,12 @@ TEST_F(MainWindowTest, ClockPreferenceShowsFieldAndMovesButtons) {
     const int H = homeView().panels.units.H;
     int undoBefore = buttonRect(homeView().buttons[0]).left;
     ASSERT_TRUE(findField(homeView().panels.tree.array(), kClockField).hidden);
-    sendMessage(window, Message::Command, 3310);
-    EXPECT_TRUE(menuItemChecked(window, 3310));
+    sendMessage(window, Message::Command, kShowClockCommand);
+    EXPECT_TRUE(menuItemChecked(window, kShowClockCommand));
     EXPECT_FALSE(findField(homeView().panels.tree.array(), kClockField).hidden);
     EXPECT_EQ(buttonRect(homeView().buttons[0]).left, undoBefore - 4 * H);
     EXPECT_EQ(buttonRect(homeView().buttons[1]).left, undoBefore - 4 * H);
-    sendMessage(window, Message::Command, 3310);
+    sendMessage(window, Message::Command, kShowClockCommand);
     EXPECT_EQ(buttonRect(homeView().buttons[0]).left, undoBefore);
 }
 
@@ -540,15 +544,15 @@ TEST_F(MainWindowTest, RecentFilesKeepEightNewestFirst) {
     addRecentFile(window, "/songs/B.SNG");
     addRecentFile(window, "/songs/A.SNG");  // already there: no change
     EXPECT_EQ(recentFileCount(), 2);
-    EXPECT_EQ(menuItemText(window, 3801), "&1  /songs/B.SNG");
-    EXPECT_EQ(menuItemText(window, 3802), "&2  /songs/A.SNG");
+    EXPECT_EQ(menuItemText(window, kFirstRecentFileId), "&1  /songs/B.SNG");
+    EXPECT_EQ(menuItemText(window, kFirstRecentFileId + 1), "&2  /songs/A.SNG");
     addRecentFile(window, "/songs/a.SNG");  // another case is another name
     EXPECT_EQ(recentFileCount(), 3);
     for (char c = 'C'; c <= 'H'; ++c) addRecentFile(window, std::string("/songs/") + c + ".SNG");
     EXPECT_EQ(recentFileCount(), 8);
-    EXPECT_EQ(menuItemText(window, 3801), "&1  /songs/H.SNG");
-    EXPECT_EQ(menuItemText(window, 3808), "&8  /songs/B.SNG");
-    EXPECT_FALSE(menuItemExists(window, 3809));
+    EXPECT_EQ(menuItemText(window, kFirstRecentFileId), "&1  /songs/H.SNG");
+    EXPECT_EQ(menuItemText(window, kLastRecentFileId), "&8  /songs/B.SNG");
+    EXPECT_FALSE(menuItemExists(window, kLastRecentFileId + 1));
 }
 
 TEST_F(MainWindowTest, RecentSongThatVanishedIsReported) {
@@ -556,7 +560,7 @@ TEST_F(MainWindowTest, RecentSongThatVanishedIsReported) {
     ASSERT_NE(window, nullptr);
     addRecentFile(window, folder.path().toStdString() + "/GONE.SNG");
     okCancelAnswer = kIdOk;
-    sendMessage(window, Message::Command, 3801);
+    sendMessage(window, Message::Command, kFirstRecentFileId);
     EXPECT_EQ(count("Loading will erase old song!"), 1);
     EXPECT_EQ(count("File not found!"), 1);
     EXPECT_EQ(windowTitle(window), "Tavelo - UNTITLED.SNG");
@@ -568,10 +572,10 @@ TEST_F(MainWindowTest, GreyedCommandsAndTheirKeysDoNothing) {
     QWidget* area = client();
     // "Select Notes" is greyed without the grid: the command changes nothing and asks
     // nothing; Ctrl+Q asks the close question.
-    EXPECT_FALSE(menuItemEnabled(window, 3217));
-    EXPECT_TRUE(menuItemEnabled(window, 1102));
+    EXPECT_FALSE(menuItemEnabled(window, kFirstSelectNotes));
+    EXPECT_TRUE(menuItemEnabled(window, kSaveSongCommand));
     size_t before = asked.size();
-    sendMessage(window, Message::Command, 3217);
+    sendMessage(window, Message::Command, kFirstSelectNotes);
     EXPECT_EQ(asked.size(), before);
     EXPECT_EQ(programValues().view, View::home);
     closeAnswer = kIdCancel;
@@ -586,10 +590,10 @@ TEST_F(MainWindowTest, ClearSongAsksAndEmptiesTheSong) {
     ASSERT_NE(window, nullptr);
     programValues().timebase.tempoHundredths = 9000;
     okCancelAnswer = kIdCancel;
-    sendMessage(window, Message::Command, 1201);
+    sendMessage(window, Message::Command, kClearSongCommand);
     EXPECT_EQ(programValues().timebase.tempoHundredths, 9000);
     okCancelAnswer = kIdOk;
-    sendMessage(window, Message::Command, 1201);
+    sendMessage(window, Message::Command, kClearSongCommand);
     EXPECT_EQ(count("Erase all data in TAVELO?"), 2);
     EXPECT_EQ(programValues().timebase.tempoHundredths, 12000);
     EXPECT_EQ(windowTitle(window), "Tavelo - UNTITLED.SNG");
@@ -610,7 +614,7 @@ TEST_F(MainWindowTest, NotePadKeepsTextOnlyOnOk) {
             }
             return ModalAnswer{0, {}};
         });
-        sendMessage(window, Message::Command, 3207);
+        sendMessage(window, Message::Command, kNotePadCommand);
         EXPECT_STREQ(programValues().values.notePad, c.kept);
     }
     scriptAnswers();
@@ -621,12 +625,12 @@ TEST_F(MainWindowTest, Screenshots) {
     ASSERT_NE(window, nullptr);
     QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
     struct { int command; const char* file; } shots[] = {
-        {3230, TAVELO_BINARY_DIR "/screenshots/home_1024x768.png"},
-        {3228, TAVELO_BINARY_DIR "/screenshots/home_640x480.png"},
-        {3229, TAVELO_BINARY_DIR "/screenshots/home_800x600.png"},
-        {3231, TAVELO_BINARY_DIR "/screenshots/home_1152x864.png"},
-        {3232, TAVELO_BINARY_DIR "/screenshots/home_1280x1024.png"},
-        {3233, TAVELO_BINARY_DIR "/screenshots/home_1600x1200.png"},
+        {kFirstZoomCommand + 2, TAVELO_BINARY_DIR "/screenshots/home_1024x768.png"},
+        {kFirstZoomCommand, TAVELO_BINARY_DIR "/screenshots/home_640x480.png"},
+        {kFirstZoomCommand + 1, TAVELO_BINARY_DIR "/screenshots/home_800x600.png"},
+        {kFirstZoomCommand + 3, TAVELO_BINARY_DIR "/screenshots/home_1152x864.png"},
+        {kFirstZoomCommand + 4, TAVELO_BINARY_DIR "/screenshots/home_1280x1024.png"},
+        {kLastZoomCommand, TAVELO_BINARY_DIR "/screenshots/home_1600x1200.png"},
     };
     for (const auto& shot : shots) {
         sendMessage(window, Message::Command, shot.command);

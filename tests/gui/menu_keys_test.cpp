@@ -15,6 +15,7 @@
 #include "functions/freeze_track/freeze_commands.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
+#include "resources/command_ids.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/track_checks.h"
@@ -69,8 +70,8 @@ TEST_F(MenuKeysTest, TheMenuBarAsBuiltHasOneAccessKeyPerEntryInEachMenu) {
     int tableItems = 0;
     for (int i = 0; i < table->count; ++i) tableItems += table->entries[i].kind == MenuEntryKind::Item;
     EXPECT_EQ(checkAccessKeys(bar->actions(), "menu bar"), tableItems);
-    EXPECT_EQ(menuItemText(window, 1105), "L&oad MIDI File...\tCtrl+Shift+O");
-    EXPECT_EQ(menuItemText(window, 1106), "S&ave MIDI File...\tCtrl+Shift+S");
+    EXPECT_EQ(menuItemText(window, kLoadMidiCommand), "L&oad MIDI File...\tCtrl+Shift+O");
+    EXPECT_EQ(menuItemText(window, kSaveMidiCommand), "S&ave MIDI File...\tCtrl+Shift+S");
 }
 
 // Ctrl+Z, as on the desktop, and Alt+Backspace both take the last track function back.
@@ -85,7 +86,7 @@ TEST_F(MenuKeysTest, CtrlZAndAltBackspaceBothUndo) {
         ASSERT_TRUE(storeRecords(state(), state().currentPattern, 0, played));
         TrackSlot& slot = trackSlot(state(), state().currentPattern, 0);
         slot.transpose = 12;
-        sendMessage(window, Message::Command, 3106);  // freeze the track's parameters
+        sendMessage(window, Message::Command, kFreezeParametersCommand);  // freeze the track's parameters
         ASSERT_EQ(notesOf(state(), state().currentPattern, 0).front().pitch, 72);
         QTest::keyClick(client(), key.key, key.modifiers);
         EXPECT_EQ(notesOf(state(), state().currentPattern, 0).front().pitch, 60) << key.key;

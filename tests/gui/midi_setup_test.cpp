@@ -24,6 +24,7 @@
 #include "platform/midi/timer.h"
 #include "app/shell_state.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "resources/setup_dialog_templates.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/setup_dialog_driving.h"
@@ -31,8 +32,6 @@
 #include "transport/setup/midi_setup_dialog.h"
 
 namespace {
-
-constexpr int kMidiSetupCommand = 3101;
 
 // The entry of the state's output or input list with that name; -1 when it is not listed.
 int listEntry(const MidiDeviceCaps* list, int16_t count, const std::string& name) {

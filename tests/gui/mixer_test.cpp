@@ -23,6 +23,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/system.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/support/chain_fixture.h"
@@ -30,11 +31,6 @@
 #include "transport/record_store.h"
 
 namespace {
-
-constexpr int kSaveSong = 1102;
-constexpr int kLoadSong = 1101;
-constexpr int kClearSong = 1201;
-constexpr int kFirstZoomCommand = 3228;
 
 class MixerTest : public ProgramWindowFixture {
 protected:
@@ -268,7 +264,7 @@ TEST_F(MixerTest, SnapshotsSurviveSavingAndLoadingTheSong) {
     ASSERT_EQ(mixerSnapshot(), 1);
     sendMessage(window, Message::Command, kMixerStoreButton);
     chosenFile = folder.path().toStdString() + "/MIX.SNG";
-    sendMessage(window, Message::Command, kSaveSong);
+    sendMessage(window, Message::Command, kSaveSongCommand);
 
     {
         // Section 3 of the song file: its marker, then the four snapshots of 322 bytes.
@@ -286,10 +282,10 @@ TEST_F(MixerTest, SnapshotsSurviveSavingAndLoadingTheSong) {
         EXPECT_EQ(word(2 * (5 * 16 + 9)), 300) << "bank of channel 10";
         EXPECT_EQ(word(2 * (9 * 16 + 5)), 1) << "mute of channel 6";
     }
-    sendMessage(window, Message::Command, kClearSong);
+    sendMessage(window, Message::Command, kClearSongCommand);
     EXPECT_EQ(portA().mixerVolume[2].load(), 100) << "a new song resets the mixer";
     EXPECT_EQ(portA().mute[5], 0);
-    sendMessage(window, Message::Command, kLoadSong);
+    sendMessage(window, Message::Command, kLoadSongCommand);
     EXPECT_EQ(portA().mixerProgram[9].load(), 0);
     midi::loopback::clearSent();
     sendMessage(window, Message::Command, kMixerRecallButton);

@@ -22,6 +22,7 @@
 #include "platform/midi/timer.h"
 #include "program/autosave_interval.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "resources/setup_dialog_templates.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int kOverallSettingsCommand = 3201;
 constexpr uint32_t kStart = 3072;
 
 using Bytes = std::vector<uint8_t>;
@@ -220,7 +220,7 @@ TEST_F(OverallSettingsTest, TheSongFilesMouseButtonHoldsOnceLoaded) {
     programValues().values.increaseButton = kLeftButton;
     ASSERT_EQ(increaseButton, kLeftButton);
     chosenFile = path;
-    sendMessage(window, Message::Command, 1101);
+    sendMessage(window, Message::Command, kLoadSongCommand);
     EXPECT_EQ(increaseButton, kRightButton);
     openSettings([&](Dialog* dialog) { EXPECT_TRUE(itemChecked(dialog, kRightIncreasesRadio)); });
 }

@@ -16,6 +16,7 @@
 #include "functions/tempo_process/tempo_process_dialog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "resources/command_ids.h"
 #include "resources/pitch_tempo_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
@@ -26,16 +27,6 @@
 #include "tests/support/pool_checker.h"
 
 namespace {
-
-constexpr int kTempoTrackEditorCommand = 3203;
-
-enum Command : int {
-    kMirrorPitches = 2109,
-    kReversePitches = 2110,
-    kMixdown = 3109,
-    kRemixByNote = 3110,
-    kRemixByChannel = 3111,
-};
 
 class PitchAndRemixTest : public DialogCommandFixture {
 protected:
@@ -54,12 +45,12 @@ TEST_F(PitchAndRemixTest, MixdownMergesThePatternIntoItsLowestTrackAfterAsking) 
     writeTrack(0, 1, {noteOn(3072, 60), noteOff(3100, 60)});
     writeTrack(0, 4, {controller(3080, 7, 90)});
     okCancelAnswer = kIdCancel;
-    run(kMixdown);
+    run(kMixdownCommand);
     EXPECT_EQ(iconOf("Mixdown will merge all tracks in this pattern!"), kMbIconQuestion);
     EXPECT_EQ(events(0, 4).size(), 1u) << "Cancel changes nothing";
 
     okCancelAnswer = kIdOk;
-    run(kMixdown);
+    run(kMixdownCommand);
     EXPECT_EQ(events(0, 1).size(), 3u);
     EXPECT_FALSE(trackSlot(state(), 0, 4).hasData);
     EXPECT_EQ(name(0, 1), "mixdown   ");
@@ -68,10 +59,10 @@ TEST_F(PitchAndRemixTest, MixdownMergesThePatternIntoItsLowestTrackAfterAsking) 
 }
 
 TEST_F(PitchAndRemixTest, RemixByNoteSpreadsTheDrumsAndDeletesTheSource) {
-    run(kRemixByNote);
+    run(kRemixByNoteCommand);
     EXPECT_EQ(iconOf("No data on this track!"), kMbIconExclamation);
     writeTrack(0, 0, {noteOn(3072, 36, 100, 9), noteOff(3100, 36, 9), noteOn(3200, 38, 100, 9), noteOff(3300, 38, 9)});
-    run(kRemixByNote);
+    run(kRemixByNoteCommand);
     EXPECT_EQ(iconOf("Remix by note numbers to tracks?"), kMbIconQuestion);
     EXPECT_EQ(iconOf("Source track deleted!"), kMbIconExclamation);
     EXPECT_FALSE(trackSlot(state(), 0, 0).hasData);
@@ -85,7 +76,7 @@ TEST_F(PitchAndRemixTest, RemixByChannelLeavesTheSpecialsOnTheSource) {
     writeTrack(0, 0, joined({{noteOn(3072, 60, 100, 0), noteOff(3100, 60, 0), noteOn(3072, 36, 100, 9),
                               noteOff(3100, 36, 9)},
                              sysexRecords(3200, std::vector<uint8_t>{0x7E, 0x7F, 0x09, 0x01})}));
-    run(kRemixByChannel);
+    run(kRemixByChannelCommand);
     EXPECT_EQ(iconOf("Remix by midichannels to new tracks?"), kMbIconQuestion);
     EXPECT_EQ(iconOf("Only special events left on source track!"), kMbIconExclamation);
     EXPECT_EQ(name(0, 0), " Special  ");
@@ -105,7 +96,7 @@ TEST_F(PitchAndRemixTest, MirrorDialogMirrorsAroundTheNoteShownAndCanSpareTheDru
         saveDialogScreenshot("Mirror Track", "mirror_pitches_dialog.png");
         pressDialogButton(dialog, 1);
     };
-    run(kMirrorPitches);
+    run(kMirrorPitchesCommand);
     EXPECT_EQ(dialogShown, "DIALOG_MIRROR_TRACK");
     EXPECT_EQ(captionShown, "Mirror Track");
     EXPECT_EQ(mirrorSettings().note, 65);
@@ -119,7 +110,7 @@ TEST_F(PitchAndRemixTest, MirrorDialogMirrorsAroundTheNoteShownAndCanSpareTheDru
 TEST_F(PitchAndRemixTest, ReversePitchesAsksAndExchangesTheOuterNotes) {
     writeTrack(0, 0, {noteOn(3072, 60), noteOff(3100, 60), noteOn(3200, 64), noteOff(3300, 64), noteOn(3400, 67),
                       noteOff(3500, 67)});
-    run(kReversePitches);
+    run(kReversePitchesCommand);
     EXPECT_EQ(iconOf("Reverse pitches on track?"), kMbIconQuestion);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 67, 100}, {0x80, 3100, 67, 64}, {0x90, 3200, 64, 100},
                                  {0x80, 3300, 64, 64}, {0x90, 3400, 60, 100}, {0x80, 3500, 60, 64}}));

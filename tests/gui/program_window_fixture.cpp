@@ -1,3 +1,4 @@
+#include "resources/command_ids.h"
 #include "tests/gui/program_window_fixture.h"
 
 #include <QApplication>
@@ -24,8 +25,6 @@
 #include "song/song_structure.h"
 
 namespace {
-
-constexpr int kDoubleClicksCommand = 3311;
 
 }  // namespace
 
@@ -109,7 +108,7 @@ bool ProgramWindowFixture::importPackagedSong() {
     const char* song = "/usr/share/planetblupi/music/music002.mid";
     if (!QFile::exists(song)) return false;
     chosenFile = song;
-    sendMessage(window, Message::Command, 1105);
+    sendMessage(window, Message::Command, kLoadMidiCommand);
     int track = 0;
     while (track < kTracksPerPattern && !trackSlot(state(), state().currentPattern, track).hasData) ++track;
     if (track == kTracksPerPattern) ADD_FAILURE() << "the song brought no track";

@@ -15,6 +15,7 @@
 #include "files/pattern_track_files.h"
 #include "functions/freeze_track/freeze_commands.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "resources/setup_dialog_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
@@ -25,10 +26,6 @@
 
 namespace {
 
-constexpr int kQuantizeSettingsCommand = 3202;
-constexpr int kFreezeQuantizeCommand = 3105;
-constexpr int kFreezeParametersCommand = 3106;
-constexpr int kUndoCommand = 2108;
 constexpr uint32_t kBeat = 3072;
 
 class QuantizeSettingsTest : public ProgramWindowFixture {
@@ -85,7 +82,7 @@ TEST_F(QuantizeSettingsTest, SmartMethodAndStrengthChosenInTheDialogAreWhatTheTr
         pressDialogButton(dialog, 1);
     });
     EXPECT_EQ(programValues().quantizeMethod, QuantizeMethod::smart);
-    chooseQuantize(0, 4016);
+    chooseQuantize(0, kQuantizeCommandBase + 16);
     ASSERT_EQ(slot(0).quantize, 16);
     EXPECT_EQ(chainTicks(state(), slot(0).firstEvent).front(), kBeat + 64) << "smart keeps the triplet place";
 
@@ -96,7 +93,7 @@ TEST_F(QuantizeSettingsTest, SmartMethodAndStrengthChosenInTheDialogAreWhatTheTr
         pressDialogButton(dialog, 1);
     });
     EXPECT_EQ(programValues().values.quantizeStrength, 50);
-    chooseQuantize(0, 4016);
+    chooseQuantize(0, kQuantizeCommandBase + 16);
     EXPECT_EQ(chainTicks(state(), slot(0).firstEvent).front(), kBeat + 66 - 9) << "half of the tight move to +48";
 
     asked.clear();
@@ -126,12 +123,12 @@ TEST_F(QuantizeSettingsTest, FreezingTransposePlusTwelveRaisesTheNotesAndShowsZe
 TEST_F(QuantizeSettingsTest, FreezeQuantizeKeepsTheQuantizedPlacesWhenQuantizeIsSwitchedOff) {
     doubleClicksOff();
     writeTrack(0, {noteOn(kBeat + 30, 60), noteOff(kBeat + 70, 60)});
-    chooseQuantize(0, 4016);
+    chooseQuantize(0, kQuantizeCommandBase + 16);
     ASSERT_EQ(chainTicks(state(), slot(0).firstEvent).front(), kBeat + 48);
     sendMessage(window, Message::Command, kFreezeQuantizeCommand);
     EXPECT_EQ(count(kFreezeQuantizeQuestion), 1);
     EXPECT_EQ(slot(0).quantize, 0);
-    chooseQuantize(0, 4000);
+    chooseQuantize(0, kQuantizeCommandBase);
     EXPECT_EQ(chainTicks(state(), slot(0).firstEvent), (std::vector<uint32_t>{kBeat + 48, kBeat + 88}))
         << "the played places are forgotten";
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_menu.h"
 #include "app/shell_state.h"
 #include "app/shutdown.h"
 #include "driver/state/engine_lock.h"
@@ -25,6 +26,7 @@
 #include "platform/midi/timer.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
+#include "resources/command_ids.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/track_checks.h"
 
@@ -32,9 +34,14 @@ namespace {
 
 constexpr int kDefaultSeconds = 20;
 // The help items open the desktop's browser, outside the program.
-constexpr int kHelpItems[] = {1111, 1112, 1113};
-constexpr int kFunctionCommands[] = {2101, 2102, 2103, 2104, 2105, 2106, 2107, 2108, 2109, 2110, 2111, 2112,
-                                     3102, 3103, 3104, 3105, 3106, 3107, 3108, 3109, 3110, 3111};
+constexpr int kHelpItems[] = {kUsingHelpCommand, kHelpIndexCommand, kTutorialCommand};
+constexpr int kFunctionCommands[] = {kModifyTrackCommand, kCopyTrackCommand, kCopyPatternCommand, kPushTrackCommand,
+                                     kDeleteEventsCommand, kKeepEventsCommand, kTransformEventsCommand, kUndoCommand,
+                                     kMirrorPitchesCommand, kReversePitchesCommand, kCopyTrackSegmentCommand,
+                                     kCopyPatternSegmentCommand, kCheckTrackCommand, kCheckNoteOverlapCommand,
+                                     kChangeNoteLengthCommand, kFreezeQuantizeCommand, kFreezeParametersCommand,
+                                     kInsertMeasuresCommand, kDeleteMeasuresCommand, kMixdownCommand,
+                                     kRemixByNoteCommand, kRemixByChannelCommand};
 constexpr const char* kTypedTexts[] = {"", "1", "17", "-5", "abc", "999999", "1.2.0", "C#4"};
 
 struct Key {
@@ -59,6 +66,7 @@ Qt::KeyboardModifiers qtModifiers(int modifiers) {
 // Every accelerator of the program, the transport keys, the keys of the panels and editors,
 // and Return and Escape.
 std::vector<Key> programKeys() {
+    addMainMenu();
     std::vector<Key> keys;
     const AcceleratorTable* table = findAcceleratorTable("TAVELO");
     for (int i = 0; table && i < table->count; ++i)
@@ -80,6 +88,7 @@ std::vector<Key> programKeys() {
 
 // Every item of the main menu but help.
 std::vector<int> menuCommands() {
+    addMainMenu();
     std::vector<int> ids;
     const MenuResource* menu = findMenuResource("MAIN_MENU");
     for (int i = 0; menu && i < menu->count; ++i) {

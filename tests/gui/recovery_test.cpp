@@ -19,14 +19,13 @@
 #include "driver/state/engine_lock.h"
 #include "files/device_names_file.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/recovery_child.h"
 #include "tests/support/chain_fixture.h"
 
 namespace {
-
-constexpr int kSaveSong = 1102;
 
 class RecoveryTest : public ProgramWindowFixture {
 protected:
@@ -132,7 +131,7 @@ TEST_F(RecoveryTest, ChangedSongIsWrittenAtEachIntervalUntilSavedOrClosed) {
         EXPECT_EQ(QTest::qWaitFor([&] { return recoveryExists(); }, 3000), k.written);
         if (k.written) {
             chosenFile = file("SAVED.SNG");
-            sendMessage(window, Message::Command, kSaveSong);
+            sendMessage(window, Message::Command, kSaveSongCommand);
             ASSERT_TRUE(QFile::exists(QString::fromStdString(chosenFile)));
             EXPECT_FALSE(recoveryExists()) << "a save removes it";
             QTest::qWait(1500);

@@ -16,17 +16,13 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
 #include "tests/gui/program_window_fixture.h"
 
 namespace {
 
-constexpr int kLoadSong = 1101;
-constexpr int kSaveSong = 1102;
-constexpr int kLoadMidi = 1105;
-constexpr int kSaveMidi = 1106;
-constexpr int kClearSong = 1201;
 constexpr uint32_t kBarFive = kBarOne + 4 * 768;
 
 // A format 0 file with one note.
@@ -54,7 +50,7 @@ protected:
         ASSERT_TRUE(state().tempoTrackOn);
         ASSERT_TRUE(state().cycleOn.load());
         chosenFile = file("SWITCHES.SNG");
-        sendMessage(window, Message::Command, kSaveSong);
+        sendMessage(window, Message::Command, kSaveSongCommand);
         ASSERT_EQ(windowTitle(window), "Tavelo - SWITCHES.SNG");
     }
 
@@ -66,7 +62,7 @@ protected:
     // Cleared, with both buttons off and the song somewhere in the middle.
     void clearAndMoveAway() {
         okCancelAnswer = kIdOk;
-        sendMessage(window, Message::Command, kClearSong);
+        sendMessage(window, Message::Command, kClearSongCommand);
         EXPECT_FALSE(pressed(kTempoSlot));
         EXPECT_FALSE(pressed(kCycleSlot));
         moveSongPosition(kBarFive);
@@ -85,7 +81,7 @@ TEST_F(SongLoadingTest, LoadedSongShowsItsSwitchesAndStandsAtItsStart) {
         switch (way) {
             case Way::loadSong:
                 chosenFile = file("SWITCHES.SNG");
-                sendMessage(window, Message::Command, kLoadSong);
+                sendMessage(window, Message::Command, kLoadSongCommand);
                 break;
             case Way::recentFile:
                 ASSERT_EQ(recentFileName(window, kFirstRecentFileId), file("SWITCHES.SNG"));
@@ -117,7 +113,7 @@ TEST_F(SongLoadingTest, TitleNamesWhatIsShownWholeAndAsGiven) {
     giveEditableTrack(0);
     // A song file cut short leaves an empty song, which is not the old one.
     chosenFile = file("Long Name Of A Song.sng");
-    sendMessage(window, Message::Command, kSaveSong);
+    sendMessage(window, Message::Command, kSaveSongCommand);
     EXPECT_EQ(windowTitle(window), "Tavelo - Long Name Of A Song.sng");
     {
         std::ifstream in(chosenFile, std::ios::binary);
@@ -125,7 +121,7 @@ TEST_F(SongLoadingTest, TitleNamesWhatIsShownWholeAndAsGiven) {
         std::ofstream(file("CUT.SNG"), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
     }
     chosenFile = file("CUT.SNG");
-    sendMessage(window, Message::Command, kLoadSong);
+    sendMessage(window, Message::Command, kLoadSongCommand);
     EXPECT_FALSE(trackSlot(state(), 0, 0).hasData);
     EXPECT_EQ(windowTitle(window), "Tavelo - UNTITLED.SNG");
     EXPECT_EQ(shell().songName, "UNTITLED.SNG");
@@ -133,17 +129,17 @@ TEST_F(SongLoadingTest, TitleNamesWhatIsShownWholeAndAsGiven) {
     // A file of another kind leaves the song and its name as they were.
     giveEditableTrack(0);
     chosenFile = file("Mine.SNG");
-    sendMessage(window, Message::Command, kSaveSong);
+    sendMessage(window, Message::Command, kSaveSongCommand);
     std::ofstream(file("OTHER.SNG")) << "not a song";
     chosenFile = file("OTHER.SNG");
-    sendMessage(window, Message::Command, kLoadSong);
+    sendMessage(window, Message::Command, kLoadSongCommand);
     EXPECT_EQ(count("No TAVELO file!"), 1);
     EXPECT_TRUE(trackSlot(state(), 0, 0).hasData);
     EXPECT_EQ(windowTitle(window), "Tavelo - Mine.SNG");
 
     // Save MIDI File names the file it wrote.
     chosenFile = file("Exported.mid");
-    sendMessage(window, Message::Command, kSaveMidi);
+    sendMessage(window, Message::Command, kSaveMidiCommand);
     EXPECT_EQ(windowTitle(window), "Tavelo - Exported.mid");
     EXPECT_EQ(recentFileName(window, kFirstRecentFileId), file("Exported.mid"));
 }
@@ -188,14 +184,14 @@ TEST_F(SongLoadingTest, LoadMidiFileAsksWhetherToEraseTheOldSong) {
     };
     for (const auto& c : cases) {
         okCancelAnswer = kIdOk;
-        sendMessage(window, Message::Command, kClearSong);
+        sendMessage(window, Message::Command, kClearSongCommand);
         giveEditableTrack(5);
         chosenFile = file("OLD.SNG");
-        sendMessage(window, Message::Command, kSaveSong);
+        sendMessage(window, Message::Command, kSaveSongCommand);
         asked.clear();
         eraseBeforeMidi = c.erase;
         chosenFile = file("ONE.MID");
-        sendMessage(window, Message::Command, kLoadMidi);
+        sendMessage(window, Message::Command, kLoadMidiCommand);
         EXPECT_EQ(count("Erase old song before loading MIDI file?"), 1) << c.erase;
         const int further = count("Do you want to load new tempo and signature data?") +
                             count("Do you want to keep old tempo and signature info?");
@@ -223,15 +219,15 @@ TEST_F(SongLoadingTest, PositionAndLocatorMemoriesTravelWithTheSong) {
     state().rightLocator.store(kBarFive + 768);
     key(Qt::Key_F7, Qt::ShiftModifier);
     chosenFile = file("MEMORIES.SNG");
-    sendMessage(window, Message::Command, kSaveSong);
+    sendMessage(window, Message::Command, kSaveSongCommand);
 
     okCancelAnswer = kIdOk;
-    sendMessage(window, Message::Command, kClearSong);
+    sendMessage(window, Message::Command, kClearSongCommand);
     key(Qt::Key_F2);
     EXPECT_EQ(state().position.load(), kBarOne) << "a new song's memories are at bar one";
 
     chosenFile = file("MEMORIES.SNG");
-    sendMessage(window, Message::Command, kLoadSong);
+    sendMessage(window, Message::Command, kLoadSongCommand);
     ASSERT_EQ(windowTitle(window), "Tavelo - MEMORIES.SNG");
     key(Qt::Key_F2);
     EXPECT_EQ(state().position.load(), kBarFive);

@@ -15,6 +15,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "tests/gui/program_window_fixture.h"
 
@@ -98,7 +99,7 @@ TEST_F(NotePadTest, KeysPastTheLimitAreRefusedAndTheCursorStays) {
         pressDialogButton(request.dialog, 2);
         return ModalAnswer{2, {}, {}};
     });
-    sendMessage(window, Message::Command, 3207);
+    sendMessage(window, Message::Command, kNotePadCommand);
     scriptAnswers();
     EXPECT_EQ(afterOverflow, full);
     EXPECT_EQ(cursorAfterOverflow, 100);

@@ -88,7 +88,7 @@ TEST_F(StepInputTest, TheListEditorTakesChordsAndClosingEndsStepInput) {
     play({0x81, 48, 0});
     ASSERT_TRUE(stepAt(3120));
     EXPECT_EQ(notes(), (std::vector<Note>{{3072, 48, 3119}}));
-    sendMessage(window, Message::Command, 5250);
+    sendMessage(window, Message::Command, kOkButton);
     EXPECT_EQ(state().stepInput.load(), 0);
     play({0x91, 50, 70});
     play({0x81, 50, 0});
@@ -111,7 +111,7 @@ TEST_F(StepInputTest, SwitchingStepInputOrClosingForgetsThePedalPresses) {
         play({0xB0, 64, 0});
         ASSERT_TRUE(stepAt(3120));
         if (closing) {
-            sendMessage(window, Message::Command, 5250);
+            sendMessage(window, Message::Command, kOkButton);
             play({0x80, 67, 0});
             QTest::qWait(100);
             openWithStepInput(Qt::Key_E);
@@ -132,7 +132,7 @@ TEST_F(StepInputTest, SwitchingStepInputOrClosingForgetsThePedalPresses) {
         const auto note = std::find_if(written.begin(), written.end(), [](const Note& n) { return n.pitch == 60; });
         ASSERT_NE(note, written.end());
         EXPECT_EQ(note->end, 3119u) << "one groove step long";
-        sendMessage(window, Message::Command, 5250);
+        sendMessage(window, Message::Command, kOkButton);
     }
 }
 

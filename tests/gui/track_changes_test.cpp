@@ -13,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "program/function_locators.h"
+#include "resources/command_ids.h"
 #include "resources/track_change_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
@@ -22,15 +23,6 @@
 #include "tests/support/event_list.h"
 
 namespace {
-
-enum Command : int {
-    kModifyTrack = 2101,
-    kPushTrack = 2104,
-    kCheckNoteOverlap = 3103,
-    kChangeNoteLength = 3104,
-    kInsertMeasures = 3107,
-    kDeleteMeasures = 3108,
-};
 
 constexpr const char* kCantUndoQuestion = "This operation can't be undone!\nContinue?";
 
@@ -70,7 +62,7 @@ TEST_F(TrackChangesTest, ModifyTrackUsesTheRowsSwitchedOnAndOpensWithEverySwitch
         clickDialogField(widget, dialog, kModifyVelocity, Qt::LeftButton);
         screenshot("modify_track_dialog.png");
     };
-    run(kModifyTrack);
+    run(kModifyTrackCommand);
     EXPECT_EQ(dialogShown, "DIALOG_MODIFY_TRK");
     const Evs transposed{{0x90, 3072, 62, 100}, {0x90, 3264, 64, 100}, {0x80, 3284, 62, 64}, {0xB0, 3300, 7, 90},
                          {0x80, 3476, 64, 64}};
@@ -78,7 +70,7 @@ TEST_F(TrackChangesTest, ModifyTrackUsesTheRowsSwitchedOnAndOpensWithEverySwitch
     EXPECT_TRUE(consistent());
 
     inDialog = [](Dialog*) {};  // the transposition is kept, its switch is not
-    run(kModifyTrack);
+    run(kModifyTrackCommand);
     EXPECT_EQ(events(0, 0), transposed);
     run(kUndoCommand);
     EXPECT_EQ(events(0, 0), transposed) << "the undo copy of the second run holds the same notes";
@@ -93,7 +85,7 @@ TEST_F(TrackChangesTest, ChangeNoteLengthKeepsTheOperationChosen) {
         choose(dialog, shown(), kNoteLengthFixed);
         screenshot("change_note_length_dialog.png");
     };
-    run(kChangeNoteLength);
+    run(kChangeNoteLengthCommand);
     EXPECT_EQ(dialogShown, "DIALOG_CHANGE_NOTE_LEN");
     const Evs zeroLength{{0x90, 3072, 60, 100}, {0x80, 3072, 60, 64}, {0x90, 3264, 62, 100}, {0x80, 3264, 62, 64},
                          {0xB0, 3300, 7, 90}};
@@ -105,7 +97,7 @@ TEST_F(TrackChangesTest, ChangeNoteLengthKeepsTheOperationChosen) {
         fixedChecked = itemChecked(dialog, kNoteLengthFixed);
         minimumChecked = itemChecked(dialog, kNoteLengthMinimum);
     };
-    run(kChangeNoteLength);
+    run(kChangeNoteLengthCommand);
     EXPECT_TRUE(fixedChecked);
     EXPECT_FALSE(minimumChecked) << "one operation checked";
     EXPECT_EQ(events(0, 0), zeroLength);
@@ -119,7 +111,7 @@ TEST_F(TrackChangesTest, PushTrackMovesTheWholeTrackAndStopsAtTickZero) {
         clickDialogField(widget, dialog, kPushAmount, Qt::LeftButton, true);  // one bar
         screenshot("push_track_dialog.png");
     };
-    run(kPushTrack);
+    run(kPushTrackCommand);
     EXPECT_EQ(dialogShown, "DIALOG_PUSH_TRACK");
     EXPECT_EQ(events(0, 0).front().tick, 3072u + 768);
     EXPECT_EQ(events(0, 0).back().tick, 3476u + 768);
@@ -128,7 +120,7 @@ TEST_F(TrackChangesTest, PushTrackMovesTheWholeTrackAndStopsAtTickZero) {
         choose(dialog, widget, kPushBackward);
         for (int i = 0; i < 5; ++i) clickDialogField(widget, dialog, kPushAmount, Qt::LeftButton, true);
     };
-    run(kPushTrack);  // six bars back from bar 2
+    run(kPushTrackCommand);  // six bars back from bar 2
     EXPECT_EQ(events(0, 0).front().tick, 0u);
     EXPECT_EQ(events(0, 0).back().tick, 3476u - 3072);
     EXPECT_TRUE(consistent());
@@ -141,19 +133,19 @@ TEST_F(TrackChangesTest, MeasuresAskBeforeWhatCannotBeUndoneAndRefuseReversedLoc
     state().signatureTrackOn = 0;
     functionLocators = {3072 + 768, 3072 + 2 * 768};
     inDialog = [this](Dialog*) { screenshot("insert_measures_dialog.png"); };
-    run(kInsertMeasures);
+    run(kInsertMeasuresCommand);
     EXPECT_EQ(captionShown, "INSERT MEASURES");
     EXPECT_EQ(count(kCantUndoQuestion), 1);
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}}));
     EXPECT_EQ(events(0, 0).back().tick, 3476u) << "bar 1 is before the gap";
 
     yesNoAnswer = kIdNo;
-    run(kDeleteMeasures);
+    run(kDeleteMeasuresCommand);
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}})) << "No changes nothing";
 
     inDialog = [this](Dialog* dialog) { choose(dialog, shown(), kMeasuresCurrentTrack); };
     state().currentTrack = 1;
-    run(kDeleteMeasures);
+    run(kDeleteMeasuresCommand);
     EXPECT_EQ(captionShown, "DELETE MEASURES");
     EXPECT_EQ(count(kCantUndoQuestion), 2) << "the current track alone can be undone: no question";
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4000, 1, 1}}));
@@ -161,7 +153,7 @@ TEST_F(TrackChangesTest, MeasuresAskBeforeWhatCannotBeUndoneAndRefuseReversedLoc
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}}));
 
     functionLocators = {3072 + 768, 3072};
-    run(kDeleteMeasures);
+    run(kDeleteMeasuresCommand);
     EXPECT_EQ(count(kLocatorsReversedMessage), 1);
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}}));
     EXPECT_TRUE(consistent());
@@ -181,7 +173,7 @@ TEST_F(TrackChangesTest, MeasuresMoveTheTempoTrackWhereTheEntryPlays) {
     functionLocators = {3072 + 768, 3072 + 2 * 768};
     bool tempoChecked = false;
     inDialog = [&](Dialog* dialog) { tempoChecked = itemChecked(dialog, kMeasuresTempoTrack); };
-    run(kInsertMeasures);
+    run(kInsertMeasuresCommand);
     EXPECT_TRUE(tempoChecked) << "checked while the tempo track is on";
     EXPECT_EQ(events(0, 0), (Evs{{0xB0, 4768, 1, 1}}));
     EXPECT_EQ(tempos(), (Evs{{0xF1, 0, 120, 0}, {0xF1, 5000, 100, 0}, {0xF1, 9984 + 768, 90, 0}}));
@@ -208,7 +200,7 @@ TEST_F(TrackChangesTest, MeasuresFromTheTempoEditorChangeTheTempoTrackOnly) {
         tempoChecked = itemChecked(dialog, kMeasuresTempoTrack);
         signatureChecked = itemChecked(dialog, kMeasuresSignatureTrack);
     };
-    measuresCommand(window, true, MeasuresEditor::tempo);
+    measuresCommand(window, true, ConductorEditor::tempo);
     EXPECT_FALSE(scopeEnabled);
     EXPECT_TRUE(tempoChecked);
     EXPECT_FALSE(signatureChecked);
@@ -221,11 +213,11 @@ TEST_F(TrackChangesTest, MeasuresFromTheTempoEditorChangeTheTempoTrackOnly) {
 TEST_F(TrackChangesTest, CheckNoteOverlapAsksFirst) {
     storeRecords(state(), 0, 0, kNotes);
     okCancelAnswer = kIdCancel;
-    run(kCheckNoteOverlap);
+    run(kCheckNoteOverlapCommand);
     EXPECT_EQ(count("Check note overlap?"), 1);
     EXPECT_EQ(events(0, 0)[2].tick, 3284u);
     okCancelAnswer = kIdOk;
-    run(kCheckNoteOverlap);
+    run(kCheckNoteOverlapCommand);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0x80, 3263, 60, 64}, {0x90, 3264, 62, 100},
                                  {0xB0, 3300, 7, 90}, {0x80, 3476, 62, 64}}));
     run(kUndoCommand);

@@ -8,6 +8,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "program/function_locators.h"
+#include "resources/command_ids.h"
 #include "resources/track_function_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
@@ -17,17 +18,6 @@
 #include "tests/support/event_list.h"
 
 namespace {
-
-enum Command : int {
-    kCopyTrack = 2102,
-    kCopyPattern = 2103,
-    kDeleteEvents = 2105,
-    kKeepEvents = 2106,
-    kTransformEvents = 2107,
-    kCopyTrackSegment = 2111,
-    kCopyPatternSegment = 2112,
-    kCheckTrack = 3102,
-};
 
 const Events kMelody = {noteOn(3072, 60), controller(3100, 7, 90), noteOff(3200, 60), noteOn(3300, 62),
                         noteOff(3400, 62), controller(4000, 10, 64)};
@@ -50,14 +40,14 @@ TEST_F(TrackFunctionsTest, CopyTrackCopiesTheCurrentTrackAndRefusesTheSourceItse
         clickUp(dialog, "Copy Track / Part Copy / Extract", kCopyDestinationTrack, 5);  // track 1 to 6
         saveDialogScreenshot("Copy Track / Part Copy / Extract", "copy_track_dialog.png");
     };
-    run(kCopyTrack);
+    run(kCopyTrackCommand);
     EXPECT_EQ(dialogShown, "DIALOG_COPY_TRK");
     EXPECT_EQ(events(0, 5), events(0, 0));
     EXPECT_EQ(state().currentTrack, 5) << "the destination becomes the current track";
     EXPECT_TRUE(consistent());
 
     inDialog = nullptr;  // source and destination both the current track
-    run(kCopyTrack);
+    run(kCopyTrackCommand);
     EXPECT_EQ(count("Can't copy to source track!"), 1);
     EXPECT_TRUE(consistent());
 }
@@ -71,7 +61,7 @@ TEST_F(TrackFunctionsTest, ExtractMovesThePartBetweenTheLocatorsAfterMergeCopied
         pressDialogButton(dialog, kCopyModeCombo);
         copyValues().destinationTrack = 1;
     };
-    run(kCopyTrack);
+    run(kCopyTrackCommand);
     EXPECT_EQ(count("Merge copied part?"), 1);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3300, 62, 100}, {0x80, 3400, 62, 64}, {0xB0, 4000, 10, 64}}));
     EXPECT_EQ(events(0, 1).size(), 4u);
@@ -107,7 +97,7 @@ TEST_F(TrackFunctionsTest, OneUndoGivesBackBothTracksOfAMergeOrAnExtract) {
             copyValues().destinationTrack = 1;
         };
         state().currentTrack = 0;
-        run(kCopyTrack);
+        run(kCopyTrackCommand);
         if (c.question) EXPECT_EQ(count(c.question), asked + 1);
         ASSERT_NE(events(0, 0), source) << "the source changed";
         EXPECT_TRUE(consistent());
@@ -124,11 +114,11 @@ TEST_F(TrackFunctionsTest, CopyPatternCopiesIntoAnEmptyPatternOnly) {
         clickUp(dialog, "Copy Pattern", kCopyDestinationPattern, 2);  // pattern 1 to 3
         saveDialogScreenshot("Copy Pattern", "copy_pattern_dialog.png");
     };
-    run(kCopyPattern);
+    run(kCopyPatternCommand);
     EXPECT_EQ(events(2, 3), events(0, 3));
     EXPECT_EQ(state().currentPattern, 2);
     inDialog = [](Dialog*) { copyValues().sourcePattern = 0; };
-    run(kCopyPattern);  // pattern 0 once more onto the current pattern 2, which now holds data
+    run(kCopyPatternCommand);  // pattern 0 once more onto the current pattern 2, which now holds data
     EXPECT_EQ(count("Destination pattern must be empty!"), 1);
     EXPECT_TRUE(consistent());
 }
@@ -142,7 +132,7 @@ TEST_F(TrackFunctionsTest, TrackSegmentCopiesAndAsksWhenItOverlaps) {
         copyValues().position = 6144;
         saveDialogScreenshot("Copy Track Segment", "copy_track_segment_dialog.png");
     };
-    run(kCopyTrackSegment);
+    run(kCopyTrackSegmentCommand);
     EXPECT_EQ(captionShown, "Copy Track Segment");
     ASSERT_EQ(events(0, 4).size(), 10u) << "two copies of the five events between the locators";
     EXPECT_EQ(events(0, 4).front().tick, 6144u);
@@ -153,7 +143,7 @@ TEST_F(TrackFunctionsTest, TrackSegmentCopiesAndAsksWhenItOverlaps) {
     };
     yesNoAnswer = kIdNo;
     const Evs before = events(0, 0);
-    run(kCopyTrackSegment);
+    run(kCopyTrackSegmentCommand);
     EXPECT_EQ(count("Segment overlaps! Do you want this?"), 1);
     EXPECT_EQ(events(0, 0), before) << "answered No";
     EXPECT_TRUE(consistent());
@@ -168,7 +158,7 @@ TEST_F(TrackFunctionsTest, PatternSegmentWarnsThatItCannotBeUndone) {
         copyValues().position = 3072;
         saveDialogScreenshot("Copy Pattern Segment", "copy_pattern_segment_dialog.png");
     };
-    run(kCopyPatternSegment);
+    run(kCopyPatternSegmentCommand);
     EXPECT_EQ(captionShown, "Copy Pattern Segment");
     EXPECT_EQ(count("This operation can't be undone!\nContinue?"), 1);
     EXPECT_EQ(events(1, 0).size(), 5u);
@@ -187,7 +177,7 @@ TEST_F(TrackFunctionsTest, DeleteKeepAndTransformRunFromTheirOneDialog) {
         clickUp(dialog, "Delete Events", kDeleteData1From, 8);  // controllers 8 to 127 only
         saveDialogScreenshot("Delete Events", "delete_events_dialog.png");
     };
-    run(kDeleteEvents);
+    run(kDeleteEventsCommand);
     EXPECT_EQ(captionShown, "Delete Events");
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0xB0, 3100, 7, 90}, {0x80, 3200, 60, 64},
                                  {0x90, 3300, 62, 100}, {0x80, 3400, 62, 64}}))
@@ -200,7 +190,7 @@ TEST_F(TrackFunctionsTest, DeleteKeepAndTransformRunFromTheirOneDialog) {
         pressDialogButton(dialog, kDeleteLocatorCombo);
         saveDialogScreenshot("Keep Events", "keep_events_dialog.png");
     };
-    run(kKeepEvents);
+    run(kKeepEventsCommand);
     EXPECT_EQ(events(0, 0).size(), 4u) << "the notes alone";
 
     inDialog = [](Dialog* dialog) {
@@ -208,7 +198,7 @@ TEST_F(TrackFunctionsTest, DeleteKeepAndTransformRunFromTheirOneDialog) {
         pressDialogButton(dialog, kDeleteResultTypeCombo);
         saveDialogScreenshot("Transform Events", "transform_events_dialog.png");
     };
-    run(kTransformEvents);
+    run(kTransformEventsCommand);
     EXPECT_EQ(count("Check track?"), 1);
     EXPECT_EQ(events(0, 0), (Evs{{0xB0, 3072, 60, 100}, {0xB0, 3300, 62, 100}})) << "their note-offs checked away";
     EXPECT_TRUE(consistent());
@@ -218,12 +208,12 @@ TEST_F(TrackFunctionsTest, DeleteKeepAndTransformRunFromTheirOneDialog) {
 
 TEST_F(TrackFunctionsTest, CheckTrackAsksAndRepairsAndIsRefusedOnAnEmptyTrack) {
     writeTrack(0, 0, {noteOff(3000, 61), noteOn(3072, 60)});
-    run(kCheckTrack);
+    run(kCheckTrackCommand);
     EXPECT_EQ(count("Check track?"), 1);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0x80, 3072, 60, 64}}));
     EXPECT_TRUE(consistent());
     state().currentTrack = 9;
-    run(kCheckTrack);
+    run(kCheckTrackCommand);
     EXPECT_EQ(count("No data on this track!"), 1);
 }
 

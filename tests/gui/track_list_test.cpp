@@ -26,6 +26,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
@@ -151,16 +152,16 @@ TEST_F(TrackListTest, MuteTogglesAndQuantizeComesFromThePopup) {
     EXPECT_EQ(slot(4).mute, 0);
     const Events played = {noteOn(3102, 60), controller(3110, 7, 100), noteOff(3200, 60)};
     writeTrack(6, played);
-    popupChoice = 4016;
+    popupChoice = kQuantizeCommandBase + 16;
     click(cell(kQuantizeColumn, 6), 1);
     EXPECT_EQ(slot(6).quantize, 16);
     EXPECT_EQ(chainTicks(state(), slot(6).firstEvent), (std::vector<uint32_t>{3110, 3120, 3218})) << "quantized";
-    popupChoice = 4000;
+    popupChoice = kQuantizeCommandBase;
     click(cell(kQuantizeColumn, 6), 1);
     EXPECT_EQ(slot(6).quantize, 0);
     EXPECT_TRUE(sameRecords(records(6), played)) << "as played";
     state().recording.store(1);
-    popupChoice = 4008;
+    popupChoice = kQuantizeCommandBase + 8;
     click(cell(kQuantizeColumn, 6), 1);
     EXPECT_EQ(slot(6).quantize, 0) << "refused while recording";
     EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
@@ -499,7 +500,7 @@ TEST_F(TrackListTest, RowsFollowEveryZoomLevel) {
     selectTrack(window, 3);
     QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
     for (int level = 0; level < kZoomLevels; ++level) {
-        sendMessage(window, Message::Command, static_cast<uintptr_t>(3228 + level));
+        sendMessage(window, Message::Command, static_cast<uintptr_t>(kFirstZoomCommand + level));
         invalidate(window);
         QTest::qWait(60);
         QImage image = client()->grab().toImage();

@@ -14,16 +14,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/small_midi_file.h"
 #include "tests/gui/track_checks.h"
 
 namespace {
 
-constexpr int kLoadMidiFile = 1105;
-constexpr int kSaveSong = 1102;
-constexpr int kLoadSong = 1101;
-constexpr int kClearSong = 1201;
 constexpr uint32_t kBar1 = 3072;
 constexpr uint32_t kQuarter = 192;
 
@@ -60,7 +57,7 @@ TEST_F(TutorialTest, YourFirstSong) {
     const std::string tune = (folder.path() + "/TUNE.MID").toStdString();
     ASSERT_TRUE(writeSmallMidiFile(tune, {{"Tune", 0, {60, 64, 67, 72, 67, 64, 60, 55}}, {"Bass", 1, {36, 43, 36, 43}}}));
     chosenFile = tune;
-    sendMessage(window, Message::Command, kLoadMidiFile);
+    sendMessage(window, Message::Command, kLoadMidiCommand);
     ASSERT_EQ(pitches(0), (std::vector<int>{60, 64, 67, 72, 67, 64, 60, 55}));
     ASSERT_EQ(pitches(1), (std::vector<int>{36, 43, 36, 43}));
     state().currentTrack = 0;
@@ -130,11 +127,11 @@ TEST_F(TutorialTest, YourFirstSong) {
     // Save, clear, load: the edits are in the file.
     const std::string song = (folder.path() + "/FIRST.SNG").toStdString();
     chosenFile = song;
-    sendMessage(window, Message::Command, kSaveSong);
+    sendMessage(window, Message::Command, kSaveSongCommand);
     ASSERT_TRUE(QFile::exists(QString::fromStdString(song)));
-    sendMessage(window, Message::Command, kClearSong);
+    sendMessage(window, Message::Command, kClearSongCommand);
     ASSERT_TRUE(pitches(0).empty());
-    sendMessage(window, Message::Command, kLoadSong);
+    sendMessage(window, Message::Command, kLoadSongCommand);
     EXPECT_EQ(pitches(0), expected);
 }
 

@@ -9,11 +9,10 @@
 #include "editors/main_layout.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "resources/command_ids.h"
 #include "tests/gui/program_window_fixture.h"
 
 namespace {
-
-constexpr int kFirstZoomItem = 3228;
 
 // What the panels need at each level, worked by hand from the layout: the upper frame's
 // right edge at 76H + V/4 + 2, the lower panel's bottom at 27V + 1, one more pixel each,
@@ -57,7 +56,7 @@ TEST_F(WindowFitTest, TheLargestLevelThatFitsIsShownInTheMiddle) {
         {5, 1000, 750, 1},   // and back down again
     };
     for (const auto& c : cases) {
-        sendMessage(window, Message::Command, kFirstZoomItem + c.chosen);
+        sendMessage(window, Message::Command, kFirstZoomCommand + c.chosen);
         ASSERT_EQ(programValues().zoomLevel, c.chosen);
         ASSERT_TRUE(resizeTo(c.width, c.height)) << c.width << "x" << c.height;
         EXPECT_EQ(shell().shownZoomLevel, c.level) << c.width << "x" << c.height;
@@ -88,7 +87,7 @@ TEST_F(WindowFitTest, TheLargestLevelThatFitsIsShownInTheMiddle) {
 // The panels follow the level: a click on the tempo field at its new place changes the tempo.
 TEST_F(WindowFitTest, ClicksFindTheFieldsOfTheLevelShown) {
     doubleClicksOff();
-    sendMessage(window, Message::Command, kFirstZoomItem + 5);
+    sendMessage(window, Message::Command, kFirstZoomCommand + 5);
     ASSERT_TRUE(resizeTo(1000, 750));
     ASSERT_EQ(shell().shownZoomLevel, 1);
     const int before = programValues().timebase.tempoHundredths;

@@ -1,4 +1,4 @@
-#include "cli/apply_arguments.h"
+#include "functions/track_function/apply_arguments.h"
 
 #include <algorithm>
 #include <cctype>
