@@ -20,6 +20,7 @@
 #include "editors/event_list/event_list_commands.h"
 #include "editors/grid/grid_editor.h"
 #include "editors/step_input/step_input.h"
+#include "editors/home/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/lower_panel_clicks.h"
@@ -125,6 +126,7 @@ void handleCreate(Window* window) {
     layoutWindow(window);
     greyUnavailableButtons();
     loadQuantizeMenu();
+    setShowTrack(showTrackInList);
     shell().gmMenu = loadPopupMenu("GM_MENU");
     for (int program = 0; program < 128; ++program) {
         const char* name = generalMidiProgramName(program);

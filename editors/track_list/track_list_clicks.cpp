@@ -320,7 +320,7 @@ void selectTrack(Window* window, int track) {
     applySolo(state);
 }
 
-void showTrack(Window* window, int pattern, int track) {
+void showTrackInList(Window* window, int pattern, int track) {
     // The open editor keeps its track and shows it again; the track list is not on screen.
     if (programValues().edited.open) {
         invalidate(window);

@@ -20,6 +20,7 @@
 #include "editors/track_list/track_list.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "editors/track_list/track_list_columns.h"
+#include "functions/track_copy/track_copy.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
