@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "driver/state/sequencer_state.h"
-#include "files/midi_import.h"
+#include "files/midi_file_message.h"
 #include "files/midi_import_writer.h"
 #include "song/timebase.h"
 
