@@ -352,7 +352,7 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.timerId.store(midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0));
     if (state.timerId.load() == 0) return 8;
     rememberOpenDevices(state);
-    startDeviceThread(state);
+    startDeviceThread(state, {serveDeviceRequests, watchDevices});
     return 0;
 }
 
