@@ -13,7 +13,7 @@
 #include "app/song_commands.h"
 #include "app/window_layout.h"
 #include "app/window_size.h"
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "driver/midi_input_acknowledge.h"
 #include "editors/arrangement/arrangement_clicks.h"
 #include "editors/arrangement/arrangement_list.h"
@@ -26,7 +26,7 @@
 #include "editors/lower_panel/lower_panel_clicks.h"
 #include "editors/lower_panel/main_buttons.h"
 #include "editors/lower_panel/transport_buttons.h"
-#include "editors/main_panels.h"
+#include "drawing/main_panels.h"
 #include "editors/track_list/track_list.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "mixer/mixer_view.h"
@@ -39,7 +39,7 @@
 #include "program/program_values.h"
 #include "song/name_tables.h"
 #include "song/system_texts.h"
-#include "transport/setup/midi_setup_dialog.h"
+#include "setup/midi_setup_dialog.h"
 
 namespace {
 

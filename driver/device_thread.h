@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The library's device thread, at ordinary priority: it serves the MIDI setup's requests
 // and watches the chosen devices come and go, so that the engine never waits for a device

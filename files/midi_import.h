@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "files/file_result.h"
 #include "files/midi_file_message.h"
 #include "song/timebase.h"

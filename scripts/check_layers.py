@@ -1,24 +1,25 @@
 #!/usr/bin/env python3
 """Fails when a folder includes a folder on a higher level, when folders include each other in
-a circle of any length, when files of one folder include each other in a circle, or when cli/
-includes window code. Prints every offending include, and each circle's members."""
+a circle of any length, when files of one folder include each other in a circle, when a folder
+sits inside a folder of a higher level, or when cli/ includes window code. Prints every
+offending include, and each circle's members."""
 import os
 import re
 import sys
 
-# Longest prefix wins: editors/track_list/ is a panel (6), editors/ itself the drawing base (5).
+# Longest prefix wins: editors/track_list/ is a panel, functions/remix/ a function.
 LEVELS = {
     "platform/ui": 0, "platform/midi": 0, "platform/session": 0, "resources": 0,
-    "driver/state": 1,
+    "state": 1,
     "song": 2, "files": 2,
     "driver": 3,
     "transport": 4, "program": 4,
-    "dialogs": 5, "editors": 5,
-    "editors/*": 6, "mixer": 6, "functions": 6, "functions/*": 6, "transport/setup": 6,
+    "dialogs": 5, "drawing": 5,
+    "editors": 6, "editors/*": 6, "mixer": 6, "functions": 6, "functions/*": 6, "setup": 6,
     "app": 7,
     "cli": 6,
 }
-WINDOW_FOLDERS = ("platform/ui", "dialogs", "editors", "mixer", "app", "transport/setup")
+WINDOW_FOLDERS = ("platform/ui", "dialogs", "drawing", "editors", "mixer", "app", "setup")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -51,7 +52,9 @@ def main(root):
     # file here); each edge keeps the first include that makes it.
     folder_edges = {}
     file_edges = {}
-    for path in sorted(sources(root)):
+    paths = sorted(sources(root))
+    problems += nested_higher(paths)
+    for path in paths:
         here = folder_of(path)
         if here is None:
             continue
@@ -89,6 +92,28 @@ def main(root):
               file=sys.stderr)
         return 1
     return 0
+
+
+def level_of(folder):
+    found = folder_of(folder + "/")
+    return None if found is None else LEVELS[found[0]]
+
+
+def nested_higher(paths):
+    """Folders of sources that sit inside a folder of a higher level: the tree must read as the
+    levels."""
+    found = []
+    folders = sorted({os.path.dirname(p) for p in paths})
+    for folder in folders:
+        inner = level_of(folder)
+        parent = os.path.dirname(folder)
+        while parent and inner is not None:
+            outer = level_of(parent)
+            if outer is not None and outer > inner:
+                found.append(f"{folder}/ on level {inner} sits inside {parent}/ on level {outer}")
+                break
+            parent = os.path.dirname(parent)
+    return found
 
 
 def circles(edges):

@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/state/engine_lock.h"
-#include "driver/state/engine_request.h"
+#include "state/engine_lock.h"
+#include "state/engine_request.h"
 #include "song/block_link.h"
 #include "song/arrangement.h"
 #include "song/chain.h"

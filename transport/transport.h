@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "files/song_values.h"
 #include "song/message_icon.h"
 #include "transport/quantize.h"

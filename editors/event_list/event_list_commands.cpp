@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/state/engine_request.h"
+#include "state/engine_request.h"
 #include "dialogs/sysex_entry.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_fields.h"

@@ -7,7 +7,7 @@
 #include "dialogs/click_rule.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_parsers.h"
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_window.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 #include "editors/event_list/event_list.h"
 #include "editors/grid/grid_drawing.h"
 #include "editors/home/home_view.h"
-#include "editors/screen_field.h"
-#include "editors/screen_fonts.h"
+#include "drawing/screen_field.h"
+#include "drawing/screen_fonts.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"

@@ -8,7 +8,7 @@
 #include "dialogs/name_box.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_parsers.h"
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "editors/home/home_view.h"
 #include "editors/track_list/track_list.h"
 #include "editors/track_list/track_list_changes.h"

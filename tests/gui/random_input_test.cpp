@@ -19,8 +19,8 @@
 
 #include "app/shell_state.h"
 #include "app/shutdown.h"
-#include "driver/state/engine_lock.h"
-#include "editors/main_layout.h"
+#include "state/engine_lock.h"
+#include "drawing/main_layout.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
 #include "platform/ui/keys.h"

@@ -16,7 +16,7 @@
 #include "app/program.h"
 #include "app/shell_state.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "editors/track_list/track_list.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "editors/track_list/track_list_columns.h"

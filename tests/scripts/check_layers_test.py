@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """The layering check on tiny made-up trees: each circle fails the run and names its members;
 a clean tree passes."""
+import contextlib
+import importlib.util
+import io
 import os
 import subprocess
 import sys
@@ -51,6 +54,19 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertEqual(run.returncode == 0, passes, run.stdout + run.stderr)
                 for text in names:
                     self.assertIn(text, run.stdout)
+
+    def test_folder_inside_a_higher_level(self):
+        # Today's table places no folder so; a table that did must fail the tree.
+        spec = importlib.util.spec_from_file_location("check_layers", CHECKER)
+        checker = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(checker)
+        checker.LEVELS["driver/state"] = 1
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, {"driver/state/a.h": [], "driver/b.cpp": ["driver/state/a.h"]})
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+                self.assertEqual(checker.main(root), 1)
+            self.assertIn("driver/state/ on level 1 sits inside driver/ on level 3", out.getvalue())
 
 
 if __name__ == "__main__":

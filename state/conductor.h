@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/event_record.h"
+#include "state/event_record.h"
 
 // Head of a tempo or signature chain, with the engine's values saved at the left locator.
 struct ConductorHeader {

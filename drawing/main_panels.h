@@ -3,9 +3,9 @@
 // and the home view's layout. Each panel lives in a folder of its own below this one.
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
-#include "editors/main_layout.h"
-#include "editors/screen_fonts.h"
+#include "state/sequencer_state.h"
+#include "drawing/main_layout.h"
+#include "drawing/screen_fonts.h"
 #include "song/timebase.h"
 
 struct Canvas;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "editors/screen_field.h"
+#include "drawing/screen_field.h"
 #include "platform/ui/geometry.h"
 
 struct Canvas;

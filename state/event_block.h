@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/state/event_record.h"
+#include "state/event_record.h"
 
 // 34 slots: back link, 32 records, forward link.
 constexpr int kSlotsPerBlock = 34;

@@ -1,4 +1,4 @@
-#include "transport/setup/midi_setup_dialog.h"
+#include "setup/midi_setup_dialog.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "editors/main_panels.h"
+#include "drawing/main_panels.h"
 
 #include <cstdio>
 #include <string>
 
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 #include "platform/ui/canvas.h"
 #include "song/song_structure.h"
 

@@ -1,4 +1,4 @@
-#include "transport/setup/internal_recording_dialog.h"
+#include "setup/internal_recording_dialog.h"
 
 #include "editors/home/program_transport.h"
 #include "platform/ui/window.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/event_record.h"
+#include "state/event_record.h"
 
 constexpr int kTracksPerPattern = 24;
 constexpr int kUserPatterns = 16;

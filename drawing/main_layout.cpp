@@ -1,4 +1,4 @@
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <sanitizer/asan_interface.h>
 
-#include "driver/state/event_block.h"
+#include "state/event_block.h"
 
 // In an AddressSanitizer build a block in the pool's free list has its records poisoned, so
 // that a read or write through a pointer kept into a freed chain is reported where it

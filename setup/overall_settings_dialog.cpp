@@ -1,4 +1,4 @@
-#include "transport/setup/overall_settings_dialog.h"
+#include "setup/overall_settings_dialog.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <thread>
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // One lock between the engine and the program. The timer callback only tries it and skips
 // its turn when the program holds it; the program waits for it.

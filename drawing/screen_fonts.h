@@ -1,5 +1,5 @@
 #pragma once
-#include "editors/layout_units.h"
+#include "drawing/layout_units.h"
 
 struct Canvas;
 struct Font;

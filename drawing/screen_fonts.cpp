@@ -1,4 +1,4 @@
-#include "editors/screen_fonts.h"
+#include "drawing/screen_fonts.h"
 
 #include "platform/ui/message_box.h"
 

@@ -1,4 +1,4 @@
-#include "driver/state/device_choice.h"
+#include "state/device_choice.h"
 
 #include "platform/midi/devices.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The request-flag handshake: the program sets a flag, the engine performs the request in
 // its own turn and clears it.

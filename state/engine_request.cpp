@@ -1,4 +1,4 @@
-#include "driver/state/engine_request.h"
+#include "state/engine_request.h"
 
 #include <chrono>
 #include <thread>

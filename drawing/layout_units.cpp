@@ -1,4 +1,4 @@
-#include "editors/layout_units.h"
+#include "drawing/layout_units.h"
 
 LayoutUnits layoutUnits(const FontMetrics& windowFont, int zoomLevel) {
     const ZoomRow& row = kZoomRows[zoomLevel < 0 || zoomLevel >= kZoomLevels ? 0 : zoomLevel];

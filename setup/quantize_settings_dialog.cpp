@@ -1,4 +1,4 @@
-#include "transport/setup/quantize_settings_dialog.h"
+#include "setup/quantize_settings_dialog.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "editors/screen_field.h"
+#include "drawing/screen_field.h"
 
 #include <cassert>
 

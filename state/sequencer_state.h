@@ -1,13 +1,13 @@
 #pragma once
-// driver/state: the library's public part, what the program and the library share: the
+// state/: the library's public part, what the program and the library share: the
 // state block, the event records, the engine lock and the request handshake. Below the song model.
 #include <cstdint>
 
-#include "driver/state/conductor.h"
-#include "driver/state/event_block.h"
-#include "driver/state/event_record.h"
-#include "driver/state/shared_field.h"
-#include "driver/state/song_structure_types.h"
+#include "state/conductor.h"
+#include "state/event_block.h"
+#include "state/event_record.h"
+#include "state/shared_field.h"
+#include "state/song_structure_types.h"
 
 struct MidiHeader;
 struct MidiDeviceCaps;
