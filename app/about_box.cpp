@@ -4,7 +4,7 @@
 
 #include "app/shell_state.h"
 #include "app/startup.h"
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"

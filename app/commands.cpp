@@ -11,7 +11,7 @@
 #include "app/shell_state.h"
 #include "app/song_commands.h"
 #include "app/window_layout.h"
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_window.h"
@@ -20,7 +20,7 @@
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/main_buttons.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "editors/track_list/track_list_columns.h"
 #include "editors/track_list/undo_command.h"
@@ -34,10 +34,10 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "resources/command_ids.h"
-#include "transport/setup/internal_recording_dialog.h"
-#include "transport/setup/midi_setup_dialog.h"
-#include "transport/setup/overall_settings_dialog.h"
-#include "transport/setup/quantize_settings_dialog.h"
+#include "setup/internal_recording_dialog.h"
+#include "setup/midi_setup_dialog.h"
+#include "setup/overall_settings_dialog.h"
+#include "setup/quantize_settings_dialog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "driver/midi_input_acknowledge.h"
 #include "platform/ui/window.h"
 

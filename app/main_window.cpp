@@ -13,19 +13,20 @@
 #include "app/song_commands.h"
 #include "app/window_layout.h"
 #include "app/window_size.h"
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "driver/midi_input_acknowledge.h"
 #include "editors/arrangement/arrangement_clicks.h"
 #include "editors/arrangement/arrangement_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/grid/grid_editor.h"
 #include "editors/step_input/step_input.h"
+#include "editors/home/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/lower_panel_clicks.h"
 #include "editors/lower_panel/main_buttons.h"
 #include "editors/lower_panel/transport_buttons.h"
-#include "editors/main_panels.h"
+#include "drawing/main_panels.h"
 #include "editors/track_list/track_list.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "mixer/mixer_view.h"
@@ -38,7 +39,7 @@
 #include "program/program_values.h"
 #include "song/name_tables.h"
 #include "song/system_texts.h"
-#include "transport/setup/midi_setup_dialog.h"
+#include "setup/midi_setup_dialog.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ void handleCreate(Window* window) {
     layoutWindow(window);
     greyUnavailableButtons();
     loadQuantizeMenu();
+    setShowTrack(showTrackInList);
     shell().gmMenu = loadPopupMenu("GM_MENU");
     for (int program = 0; program < 128; ++program) {
         const char* name = generalMidiProgramName(program);

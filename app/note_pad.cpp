@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/shell_state.h"
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"

@@ -14,7 +14,7 @@
 #include "app/recent_files.h"
 #include "app/settings_binding.h"
 #include "app/shell_state.h"
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/main_buttons.h"
@@ -34,7 +34,7 @@
 #include "song/system_texts.h"
 #include "song/undo_copy.h"
 #include "transport/engine_control.h"
-#include "transport/setup/overall_settings_dialog.h"
+#include "setup/overall_settings_dialog.h"
 #include "transport/transport_control.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 struct Window;
 

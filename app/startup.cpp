@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"

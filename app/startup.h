@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The program's part of start-up and shutdown that needs no window: binding the state
 // block, the program's defaults, starting the library and building the empty song.

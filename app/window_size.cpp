@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 
 namespace {
 constexpr int kOffScreenMargin = -4;

@@ -1,5 +1,5 @@
 #pragma once
-#include "editors/layout_units.h"
+#include "drawing/layout_units.h"
 #include "platform/ui/geometry.h"
 
 // The zoom level in force: the chosen one, or the level made for the screen's width, or 0.

@@ -10,7 +10,7 @@
 #include "cli/song_playback.h"
 #include "driver/device_names.h"
 #include "driver/engine.h"
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/synth/synth_backend.h"
 #include "transport/engine_control.h"

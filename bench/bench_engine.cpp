@@ -10,8 +10,8 @@
 
 #include "driver/engine.h"
 
-#include "driver/state/engine_lock.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/exports.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"

@@ -9,7 +9,7 @@
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/home/home_view.h"
-#include "editors/main_panels.h"
+#include "drawing/main_panels.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"

@@ -6,7 +6,7 @@
 #include "app/program.h"
 #include "bench/window_bench.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "mixer/mixer_values.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/canvas.h"

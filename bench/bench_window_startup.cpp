@@ -4,7 +4,7 @@
 #include "app/program.h"
 #include "bench/window_bench.h"
 #include "editors/home/home_view.h"
-#include "editors/main_panels.h"
+#include "drawing/main_panels.h"
 #include "platform/ui/canvas.h"
 #include "resources/command_ids.h"
 

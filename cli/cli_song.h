@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "files/song_values.h"
 #include "song/timebase.h"
 

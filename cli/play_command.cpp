@@ -9,7 +9,7 @@
 #include "cli/device_choice.h"
 #include "cli/song_playback.h"
 #include "driver/device_names.h"
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "driver/output.h"
 #include "platform/midi/devices.h"
 #include "transport/engine_control.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "cli/song_loading.h"
-#include "driver/state/engine_lock.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/exports.h"
 #include "files/song_file.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "cli/song_playback.h"
 #include "cli/wav_file.h"
 #include "driver/device_names.h"
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "driver/output.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/sound_module.h"

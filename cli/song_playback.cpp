@@ -6,8 +6,8 @@
 
 #include "cli/song_loading.h"
 #include "driver/event_pool.h"
-#include "driver/state/engine_lock.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/exports.h"
 #include "platform/midi/timer.h"
 #include "song/arrangement.h"
 #include "song/chain.h"

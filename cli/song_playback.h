@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The library started as the program starts it, a song loaded into its state, and the
 // song played from its start: the current pattern in pattern mode, the arrangement in song

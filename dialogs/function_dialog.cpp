@@ -4,7 +4,7 @@
 #include <cassert>
 #include <climits>
 
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"

@@ -4,9 +4,9 @@
 
 #include "dialogs/click_rule.h"
 #include "dialogs/value_fields.h"
-#include "editors/layout_units.h"
-#include "editors/screen_field.h"
-#include "editors/screen_fonts.h"
+#include "drawing/layout_units.h"
+#include "drawing/screen_field.h"
+#include "drawing/screen_fonts.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/geometry.h"
 #include "song/system_texts.h"

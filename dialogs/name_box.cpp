@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "resources/dialog_templates.h"

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "dialogs/value_fields.h"
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 
 int32_t numberField(const ValueFieldWindow& window, int buttonCode, int number, int32_t value, int32_t low,
                     int32_t high, bool fromOne) {

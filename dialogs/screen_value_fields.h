@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "dialogs/click_rule.h"
-#include "editors/screen_field.h"
+#include "drawing/screen_field.h"
 #include "platform/ui/geometry.h"
 #include "song/timebase.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dialogs/sysex_parse.h"
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"

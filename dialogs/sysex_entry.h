@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 struct Window;
 

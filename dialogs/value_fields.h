@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dialogs/click_rule.h"
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "song/timebase.h"
 
 // What the value fields of the dialogs show and how a click changes them.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "song/timebase.h"
 
 // Typed texts of the value box turned into values. std::nullopt refuses the text: the

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "platform/midi/devices.h"
 
 // Choices by device name. Lists change between runs (clients come and go) while the

@@ -6,9 +6,9 @@
 #include "driver/device_names.h"
 #include "driver/device_thread.h"
 #include "driver/output.h"
-#include "driver/state/engine_lock.h"
-#include "driver/state/device_choice.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/device_choice.h"
+#include "state/exports.h"
 #include "driver/library_buffers.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/synth/synth_backend.h"
@@ -352,7 +352,7 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.timerId.store(midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0));
     if (state.timerId.load() == 0) return 8;
     rememberOpenDevices(state);
-    startDeviceThread(state);
+    startDeviceThread(state, {serveDeviceRequests, watchDevices});
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 constexpr int kSysexBufferBytes = 1024;
 constexpr int kInputBufferBytes = 2048;

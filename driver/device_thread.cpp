@@ -4,8 +4,6 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/device_open.h"
-
 namespace {
 
 constexpr auto kTurn = std::chrono::milliseconds(2);
@@ -14,20 +12,20 @@ constexpr int kTurnsPerWatch = 250;  // half a second
 std::thread deviceThread;
 std::atomic<bool> stopping{false};
 
-void run(SequencerState* state) {
+void run(SequencerState* state, DeviceThreadWork work) {
     for (int turn = 0; !stopping.load(); ++turn) {
-        serveDeviceRequests(*state);
-        if (turn % kTurnsPerWatch == kTurnsPerWatch - 1) watchDevices(*state);
+        work.serve(*state);
+        if (turn % kTurnsPerWatch == kTurnsPerWatch - 1) work.watch(*state);
         std::this_thread::sleep_for(kTurn);
     }
 }
 
 }  // namespace
 
-void startDeviceThread(SequencerState& state) {
+void startDeviceThread(SequencerState& state, DeviceThreadWork work) {
     stopDeviceThread();
     stopping.store(false);
-    deviceThread = std::thread(run, &state);
+    deviceThread = std::thread(run, &state, work);
 }
 
 void stopDeviceThread() {

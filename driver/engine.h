@@ -3,7 +3,7 @@
 // song model it plays.
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The playback engine's parts, shared among its files. Engine thread only, under the
 // engine lock.

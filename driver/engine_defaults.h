@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The values the engine starts from, set first thing by the initialisation.
 void setEngineDefaults(SequencerState& state);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/state/pool_poison.h"
+#include "state/pool_poison.h"
 #include "song/block_link.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Memory source of the pool; tests replace it to make allocations fail.
 using PoolAllocator = void* (*)(size_t bytes);

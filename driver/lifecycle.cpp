@@ -5,7 +5,7 @@
 #include "driver/engine.h"
 #include "driver/engine_defaults.h"
 #include "driver/event_pool.h"
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "driver/library_buffers.h"
 #include "platform/midi/sound_module.h"
 

@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "driver/midi_input.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/timer.h"

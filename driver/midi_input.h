@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // MIDI input: one queue for what arrives at the input device and one for the library's own
 // bytes, each with a single producer, and the parser that the engine runs to empty them.

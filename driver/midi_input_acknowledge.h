@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The program's answer to kInputBufferMessage. The program may call only the library's three
 // exports, so it gives input buffer `index` back by clearing its bit; the library queues the

@@ -2,7 +2,7 @@
 
 #include "driver/engine.h"
 #include "driver/midi_input.h"
-#include "driver/state/pool_poison.h"
+#include "state/pool_poison.h"
 #include "song/block_link.h"
 
 namespace {

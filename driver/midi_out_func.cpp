@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "platform/midi/devices.h"
 
 void MIDIOUTFUNC(uint32_t, uint32_t message, uintptr_t, uintptr_t, uintptr_t) {

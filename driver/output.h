@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "platform/midi/devices.h"
 
 // Every way the library sends MIDI. All sending happens on the engine's thread, under the

@@ -1,4 +1,4 @@
-#include "driver/state/exports.h"
+#include "state/exports.h"
 
 namespace {
 SequencerState sequencerState;

@@ -2,8 +2,8 @@
 #include <chrono>
 
 #include "driver/engine.h"
-#include "driver/state/engine_lock.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/exports.h"
 #include "driver/midi_input.h"
 #include "driver/output.h"
 #include "platform/midi/timer.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "files/song_values.h"
 #include "song/timebase.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "driver/state/device_choice.h"
+#include "state/device_choice.h"
 #include "platform/midi/devices.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "files/settings_file.h"
 
 // The settings file keeps each device choice as an index into a list that changes between

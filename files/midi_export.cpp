@@ -7,7 +7,7 @@
 #include "files/file_buffer.h"
 #include "files/midi_bytes.h"
 #include "song/chain.h"
-#include "driver/state/song_structure_types.h"
+#include "state/song_structure_types.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "files/file_result.h"
 #include "song/timebase.h"
 

@@ -2,15 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "files/file_result.h"
+#include "files/midi_file_message.h"
 #include "song/timebase.h"
-
-// A message box the import asks the caller to show; several are shown in order.
-struct MidiFileMessage {
-    std::string text;
-    MessageIcon icon;
-};
 
 constexpr const char* kLacksHeaderMessage = "File lacks header chunk!";
 constexpr const char* kNotFormat01Message = "Not an MIDI file format 0 or 1!";
@@ -19,7 +14,6 @@ constexpr const char* kUnknownMessageMessage = "Unknown message!!\n Loading inte
 constexpr const char* kMidiFileTooBigMessage = "File to big! Loading is incomplete!";
 constexpr const char* kFollowingPatternsMessage = "Some tracks are in the following pattern(s)!";
 constexpr const char* kMaximumTracksMessage = "Some tracks are not loaded!\nMaximum is 64!";
-constexpr const char* kTimeShiftMessage = "Time Shift of Signature Events has occured!";
 constexpr const char* kDamagedMidiFileMessage = "File is damaged! Loading is incomplete!";
 
 // The most chunks the import reads, the conductor chunk of a format-1 file included.

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
-#include "files/midi_import.h"
+#include "state/sequencer_state.h"
+#include "files/midi_file_message.h"
 #include "files/midi_import_writer.h"
 #include "song/timebase.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "song/chain.h"
 
 // A chunk's records are written into the pool's free blocks from the pool head on and

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "files/file_result.h"
 
 // Pattern files (".PAT") hold one pattern's name and its tracks with data; track files

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "files/file_result.h"
 
 // The file unit of one track (its settings, name and raw records) shared by the song,

@@ -1,6 +1,6 @@
 #pragma once
-#include "editors/layout_units.h"
-#include "editors/screen_field.h"
+#include "drawing/layout_units.h"
+#include "drawing/screen_field.h"
 
 // Field numbers of the mixer's tree: one column per channel in each row.
 enum MixerFieldNumber : int {

@@ -3,7 +3,7 @@
 // for the engine to send; the four snapshots the song file keeps.
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "files/song_values.h"
 
 enum class MixerRow { program, reverb, chorus, volume, pan, bank };

@@ -8,7 +8,7 @@
 #include "dialogs/value_box.h"
 #include "dialogs/value_fields.h"
 #include "dialogs/value_parsers.h"
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 #include "editors/home/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"

@@ -2,11 +2,11 @@
 
 #include "resources/pitch_tempo_templates.h"
 #include "resources/setup_dialog_templates.h"
+#include "resources/template_search.h"
 #include "resources/track_change_templates.h"
 #include "resources/track_function_templates.h"
 #include "resources/value_dialog_templates.h"
 
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -44,13 +44,6 @@ constexpr DialogTemplate kTemplates[] = {
 };
 
 }  // namespace
-
-const DialogTemplate* findTemplateIn(std::span<const DialogTemplate> templates, const char* name) {
-    for (const DialogTemplate& dialogTemplate : templates) {
-        if (std::strcmp(dialogTemplate.name, name) == 0) return &dialogTemplate;
-    }
-    return nullptr;
-}
 
 const DialogTemplate* findDialogTemplate(const char* name) {
     if (const DialogTemplate* own = findTemplateIn(kTemplates, name)) return own;

@@ -1,6 +1,4 @@
 #pragma once
-#include <span>
-
 #include "platform/ui/dialog.h"
 
 // Control ids of the program's own boxes.
@@ -10,5 +8,3 @@ constexpr int kEditTextField = 100;
 
 // The dialog templates of the program by name ("ABOUTBOX"); null when there is none.
 const DialogTemplate* findDialogTemplate(const char* name);
-// The template of that name in one table; null when there is none.
-const DialogTemplate* findTemplateIn(std::span<const DialogTemplate> templates, const char* name);

@@ -1,6 +1,6 @@
 #include "resources/pitch_tempo_templates.h"
 
-#include "resources/dialog_templates.h"
+#include "resources/template_search.h"
 
 #include <iterator>
 

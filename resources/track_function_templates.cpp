@@ -1,6 +1,6 @@
 #include "resources/track_function_templates.h"
 
-#include "resources/dialog_templates.h"
+#include "resources/template_search.h"
 
 #include <array>
 #include <cstddef>

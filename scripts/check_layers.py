@@ -1,24 +1,25 @@
 #!/usr/bin/env python3
-"""Fails when a folder includes a folder on a higher level, when two folders include each
-other, when cli/ includes window code, or when source files of the shell (app/) include each
-other in a circle. Prints every offending include."""
+"""Fails when a folder includes a folder on a higher level, when folders include each other in
+a circle of any length, when files of one folder include each other in a circle, when a folder
+sits inside a folder of a higher level, or when cli/ includes window code. Prints every
+offending include, and each circle's members."""
 import os
 import re
 import sys
 
-# Longest prefix wins: editors/track_list/ is a panel (6), editors/ itself the drawing base (5).
+# Longest prefix wins: editors/track_list/ is a panel, functions/remix/ a function.
 LEVELS = {
     "platform/ui": 0, "platform/midi": 0, "platform/session": 0, "resources": 0,
-    "driver/state": 1,
+    "state": 1,
     "song": 2, "files": 2,
     "driver": 3,
     "transport": 4, "program": 4,
-    "dialogs": 5, "editors": 5,
-    "editors/*": 6, "mixer": 6, "functions": 6, "functions/*": 6, "transport/setup": 6,
+    "dialogs": 5, "drawing": 5,
+    "editors": 6, "editors/*": 6, "mixer": 6, "functions": 6, "functions/*": 6, "setup": 6,
     "app": 7,
     "cli": 6,
 }
-WINDOW_FOLDERS = ("platform/ui", "dialogs", "editors", "mixer", "app", "transport/setup")
+WINDOW_FOLDERS = ("platform/ui", "dialogs", "drawing", "editors", "mixer", "app", "setup")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -47,9 +48,13 @@ def sources(root):
 
 def main(root):
     problems = []
+    # Folder to folder and, inside one folder, file to file (a header with its source is one
+    # file here); each edge keeps the first include that makes it.
     folder_edges = {}
-    module_edges = {}
-    for path in sorted(sources(root)):
+    file_edges = {}
+    paths = sorted(sources(root))
+    problems += nested_higher(paths)
+    for path in paths:
         here = folder_of(path)
         if here is None:
             continue
@@ -68,27 +73,52 @@ def main(root):
                                     f"{there[1]} on level {LEVELS[there[0]]})")
                 if here[1] == "cli" and there[1].startswith(WINDOW_FOLDERS):
                     problems.append(f"{where}  (tavelo-cli includes window code)")
-                if there[1] != here[1]:
-                    folder_edges.setdefault((here[1], there[1]), where)
-                elif here[1] == "app":
+                source_folder, target_folder = os.path.dirname(path), os.path.dirname(target)
+                if source_folder != target_folder:
+                    folder_edges.setdefault(source_folder, {}).setdefault(target_folder, where)
+                else:
                     source = os.path.splitext(path)[0]
                     module = os.path.splitext(target)[0]
                     if module != source:
-                        module_edges.setdefault(source, {}).setdefault(module, where)
-    for (a, b), where in sorted(folder_edges.items()):
-        if a < b and (b, a) in folder_edges:
-            problems.append(f"{where}\n{folder_edges[(b, a)]}  ({a} and {b} include each other)")
-    problems += module_cycles(module_edges)
+                        file_edges.setdefault(source, {}).setdefault(module, where)
+    problems += [f"{lines}  (folders in a circle: {', '.join(group)})"
+                 for group, lines in circles(folder_edges)]
+    problems += [f"{lines}  (files in a circle: {', '.join(group)})"
+                 for group, lines in circles(file_edges)]
     for p in problems:
         print(p)
     if problems:
-        print(f"check_layers: {len(problems)} include(s) break the layering", file=sys.stderr)
+        print(f"check_layers: {len(problems)} include(s) or circle(s) break the layering",
+              file=sys.stderr)
         return 1
     return 0
 
 
-def module_cycles(edges):
-    """Circles of files (a header with its source) including each other, by Tarjan's method."""
+def level_of(folder):
+    found = folder_of(folder + "/")
+    return None if found is None else LEVELS[found[0]]
+
+
+def nested_higher(paths):
+    """Folders of sources that sit inside a folder of a higher level: the tree must read as the
+    levels."""
+    found = []
+    folders = sorted({os.path.dirname(p) for p in paths})
+    for folder in folders:
+        inner = level_of(folder)
+        parent = os.path.dirname(folder)
+        while parent and inner is not None:
+            outer = level_of(parent)
+            if outer is not None and outer > inner:
+                found.append(f"{folder}/ on level {inner} sits inside {parent}/ on level {outer}")
+                break
+            parent = os.path.dirname(parent)
+    return found
+
+
+def circles(edges):
+    """Each group of nodes that reach one another (a circle of any length), by Tarjan's method,
+    with the includes that tie the group."""
     index, low, stack, on_stack, found = {}, {}, [], set(), []
 
     def visit(v):
@@ -110,8 +140,9 @@ def module_cycles(edges):
                 if w == v:
                     break
             if len(group) > 1:
-                lines = [edges[a][b] for a in sorted(group) for b in edges.get(a, {}) if b in group]
-                found.append("\n".join(lines) + f"  (files in a circle: {', '.join(sorted(group))})")
+                group.sort()
+                lines = [edges[a][b] for a in group for b in sorted(edges.get(a, {})) if b in group]
+                found.append((group, "\n".join(lines)))
 
     sys.setrecursionlimit(10000)
     for v in sorted(edges):

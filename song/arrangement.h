@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Song positions and arrangement entries. An entry starts where the one before it ends
 // (entry -1 ends at bar 1); its pattern's bar 1 sounds at that start and its upbeat in the

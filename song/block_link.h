@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // A link slot's bytes 0-3 hold a 32-bit block reference: the block's index in
 // state.poolMemory + 1, 0 = null. Nothing else knows this encoding.

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Track chains: walking, classifying, searching, editing in place, rebuilding and
 // releasing. Positions are record addresses inside state.poolMemory. The caller halts the

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The rules every event chain keeps, for tests, fuzzers and checks after an operation.
 enum ChainRule : unsigned {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // A place in a chain kept between two actions of the user (an editor's current event, a
 // panel's last found event). Every change that moves records or hands a chain's blocks back

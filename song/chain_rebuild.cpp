@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "driver/state/pool_poison.h"
+#include "state/pool_poison.h"
 #include "song/block_link.h"
 #include "song/chain.h"
 #include "song/chain_place.h"

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "driver/state/engine_request.h"
-#include "driver/state/pool_poison.h"
+#include "state/engine_request.h"
+#include "state/pool_poison.h"
 #include "song/arrangement.h"
 #include "song/block_link.h"
 #include "song/chain.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Replaces the chain of `header` by one holding `event`, in one block from the pool's tail;
 // false (chain unchanged) when the pool cannot spare the block.

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "song/chain.h"
 #include "song/timebase.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 constexpr const char* kCantWhileRecordingMessage = "Can't do this while recording!";
 

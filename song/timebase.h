@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 constexpr int kTicksPerQuarter = 192;
 constexpr int kTicksPerWhole = 768;

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <utility>
 
-#include "driver/state/engine_lock.h"
-#include "driver/state/engine_request.h"
+#include "state/engine_lock.h"
+#include "state/engine_request.h"
 #include "song/arrangement.h"
 #include "song/block_link.h"
 #include "song/chain.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The one-track undo copy: a spare track slot with a chain of its own, taken before a
 // track is changed and exchanged with it by "Undo", so a second "Undo" brings the change

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Fills the chase table with the last program, bank, volume, reverb, chorus, pan,
 // expression and pitch bend of every port and channel before song tick t, and asks the

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/engine_lock.h"
-#include "driver/state/engine_request.h"
-#include "driver/state/sequencer_state.h"
+#include "state/engine_lock.h"
+#include "state/engine_request.h"
+#include "state/sequencer_state.h"
 #include "platform/ui/message_box.h"
 
 struct Window;

@@ -6,7 +6,7 @@
 
 #include "song/arrangement.h"
 #include "song/chain.h"
-#include "driver/state/song_structure_types.h"
+#include "state/song_structure_types.h"
 #include "song/timebase.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
-#include "driver/state/song_structure_types.h"
+#include "state/sequencer_state.h"
+#include "state/song_structure_types.h"
 
 // Moving notes towards a grid of q notes per whole note (4, 6, 8, 12, 16, 24, 32 or 48),
 // remembering each shift in the notes' spare bits so that another value, or none, starts

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 constexpr const char* kTakeNotPlacedMessage =
     "Not enough memory to place the recording\nin the entries it was played in!\nThe rest stays after the end of the entry.";

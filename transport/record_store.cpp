@@ -1,13 +1,12 @@
 #include "transport/record_store.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "driver/state/engine_lock.h"
-#include "driver/state/engine_request.h"
+#include "state/engine_lock.h"
+#include "state/engine_request.h"
 #include "song/block_link.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
@@ -17,6 +16,7 @@
 #include "transport/engine_control.h"
 #include "transport/quantize.h"
 #include "transport/record_entries.h"
+#include "transport/record_takes.h"
 
 namespace {
 
@@ -24,66 +24,6 @@ constexpr int kScratchTrack = 23;
 constexpr uint32_t kSnapWindow = 24;  // ticks before the start that still count as on it
 constexpr uint32_t kTakeMergeReserve = 10;
 constexpr uint32_t kNoteOffReserve = 3;
-
-TrackSlot& slotOf(SequencerState& state, int pattern, int track) {
-    return trackSlot(state, pattern, track % kTracksPerPattern);
-}
-
-bool mixerPortDiffers(Transport& transport) {
-    SequencerState& state = *transport.state;
-    if (!transport.mixerOpen) return false;
-    if (slotOf(state, state.currentPattern, state.currentTrack).port == transport.mixerPort) return false;
-    showMessage(transport, kMixerPortMessage, MessageIcon::error);
-    return true;
-}
-
-// Keeps the track for "Undo" before a recording changes it.
-void keepUndo(Transport& transport, int pattern, int track) {
-    if (!transport.undo) return;
-    if (!saveUndo(*transport.state, *transport.undo, pattern, track % kTracksPerPattern))
-        showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
-}
-
-void clearTakePattern(SequencerState& state) {
-    for (int i = 0; i < kTracksPerPattern; ++i)
-        if (state.patternTable[kTakePattern].track[i].hasData) clearTrack(state, kTakePattern, i);
-}
-
-void prepareTakePattern(SequencerState& state) {
-    // Takes kept from a recording that found no memory to merge go now.
-    clearTakePattern(state);
-    const TrackSlot& source = slotOf(state, state.recordPattern, state.currentTrack);
-    for (TrackSlot& take : state.patternTable[kTakePattern].track) {
-        take.velocity = source.velocity;
-        take.channel = source.channel;
-        take.quantize = source.quantize;
-        take.transpose = source.transpose;
-        take.compress = source.compress;
-        take.port = source.port;
-        take.hasData = 0;
-        take.mute = 0;
-    }
-}
-
-void startTakes(SequencerState& state) {
-    EngineHalt engine(state);
-    state.takeIndex = 0;
-    state.takesRecorded.store(uint16_t(0));
-    prepareTakePattern(state);
-    state.takesMode = 1;
-}
-
-void startWriting(SequencerState& state) {
-    EngineHalt engine(state);
-    if (!state.takesMode) clearTakePattern(state);
-    state.recordWrite = state.poolFirstSlot;
-    state.writeBlock = state.poolHead;
-    state.recordClick = 1;
-    state.sysexBytesReceived.store(uint32_t(0));
-    state.sysexMessagesRecorded = 0;
-    state.sysexOpen = 0;
-    state.recording.store(int16_t(1));
-}
 
 // Removes the channel events of the track in start..end-1 other than note-offs; a note whose
 // on goes takes its off along, while the offs of notes begun before the range stay.
@@ -261,22 +201,6 @@ void settleTrackBefore(Transport& transport, bool stored) {
     }
 }
 
-// The track a recording replaces goes silent and empty, its chain held until a take stores
-// something.
-void holdTrack(Transport& transport, int pattern, int track) {
-    SequencerState& state = *transport.state;
-    TrackSlot& slot = slotOf(state, pattern, track);
-    transport.trackBefore = {true, slot.hasData && slot.firstEvent, pattern, track % kTracksPerPattern, slot};
-    if (!transport.trackBefore.chainHeld) return;
-    EngineHalt engine(state);
-    slot.hasData = 0;
-    slot.mute = 0;
-    slot.firstEvent = slot.playEvent = nullptr;
-    slot.blockCount = 0;
-    std::memset(slot.name, ' ', kNameLength);
-    requestTrackRelease(state, pattern, track % kTracksPerPattern);
-}
-
 // With keepTakes the take pattern keeps what could not be merged until the next recording.
 void finishRecording(SequencerState& state, bool keepTakes = false) {
     EngineHalt engine(state);
@@ -286,14 +210,6 @@ void finishRecording(SequencerState& state, bool keepTakes = false) {
     state.punchedIn = 0;
     state.recordStartValid = 0;
     state.recordedSomething.store(uint8_t(0));
-}
-
-// The settings internal recording cleared; the caller holds the engine halted.
-void restoreInternalSaved(Transport& transport) {
-    SequencerState& state = *transport.state;
-    state.thruOn.store(transport.internalSaved.thruOn);
-    transport.resetOnStop = transport.internalSaved.resetOnStop;
-    state.clickOn = transport.internalSaved.clickOn;
 }
 
 }  // namespace
@@ -348,91 +264,6 @@ void recordToggle(Transport& transport, bool shiftHeld) {
         state.recordArmed.store(uint8_t(1));
     else
         state.recordEnabled.store(uint8_t(1));
-}
-
-void recordFromStart(Transport& transport, RecordMode mode) {
-    SequencerState& state = *transport.state;
-    stopTransport(transport, 0);
-    if (mixerPortDiffers(transport)) return;
-    state.punchEnabled.store(uint8_t(0));
-    if (state.internalRecordSource) {
-        const bool declined = transport.ask && transport.ask(kInternalRecordingQuestion, false) == Answer::no;
-        // The engine reads these as input arrives, also while stopped.
-        EngineHalt engine(state);
-        if (declined) {
-            restoreInternalSaved(transport);
-            state.internalRecordSource = 0;
-        } else {
-            state.thruOn.store(0);
-            transport.resetOnStop = false;
-            state.clickOn = 0;
-        }
-    }
-    const int entry = state.songEntry.load();
-    if (state.songMode)
-        state.recordPattern = state.editParallel ? kParallelPattern : arrangementEntry(state, entry).patternNumber;
-    else
-        state.recordPattern = state.currentPattern;
-    uint32_t start = kBarOne;
-    if (state.cycleOn.load()) {
-        start = state.leftLocator.load();
-        startTakes(state);
-    }
-    state.recordOffset = 0;
-    const uint32_t entryBegin = state.songMode ? entryStart(state, entry) : kBarOne;
-    const uint32_t bar = uint32_t(barLength(signatureAt(state, entryBegin > 0 ? entryBegin - 1 : 0)));
-    const uint32_t upbeat = state.songMode ? arrangementEntry(state, entry).upbeat : 0;
-    const uint32_t pickup = (upbeat + bar - 1) / bar * bar;
-    if (state.songMode && !state.cycleOn.load()) start = entryBegin > pickup ? entryBegin - pickup : 0;
-    if (state.songMode && !state.editParallel) {
-        state.recordOffset = int32_t(entryBegin) - int32_t(kBarOne);
-        const bool outside = state.leftLocator.load() < uint32_t(state.recordOffset) ||
-                             arrangementEntry(state, entry).end < state.rightLocator.load();
-        if (state.cycleOn.load() && outside && transport.ask &&
-            transport.ask(kLocatorsOutsideQuestion, false) != Answer::yes) {
-            state.takesMode = 0;
-            return;
-        }
-    }
-    const uint32_t countIn = std::min<uint32_t>(transport.twoBarCountIn ? 2 * bar : bar, kBarOne);
-    if (!(state.songMode && upbeat % bar != 0 && !state.cycleOn.load())) start = start > countIn ? start - countIn : 0;
-    transport.trackBefore.kept = false;
-    if (mode == RecordMode::replace && slotOf(state, state.recordPattern, state.currentTrack).hasData) {
-        keepUndo(transport, state.recordPattern, state.currentTrack);
-        holdTrack(transport, state.recordPattern, state.currentTrack);
-    }
-    startWriting(state);
-    locate(transport, start);
-    if (state.clockOut) {
-        if (state.position.load() == kBarOne) {
-            sendSystemMessage(transport, 0xFA, 0, 0);
-            waitMs(transport, 100);
-            state.countInTicks.store(uint32_t(0));
-        } else {
-            sendSongPosition(transport, state.position.load());
-            waitMs(transport, 100);
-            sendSystemMessage(transport, 0xFB, 0, 0);
-        }
-    }
-    state.recordClick = 1;
-    state.recording.store(int16_t(1));
-    if (state.externalSync.load()) {
-        state.syncLocated.store(int16_t(1));
-        return;
-    }
-    state.recordEnabled.store(uint8_t(1));
-    startEngine(transport);
-}
-
-void recordFromStartAsking(Transport& transport) {
-    SequencerState& state = *transport.state;
-    RecordMode mode = RecordMode::replace;
-    if (transport.mixerOpen && slotOf(state, state.currentPattern, state.currentTrack).hasData && transport.ask) {
-        const Answer answer = transport.ask(kOverdubQuestion, true);
-        if (answer == Answer::cancel) return;
-        if (answer == Answer::yes) mode = RecordMode::overdub;
-    }
-    recordFromStart(transport, mode);
 }
 
 void endRecording(Transport& transport) {

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "transport/transport_control.h"
+#include "transport/record_takes.h"
+#include "transport/transport.h"
 
-constexpr const char* kMixerPortMessage = "Mixer and current track\nmust have the same\nport setting!";
 constexpr const char* kInternalRecordingQuestion =
     "This is an INTERNAL RECORDING!\nAll sounding tracks will be\nrecorded to current track!\nIs this what you "
     "want?\nNO will turn it off!";
@@ -15,16 +15,9 @@ constexpr const char* kNoMemoryLeftMessage =
 constexpr const char* kRecordedName = " recorded ";
 constexpr const char* kMixerDataName = "mixer data";
 
-enum class RecordMode { replace = 1, overdub = 2 };
-
 // Space and the Record button: starts a recording at the position (armed while stopped),
 // or ends the one running. shiftHeld makes it a manual punch-in.
 void recordToggle(Transport& transport, bool shiftHeld);
-// Record from the start with a count-in.
-void recordFromStart(Transport& transport, RecordMode mode);
-// The record-from-start key and button: replace, but while the mixer is open and the track
-// holds data, ask whether to overdub instead.
-void recordFromStartAsking(Transport& transport);
 // Clears the recording switches and stores what was recorded.
 void endRecording(Transport& transport);
 // Turns what the engine recorded behind the pool's first free slot into the chain of the

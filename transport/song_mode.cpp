@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"

@@ -1,8 +1,6 @@
 #include "transport/transport_control.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "song/arrangement.h"
 #include "song/song_structure.h"
@@ -46,52 +44,6 @@ uint32_t storedTick(int32_t value) { return uint32_t(std::clamp<int32_t>(value, 
 uint32_t headingPosition(Transport& transport) {
     if (engineRunning(*transport.state) && transport.locatePending) return transport.pendingPosition;
     return transport.state->position.load();
-}
-
-void waitMs(Transport& transport, uint32_t ms) {
-    if (ms == 0) return;
-    if (transport.wait)
-        transport.wait(ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-void showMessage(Transport& transport, const char* text, MessageIcon icon) {
-    if (transport.show) transport.show(text, icon);
-}
-
-void releaseAll(Transport& transport) {
-    releaseAllNotes(*transport.state, transport.wait);
-    transport.silent = true;
-}
-
-void startEngine(Transport& transport) {
-    transport.silent = false;
-    startEngine(*transport.state);
-}
-void allNotesOff(Transport& transport) { allNotesOff(*transport.state, transport.wait); }
-void resetControllers(Transport& transport) { resetControllers(*transport.state, transport.wait); }
-
-void releaseTrack(Transport& transport, uint8_t player, int track) {
-    releasePlayerTrack(*transport.state, player, track, transport.wait);
-}
-
-void sendSystemMessage(Transport& transport, uint8_t status, uint8_t data1, uint8_t data2) {
-    postPreview(*transport.state, status, data1, data2, 0, transport.wait);
-}
-
-void sendSongPosition(Transport& transport, uint32_t t) {
-    SequencerState& state = *transport.state;
-    const int beats = state.tempoTrackOn ? tempoAt(state, t) : transport.fixedTempoHundredths / 100;
-    uint32_t sixteenths = 0;
-    if (t > kBarOne) {
-        const uint32_t a = t - kBarOne;
-        sixteenths = uint32_t(beats / 50) + a / 48 + 4;
-        state.countInTicks.store(uint32_t(beats / 50) * 48 - a % 48 + 192);
-    } else {
-        state.countInTicks.store(kBarOne - t);
-    }
-    sendSystemMessage(transport, 0xF2, uint8_t(sixteenths % 128), uint8_t((sixteenths / 128) % 128));
 }
 
 void locate(Transport& transport, uint32_t t) {

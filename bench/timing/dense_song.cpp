@@ -1,6 +1,6 @@
 #include "bench/timing/dense_song.h"
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "song/chain.h"
 #include "tests/support/chain_fixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "song/timebase.h"
 
 // The timing harness's song: 24 tracks of 16th notes (a note-on on each 16th, its note-off

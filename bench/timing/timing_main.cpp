@@ -19,7 +19,7 @@
 #include "cli/song_playback.h"
 #include "driver/device_names.h"
 #include "driver/engine.h"
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "driver/output.h"
 #include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/jack/peer/dummy_jack_server.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dialogs/value_fields.h"
-#include "editors/drawing_helpers.h"
+#include "drawing/drawing_helpers.h"
 #include "editors/track_list/track_list_columns.h"
 #include "platform/ui/canvas.h"
 #include "song/arrangement.h"

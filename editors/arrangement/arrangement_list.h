@@ -1,5 +1,5 @@
 #pragma once
-#include "editors/main_panels.h"
+#include "drawing/main_panels.h"
 #include "platform/ui/geometry.h"
 
 struct Canvas;

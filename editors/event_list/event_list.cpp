@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "editors/drawing_helpers.h"
-#include "editors/main_panels.h"
+#include "drawing/drawing_helpers.h"
+#include "drawing/main_panels.h"
 #include "platform/ui/canvas.h"
 #include "program/program_values.h"
 #include "song/chain.h"

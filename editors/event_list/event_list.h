@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "editors/event_list/event_row.h"
-#include "editors/screen_field.h"
+#include "drawing/screen_field.h"
 #include "resources/command_ids.h"
 #include "song/chain_place.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/state/engine_request.h"
+#include "state/engine_request.h"
 #include "dialogs/sysex_entry.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_fields.h"
@@ -12,6 +12,7 @@
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_buttons.h"
 #include "editors/event_list/event_list_edits.h"
+#include "editors/event_list/event_list_refresh.h"
 #include "editors/event_list/event_list_window.h"
 #include "editors/home/home_view.h"
 #include "platform/ui/canvas.h"
@@ -25,14 +26,6 @@
 #include "transport/engine_control.h"
 
 namespace {
-
-void redrawRows(Window* window) {
-    // The grid shows a change by drawing itself afresh.
-    if (eventListEditor().grid) return invalidate(window);
-    Canvas* canvas = windowCanvas(window);
-    for (int row = 0; row < kEventRows; ++row) drawEventRow(canvas, homeView().panels, eventListEditor(), row);
-    releaseCanvas(canvas);
-}
 
 // The sub-field of a position or length under the pointer.
 PositionPart partAt(int column, Point point) {
@@ -121,26 +114,6 @@ void editMultiRecordEvent(Window* window) {
 }
 
 }  // namespace
-
-void previewEvent(const EventRecord& event) {
-    EventListEditor& editor = eventListEditor();
-    SequencerState& state = *programValues().state;
-    const uint8_t status = event.status();
-    if (editor.kind != EditorKind::track || status < 0x80 || status >= 0xF0 || isNoteOff(&event)) return;
-    const TrackSlot& slot = trackSlot(state, editor.pattern, editor.track);
-    const uint8_t channel = slot.channel < 16 ? slot.channel : status & 0x0F;
-    uint8_t data1 = event.data1(), data2 = event.data2();
-    if ((status & 0xF0) == 0x90) {
-        int pitch = data1 + slot.transpose;
-        if (state.songMode && !state.noSongTranspose[slot.port & 1][channel]) {
-            pitch += arrangementEntry(state, int(state.songEntry.load())).transpose;
-        }
-        data1 = uint8_t(std::clamp(pitch, 0, 127));
-        const int velocity = 64 + ((data2 - 64) >> std::min<int>(slot.compress, 7)) + slot.velocity;
-        data2 = uint8_t(std::clamp(velocity, 1, 127));
-    }
-    postPreview(state, uint8_t((status & 0xF0) | channel), data1, data2, slot.port);
-}
 
 bool moveEditorCursor(Window* window, int direction) {
     EventListEditor& editor = eventListEditor();
@@ -313,20 +286,6 @@ bool eventListUndo(Window* window) {
     editor.lastFound = nullptr;
     makeCurrentEvent(window, firstListed(state, editor, findFirstAtOrAfter(state, first, tick)));
     return true;
-}
-
-void refreshEventList(Window* window) {
-    placeEventList(*programValues().state, eventListEditor());
-    redrawRows(window);
-}
-
-void makeCurrentEvent(Window* window, EventRecord* event) {
-    EventListEditor& editor = eventListEditor();
-    setCurrentEvent(*programValues().state, editor, event);
-    editor.keepCurrent = event != nullptr;
-    refreshEventList(window);
-    // The repaint after a box over the list keeps the cursor on the event too.
-    editor.keepCurrent = event != nullptr;
 }
 
 void followSongPosition(Window* window) {

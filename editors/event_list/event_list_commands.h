@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "editors/event_list/event_list_refresh.h"
 #include "platform/ui/geometry.h"
 
 struct Canvas;
@@ -23,11 +24,3 @@ bool moveEditorCursor(Window* window, int direction);
 // Whether a click at the point may be the first of a double click opening a typed entry.
 bool eventListTypedEntry(Point point);
 void paintOpenEventList(Canvas* canvas);
-// After a change: the list placed again (keeping the cursor on its event when asked) and
-// its rows redrawn.
-void refreshEventList(Window* window);
-// Makes the event the current one and keeps the cursor on it through the next repaint too.
-void makeCurrentEvent(Window* window, EventRecord* event);
-
-// Plays one event through the engine with the edited track's settings.
-void previewEvent(const EventRecord& event);

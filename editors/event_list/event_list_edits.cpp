@@ -5,7 +5,7 @@
 #include "editors/event_list/event_list.h"
 #include "dialogs/click_rule.h"
 #include "dialogs/value_fields.h"
-#include "editors/event_list/event_list_commands.h"
+#include "editors/event_list/event_list_refresh.h"
 #include "editors/home/home_view.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "platform/ui/geometry.h"
 #include "song/timebase.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "editors/main_panels.h"
-#include "editors/screen_fonts.h"
+#include "drawing/main_panels.h"
+#include "drawing/screen_fonts.h"
 #include "platform/ui/canvas.h"
 #include "program/program_values.h"
 #include "song/chain.h"

@@ -1,7 +1,7 @@
 #pragma once
+#include "editors/grid/grid_screen.h"
 #include "platform/ui/geometry.h"
 
-struct Canvas;
 struct Window;
 
 // Opens the editor in its grid mode on the current track, the window at the song position.
@@ -15,12 +15,3 @@ bool gridTypedEntry(Point point);
 bool gridDoubleClick(Window* window, Point point);
 // The move cursor over the note area and the border beside it, unless the left button is down.
 void gridMouseMove(Window* window, Point point);
-void paintOpenGrid(Canvas* canvas);
-// The grid drawn at once, not at the next paint (a drag wants it before its next step).
-void redrawGrid(Window* window);
-// While the song plays and the editor follows: the play-position line, and the window moved
-// on when the song leaves it.
-void gridTimerTick(Window* window);
-// Notes drawn afresh over the play-position line would break its inversion: it is taken off
-// first and comes back at the next tick.
-void takeOffPlayLine(Canvas* canvas);

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "editors/layout_units.h"
+#include "drawing/layout_units.h"
 
 struct SequencerState;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/state/event_record.h"
+#include "state/event_record.h"
 #include "editors/grid/grid_group.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/window.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/state/event_record.h"
+#include "state/event_record.h"
 #include "song/timebase.h"
 
 uint32_t scrollTimeStep(int zoom, int grooveStep, int denominator) {

@@ -10,3 +10,13 @@ DialogEnvironment homeDialogEnvironment(Window* window) {
 }
 
 bool mainViewShown() { return programValues().view == View::home; }
+
+namespace {
+ShowTrack shownTrack = nullptr;
+}
+
+void setShowTrack(ShowTrack show) { shownTrack = show; }
+
+void showTrack(Window* window, int pattern, int track) {
+    if (shownTrack) shownTrack(window, pattern, track);
+}

@@ -8,3 +8,9 @@ struct Window;
 DialogEnvironment homeDialogEnvironment(Window* window);
 // Whether the main view (not an editor or the mixer) is shown.
 bool mainViewShown();
+
+// The pattern and track a function changed, shown in the track list. The shell names the track
+// list's function here, so that functions need not include the panel.
+using ShowTrack = void (*)(Window* window, int pattern, int track);
+void setShowTrack(ShowTrack show);
+void showTrack(Window* window, int pattern, int track);

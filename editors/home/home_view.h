@@ -1,7 +1,7 @@
 #pragma once
 #include "dialogs/click_rule.h"
-#include "editors/main_layout.h"
-#include "editors/main_panels.h"
+#include "drawing/main_layout.h"
+#include "drawing/main_panels.h"
 #include "platform/ui/geometry.h"
 
 struct PushButton;

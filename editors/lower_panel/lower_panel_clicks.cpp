@@ -10,7 +10,7 @@
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/transport_buttons.h"
-#include "editors/main_panels.h"
+#include "drawing/main_panels.h"
 #include "files/clear_song.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/message_box.h"

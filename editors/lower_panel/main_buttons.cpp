@@ -1,6 +1,6 @@
 #include "editors/lower_panel/main_buttons.h"
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "files/clear_song.h"

@@ -8,6 +8,7 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "transport/engine_control.h"
+#include "transport/record_start.h"
 #include "transport/record_store.h"
 #include "transport/transport_control.h"
 

@@ -3,8 +3,8 @@
 // and the undo button's command.
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
-#include "editors/main_panels.h"
+#include "state/sequencer_state.h"
+#include "drawing/main_panels.h"
 #include "editors/track_list/track_list_columns.h"
 
 struct Canvas;

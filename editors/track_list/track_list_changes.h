@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // What a changed value of a track list column does to the song and the engine, apart from
 // drawing and MIDI thru.

@@ -8,7 +8,7 @@
 #include "dialogs/name_box.h"
 #include "dialogs/value_box.h"
 #include "dialogs/value_parsers.h"
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "editors/home/home_view.h"
 #include "editors/track_list/track_list.h"
 #include "editors/track_list/track_list_changes.h"
@@ -320,7 +320,7 @@ void selectTrack(Window* window, int track) {
     applySolo(state);
 }
 
-void showTrack(Window* window, int pattern, int track) {
+void showTrackInList(Window* window, int pattern, int track) {
     // The open editor keeps its track and shows it again; the track list is not on screen.
     if (programValues().edited.open) {
         invalidate(window);

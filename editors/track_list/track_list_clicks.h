@@ -1,6 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
-#include "functions/track_copy/track_copy.h"
+#include "state/sequencer_state.h"
 #include "platform/ui/geometry.h"
 
 struct Window;
@@ -27,7 +26,7 @@ void chooseQuantize(Window* window, int id);
 // The current track, scrolled into view; thru, solo and the inverted row follow it.
 void selectTrack(Window* window, int track);
 // The pattern in the track list with the track current, as after a function changed them.
-void showTrack(Window* window, int pattern, int track);
+void showTrackInList(Window* window, int pattern, int track);
 void nextTrack(Window* window);
 void previousTrack(Window* window);
 // First visible track 0..8 with the scroll bar; the current track stays in view.

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/state/sequencer_state.h"
-#include "editors/layout_units.h"
+#include "state/sequencer_state.h"
+#include "drawing/layout_units.h"
 #include "platform/ui/geometry.h"
 
 // The columns of the track list, numbered as fields of the main window.

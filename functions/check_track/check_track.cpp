@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/state/engine_lock.h"
-#include "driver/state/engine_request.h"
+#include "state/engine_lock.h"
+#include "state/engine_request.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "transport/engine_control.h"

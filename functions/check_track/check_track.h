@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Check Track: every note-on gets a note-off (of length 0 where it had none, while the pool
 // has more than 3 free blocks), note-offs without a note-on go, and of events agreeing in

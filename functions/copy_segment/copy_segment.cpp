@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "files/pattern_track_files.h"
 #include "functions/delete_events/delete_events.h"
 #include "functions/track_function/tick_range.h"

@@ -4,7 +4,6 @@
 
 #include "editors/home/dialog_environment.h"
 #include "functions/copy_track/copy_dialog_fields.h"
-#include "editors/track_list/track_list_clicks.h"
 #include "files/pattern_track_files.h"
 #include "functions/copy_track/copy_track_function.h"
 #include "functions/track_copy/copy_values.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "functions/delete_events/event_condition.h"
 
 // Delete, keep and transform the events of one track that meet a condition, in the tick

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "editors/home/dialog_environment.h"
-#include "editors/track_list/track_list_clicks.h"
 #include "files/pattern_track_files.h"
 #include "functions/check_track/check_track_command.h"
 #include "functions/delete_events/delete_events.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "functions/delete_events/delete_events.h"
 #include "song/chain.h"
 #include "song/song_structure.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "song/chain.h"
 
 // The condition the delete, keep and transform functions share, and with them Extract,

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "functions/measures/measures.h"
 #include "song/chain.h"
 #include "song/timebase.h"

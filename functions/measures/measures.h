@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "functions/track_function/tick_range.h"
 
 // Insert and Delete Measures: a stretch of silence opened between from and to, or that

@@ -4,7 +4,6 @@
 
 #include "dialogs/function_dialog.h"
 #include "editors/home/dialog_environment.h"
-#include "editors/track_list/track_list_clicks.h"
 #include "files/pattern_track_files.h"
 #include "functions/measures/measures.h"
 #include "functions/measures/measures_function.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "driver/state/engine_lock.h"
-#include "driver/state/engine_request.h"
+#include "state/engine_lock.h"
+#include "state/engine_request.h"
 #include "functions/delete_events/delete_events.h"
 #include "functions/measures/measures.h"
 #include "song/chain.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Inversion: every note of a track reflected around a mirror note.
 

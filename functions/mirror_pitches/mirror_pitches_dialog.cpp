@@ -4,7 +4,6 @@
 
 #include "dialogs/function_dialog.h"
 #include "editors/home/dialog_environment.h"
-#include "editors/track_list/track_list_clicks.h"
 #include "functions/mirror_pitches/mirror_pitches.h"
 #include "functions/mirror_pitches/mirror_pitches_function.h"
 #include "functions/track_function/dialog_steps.h"

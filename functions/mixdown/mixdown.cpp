@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "functions/track_copy/track_copy.h"
 #include "song/chain.h"
 #include "song/song_structure.h"

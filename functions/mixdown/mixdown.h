@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Mixdown: every track of a pattern that holds data merged, with freeze, into the lowest
 // of them, from the highest down.

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "transport/quantize.h"
 
 constexpr int kNoQuantize = 3;  // the quantize row's "NO": notes go back to where they were played

@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Ends every note one tick before the next note-on of a later tick (of any note and
 // channel) when it would sound into it; the notes of a chord all end before the next chord.

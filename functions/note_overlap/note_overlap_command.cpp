@@ -1,6 +1,6 @@
 #include "functions/note_overlap/note_overlap_command.h"
 
-#include "editors/track_list/track_list_clicks.h"
+#include "editors/home/dialog_environment.h"
 #include "functions/note_overlap/note_overlap.h"
 #include "functions/note_overlap/note_overlap_function.h"
 #include "functions/track_function/dialog_steps.h"

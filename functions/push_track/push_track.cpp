@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/state/engine_lock.h"
-#include "driver/state/engine_request.h"
+#include "state/engine_lock.h"
+#include "state/engine_request.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "transport/engine_control.h"

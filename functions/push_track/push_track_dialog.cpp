@@ -2,7 +2,6 @@
 
 #include "dialogs/function_dialog.h"
 #include "editors/home/dialog_environment.h"
-#include "editors/track_list/track_list_clicks.h"
 #include "functions/push_track/push_track.h"
 #include "functions/push_track/push_track_function.h"
 #include "functions/track_function/dialog_steps.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "functions/delete_events/delete_events.h"
 #include "functions/track_copy/track_copy.h"
 #include "song/chain.h"

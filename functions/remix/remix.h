@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Remix: the events of one track spread over the tracks of its pattern that were empty at
 // the start, one note number or one MIDI channel per track.

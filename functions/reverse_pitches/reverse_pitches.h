@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Retrograde: the k-th note from the start and the k-th from the end of a track exchange
 // channel, pitch and velocity; every note keeps its start and length. The notes' selection

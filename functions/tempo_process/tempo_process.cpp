@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "song/chain.h"
 #include "transport/engine_control.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Changing the tempo events of the tempo track: all scaled by a percentage, or those in a
 // range of positions replaced by a straight ramp. Tempos stay within 25..250; no event is

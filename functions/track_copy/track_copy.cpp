@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "files/pattern_track_files.h"
 #include "functions/delete_events/delete_events.h"
 #include "song/chain.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Copying and merging tracks. Every copy builds a new chain in the pool's free blocks and
 // attaches it, with the engine halted, only when it is complete; a copy refused for memory

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The values of `tavelo-cli apply`'s NAME=VALUE arguments.
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "functions/track_function/apply_arguments.h"
 #include "functions/track_function/tick_range.h"
 #include "song/song_structure.h"

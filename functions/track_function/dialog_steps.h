@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "platform/ui/message_box.h"
 #include "functions/track_function/tick_range.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "driver/state/event_record.h"
+#include "state/event_record.h"
 
 constexpr const char* kLocatorsReversedMessage = "Left locator can't be\nbigger than Right locator!";
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "driver/engine.h"
-#include "driver/state/engine_lock.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/exports.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "song/chain.h"
 #include "song/song_structure.h"

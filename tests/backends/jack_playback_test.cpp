@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/state/engine_lock.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/exports.h"
 #include "driver/output.h"
 #include "platform/midi/timer.h"
 #include "song/chain.h"

@@ -1,4 +1,4 @@
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 
 #include <gtest/gtest.h>
 

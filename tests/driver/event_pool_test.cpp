@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "driver/state/pool_poison.h"
+#include "state/pool_poison.h"
 #include "song/block_link.h"
 #include "tests/support/pool_checker.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/device_names.h"
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "driver/library_buffers.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/loopback/loopback.h"

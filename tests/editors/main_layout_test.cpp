@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editors/drawing_helpers.h"
-#include "editors/main_layout.h"
+#include "drawing/drawing_helpers.h"
+#include "drawing/main_layout.h"
 #include "platform/ui/dialog.h"
 
 namespace {

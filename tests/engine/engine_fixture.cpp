@@ -2,7 +2,7 @@
 
 #include "tests/support/loopback_library.h"
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "driver/library_buffers.h"
 #include "driver/output.h"
 #include "song/song_structure.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "platform/midi/loopback/loopback.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/sent_messages.h"

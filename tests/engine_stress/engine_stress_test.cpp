@@ -10,8 +10,8 @@
 
 #include "driver/device_names.h"
 #include "driver/midi_input_acknowledge.h"
-#include "driver/state/engine_lock.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/exports.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"

@@ -1,6 +1,6 @@
 #include "tests/functions/function_fixture.h"
 
-#include "driver/state/song_structure_types.h"
+#include "state/song_structure_types.h"
 
 Events records(const Evs& events) {
     Events out;

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/state/engine_lock.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/exports.h"
 #include "functions/check_track/check_track.h"
 #include "functions/delete_events/delete_events.h"
 #include "functions/mirror_pitches/mirror_pitches.h"

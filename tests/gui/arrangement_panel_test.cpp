@@ -14,7 +14,7 @@
 #include "app/shell_state.h"
 #include "editors/arrangement/arrangement_list.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "files/clear_song.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/ui/dialog.h"

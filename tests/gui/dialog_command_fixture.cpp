@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 
 void DialogCommandFixture::SetUp() {
     ProgramWindowFixture::SetUp();

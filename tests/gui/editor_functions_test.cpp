@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "editors/event_list/event_list.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "functions/track_copy/copy_values.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"

@@ -13,7 +13,7 @@
 #include "editors/grid/grid_notes.h"
 #include "editors/grid/grid_outlines.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"

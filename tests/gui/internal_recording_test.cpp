@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "driver/state/engine_lock.h"
-#include "editors/main_layout.h"
+#include "state/engine_lock.h"
+#include "drawing/main_layout.h"
 #include "platform/ui/menu.h"
 #include "program/program_values.h"
 #include "resources/command_ids.h"

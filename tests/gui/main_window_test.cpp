@@ -20,7 +20,7 @@
 #include "app/shell_state.h"
 #include "app/shutdown.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "files/settings_file.h"
 #include "platform/ui/controls.h"

@@ -15,8 +15,8 @@
 #include "dialogs/function_dialog.h"
 #include "driver/device_names.h"
 #include "driver/engine.h"
-#include "driver/state/engine_lock.h"
-#include "editors/main_layout.h"
+#include "state/engine_lock.h"
+#include "drawing/main_layout.h"
 #include "files/device_names_file.h"
 #include "files/settings_file.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
@@ -29,7 +29,7 @@
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/setup_dialog_driving.h"
 #include "tests/support/chain_fixture.h"
-#include "transport/setup/midi_setup_dialog.h"
+#include "setup/midi_setup_dialog.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "driver/device_names.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "files/device_names_file.h"
 #include "files/settings_file.h"
 #include "mixer/mixer_values.h"

@@ -12,9 +12,9 @@
 
 #include "app/shell_state.h"
 #include "dialogs/click_rule.h"
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "files/device_names_file.h"
 #include "files/song_file.h"

@@ -4,10 +4,10 @@
 
 #include <QTest>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
-#include "editors/main_panels.h"
+#include "drawing/main_layout.h"
+#include "drawing/main_panels.h"
 #include "platform/ui/controls.h"
 #include "program/program_values.h"
 #include "platform/midi/loopback/loopback.h"

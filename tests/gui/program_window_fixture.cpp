@@ -18,7 +18,7 @@
 #include "app/shutdown.h"
 #include "driver/device_names.h"
 #include "editors/home/home_view.h"
-#include "editors/screen_field.h"
+#include "drawing/screen_field.h"
 #include "files/settings_file.h"
 #include "platform/midi/loopback/loopback.h"
 #include "program/program_values.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal_script.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs/function_dialog.h"
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "editors/home/home_view.h"
 #include "editors/track_list/track_list_columns.h"
 #include "files/pattern_track_files.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
 #include "song/song_structure.h"

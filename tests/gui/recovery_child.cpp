@@ -9,7 +9,7 @@
 #include "app/autosave.h"
 #include "app/program.h"
 #include "app/shell_state.h"
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal_script.h"
 #include "program/program_values.h"

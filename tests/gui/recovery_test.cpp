@@ -16,7 +16,7 @@
 
 #include "app/autosave.h"
 #include "app/shell_state.h"
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "files/device_names_file.h"
 #include "program/program_values.h"
 #include "resources/command_ids.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "tests/support/event_list.h"
 
 // The events of a track, none for a track without data.

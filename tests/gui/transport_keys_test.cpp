@@ -15,7 +15,7 @@
 #include "app/program.h"
 #include "app/shell_state.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
 #include "platform/ui/controls.h"

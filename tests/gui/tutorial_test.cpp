@@ -8,7 +8,7 @@
 #include "editors/event_list/event_list.h"
 #include "editors/grid/grid_geometry.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "mixer/mixer_layout.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/controls.h"

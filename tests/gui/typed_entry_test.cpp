@@ -16,7 +16,7 @@
 
 #include "editors/event_list/event_list.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"

@@ -6,7 +6,7 @@
 
 #include "app/shell_state.h"
 #include "editors/home/home_view.h"
-#include "editors/main_layout.h"
+#include "drawing/main_layout.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "resources/command_ids.h"

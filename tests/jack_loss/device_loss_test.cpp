@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "driver/device_names.h"
-#include "driver/state/engine_lock.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/exports.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/jack/peer/dummy_jack_server.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "driver/state/engine_request.h"
+#include "state/engine_request.h"
 #include "song/block_link.h"
 #include "song/chain.h"
 #include "song/conductor_chains.h"

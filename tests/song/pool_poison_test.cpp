@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/song_structure_types.h"
+#include "state/song_structure_types.h"
 #include "song/block_link.h"
 #include "song/chain.h"
 #include "song/undo_copy.h"

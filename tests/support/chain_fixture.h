@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "song/chain.h"
 #include "song/timebase.h"
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 #include "song/chain.h"
 
 // One event as the tests compare it.

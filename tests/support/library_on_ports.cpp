@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "driver/device_names.h"
-#include "driver/state/engine_lock.h"
-#include "driver/state/exports.h"
+#include "state/engine_lock.h"
+#include "state/exports.h"
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // Which devices the library opens when a test starts it on another program's ports.
 struct LibraryPorts {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/device_names.h"
-#include "driver/state/exports.h"
+#include "state/exports.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
 #include "song/conductor_chains.h"

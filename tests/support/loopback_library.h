@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // The timer period the library is started with.
 constexpr uint32_t kLoopbackTimerMs = 6;

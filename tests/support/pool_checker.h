@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/state/sequencer_state.h"
+#include "state/sequencer_state.h"
 
 // A chain the song tables do not reach (an undo copy, a recording in progress).
 struct ExtraChain {

@@ -6,6 +6,7 @@
 #include "song/song_structure.h"
 #include "tests/transport/transport_harness.h"
 #include "transport/record_entries.h"
+#include "transport/record_start.h"
 #include "transport/record_store.h"
 #include "transport/song_mode.h"
 

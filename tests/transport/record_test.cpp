@@ -3,6 +3,7 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/transport/transport_harness.h"
+#include "transport/record_start.h"
 #include "transport/record_store.h"
 
 namespace {

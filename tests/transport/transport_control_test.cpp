@@ -3,7 +3,7 @@
 #include <memory>
 #include <thread>
 
-#include "driver/state/engine_lock.h"
+#include "state/engine_lock.h"
 #include "driver/output.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
