@@ -3,12 +3,12 @@
 #include "driver/state/engine_lock.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
-#include "files/clear_song.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/system_texts.h"
+#include "song/timebase.h"
 #include "transport/engine_control.h"
 #include "transport/transport_control.h"
 
