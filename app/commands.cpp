@@ -4,6 +4,7 @@
 
 #include "app/about_box.h"
 #include "app/note_pad.h"
+#include "app/panel_list.h"
 #include "app/recent_files.h"
 #include "app/settings_binding.h"
 #include "app/shell_state.h"
@@ -148,15 +149,7 @@ void togglePreference(Window* window, int id) {
     if (id == kSimpleBarDisplay) invalidate(window);
     if (id == kActualPosition) reopenEventList(window);
     if (id == kShowClock) {
-        homeView().panels.showClock = on;
-        MainTree& tree = homeView().panels.tree;
-        if (on) showField(tree.array(), kClockField);
-        else hideField(tree.array(), kClockField);
-        int shift = on ? -4 * homeView().panels.units.H : 4 * homeView().panels.units.H;
-        for (int slot : {kUndoSlot, kMixerSlot}) {
-            Rect r = buttonRect(homeView().buttons[slot]);
-            moveButton(homeView().buttons[slot], r.left + shift, r.top, width(r), height(r));
-        }
+        showClockField(on);
         invalidate(window);
     }
 }
@@ -276,15 +269,12 @@ void openEditor(Window* window, EditorKind kind) {
 void dispatchCommand(Window* window, int id) {
     setFocus(window);
     if (isQuantizeCommand(id)) return chooseQuantize(window, id);
-    if (mixerCommand(window, id)) return;
     if (id == kProcessTempoButton && eventListOpen()) {
         if (processTempoTrackCommand(window)) refreshEventList(window);
         return;
     }
-    if (gridCommand(window, id)) return;
-    if (eventListCommand(window, id)) return;
+    if (offerCommand(window, id)) return;
     if (!commandAvailable(id)) return;
-    if (mainButtonCommand(window, id)) return;
     if (id >= kFirstZoom && id <= kLastZoom) return changeZoom(window, id - kFirstZoom);
     if (id >= kFirstRecentFileId && id <= kLastRecentFile) return openRecentFile(window, id);
     if (id >= kMidiClick && id <= kRememberPaths) return togglePreference(window, id);

@@ -9,6 +9,7 @@
 #include "dialogs/value_parsers.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
+#include "editors/lower_panel/lower_panel_drawing.h"
 #include "editors/lower_panel/transport_buttons.h"
 #include "editors/main_panels.h"
 #include "platform/ui/canvas.h"

@@ -113,3 +113,16 @@ void showCycleAndPunch() {
     setButtonHighlight(homeView().buttons[kCycleSlot], state.cycleOn.load());
     setButtonHighlight(homeView().buttons[kPunchSlot], state.punchEnabled.load());
 }
+
+void showClockField(bool on) {
+    HomeView& home = homeView();
+    home.panels.showClock = on;
+    MainTree& tree = home.panels.tree;
+    if (on) showField(tree.array(), kClockField);
+    else hideField(tree.array(), kClockField);
+    const int shift = on ? -4 * home.panels.units.H : 4 * home.panels.units.H;
+    for (int slot : {kUndoSlot, kMixerSlot}) {
+        Rect r = buttonRect(home.buttons[slot]);
+        moveButton(home.buttons[slot], r.left + shift, r.top, width(r), height(r));
+    }
+}
