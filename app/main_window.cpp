@@ -149,25 +149,6 @@ void handlePaint(Window* window) {
     ++shell().paintCount;
 }
 
-void handleVerticalScroll(Window* window, ScrollRequest request, int thumb) {
-    if (programValues().view != View::home) return;
-    int target = homeView().firstVisibleTrack;
-    switch (request) {
-        case ScrollRequest::LineUp: target -= 1; break;
-        case ScrollRequest::LineDown: target += 1; break;
-        case ScrollRequest::PageUp: target -= 8; break;
-        case ScrollRequest::PageDown: target += 8; break;
-        case ScrollRequest::Top: target = 0; break;
-        case ScrollRequest::Bottom: target = kLastFirstVisibleTrack; break;
-        case ScrollRequest::ThumbPosition:
-        case ScrollRequest::ThumbTrack: target = thumb; break;
-        case ScrollRequest::EndScroll: return;
-    }
-    target = std::clamp(target, 0, kLastFirstVisibleTrack);
-    if (target == scrollPosition(window)) return;
-    scrollTrackList(window, target);
-}
-
 void handleTimer(Window* window) {
     if (shell().firstTick) {
         shell().firstTick = false;
@@ -207,7 +188,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             if (wParam == kSessionTimerId) sessionTick(window);
             return 0;
         case Message::VerticalScroll:
-            handleVerticalScroll(window, static_cast<ScrollRequest>(wParam), static_cast<int>(lParam));
+            offerVerticalScroll(window, static_cast<ScrollRequest>(wParam), static_cast<int>(lParam));
             return 0;
         case Message::MenuSelect: return 0;
         case Message::MouseMove: offerMouseMove(window, unpackPoint(lParam)); return 0;

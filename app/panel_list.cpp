@@ -108,6 +108,11 @@ void offerMouseMove(Window* window, Point point) {
         if (row.hooks && row.hooks->mouseMove) row.hooks->mouseMove(window, point);
 }
 
+void offerVerticalScroll(Window* window, ScrollRequest request, int thumb) {
+    for (const PanelRow& row : kRows)
+        if (row.hooks && row.hooks->verticalScroll) row.hooks->verticalScroll(window, request, thumb);
+}
+
 bool typedEntryAt(Point point) {
     return std::any_of(std::begin(kRows), std::end(kRows), [point](const PanelRow& row) {
         return row.hooks && row.hooks->typedEntry && row.hooks->typedEntry(point);

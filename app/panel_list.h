@@ -13,6 +13,7 @@ const PanelHooks* offerKey(Window* window, int key, int modifiers);
 // True when a panel took the command.
 bool offerCommand(Window* window, int id);
 void offerMouseMove(Window* window, Point point);
+void offerVerticalScroll(Window* window, ScrollRequest request, int thumb);
 // Whether a single click at the point waits for a possible double click.
 bool typedEntryAt(Point point);
 // The shell's own timer work, each step in its place among the panels'.

@@ -1,9 +1,9 @@
 #pragma once
 #include "platform/ui/geometry.h"
+#include "platform/ui/window.h"
 
 struct Canvas;
 struct MainPanels;
-struct Window;
 
 // What a panel of the main window takes from the window procedure. Each panel folder
 // exports one; the shell offers every message to the panels in its list, in the order it
@@ -18,6 +18,8 @@ struct PanelHooks {
     // Whether a single click at the point waits for a possible double click.
     bool (*typedEntry)(Point point) = nullptr;
     void (*mouseMove)(Window* window, Point point) = nullptr;
+    // The window's vertical scroll bar; thumb is the thumb's position while it is dragged.
+    void (*verticalScroll)(Window* window, ScrollRequest request, int thumb) = nullptr;
     // Timer work, every timer tick.
     void (*tick)(Window* window) = nullptr;
     // Live displays redrawn on the timer tick, all on one canvas, not while a dialog runs.
