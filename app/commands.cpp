@@ -6,6 +6,7 @@
 
 #include "app/about_box.h"
 #include "app/note_pad.h"
+#include "app/panel_list.h"
 #include "app/recent_files.h"
 #include "app/settings_binding.h"
 #include "app/shell_state.h"
@@ -24,7 +25,7 @@
 #include "editors/track_list/track_list_clicks.h"
 #include "editors/track_list/track_list_columns.h"
 #include "editors/track_list/undo_command.h"
-#include "files/clear_song.h"
+#include "song/timebase.h"
 #include "functions/tempo_process/tempo_process_dialog.h"
 #include "functions/track_functions.h"
 #include "mixer/mixer_view.h"
@@ -80,15 +81,7 @@ void togglePreference(Window* window, int id) {
     if (id == kSimpleBarDisplayCommand) invalidate(window);
     if (id == kActualPositionCommand) reopenEventList(window);
     if (id == kShowClockCommand) {
-        homeView().panels.showClock = on;
-        MainTree& tree = homeView().panels.tree;
-        if (on) showField(tree.array(), kClockField);
-        else hideField(tree.array(), kClockField);
-        int shift = on ? -4 * homeView().panels.units.H : 4 * homeView().panels.units.H;
-        for (int slot : {kUndoSlot, kMixerSlot}) {
-            Rect r = buttonRect(homeView().buttons[slot]);
-            moveButton(homeView().buttons[slot], r.left + shift, r.top, width(r), height(r));
-        }
+        showClockField(on);
         invalidate(window);
     }
 }
@@ -205,15 +198,12 @@ void openEditor(Window* window, EditorKind kind) {
 void dispatchCommand(Window* window, int id) {
     setFocus(window);
     if (isQuantizeCommand(id)) return chooseQuantize(window, id);
-    if (mixerCommand(window, id)) return;
     if (id == kProcessTempoButton && eventListOpen()) {
         if (processTempoTrackCommand(window)) refreshEventList(window);
         return;
     }
-    if (gridCommand(window, id)) return;
-    if (eventListCommand(window, id)) return;
+    if (offerCommand(window, id)) return;
     if (!commandAvailable(id)) return;
-    if (mainButtonCommand(window, id)) return;
     if (id >= kFirstZoomCommand && id <= kLastZoomCommand) return changeZoom(window, id - kFirstZoomCommand);
     if (id >= kFirstRecentFileId && id <= kLastRecentFileId) return openRecentFile(window, id);
     if (id >= kMidiClickCommand && id <= kRememberPathsCommand) return togglePreference(window, id);

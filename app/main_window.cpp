@@ -6,6 +6,7 @@
 #include "app/autosave.h"
 #include "app/commands.h"
 #include "app/library_messages.h"
+#include "app/panel_list.h"
 #include "app/recent_files.h"
 #include "app/session.h"
 #include "app/shell_state.h"
@@ -15,20 +16,15 @@
 #include "app/window_size.h"
 #include "state/sequencer_state.h"
 #include "driver/midi_input_acknowledge.h"
-#include "editors/arrangement/arrangement_clicks.h"
-#include "editors/arrangement/arrangement_list.h"
 #include "editors/event_list/event_list_commands.h"
-#include "editors/grid/grid_editor.h"
-#include "editors/step_input/step_input.h"
 #include "editors/home/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
-#include "editors/lower_panel/lower_panel_clicks.h"
+#include "editors/lower_panel/lower_panel_hooks.h"
 #include "editors/lower_panel/main_buttons.h"
-#include "editors/lower_panel/transport_buttons.h"
 #include "drawing/main_panels.h"
-#include "editors/track_list/track_list.h"
 #include "editors/track_list/track_list_clicks.h"
+#include "editors/track_list/track_list_columns.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -59,37 +55,40 @@ std::string inputHint(const SequencerState& state) {
     return reason[0] ? std::string(kMidiInputHint) + "\n\nThe MIDI input did not open. " + reason : kMidiInputHint;
 }
 
-// Whether a single click on the point waits for a possible double click.
-bool isTypedEntryField(Point point) {
-    return isLowerPanelTypedEntry(point) || isTrackListTypedEntry(point) || isArrangementTypedEntry(point);
-}
-
-// A click goes to the panel under the point. A recording started from the lower panel may
-// switch "Reset On Stop" and the click.
+// A click on the lower panel: one on the song position makes the open list follow the song
+// again, and a recording started there may switch "Reset On Stop" and the click.
 void clickAtPoint(Window* window, Point point, int buttonCode) {
-    if (lowerPanelClick(window, point, buttonCode)) {
-        if (fieldAt(point) == kSongPositionField) followSongPosition(window);
-        return setPreferenceChecks(window);
-    }
-    if (mixerClick(window, point, buttonCode)) return;
-    if (gridClick(window, point, buttonCode)) return;
-    if (eventListClick(window, point, buttonCode)) return;
-    if (arrangementClick(window, point, buttonCode)) return;
-    clickTrackList(window, point, buttonCode);
+    if (offerClick(window, point, buttonCode) != &kLowerPanelHooks) return;
+    if (fieldAt(point) == kSongPositionField) followSongPosition(window);
+    setPreferenceChecks(window);
 }
 
-// Names (arrangement entry, track, pattern) take a double click even when double clicks
-// are off; typed entries only when they are on.
-void doubleClickAtPoint(Window* window, Point point) {
-    if (mixerDoubleClick(window, point, programValues().preferences.allowDoubleClicks)) return;
-    if (arrangementDoubleClick(window, point)) return;
-    const ProgramValues& shared = programValues();
-    if (shared.preferences.allowDoubleClicks && gridDoubleClick(window, point)) return;
-    if (shared.preferences.allowDoubleClicks && eventListDoubleClick(window, point)) return;
-    const bool typedEntries = shared.preferences.allowDoubleClicks;
-    if (shared.view == View::home && doubleClickTrackList(window, point, typedEntries)) return;
-    // The lower panel stays in sight beside an editor or the mixer and keeps its typed entry.
-    if (typedEntries) lowerPanelDoubleClick(window, point);
+void handleKey(Window* window, int key) {
+    if (offerKey(window, key, keyModifiers()) == &kLowerPanelHooks) setPreferenceChecks(window);
+}
+
+// The timer's single click, held back while it may still become a double click, goes to the
+// panel under the pointer; the live displays are drawn on one canvas.
+void shellTimerStep(Window* window, ShellStep step) {
+    switch (step) {
+        case ShellStep::dueClick: {
+            const Point pointer = cursorPosition(window);
+            const bool delay = programValues().preferences.allowDoubleClicks && typedEntryAt(pointer);
+            const int code = clickDue(homeView().click, systemMs(), delay);
+            if (code != 0) clickAtPoint(window, pointer, code);
+            return;
+        }
+        case ShellStep::liveDisplays: {
+            if (modalOpen()) return;
+            Canvas* canvas = windowCanvas(window);
+            refreshPanels(canvas);
+            releaseCanvas(canvas);
+            return;
+        }
+        case ShellStep::autosave:
+            if (!modalOpen()) autosaveTick();
+            return;
+    }
 }
 
 // Shows the largest zoom level up to the chosen one that fits the window as it is now, in
@@ -146,36 +145,10 @@ void handleCreate(Window* window) {
 
 void handlePaint(Window* window) {
     Canvas* canvas = beginPaint(window);
-    paintMainPanels(canvas, homeView().panels);
-    resetTrackListView();
-    if (programValues().view == View::editor) {
-        paintOpenEventList(canvas);
-        paintOpenGrid(canvas);
-    } else if (programValues().view == View::home) {
-        drawTrackList(canvas, homeView().panels, homeView().firstVisibleTrack);
-        drawArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
-    }
+    drawMainTree(canvas, homeView().panels);
+    paintPanels(canvas);
     endPaint(window, canvas);
     ++shell().paintCount;
-}
-
-void handleVerticalScroll(Window* window, ScrollRequest request, int thumb) {
-    if (programValues().view != View::home) return;
-    int target = homeView().firstVisibleTrack;
-    switch (request) {
-        case ScrollRequest::LineUp: target -= 1; break;
-        case ScrollRequest::LineDown: target += 1; break;
-        case ScrollRequest::PageUp: target -= 8; break;
-        case ScrollRequest::PageDown: target += 8; break;
-        case ScrollRequest::Top: target = 0; break;
-        case ScrollRequest::Bottom: target = kLastFirstVisibleTrack; break;
-        case ScrollRequest::ThumbPosition:
-        case ScrollRequest::ThumbTrack: target = thumb; break;
-        case ScrollRequest::EndScroll: return;
-    }
-    target = std::clamp(target, 0, kLastFirstVisibleTrack);
-    if (target == scrollPosition(window)) return;
-    scrollTrackList(window, target);
 }
 
 void handleTimer(Window* window) {
@@ -193,49 +166,8 @@ void handleTimer(Window* window) {
     if (shell().fitPending && programValues().view != View::editor) fitZoomToWindow(window);
     if (shell().timerBusy) return;
     shell().timerBusy = true;
-    transportTick(window);
-    Point pointer = cursorPosition(window);
-    const View view = programValues().view;
-    const bool typedEntry = view == View::home    ? isTypedEntryField(pointer)
-                            : view == View::mixer ? isMixerTypedEntry(pointer) || isLowerPanelTypedEntry(pointer)
-                                                  : eventListTypedEntry(pointer) || gridTypedEntry(pointer) ||
-                                                        isLowerPanelTypedEntry(pointer);
-    bool delay = programValues().preferences.allowDoubleClicks && typedEntry;
-    int code = clickDue(homeView().click, systemMs(), delay);
-    if (code != 0) clickAtPoint(window, pointer, code);
-    mixerTick(window);
-    // The lower panel stays in sight beside the mixer and the editors.
-    if (!modalOpen()) {
-        Canvas* canvas = windowCanvas(window);
-        refreshLiveDisplays(canvas, homeView().panels);
-        if (programValues().view == View::home) {
-            refreshTrackMeters(canvas, homeView().panels, homeView().firstVisibleTrack);
-            refreshArrangementList(canvas, homeView().panels, homeView().firstVisibleTrack);
-        }
-        releaseCanvas(canvas);
-    }
-    if (!modalOpen()) stepInputTick(window);
-    if (!modalOpen()) eventListTimerTick(window);
-    if (!modalOpen()) gridTimerTick(window);
-    if (!modalOpen()) autosaveTick();
+    offerTick(window, shellTimerStep);
     shell().timerBusy = false;
-}
-
-void handleKey(Window* window, int key) {
-    const int modifiers = keyModifiers();
-    // The transport keys are not the event list's: only its arrows are.
-    if (programValues().view == View::editor) {
-        if (!gridKey(window, key, modifiers) && modifiers == 0) eventListKey(window, key);
-        return;
-    }
-    if (transportKey(window, key, modifiers)) return setPreferenceChecks(window);
-    if (modifiers == 0 && key == 'C') return dispatchCommand(window, kCycleButton);
-    if (modifiers == 0 && key == 'P') return dispatchCommand(window, kPunchButton);
-    if (modifiers == 0 && key == 'J') return dispatchCommand(window, kMixerButton);
-    if (modifiers == 0 && mixerKey(window, key)) return;
-    if (programValues().view != View::home || (modifiers & kModShift)) return;
-    if (key == kKeyDown) nextTrack(window);
-    if (key == kKeyUp) previousTrack(window);
 }
 
 }  // namespace
@@ -258,15 +190,15 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             if (wParam == kSessionTimerId) sessionTick(window);
             return 0;
         case Message::VerticalScroll:
-            handleVerticalScroll(window, static_cast<ScrollRequest>(wParam), static_cast<int>(lParam));
+            offerVerticalScroll(window, static_cast<ScrollRequest>(wParam), static_cast<int>(lParam));
             return 0;
         case Message::MenuSelect: return 0;
-        case Message::MouseMove: gridMouseMove(window, unpackPoint(lParam)); return 0;
+        case Message::MouseMove: offerMouseMove(window, unpackPoint(lParam)); return 0;
         case Message::LeftButtonDown: pressButton(homeView().click, kLeftButton, systemMs()); return 0;
         case Message::LeftButtonUp: releaseButton(homeView().click, kLeftButton); return 0;
         case Message::LeftDoubleClick:
             homeView().click = ClickState{};
-            doubleClickAtPoint(window, unpackPoint(lParam));
+            offerDoubleClick(window, unpackPoint(lParam));
             return 0;
         case Message::RightButtonDown: pressButton(homeView().click, kRightButton, systemMs()); return 0;
         case Message::RightButtonUp: releaseButton(homeView().click, kRightButton); return 0;

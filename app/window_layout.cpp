@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/panel_list.h"
 #include "app/shell_state.h"
 #include "app/window_size.h"
 #include "editors/home/home_view.h"
@@ -17,6 +18,7 @@ void layoutPanels(Window* window) {
     setMainPanels(&homeView().panels);
     const LayoutUnits units = layoutUnits(windowFontMetrics(), shell().shownZoomLevel);
     layoutMainPanels(homeView().panels, units);
+    setPanelDrawHooks(homeView().panels);
     createMainButtons(window);
     showMainButtonStates();
     centrePanels(window);

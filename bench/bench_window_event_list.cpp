@@ -9,6 +9,7 @@
 #include "editors/event_list/event_list.h"
 #include "editors/event_list/event_list_commands.h"
 #include "editors/home/home_view.h"
+#include "editors/lower_panel/lower_panel_drawing.h"
 #include "drawing/main_panels.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/modal_script.h"
@@ -108,7 +109,8 @@ void BM_PaintEventList(benchmark::State& state) {
     processPendingMessages();
     for (auto _ : state) {
         Canvas* canvas = windowCanvas(window);
-        paintMainPanels(canvas, homeView().panels);
+        drawMainTree(canvas, homeView().panels);
+        drawLowerPanelValues(canvas, homeView().panels);
         paintOpenEventList(canvas);
         releaseCanvas(canvas);
     }

@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "bench/window_bench.h"
 #include "editors/home/home_view.h"
+#include "editors/lower_panel/lower_panel_drawing.h"
 #include "drawing/main_panels.h"
 #include "platform/ui/canvas.h"
 #include "resources/command_ids.h"
@@ -34,7 +35,8 @@ void BM_PaintHomeView(benchmark::State& state) {
     processPendingMessages();
     for (auto _ : state) {
         Canvas* canvas = windowCanvas(window);
-        paintMainPanels(canvas, homeView().panels);
+        drawMainTree(canvas, homeView().panels);
+        drawLowerPanelValues(canvas, homeView().panels);
         releaseCanvas(canvas);
     }
     closeProgram();

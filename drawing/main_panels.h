@@ -34,20 +34,11 @@ struct MainPanels {
 void setMainPanels(MainPanels* panels);
 MainPanels* mainPanels();
 
-// Units, fonts and tree for a zoom level.
+// Units, fonts and tree for a zoom level; each panel then sets its fields' draw hooks.
 void layoutMainPanels(MainPanels& panels, const LayoutUnits& units);
-// Writes the denominator and groove number (blank with simple bar display) into the header.
-void updatePositionHeader(MainPanels& panels, Signature signature);
+void setDrawHook(MainTree& tree, int number, DrawHook hook);
 
-// The whole home view, as the paint message draws it.
-void paintMainPanels(Canvas* canvas, MainPanels& panels);
-void drawTempoValue(Canvas* canvas, MainPanels& panels);
-void drawSignatureValues(Canvas* canvas, MainPanels& panels);
-void drawGrooveValue(Canvas* canvas, MainPanels& panels);
-void drawPositions(Canvas* canvas, MainPanels& panels);
-// Redraws positions, clock and tempo that changed since they were last drawn; true when
-// anything was drawn.
-bool refreshLiveDisplays(Canvas* canvas, MainPanels& panels);
-
-// The tempo the tempo field shows, in hundredths of a beat per minute.
-int shownTempo(const MainPanels& panels);
+// The home view's fields, each with its draw hook, as the paint message draws them.
+void drawMainTree(Canvas* canvas, MainPanels& panels);
+// A header line in the small font, its columns at the tab stops.
+void drawTabbedHeader(Canvas* canvas, MainPanels& panels, int x, int y, const char* text, const int* stops, int count);

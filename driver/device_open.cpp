@@ -144,7 +144,7 @@ bool wasPresent[3];
 void publishHandle(SequencerState& state, uint16_t& field, uint16_t handle, int resendPort) {
     lockEngine(state);
     field = handle;
-    if (handle && resendPort >= 0) resendPortValues(state, uint8_t(resendPort));
+    if (handle && resendPort >= 0) resendPortValues(state, stampAtMs(midi::msClock()), uint8_t(resendPort));
     unlockEngine(state);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "state/sequencer_state.h"
+#include "platform/midi/devices.h"
 
 // The playback engine's parts, shared among its files. Engine thread only, under the
 // engine lock.
@@ -23,38 +24,37 @@ void setLastIncrement(uint32_t increment);
 
 // One tick of every player; false when the transport stopped inside it.
 bool playTick(SequencerState& state);
-void playPlayer(SequencerState& state, int player);
+void playPlayer(SequencerState& state, MidiStamp stamp, int player);
 
 // Playing-note lists and sustain.
 void notePlayed(SequencerState& state, int player, int track, uint8_t status, uint8_t velocity);
-void releaseTrackNotes(SequencerState& state, int player, int track);
-void releaseAllPlayers(SequencerState& state);
+void releaseTrackNotes(SequencerState& state, MidiStamp stamp, int player, int track);
+void releaseAllPlayers(SequencerState& state, MidiStamp stamp);
 void trackSustain(uint8_t port, uint8_t status, uint8_t value);
-void releaseSustain(SequencerState& state);
+void releaseSustain(SequencerState& state, MidiStamp stamp);
 
 // Cycle, punch and takes.
 void punchIn(SequencerState& state);
 void punchOut(SequencerState& state);
 // False when it stopped the transport.
-bool cycleCheck(SequencerState& state);
+bool cycleCheck(SequencerState& state, MidiStamp stamp);
 
 // Song mode. False when the song ended.
-bool songAdvance(SequencerState& state);
+bool songAdvance(SequencerState& state, MidiStamp stamp);
 void seekTrack(const SequencerState& state, TrackSlot& slot, uint32_t t);
 
 // Conductor chains.
 void applyTempoRecords(SequencerState& state);
 void applySignatureRecord(SequencerState& state);
-uint32_t incrementOfTempo(int beatsPerMinute);
 
-void beatCounterAndClick(SequencerState& state);
+void beatCounterAndClick(SequencerState& state, MidiStamp stamp);
 
 // External clock: 0xF8, 0xFA, 0xFB, 0xFC from the input, at the engine's time now.
 void externalRealTime(SequencerState& state, uint8_t byte, uint32_t nowMs);
 
 // Housekeeping requests and the preview note (every 11th step), and the chase send.
 void runHousekeeping(SequencerState& state, uint32_t nowMs);
-void sendChase(SequencerState& state);
+void sendChase(SequencerState& state, MidiStamp stamp);
 
 // True while the engine runs the steps of a stall it resynchronises past: their notes are
 // not sent.

@@ -4,22 +4,18 @@
 
 namespace {
 
-constexpr uint32_t kTempoFactor = 26843;  // (beats per minute × 26843) >> 10 = 1/4096 ticks per 2 ms
-
 bool dueAt(const EventRecord* record, uint32_t position) {
     return record && !isChainEnd(record) && record->tick() == position;
 }
 
 }  // namespace
 
-uint32_t incrementOfTempo(int beatsPerMinute) { return (uint32_t(beatsPerMinute) * kTempoFactor) >> 10; }
-
 void applyTempoRecords(SequencerState& state) {
     ConductorHeader& tempo = state.tempoTrack;
     while (dueAt(tempo.playEvent, state.position.load())) {
         const int16_t bpm = tempo.playEvent->bytes[0];
         state.currentTempo.store(bpm);
-        state.tempoIncrement.store(incrementOfTempo(bpm));
+        state.tempoIncrement.store(engineSpeed(bpm * 100));
         tempo.playEvent = nextSlot(state, tempo.playEvent);
     }
 }

@@ -58,11 +58,11 @@ bool closeTake(SequencerState& state) {
     return true;
 }
 
-void restorePlayer(SequencerState& state, int player, ArrangementEntry* entry, EventRecord* const* events,
+void restorePlayer(SequencerState& state, MidiStamp stamp, int player, ArrangementEntry* entry, EventRecord* const* events,
                    const uint32_t* positions) {
     state.playEntry[player] = entry;
     for (int i = 0; i < kTracksPerPattern; ++i) {
-        releaseTrackNotes(state, player, i);
+        releaseTrackNotes(state, stamp, player, i);
         if (!entry || !entry->pattern) continue;
         TrackSlot& slot = entry->pattern->track[i];
         // A chain changed since the cycle start was stored has no place kept: looked up here.
@@ -74,10 +74,10 @@ void restorePlayer(SequencerState& state, int player, ArrangementEntry* entry, E
 
 // A device slaved to the MIDI clock follows the jump: the song position pointer of the first
 // sixteenth from the left locator, and the clock held back until that sixteenth begins.
-void tellClockSlaveTheStart(SequencerState& state, uint32_t left) {
+void tellClockSlaveTheStart(SequencerState& state, MidiStamp stamp, uint32_t left) {
     const uint32_t sinceBarOne = left > kBarOne ? left - kBarOne : 0;
     const uint32_t sixteenths = (sinceBarOne + kTicksPerSixteenth - 1) / kTicksPerSixteenth;
-    sendShort(state, 0, 0xF2, uint8_t(sixteenths % 128), uint8_t((sixteenths / 128) % 128));
+    sendShort(state, stamp, 0, 0xF2, uint8_t(sixteenths % 128), uint8_t((sixteenths / 128) % 128));
     state.countInTicks.store(sixteenths * kTicksPerSixteenth - sinceBarOne);
 }
 
@@ -115,7 +115,7 @@ void punchOut(SequencerState& state) {
     state.patternTable[state.recordPattern].track[state.punchTrack % kTracksPerPattern].mute = state.punchSavedMute;
 }
 
-bool cycleCheck(SequencerState& state) {
+bool cycleCheck(SequencerState& state, MidiStamp stamp) {
     const uint32_t left = state.leftLocator.load();
     const uint32_t right = state.rightLocator.load();
     if (state.position.load() != right || !(right >= left + kShortestCycle || left > right)) return true;
@@ -137,19 +137,19 @@ bool cycleCheck(SequencerState& state) {
     if (state.tempoTrackOn) {
         state.tempoTrack.playEvent = state.tempoTrack.cycleEvent;
         state.currentTempo.store(state.tempoTrack.cycleTempo);
-        state.tempoIncrement.store(incrementOfTempo(state.currentTempo.load()));
+        state.tempoIncrement.store(engineSpeed(state.currentTempo.load() * 100));
     }
 
-    if (state.clockOut) tellClockSlaveTheStart(state, left);
+    if (state.clockOut) tellClockSlaveTheStart(state, stamp, left);
 
-    restorePlayer(state, 0, state.cycleEntry[0], state.cycleTrackEvent, state.cycleTrackPosition);
+    restorePlayer(state, stamp, 0, state.cycleEntry[0], state.cycleTrackEvent, state.cycleTrackPosition);
     if (state.songMode) {
         if (const ArrangementEntry* entry = state.cycleEntry[0]) {
             state.songPattern.store(entry->patternNumber);
             state.songPatternWord.store(int16_t(int8_t(entry->patternNumber)));
             state.songEntry.store(entry->slotIndex);
         }
-        restorePlayer(state, 1, state.cycleEntry[1], state.cycleParallelEvent, state.cycleParallelPosition);
+        restorePlayer(state, stamp, 1, state.cycleEntry[1], state.cycleParallelEvent, state.cycleParallelPosition);
     }
     if (state.takesMode) {
         if (state.recordedThisPass.load() && !closeTake(state)) return false;
@@ -159,7 +159,7 @@ bool cycleCheck(SequencerState& state) {
         for (int i = 0; takes && takes->pattern && i < kTracksPerPattern; ++i) {
             TrackSlot& slot = takes->pattern->track[i];
             if (!slot.hasData) continue;
-            releaseTrackNotes(state, 2, i);
+            releaseTrackNotes(state, stamp, 2, i);
             seekTrack(state, slot, t);
             state.trackPosition[2][i] = t;
         }

@@ -36,32 +36,32 @@ void notePlayed(SequencerState& state, int player, int track, uint8_t status, ui
     }
 }
 
-void releaseTrackNotes(SequencerState& state, int player, int track) {
+void releaseTrackNotes(SequencerState& state, MidiStamp stamp, int player, int track) {
     uint8_t* start = state.playingNotes[player].start[track];
     uint8_t*& write = state.playingNotes[player].write[track];
     if (!start) return;
     const uint8_t port = start[-kPortByteOffset] == 0 ? 0 : 1;
-    for (uint8_t* entry = start; entry < write && entry[0]; entry += 2) sendAndEcho(state, port, entry[0], entry[1], 64);
+    for (uint8_t* entry = start; entry < write && entry[0]; entry += 2) sendAndEcho(state, stamp, port, entry[0], entry[1], 64);
     start[0] = 0;
     write = start;
 }
 
-void releaseAllPlayers(SequencerState& state) {
+void releaseAllPlayers(SequencerState& state, MidiStamp stamp) {
     for (int player = 0; player < kPlayerCount; ++player)
-        for (int track = 0; track < kTracksPerPattern; ++track) releaseTrackNotes(state, player, track);
+        for (int track = 0; track < kTracksPerPattern; ++track) releaseTrackNotes(state, stamp, player, track);
 }
 
 void trackSustain(uint8_t port, uint8_t status, uint8_t value) {
     sustainDown[(port == 0 ? 0 : kChannelCount) + (status & 0x0F)] = value >= 64;
 }
 
-void releaseSustain(SequencerState& state) {
+void releaseSustain(SequencerState& state, MidiStamp stamp) {
     for (uint8_t port = 0; port < kPortCount; ++port)
         for (uint8_t n = 0; n < kChannelCount; ++n) {
             uint8_t& down = sustainDown[port * kChannelCount + n];
             if (!down) continue;
             down = 0;
-            sendAndEcho(state, port, uint8_t(0xB0 | n), 64, 0);
+            sendAndEcho(state, stamp, port, uint8_t(0xB0 | n), 64, 0);
         }
     state.lastStatusA = 0;
     state.lastStatusB = 0;

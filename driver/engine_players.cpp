@@ -9,7 +9,7 @@ namespace {
 uint8_t clamp(int value, int low, int high) { return uint8_t(value < low ? low : value > high ? high : value); }
 
 // One record of track i: the track's settings, the mixer's mute and solo, then out.
-void playRecord(SequencerState& state, int player, int i, TrackSlot& slot, EventRecord* r) {
+void playRecord(SequencerState& state, MidiStamp stamp, int player, int i, TrackSlot& slot, EventRecord* r) {
     state.outputPort = slot.port == 0 ? 0 : 1;
     state.playVelocity = slot.velocity;
     state.playChannel = slot.channel;
@@ -19,7 +19,7 @@ void playRecord(SequencerState& state, int player, int i, TrackSlot& slot, Event
 
     uint8_t status = r->status();
     if (status == kStatusSysex) {
-        sendSysex(state, slot);
+        sendSysex(state, stamp, slot);
         return;
     }
     if (status < 0x80 || status >= 0xF0) return;  // text and the conductor's records are not sent
@@ -62,7 +62,7 @@ void playRecord(SequencerState& state, int player, int i, TrackSlot& slot, Event
     const MixerPortBlock& mixer = state.mixerPort[port];
     if (mixer.mute[channel] || (mixer.anySolo && !mixer.solo[channel])) return;
     if (noteOn && engineCatchingUp()) return;
-    sendAndEcho(state, port, status, data1, data2);
+    sendAndEcho(state, stamp, port, status, data1, data2);
     if (kind <= 0x90) notePlayed(state, player, i, status, data2);
     if (kind == 0x90) state.channelMeter[port].noteSeen[channel].store(int16_t(1));
 }
@@ -73,7 +73,7 @@ bool silenced(const SequencerState& state, int player, int i, const TrackSlot& s
 
 }  // namespace
 
-void playPlayer(SequencerState& state, int player) {
+void playPlayer(SequencerState& state, MidiStamp stamp, int player) {
     ArrangementEntry* entry = state.playEntry[player];
     if (!entry || !entry->pattern) return;
     uint32_t* positions = state.trackPosition[player];
@@ -89,11 +89,11 @@ void playPlayer(SequencerState& state, int player) {
                     slot.playEvent = nextSlot(state, r);
                     continue;
                 }
-                if (!silenced(state, player, i, slot, *entry)) playRecord(state, player, i, slot, r);
+                if (!silenced(state, player, i, slot, *entry)) playRecord(state, stamp, player, i, slot, r);
                 slot.playEvent = nextEvent(state, slot.playEvent);
             }
             if (p == slot.loopEnd) {
-                releaseTrackNotes(state, player, i);
+                releaseTrackNotes(state, stamp, player, i);
                 seekTrack(state, slot, kBarOne);
                 positions[i] = kBarOne - 1;
             }
@@ -103,34 +103,34 @@ void playPlayer(SequencerState& state, int player) {
 }
 
 bool playTick(SequencerState& state) {
+    const MidiStamp stamp{tickTimeUs(state, state.position.load()) + kOutputLatencyMs * 1000};
     parseInput(state);
     if (state.punchEnabled.load()) {
         const uint32_t position = state.position.load(), left = state.leftLocator.load();
         if (position + 23 >= left && position <= left) punchIn(state);
         if (position > left + 24 && position == state.rightLocator.load()) punchOut(state);
     }
-    setOutputStamp(MidiStamp{tickTimeUs(state, state.position.load()) + kOutputLatencyMs * 1000});
-    if (state.cycleOn.load() && !cycleCheck(state)) return false;
+    if (state.cycleOn.load() && !cycleCheck(state, stamp)) return false;
     if (state.tempoTrackOn) applyTempoRecords(state);
     if (state.signatureTrackOn) applySignatureRecord(state);
     state.songTranspose = 0;
-    if (state.songMode && !songAdvance(state)) return false;
+    if (state.songMode && !songAdvance(state, stamp)) return false;
     if (state.clockOut && state.position.load() % kClockTicks == 0 && state.countInTicks.load() == 0)
-        sendShort(state, 0, 0xF8, 0, 0);
+        sendShort(state, stamp, 0, 0xF8, 0, 0);
 
     state.showActivity = state.editParallel == 0;
-    playPlayer(state, 0);
+    playPlayer(state, stamp, 0);
     if (state.songMode) {
         state.showActivity = state.editParallel == 1;
         state.songTranspose = 0;
-        playPlayer(state, 1);
+        playPlayer(state, stamp, 1);
     }
     if (state.takesMode) {
         state.showActivity = 0;
         state.songTranspose = 0;
-        playPlayer(state, 2);
+        playPlayer(state, stamp, 2);
     }
-    beatCounterAndClick(state);
+    beatCounterAndClick(state, stamp);
     parseInput(state);
 
     state.position.store(state.position.load() + 1);

@@ -32,14 +32,14 @@ void seekTrack(const SequencerState& state, TrackSlot& slot, uint32_t t) {
     slot.playEvent = p;
 }
 
-bool songAdvance(SequencerState& state) {
+bool songAdvance(SequencerState& state, MidiStamp stamp) {
     ArrangementEntry* entry = state.playEntry[0];
     if (!entry) return true;
     state.songTranspose = entry->transpose;
     if (state.position.load() != entryEnd(*entry) || entry->slotIndex >= kLastRegularEntry) return true;
 
     for (int i = 0; i < kTracksPerPattern; ++i)
-        if (entry->pattern && entry->pattern->track[i].hasData) releaseTrackNotes(state, 0, i);
+        if (entry->pattern && entry->pattern->track[i].hasData) releaseTrackNotes(state, stamp, 0, i);
     ++entry;
     state.playEntry[0] = entry;
     if (entry->stop) {

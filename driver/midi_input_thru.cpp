@@ -54,8 +54,5 @@ void sendThru(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data
     }
 
     // Thru goes out now: the player hears their own keys at once, not on the playback grid.
-    const MidiStamp gridStamp = outputStamp();
-    setOutputStamp(stampAtMs(midi::msClock()));
-    sendShort(state, state.thruPort == 0 ? 0 : 1, status, data1, data2);
-    setOutputStamp(gridStamp);
+    sendShort(state, stampAtMs(midi::msClock()), state.thruPort == 0 ? 0 : 1, status, data1, data2);
 }

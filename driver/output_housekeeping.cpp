@@ -24,39 +24,39 @@ void serve(Shared<uint8_t>& request, Action action) {
     request.store(0);
 }
 
-void onBothPorts(SequencerState& state, uint8_t statusBase, uint8_t data1, uint8_t data2) {
+void onBothPorts(SequencerState& state, MidiStamp stamp, uint8_t statusBase, uint8_t data1, uint8_t data2) {
     for (uint8_t n = 0; n < kChannelCount; ++n)
-        for (uint8_t port = 0; port < kPortCount; ++port) sendShort(state, port, uint8_t(statusBase | n), data1, data2);
+        for (uint8_t port = 0; port < kPortCount; ++port) sendShort(state, stamp, port, uint8_t(statusBase | n), data1, data2);
 }
 
-void releaseThruNotes(SequencerState& state) {
+void releaseThruNotes(SequencerState& state, MidiStamp stamp) {
     const uint8_t port = state.thruNotesStart[-4];
     for (uint8_t* entry = state.thruNotesStart; entry < state.thruNotesWrite && entry[0]; entry += 2)
-        sendShort(state, port, entry[0], entry[1], 64);
+        sendShort(state, stamp, port, entry[0], entry[1], 64);
     state.thruNotesWrite = state.thruNotesStart;
     *state.thruNotesStart = 0;
 }
 
-void resetControllers(SequencerState& state) {
+void resetControllers(SequencerState& state, MidiStamp stamp) {
     for (uint8_t n = 0; n < kChannelCount; ++n)
         for (uint8_t port = 0; port < kPortCount; ++port) {
-            sendShort(state, port, uint8_t(0xE0 | n), 0, 64);
-            sendShort(state, port, uint8_t(0xB0 | n), 1, 0);
-            sendShort(state, port, uint8_t(0xD0 | n), 0, 0);
-            sendShort(state, port, uint8_t(0xB0 | n), 64, 0);
-            sendShort(state, port, uint8_t(0xB0 | n), 123, 0);
+            sendShort(state, stamp, port, uint8_t(0xE0 | n), 0, 64);
+            sendShort(state, stamp, port, uint8_t(0xB0 | n), 1, 0);
+            sendShort(state, stamp, port, uint8_t(0xD0 | n), 0, 0);
+            sendShort(state, stamp, port, uint8_t(0xB0 | n), 64, 0);
+            sendShort(state, stamp, port, uint8_t(0xB0 | n), 123, 0);
         }
 }
 
 // While recording, mixer values take the way through the byte queue, so that they are
 // recorded and reach the output through thru.
-void sendMixerValue(SequencerState& state, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2) {
+void sendMixerValue(SequencerState& state, MidiStamp stamp, uint8_t port, uint8_t status, uint8_t data1, uint8_t data2) {
     if (state.recording.load()) {
         queueByte(state, status);
         queueByte(state, data1);
         if (status < 0xC0 || status > 0xDF) queueByte(state, data2);
     } else {
-        sendUntracked(state, port, status, data1, data2);
+        sendUntracked(state, stamp, port, status, data1, data2);
     }
 }
 
@@ -68,7 +68,7 @@ bool takePending(Shared<int16_t>& pending, int16_t& value) {
     return true;
 }
 
-void sendPendingMixerValues(SequencerState& state) {
+void sendPendingMixerValues(SequencerState& state, MidiStamp stamp) {
     const int16_t port = state.pendingMixerPort.load();
     if (port == -1) return;
     const uint8_t p = port == 0 ? 0 : 1;
@@ -77,33 +77,33 @@ void sendPendingMixerValues(SequencerState& state) {
         const uint8_t controller = uint8_t(0xB0 | n);
         int16_t value;
         if (takePending(mixer.pendingBank[n], value)) {
-            sendMixerValue(state, p, controller, state.bankMsbController, uint8_t((value / 128) & 0x7F));
-            sendMixerValue(state, p, controller, state.bankLsbController, uint8_t(value % 128));
-            sendMixerValue(state, p, uint8_t(0xC0 | n), uint8_t(mixer.mixerProgram[n].load() & 0x7F), 0);
+            sendMixerValue(state, stamp, p, controller, state.bankMsbController, uint8_t((value / 128) & 0x7F));
+            sendMixerValue(state, stamp, p, controller, state.bankLsbController, uint8_t(value % 128));
+            sendMixerValue(state, stamp, p, uint8_t(0xC0 | n), uint8_t(mixer.mixerProgram[n].load() & 0x7F), 0);
         }
-        if (takePending(mixer.pendingProgram[n], value)) sendMixerValue(state, p, uint8_t(0xC0 | n), uint8_t(value & 0x7F), 0);
-        if (takePending(mixer.pendingVolume[n], value)) sendMixerValue(state, p, controller, state.faderController, uint8_t(value & 0x7F));
-        if (takePending(mixer.pendingPan[n], value)) sendMixerValue(state, p, controller, state.panController, uint8_t(value & 0x7F));
-        if (takePending(mixer.pendingReverb[n], value)) sendMixerValue(state, p, controller, state.reverbController, uint8_t(value & 0x7F));
-        if (takePending(mixer.pendingChorus[n], value)) sendMixerValue(state, p, controller, state.chorusController, uint8_t(value & 0x7F));
+        if (takePending(mixer.pendingProgram[n], value)) sendMixerValue(state, stamp, p, uint8_t(0xC0 | n), uint8_t(value & 0x7F), 0);
+        if (takePending(mixer.pendingVolume[n], value)) sendMixerValue(state, stamp, p, controller, state.faderController, uint8_t(value & 0x7F));
+        if (takePending(mixer.pendingPan[n], value)) sendMixerValue(state, stamp, p, controller, state.panController, uint8_t(value & 0x7F));
+        if (takePending(mixer.pendingReverb[n], value)) sendMixerValue(state, stamp, p, controller, state.reverbController, uint8_t(value & 0x7F));
+        if (takePending(mixer.pendingChorus[n], value)) sendMixerValue(state, stamp, p, controller, state.chorusController, uint8_t(value & 0x7F));
     }
     state.pendingMixerPort.store(int16_t(-1));
 }
 
-void endPreview(SequencerState& state) {
-    sendShort(state, preview.port, preview.status, preview.note, 0);
+void endPreview(SequencerState& state, MidiStamp stamp) {
+    sendShort(state, stamp, preview.port, preview.status, preview.note, 0);
     preview.sounding = false;
 }
 
-void servePreview(SequencerState& state, uint32_t nowMs) {
+void servePreview(SequencerState& state, MidiStamp stamp, uint32_t nowMs) {
     if (state.previewRequest.load()) {
-        if (preview.sounding) endPreview(state);
+        if (preview.sounding) endPreview(state, stamp);
         const uint8_t status = state.previewStatus;
-        sendShort(state, state.previewPort, status, state.previewNote, state.previewVelocity);
+        sendShort(state, stamp, state.previewPort, status, state.previewNote, state.previewVelocity);
         if (status < 0xA0) preview = {true, status, state.previewNote, state.previewPort, nowMs + kPreviewLengthMs};
         state.previewRequest.store(uint8_t(0));
     } else if (preview.sounding && int32_t(nowMs - preview.endTime) >= 0) {
-        endPreview(state);
+        endPreview(state, stamp);
     }
 }
 
@@ -117,24 +117,25 @@ void noticeLostDevices(SequencerState& state) {
 }  // namespace
 
 void runHousekeeping(SequencerState& state, uint32_t nowMs) {
+    const MidiStamp stamp = stampAtMs(nowMs + kOutputLatencyMs);
     serve(state.releaseAllRequest, [&] {
-        releaseAllPlayers(state);
-        releaseSustain(state);
+        releaseAllPlayers(state, stamp);
+        releaseSustain(state, stamp);
     });
     serve(state.releaseTrackRequest, [&] {
         const int player = state.releaseTrackSet < 2 ? state.releaseTrackSet : 2;
-        releaseTrackNotes(state, player, state.releaseTrackIndex % kTracksPerPattern);
+        releaseTrackNotes(state, stamp, player, state.releaseTrackIndex % kTracksPerPattern);
     });
-    serve(state.releaseThruRequest, [&] { releaseThruNotes(state); });
-    serve(state.allNotesOffRequest, [&] { onBothPorts(state, 0xB0, 123, 0); });
-    serve(state.resetControllersRequest, [&] { resetControllers(state); });
-    serve(state.fullVolumeRequest, [&] { onBothPorts(state, 0xB0, 7, 127); });
-    sendPendingMixerValues(state);
-    servePreview(state, nowMs);
+    serve(state.releaseThruRequest, [&] { releaseThruNotes(state, stamp); });
+    serve(state.allNotesOffRequest, [&] { onBothPorts(state, stamp, 0xB0, 123, 0); });
+    serve(state.resetControllersRequest, [&] { resetControllers(state, stamp); });
+    serve(state.fullVolumeRequest, [&] { onBothPorts(state, stamp, 0xB0, 7, 127); });
+    sendPendingMixerValues(state, stamp);
+    servePreview(state, stamp, nowMs);
     noticeLostDevices(state);
 }
 
-void sendChase(SequencerState& state) {
+void sendChase(SequencerState& state, MidiStamp stamp) {
     // Items in the table: program, bank MSB, bank LSB, volume, reverb, chorus, pan,
     // expression, pitch bend. Sent: banks first, then program, then the controllers.
     enum { program, bankMsb, bankLsb, volume, reverb, chorus, pan, expression, pitchBend };
@@ -151,11 +152,11 @@ void sendChase(SequencerState& state) {
                 if (item.tick == -1) continue;
                 const uint8_t value = item.value & 0x7F;
                 if (send.controller == -1)
-                    sendShort(state, port, item.status, value, 0);
+                    sendShort(state, stamp, port, item.status, value, 0);
                 else if (send.controller == -2)
-                    sendShort(state, port, item.status, 64, value);
+                    sendShort(state, stamp, port, item.status, 64, value);
                 else
-                    sendShort(state, port, item.status, uint8_t(send.controller), value);
+                    sendShort(state, stamp, port, item.status, uint8_t(send.controller), value);
             }
 }
 

@@ -19,6 +19,7 @@ struct SysexSender {
     uint8_t port;
     MidiHeader* header;
     MidiHandle handle;
+    MidiStamp stamp;
     uint32_t filled = 0;
     int echoed = 0;
     bool started = false;
@@ -42,7 +43,7 @@ struct SysexSender {
     void flush() {
         if (handle && header && header->data && (header->flags & kHeaderPrepared) && waitForDriver()) {
             header->bufferLength = filled;
-            if (!midi::sendLong(handle, *header, outputStamp())) state.longMessageDone.store(1);
+            if (!midi::sendLong(handle, *header, stamp)) state.longMessageDone.store(1);
         }
         filled = 0;
     }
@@ -64,10 +65,10 @@ struct SysexSender {
 
 }  // namespace
 
-void sendSysex(SequencerState& state, TrackSlot& slot) {
+void sendSysex(SequencerState& state, MidiStamp stamp, TrackSlot& slot) {
     const uint8_t port = state.outputPort == 0 ? 0 : 1;
     SysexSender sender{state, port, port == 0 ? state.sysexHeaderA : state.sysexHeaderB,
-                       port == 0 ? state.midiOutA : state.midiOutB};
+                       port == 0 ? state.midiOutA : state.midiOutB, stamp};
     sender.add(kStatusSysex);
 
     EventRecord* record = slot.playEvent;

@@ -26,7 +26,6 @@ void step(SequencerState& state) {
     parseInput(state);
     if (++stepsSinceHousekeeping == kHousekeepingSteps) {
         stepsSinceHousekeeping = 0;
-        setOutputStamp(stampAtMs(state.nextDueTime + kOutputLatencyMs));
         runHousekeeping(state, state.nextDueTime);
     }
     const bool moves = !state.stopped.load() && (!state.externalSync.load() || state.syncTickCredit > 0);
@@ -56,8 +55,7 @@ void resynchronise(SequencerState& state, uint32_t now) {
         state.nextDueTime += missedSteps * kStepMs;  // nothing moves while stopped
         return;
     }
-    setOutputStamp(stampAtMs(now));
-    releaseAllPlayers(state);
+    releaseAllPlayers(state, stampAtMs(now));
     catchingUp = true;
     for (uint32_t i = 0; i < missedSteps; ++i) step(state);
     catchingUp = false;
@@ -83,10 +81,9 @@ void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     if (!tryLockEngine(state)) return;
     const auto began = std::chrono::steady_clock::now();
-    setOutputStamp(stampAtMs(state.nextDueTime + kOutputLatencyMs));
     parseInput(state);
     if (state.chaseSendRequest.load()) {
-        sendChase(state);
+        sendChase(state, stampAtMs(state.nextDueTime + kOutputLatencyMs));
         state.chaseSendRequest.store(uint8_t(0));
     }
     const uint32_t now = midi::msClock();

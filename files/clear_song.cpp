@@ -7,11 +7,6 @@
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
 
-void applySongTempo(SequencerState& state, TimebaseSettings& timebase, int tempoHundredths) {
-    timebase.tempoHundredths = clampTempo(tempoHundredths);
-    state.tempoIncrement.store(engineSpeed(timebase.tempoHundredths));
-}
-
 void clearSong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values) {
     // The tracks go first so that the conductor chains always find blocks to take.
     // The take pattern is freed as well: its chains would otherwise be lost to the pool

@@ -9,5 +9,3 @@
 // the buttons and displays. Called under an EngineHalt.
 void clearSong(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values);
 
-// Makes the fixed tempo the one the engine plays.
-void applySongTempo(SequencerState& state, TimebaseSettings& timebase, int tempoHundredths);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "files/clear_song.h"
 #include "song/chain.h"
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
+#include "song/timebase.h"
 
 namespace {
 

@@ -152,6 +152,11 @@ uint32_t engineSpeed(int tempoHundredths) {
     return uint32_t(uint64_t(std::max(tempoHundredths, 0)) * 262144 / 1000000);
 }
 
+void applySongTempo(SequencerState& state, TimebaseSettings& timebase, int tempoHundredths) {
+    timebase.tempoHundredths = clampTempo(tempoHundredths);
+    state.tempoIncrement.store(engineSpeed(timebase.tempoHundredths));
+}
+
 int smallerInSeries(int value) { return value % 3 == 0 ? value - value / 3 : value - value / 4; }
 
 int largerInSeries(int value) { return value % 3 == 0 ? value + value / 3 : value + value / 2; }

@@ -61,7 +61,16 @@ void drawMuteStrip(Canvas* canvas, MainPanels& panels, int firstVisibleTrack) {
     }
 }
 
+void drawArrangementHeader(Canvas* canvas, const ScreenField& field) {
+    MainPanels& panels = *mainPanels();
+    const int H = panels.units.H, V = panels.units.V;
+    const int stops[] = {2 * H, 6 * H, 12 * H};
+    drawTabbedHeader(canvas, panels, field.left + 1, field.top + V + V / 4, "\tBar\tPat\tName", stops, 3);
+}
+
 }  // namespace
+
+void setArrangementDrawHooks(MainPanels& panels) { setDrawHook(panels.tree, kArrangementPanel, drawArrangementHeader); }
 
 int arrangementRowEntry(SequencerState& state, int row) {
     const int entry = currentEntry(state) - 1 + row;

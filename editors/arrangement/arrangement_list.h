@@ -18,6 +18,8 @@ int arrangementRowAt(MainPanels& panels, int y);
 // Where the current entry's upbeat is measured from: the upbeat ends at the entry's start.
 uint32_t upbeatReference(SequencerState& state);
 
+// The column header's draw hook.
+void setArrangementDrawHooks(MainPanels& panels);
 void drawArrangementList(Canvas* canvas, MainPanels& panels, int firstVisibleTrack);
 // Redraws the list when the entry at the song position changed since it was last drawn;
 // true when it drew.

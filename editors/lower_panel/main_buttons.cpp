@@ -3,12 +3,12 @@
 #include "state/engine_lock.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
-#include "files/clear_song.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/system_texts.h"
+#include "song/timebase.h"
 #include "transport/engine_control.h"
 #include "transport/transport_control.h"
 
@@ -112,4 +112,17 @@ void showCycleAndPunch() {
     const SequencerState& state = *programValues().state;
     setButtonHighlight(homeView().buttons[kCycleSlot], state.cycleOn.load());
     setButtonHighlight(homeView().buttons[kPunchSlot], state.punchEnabled.load());
+}
+
+void showClockField(bool on) {
+    HomeView& home = homeView();
+    home.panels.showClock = on;
+    MainTree& tree = home.panels.tree;
+    if (on) showField(tree.array(), kClockField);
+    else hideField(tree.array(), kClockField);
+    const int shift = on ? -4 * home.panels.units.H : 4 * home.panels.units.H;
+    for (int slot : {kUndoSlot, kMixerSlot}) {
+        Rect r = buttonRect(home.buttons[slot]);
+        moveButton(home.buttons[slot], r.left + shift, r.top, width(r), height(r));
+    }
 }

@@ -10,6 +10,8 @@ void destroyMainButtons();
 bool mainButtonCommand(Window* window, int id);
 // Tempo T on or off, with the song tempo back in force when off.
 void switchTempoTrack(bool on);
+// The clock field shown or hidden, the Undo and mixer buttons beside it moved to make room.
+void showClockField(bool on);
 // Every switch button shows the state it switches.
 void showMainButtonStates();
 void showCycleAndPunch();

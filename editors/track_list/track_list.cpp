@@ -34,7 +34,17 @@ void drawPatternFields(Canvas* canvas, MainPanels& panels, int pattern) {
     drawCenteredText(canvas, nameRect, std::string_view(stored, strnlen(stored, kNameLength)));
 }
 
+void drawTrackListHeader(Canvas* canvas, const ScreenField& field) {
+    MainPanels& panels = *mainPanels();
+    const int H = panels.units.H, V = panels.units.V;
+    const int stops[] = {H, 4 * H, 8 * H, 26 * H + H / 2, 30 * H + H / 2, 33 * H + H / 2, 38 * H, 41 * H + H / 2, 46 * H};
+    drawTabbedHeader(canvas, panels, field.left + 1, field.top + V / 4, "\tTrk\tMute\tTrsp\tLoop\tDel\tComp\tVel\tQua\tCha",
+                     stops, 9);
+}
+
 }  // namespace
+
+void setTrackListDrawHooks(MainPanels& panels) { setDrawHook(panels.tree, kTrackList, drawTrackListHeader); }
 
 TrackListView& trackListView() { return view; }
 void resetTrackListView() { view = TrackListView{}; }

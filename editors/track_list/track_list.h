@@ -16,6 +16,9 @@ struct TrackListView {
     int16_t barLength[kTracksPerPattern] = {};
 };
 
+// The column header's draw hook.
+void setTrackListDrawHooks(MainPanels& panels);
+
 TrackListView& trackListView();
 // Back to the state at program start.
 void resetTrackListView();

@@ -5,6 +5,9 @@
 
 #include "driver/engine.h"
 #include "driver/output.h"
+#include "state/engine_lock.h"
+#include "files/settings_file.h"
+#include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -197,11 +200,39 @@ TEST_F(EngineTiming, TempoRecordsChangeTheIncrementAndTheNoteSpacing) {
     runFor(1500);
 
     EXPECT_EQ(state->currentTempo.load(), 60);
-    EXPECT_EQ(state->tempoIncrement.load(), (60u * 26843) >> 10);
+    EXPECT_EQ(state->tempoIncrement.load(), engineSpeed(6000));
     const auto sent = sentWithStatus("Loop A", 0x90);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_NEAR(double(sent[1].stampMs - sent[0].stampMs), 250.0, 1.0);
     EXPECT_NEAR(double(sent[2].stampMs - sent[1].stampMs), 96 * 4096 * 2.0 / 1572, 2.0);
+}
+
+// Playing through a tempo event and locating past it must give the engine the same speed,
+// or the song's timing depends on where playback started.
+TEST_F(EngineTiming, PlayingThroughATempoEventRunsAtTheSpeedLocatingPastItGives) {
+    constexpr uint32_t kChange = 3080;
+    EventRecord* first = state->tempoTrack.firstEvent;
+    first[2] = makeRecord(kStatusEndOfTrack, 0);
+    state->tempoTrackOn = 1;
+    for (int period = kMinTimerDelayMs; period <= kMaxTimerDelayMs; ++period) {
+        state->timerDelayMs = uint16_t(period);
+        // Tempo records hold a byte: every tempo a record can carry.
+        for (int bpm = 1; bpm <= 255; ++bpm) {
+            first[1] = makeRecord(kStatusTempo, kChange, uint8_t(bpm));
+            uint32_t located = 0;
+            {
+                EngineHalt halt(*state);
+                locateSong(*state, kChange + 1);
+                located = state->tempoIncrement.load();
+                locateSong(*state, 3072);
+            }
+            startAt(3072);
+            for (int i = 0; i < 1000 && state->position.load() <= kChange; ++i) tick(uint32_t(period));
+            ASSERT_GT(state->position.load(), kChange) << "period " << period << " ms, " << bpm << " bpm";
+            EXPECT_EQ(state->currentTempo.load(), bpm);
+            EXPECT_EQ(state->tempoIncrement.load(), located) << "period " << period << " ms, " << bpm << " bpm";
+        }
+    }
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ struct Output : EngineTest {
 
 TEST_F(Output, TrackSentKeepsTheMixerValues) {
     MixerPortBlock& b = state->mixerPort[1];
-    sendShort(*state, 1, 0xB4, 7, 99);
+    sendShort(*state, stampAtMs(clockMs), 1, 0xB4, 7, 99);
     EXPECT_EQ(b.sentVolume[4].load(), 99);
     EXPECT_EQ(state->mixerChangedPorts.load(), 2);
-    sendShort(*state, 1, 0xB4, 10, 20);
-    sendShort(*state, 1, 0xB4, 91, 30);
-    sendShort(*state, 1, 0xB4, 93, 40);
-    sendShort(*state, 1, 0xC4, 12, 0);
+    sendShort(*state, stampAtMs(clockMs), 1, 0xB4, 10, 20);
+    sendShort(*state, stampAtMs(clockMs), 1, 0xB4, 91, 30);
+    sendShort(*state, stampAtMs(clockMs), 1, 0xB4, 93, 40);
+    sendShort(*state, stampAtMs(clockMs), 1, 0xC4, 12, 0);
     EXPECT_EQ(b.sentPan[4].load(), 20);
     EXPECT_EQ(b.sentReverb[4].load(), 30);
     EXPECT_EQ(b.sentChorus[4].load(), 40);
@@ -41,17 +41,17 @@ TEST_F(Output, TrackSentKeepsTheMixerValues) {
         int16_t expected;
     } banks[] = {{3, 5, 3 * 128 + 10}, {127, 100, 16383}, {0, 0, 0}};
     for (const auto& bank : banks) {
-        sendShort(*state, 1, 0xB4, 0, bank.msb);
-        sendShort(*state, 1, 0xB4, 32, bank.lsb);
-        sendShort(*state, 1, 0xB4, 32, bank.lsb);
+        sendShort(*state, stampAtMs(clockMs), 1, 0xB4, 0, bank.msb);
+        sendShort(*state, stampAtMs(clockMs), 1, 0xB4, 32, bank.lsb);
+        sendShort(*state, stampAtMs(clockMs), 1, 0xB4, 32, bank.lsb);
         EXPECT_EQ(b.sentBank[4].load(), bank.expected) << int(bank.msb) << " " << int(bank.lsb);
     }
 
     state->mixerChangedPorts.store(0);
-    sendShort(*state, 1, 0xB4, 1, 64);  // modulation is no mixer value
-    sendShort(*state, 1, 0x94, 60, 64);
+    sendShort(*state, stampAtMs(clockMs), 1, 0xB4, 1, 64);  // modulation is no mixer value
+    sendShort(*state, stampAtMs(clockMs), 1, 0x94, 60, 64);
     EXPECT_EQ(state->mixerChangedPorts.load(), 0);
-    sendUntracked(*state, 0, 0xB2, 7, 11);
+    sendUntracked(*state, stampAtMs(clockMs), 0, 0xB2, 7, 11);
     EXPECT_EQ(state->mixerPort[0].sentVolume[2].load(), 0) << "untracked sends keep no books";
     EXPECT_EQ(sentTo("Loop B").size(), 16u);
     EXPECT_EQ(sentTo("Loop A").size(), 1u);
@@ -61,11 +61,11 @@ TEST_F(Output, FirstFaderMessageAfterADragStartClearsTheGroupOverflow) {
     MixerPortBlock& a = state->mixerPort[0];
     for (int16_t& overflow : a.groupOverflow) overflow = 5;
     a.groupOverflowValid = 0;
-    sendShort(*state, 0, 0xB0, 7, 1);
+    sendShort(*state, stampAtMs(clockMs), 0, 0xB0, 7, 1);
     for (int16_t overflow : a.groupOverflow) EXPECT_EQ(overflow, 0);
     EXPECT_EQ(a.groupOverflowValid, 1);
     a.groupOverflow[3] = 9;
-    sendShort(*state, 0, 0xB1, 7, 2);
+    sendShort(*state, stampAtMs(clockMs), 0, 0xB1, 7, 2);
     EXPECT_EQ(a.groupOverflow[3], 9) << "only the first message after the drag start clears";
 }
 
@@ -227,9 +227,9 @@ TEST_F(Output, SendAndEchoQueuesOnlyForTheRecordedPort) {
     state->thruOn.store(0);
     EventRecord* first = state->recordWrite;
     state->internalRecordSource = 2;  // port B
-    sendAndEcho(*state, 0, 0x90, 60, 100);
-    sendAndEcho(*state, 1, 0xC1, 9, 0);
-    sendAndEcho(*state, 1, 0x91, 61, 100);
+    sendAndEcho(*state, stampAtMs(clockMs), 0, 0x90, 60, 100);
+    sendAndEcho(*state, stampAtMs(clockMs), 1, 0xC1, 9, 0);
+    sendAndEcho(*state, stampAtMs(clockMs), 1, 0x91, 61, 100);
     runFor(6);
     ASSERT_EQ(state->recordWrite - first, 2);
     EXPECT_EQ(first[0].status(), 0xC1);
