@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/about_box.h"
-#include "app/autosave.h"
 #include "app/commands.h"
 #include "app/library_messages.h"
 #include "app/recent_files.h"
@@ -13,6 +12,8 @@
 #include "app/song_commands.h"
 #include "app/window_layout.h"
 #include "app/window_size.h"
+#include "autosave/autosave.h"
+#include "autosave/song_changes.h"
 #include "driver/state/sequencer_state.h"
 #include "driver/midi_input_acknowledge.h"
 #include "editors/arrangement/arrangement_clicks.h"

@@ -14,11 +14,11 @@ LEVELS = {
     "driver": 3,
     "transport": 4, "program": 4,
     "dialogs": 5, "editors": 5,
-    "editors/*": 6, "mixer": 6, "functions": 6, "functions/*": 6, "transport/setup": 6,
+    "editors/*": 6, "mixer": 6, "autosave": 6, "functions": 6, "functions/*": 6, "transport/setup": 6,
     "app": 7,
     "cli": 6,
 }
-WINDOW_FOLDERS = ("platform/ui", "dialogs", "editors", "mixer", "app", "transport/setup")
+WINDOW_FOLDERS = ("platform/ui", "dialogs", "editors", "mixer", "autosave", "app", "transport/setup")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
