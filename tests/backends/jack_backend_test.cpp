@@ -44,12 +44,12 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 struct Arrival {
     uint32_t message;
     uintptr_t param1;
-    uint32_t stampMs;
+    uint64_t stampUs;
 };
 std::vector<Arrival> arrivals;
 
 void recordInput(uint32_t, uint32_t message, uintptr_t, uintptr_t param1, uintptr_t param2) {
-    arrivals.push_back({message, param1, uint32_t(param2)});
+    arrivals.push_back({message, param1, uint64_t(param2)});
 }
 
 struct JackBackend : ::testing::Test {
@@ -177,18 +177,17 @@ TEST_F(JackBackend, InputArrivesCompleteWithItsArrivalTime) {
     MidiHandle handle = midi::openInput(device, recordInput, 0);
     ASSERT_NE(handle, 0);
     ASSERT_TRUE(midi::startInput(handle));
-    const uint32_t before = midi::msClock();
-    peer.play({0x94, 64, 33});
+    const int64_t playedUs = peer.playAndWait({0x94, 64, 33});
     for (int i = 0; i < 100 && arrivals.empty(); ++i) sleepMs(10);
-    const uint32_t after = midi::msClock();
     midi::closeInput(handle);
     ASSERT_EQ(arrivals.size(), 1u);
     EXPECT_EQ(arrivals[0].message, kInputShortData);
     EXPECT_EQ(arrivals[0].param1, 0x94u | 64u << 8 | 33u << 16);
-    // Arrival is the time of the cycle it was played in, on the msClock: between the request
-    // and the answer, with room for a server whose clock wanders on a busy machine.
-    EXPECT_GE(int32_t(arrivals[0].stampMs - before), -100);
-    EXPECT_LE(int32_t(arrivals[0].stampMs - after), 100);
+    // Arrival is the time of the frame it was played at, on the msClock time line to the
+    // microsecond (a whole-millisecond stamp would be off by up to a millisecond); the two
+    // clients each measure JACK time against the machine's clock, a few microseconds apart.
+    constexpr double kOffsetsApartUs = 250;
+    EXPECT_NEAR(double(int64_t(arrivals[0].stampUs) - (playedUs - jackClockOffsetUs())), 0, kOffsetsApartUs);
 }
 
 // A patchbay or session manager may have connected our ports already: opening finds the
@@ -306,7 +305,7 @@ TEST(JackFrames, StampsAndJackTimeMeetThroughTheOffset) {
     for (int64_t offset : {int64_t(0), int64_t(-123456789), int64_t(987654)}) {
         EXPECT_EQ(midi::jack::jackTimeOfStamp(stampAtMs(5000), offset), 5000000 + offset);
         EXPECT_EQ(midi::jack::jackTimeOfStamp(MidiStamp{5000333}, offset), 5000333 + offset) << "the fraction stays";
-        EXPECT_EQ(midi::jack::stampOfJackTime(uint64_t(5000999 + offset), offset), 5000u);
+        EXPECT_EQ(midi::jack::stampOfJackTime(uint64_t(5000999 + offset), offset).us, 5000999u) << "to the microsecond";
     }
 }
 
