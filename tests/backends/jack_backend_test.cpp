@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 #include <time.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/jack/jack_frames.h"
 #include "platform/midi/timer.h"
+#include "platform/midi/jack/peer/jack_ports_client.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 
 namespace {
@@ -221,23 +221,13 @@ TEST_F(JackBackend, AConnectionMadeBeforeOpeningIsUsed) {
 // An ALSA bridge's ports: names far beyond 64 characters that agree up to the last one.
 // Each is listed whole, and opening one connects exactly that one, output and input alike.
 TEST_F(JackBackend, LongPortNamesSharingAPrefixChooseExactly) {
-    jack_status_t status{};
-    jack_client_t* bridge = jack_client_open("usb-midi-interface-bridge", JackNoStartServer, &status);
-    ASSERT_NE(bridge, nullptr);
     const std::string stem = "USB MIDI interface with a long descriptive name as bridges give, port ";
-    jack_port_t* receivers[2];
-    jack_port_t* senders[2];
-    for (int i = 0; i < 2; ++i) {
-        const std::string number(1, char('1' + i));
-        receivers[i] = jack_port_register(bridge, ("playback to " + stem + number).c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                          JackPortIsInput, 0);
-        senders[i] = jack_port_register(bridge, ("capture from " + stem + number).c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                        JackPortIsOutput, 0);
-    }
-    ASSERT_EQ(jack_activate(bridge), 0);
-    for (int chosen = 0; chosen < 2; ++chosen) {
-        const std::string receiver = jack_port_name(receivers[chosen]);
-        const std::string sender = jack_port_name(senders[chosen]);
+    const JackPortsClient bridge("usb-midi-interface-bridge", {"playback to " + stem + "1", "playback to " + stem + "2"},
+                                 {"capture from " + stem + "1", "capture from " + stem + "2"});
+    ASSERT_TRUE(bridge.ready());
+    for (size_t chosen = 0; chosen < 2; ++chosen) {
+        const std::string receiver = bridge.receiverName(chosen);
+        const std::string sender = bridge.senderName(chosen);
         ASSERT_GT(receiver.size(), 64u);
         const int output = deviceNumber(true, receiver);
         const int input = deviceNumber(false, sender);
@@ -247,14 +237,13 @@ TEST_F(JackBackend, LongPortNamesSharingAPrefixChooseExactly) {
         const MidiHandle in = midi::openInput(input, recordInput, 0);
         EXPECT_NE(out, 0);
         EXPECT_NE(in, 0);
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(jack_port_connected(receivers[i]) > 0, i == chosen) << "port " << i + 1 << ", chosen " << chosen + 1;
-            EXPECT_EQ(jack_port_connected(senders[i]) > 0, i == chosen) << "port " << i + 1 << ", chosen " << chosen + 1;
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(bridge.receiverConnected(i), i == chosen) << "port " << i + 1 << ", chosen " << chosen + 1;
+            EXPECT_EQ(bridge.senderConnected(i), i == chosen) << "port " << i + 1 << ", chosen " << chosen + 1;
         }
         midi::closeInput(in);
         midi::closeOutput(out);
     }
-    jack_client_close(bridge);
 }
 
 std::atomic<int> deliveries{0};
