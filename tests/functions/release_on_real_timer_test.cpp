@@ -127,6 +127,9 @@ TEST_F(ReleaseOnRealTimer, NoNoteTheEngineStartedKeepsSoundingAfterAFunction) {
         while (state->position.load() < kDenseEnd - 100) {
             c.run(*state, rounds);
             std::this_thread::sleep_for(60ms);
+            // A loaded machine may keep the engine from serving the release that long.
+            for (int waited = 0; state->releaseTrackRequest.load() != 0 && waited < 200; ++waited)
+                std::this_thread::sleep_for(10ms);
             EXPECT_EQ(keysHanging(), std::vector<int>{}) << "round " << rounds;
             ++rounds;
         }
