@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/about_box.h"
-#include "app/autosave.h"
 #include "app/commands.h"
 #include "app/library_messages.h"
 #include "app/panel_list.h"
@@ -14,6 +13,8 @@
 #include "app/song_commands.h"
 #include "app/window_layout.h"
 #include "app/window_size.h"
+#include "autosave/autosave.h"
+#include "autosave/song_changes.h"
 #include "state/sequencer_state.h"
 #include "driver/midi_input_acknowledge.h"
 #include "editors/event_list/event_list_commands.h"

@@ -10,6 +10,7 @@
 #include "app/shell_state.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "autosave/autosave.h"
 #include "mixer/mixer_values.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -44,6 +45,7 @@ Window* startProgram(const std::string& commandLine) {
     if (joinSession()) shell().fileToOpen = shell().sessionSong;
     std::string here = currentDirectory();
     shell().settingsPath = inDirectory(here, "TAVELO.SET");
+    setRecoveryFolder(here);
     shell().screen = screenSize();
     shell().windowRectangle = {0, 0, shell().screen.width, shell().screen.height};
     for (std::string& folder : shell().folders) folder = here;

@@ -6,7 +6,9 @@
 
 #include "app/shell_state.h"
 #include "app/song_commands.h"
+#include "autosave/song_changes.h"
 #include "platform/session/nsm_client.h"
+#include "platform/ui/system.h"
 #include "song/system_texts.h"
 
 namespace {
@@ -14,10 +16,13 @@ namespace {
 constexpr char kSessionSongFile[] = "SONG.SNG";
 // What the session manager starts again when it reopens the session.
 constexpr char kExecutable[] = "tavelo";
-constexpr char kCapabilities[] = "";
+constexpr char kCapabilities[] = ":dirty:";
 // A session manager answers the announcement at once; a slow one still gets a few seconds.
 constexpr auto kOpenWait = std::chrono::seconds(10);
 constexpr int kPollMs = 50;
+// Unsaved changes are looked for this often; the session manager hears only when they come
+// or go.
+constexpr uint32_t kChangeCheckMs = 500;
 
 struct Session {
     NsmClientPointer client;
@@ -71,5 +76,8 @@ bool joinSession() {
 const std::string& sessionClientId() { return session().clientId; }
 
 void sessionTick(Window*) {
-    if (session().client) pollSession(*session().client, 0);
+    if (!session().client) return;
+    pollSession(*session().client, 0);
+    // A box may be open in the middle of a change.
+    if (!modalOpen()) tellDirty(*session().client, songChanged(kChangeCheckMs));
 }

@@ -12,5 +12,6 @@ struct Window;
 bool joinSession();
 // The client id the session manager gave ("" outside a session).
 const std::string& sessionClientId();
-// Hears the session manager (window timer).
+// Hears the session manager and tells it when the song gains or loses unsaved changes
+// (window timer).
 void sessionTick(Window* window);

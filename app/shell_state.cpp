@@ -1,5 +1,6 @@
 #include "app/shell_state.h"
 
+#include "autosave/autosave.h"
 #include "editors/event_list/event_list.h"
 #include "editors/home/home_view.h"
 #include "mixer/mixer_view.h"
@@ -18,4 +19,5 @@ void resetProgramState() {
     resetHomeView();
     resetMixerView();
     resetEventListEditor();
+    resetAutosave();
 }

@@ -40,10 +40,6 @@ struct ShellState {
     int paintCount = 0;  // paint messages handled, for the start-up measurement
     int shownZoomLevel = 0;  // the level laid out: the chosen one, or a smaller one that fits
     bool fitPending = false;  // the window changed size while an editor kept its layout
-    uint64_t savedSongPrint = 0;     // the song as last loaded, saved or cleared
-    uint64_t recoveredSongPrint = 0;  // the song in the recovery file
-    uint32_t lastAutosaveMs = 0;
-    bool recoveryOwned = false;  // the recovery file holds this run's song
     PopupMenu* gmMenu = nullptr;
 };
 

@@ -2,12 +2,12 @@
 
 #include <atomic>
 
-#include "app/autosave.h"
 #include "app/library_messages.h"
 #include "app/settings_binding.h"
 #include "app/shell_state.h"
 #include "app/song_commands.h"
 #include "app/startup.h"
+#include "autosave/autosave.h"
 #include "state/engine_lock.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"

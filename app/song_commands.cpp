@@ -9,11 +9,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/autosave.h"
 #include "app/file_choice.h"
 #include "app/recent_files.h"
 #include "app/settings_binding.h"
 #include "app/shell_state.h"
+#include "autosave/autosave.h"
+#include "autosave/song_changes.h"
 #include "state/engine_lock.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
@@ -215,8 +216,9 @@ void loadSongCommand(Window* window) {
     showResult(window, result);
     if (result.done) songTakesName(window, fileName, fileNameOnly(fileName));
     if (songCleared(result)) takeName(window, kUntitled, kUntitled);
-    if (result.done || songCleared(result)) songCountsAsSaved();
     afterNewSong(window, true);
+    // Counted once the song stands at its start, where a loaded song stands.
+    if (result.done || songCleared(result)) songCountsAsSaved();
 }
 
 std::string saveSessionSong(Window* window) {
@@ -226,6 +228,7 @@ std::string saveSessionSong(Window* window) {
     BusyCursor busy;
     FileResult result = saveSongFile(state, programValues().timebase, programValues().values, shell().sessionSong.c_str());
     if (!result.done) return result.message.empty() ? "Can't write " + shell().sessionSong : result.message;
+    songSaved();
     saveSettings(window);
     return "";
 }
@@ -364,7 +367,6 @@ void openRecentFile(Window* window, int id) {
         FileResult result = loadSong(fileName);
         showResult(window, result);
         done = result.done;
-        if (done) songCountsAsSaved();
         if (songCleared(result)) takeName(window, kUntitled, kUntitled);
     }
     if (!done) {
@@ -376,4 +378,5 @@ void openRecentFile(Window* window, int id) {
     std::error_code ignored;
     std::filesystem::current_path(std::filesystem::path(fileName).parent_path(), ignored);
     afterNewSong(window, songFile);
+    if (songFile) songCountsAsSaved();
 }

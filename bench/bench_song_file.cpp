@@ -1,5 +1,6 @@
 // Saving and loading a song that fills the largest pool (50 segments). Goal: save and load
-// together under 100 ms.
+// together under 100 ms. The print that tells unsaved changes (taken every half second under
+// a session manager) against the save it stands in for.
 #include <benchmark/benchmark.h>
 
 #include "files/song_file.h"
@@ -49,6 +50,20 @@ void BM_LoadFullPool(benchmark::State& bench) {
         if (!full.load()) bench.SkipWithError("load failed");
 }
 BENCHMARK(BM_LoadFullPool)->Unit(benchmark::kMillisecond);
+
+void BM_PrintFullPool(benchmark::State& bench) {
+    FullSong full;
+    for (auto _ : bench)
+        if (!songFilePrint(full.song.state, full.song.timebase, full.song.values)) bench.SkipWithError("no print");
+}
+BENCHMARK(BM_PrintFullPool)->Unit(benchmark::kMillisecond);
+
+void BM_PrintEmptySong(benchmark::State& bench) {
+    SongState empty;
+    for (auto _ : bench)
+        if (!songFilePrint(empty.state, empty.timebase, empty.values)) bench.SkipWithError("no print");
+}
+BENCHMARK(BM_PrintEmptySong)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -19,7 +19,7 @@ constexpr uint32_t kClockTicks = 8;  // ticks between MIDI clocks (24 to the qua
 // Ideal time of a tick in microseconds on the msClock time line.
 uint64_t tickTimeUs(const SequencerState& state, uint32_t tick);
 // Song position (ticks) heard at an arrival time: the grid time arrival - output latency.
-uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs);
+uint32_t positionAtArrival(const SequencerState& state, uint64_t arrivalUs);
 void setLastIncrement(uint32_t increment);
 
 // One tick of every player; false when the transport stopped inside it.
@@ -49,8 +49,9 @@ void applySignatureRecord(SequencerState& state);
 
 void beatCounterAndClick(SequencerState& state, MidiStamp stamp);
 
-// External clock: 0xF8, 0xFA, 0xFB, 0xFC from the input, at the engine's time now.
-void externalRealTime(SequencerState& state, uint8_t byte, uint32_t nowMs);
+// External clock: 0xF8, 0xFA, 0xFB, 0xFC from the input, arrived at arrivalUs (the
+// engine's time now for kQueuedByLibrary).
+void externalRealTime(SequencerState& state, uint8_t byte, uint64_t arrivalUs);
 
 // Housekeeping requests and the preview note (every 11th step), and the chase send.
 void runHousekeeping(SequencerState& state, uint32_t nowMs);

@@ -21,11 +21,12 @@ uint64_t tickTimeUs(const SequencerState& state, uint32_t tick) {
     return uint64_t(dueUs + roundedDivide(ahead * kStepMs * 1000, lastIncrement));
 }
 
-uint32_t positionAtArrival(const SequencerState& state, uint32_t arrivalMs) {
+uint32_t positionAtArrival(const SequencerState& state, uint64_t arrivalUs) {
     if (state.stopped.load()) return state.position.load();
-    // A stamp counts whole milliseconds: the message came in the middle of its millisecond on
-    // average. A note played on the click of a tick lands on that tick, not the one before.
-    const int64_t sinceDueUs = int64_t(int32_t(arrivalMs - kOutputLatencyMs - state.nextDueTime)) * 1000 + 500;
+    // The millisecond clock wraps: whole milliseconds are taken apart from the fraction.
+    const uint32_t arrivalMs = uint32_t(arrivalUs / 1000);
+    const int64_t sinceDueUs =
+        int64_t(int32_t(arrivalMs - kOutputLatencyMs - state.nextDueTime)) * 1000 + int64_t(arrivalUs % 1000);
     const uint32_t rate = sinceDueUs > 0 ? state.tempoIncrement.load() : lastIncrement;
     const int64_t accumulator = int64_t(state.positionAccumulator) + sinceDueUs * rate / (int64_t(kStepMs) * 1000);
     if (accumulator < 0) return 0;

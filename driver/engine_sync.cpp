@@ -74,9 +74,9 @@ void clockTick(SequencerState& state, uint32_t nowMs) {
 
 }  // namespace
 
-void externalRealTime(SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
+void externalRealTime(SequencerState& state, uint8_t byte, uint64_t arrivalUs) {
     if (!state.externalSync.load()) return;
-    const uint32_t nowMs = arrivalMs == kQueuedByLibrary ? state.nextDueTime : arrivalMs;
+    const uint32_t nowMs = arrivalUs == kQueuedByLibrary ? state.nextDueTime : uint32_t(arrivalUs / 1000);
     switch (byte) {
     case 0xFA:
         externalClock.running = externalClock.justStarted = true;

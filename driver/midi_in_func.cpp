@@ -9,17 +9,17 @@
 // at once, so that thru does not wait for the timer's next period.
 void MIDIINFUNC(uint32_t, uint32_t message, uintptr_t, uintptr_t param1, uintptr_t param2) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
-    const uint32_t arrivalMs = uint32_t(param2);
+    const uint64_t arrivalUs = uint64_t(param2);
     if (message == kInputShortData) {
         const uint8_t status = uint8_t(param1);
         const bool channelOrSongPosition = (status >= 0x80 && status < 0xF0) || status == 0xF2;
         const bool realTime = status == 0xF8 || status == 0xFA || status == 0xFB || status == 0xFC;
         if (!channelOrSongPosition && !realTime) return;
-        queueInputMessage(uint32_t(param1) & 0x7F7FFF, arrivalMs);
+        queueInputMessage(uint32_t(param1) & 0x7F7FFF, arrivalUs);
     } else if (message == kInputLongData && param1) {
         auto* header = reinterpret_cast<MidiHeader*>(param1);
         state.sysexBytesReceived.fetchAdd(header->bytesRecorded);
-        queueReturnedBuffer(header, arrivalMs);
+        queueReturnedBuffer(header, arrivalUs);
     } else {
         return;
     }

@@ -8,17 +8,18 @@
 
 constexpr int kByteQueueSize = 512;
 constexpr int kSysexRingSize = 2048;
-// Arrival time of a byte the library queues itself (thru of its own output, mixer values
+// Arrival times are microseconds on the msClock time line, as the device front stamps them.
+// The arrival of a byte the library queues itself (thru of its own output, mixer values
 // while recording): such events are stamped with the play position when parsed.
-constexpr uint32_t kQueuedByLibrary = 0xFFFFFFFF;
+constexpr uint64_t kQueuedByLibrary = UINT64_MAX;
 
 // Appends one of the library's own bytes to the byte queue; dropped when the queue is full
 // (511 bytes fit). Engine thread only.
 void queueByte(SequencerState& state, uint8_t byte);
 // What arrives at the input, one whole message at a time (the input's thread): a short
 // message packed as status | data1 << 8 | data2 << 16, or a returned input buffer.
-void queueInputMessage(uint32_t packed, uint32_t arrivalMs);
-void queueReturnedBuffer(MidiHeader* header, uint32_t arrivalMs);
+void queueInputMessage(uint32_t packed, uint64_t arrivalUs);
+void queueReturnedBuffer(MidiHeader* header, uint64_t arrivalUs);
 // Drains both queues, neither splitting a system-exclusive message of the other, then
 // queues at the input the buffers the program has answered (engine thread only).
 void parseInput(SequencerState& state);

@@ -19,10 +19,10 @@ Parser parsers[2];
 
 bool isChannelStatus(uint8_t status) { return status >= 0x80 && status < 0xF0; }
 
-void startEvent(Parser& parser, const SequencerState& state, uint8_t status, uint32_t arrivalMs) {
+void startEvent(Parser& parser, const SequencerState& state, uint8_t status, uint64_t arrivalUs) {
     parser.event = EventRecord{};
     parser.event.setStatus(status);
-    parser.event.setTick(eventTick(state, arrivalMs));
+    parser.event.setTick(eventTick(state, arrivalUs));
     parser.dataExpected = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
     parser.dataStored = 0;
 }
@@ -31,7 +31,7 @@ bool recordsQueuedSysex(const SequencerState& state) {
     return !state.filterSysex && state.recordEnabled.load() && state.internalRecordSource != 0;
 }
 
-void systemCommon(Parser& parser, SequencerState& state, uint8_t byte, uint32_t arrivalMs) {
+void systemCommon(Parser& parser, SequencerState& state, uint8_t byte, uint64_t arrivalUs) {
     parser.commonPending = 0;
     switch (byte) {
     case 0xF0:
@@ -39,7 +39,7 @@ void systemCommon(Parser& parser, SequencerState& state, uint8_t byte, uint32_t 
         if (recordsQueuedSysex(state)) {
             state.recordedSomething.store(1);
             state.recordedThisPass.store(1);
-            parser.sysex.start(state, eventTick(state, arrivalMs));
+            parser.sysex.start(state, eventTick(state, arrivalUs));
         } else {
             parser.sysex.current = nullptr;
         }
@@ -82,22 +82,22 @@ void systemCommonData(Parser& parser, SequencerState& state, uint8_t byte) {
 
 }  // namespace
 
-void parseByte(SequencerState& state, InputSource source, uint8_t byte, uint32_t arrivalMs) {
+void parseByte(SequencerState& state, InputSource source, uint8_t byte, uint64_t arrivalUs) {
     Parser& parser = parsers[int(source)];
     if (byte >= 0xF8) {
-        externalRealTime(state, byte, arrivalMs);
+        externalRealTime(state, byte, arrivalUs);
         return;
     }
     if (byte >= 0xF0) {
         parser.lastStatus = byte;
         parser.dataExpected = 0;
-        systemCommon(parser, state, byte, arrivalMs);
+        systemCommon(parser, state, byte, arrivalUs);
         return;
     }
     if (byte >= 0x80) {
         parser.lastStatus = byte;
         parser.commonPending = 0;
-        startEvent(parser, state, byte, arrivalMs);
+        startEvent(parser, state, byte, arrivalUs);
         return;
     }
     if (parser.commonPending > 0) {
@@ -106,7 +106,7 @@ void parseByte(SequencerState& state, InputSource source, uint8_t byte, uint32_t
     }
     if (parser.dataExpected == 0) {
         if (!isChannelStatus(parser.lastStatus)) return;  // a stray data byte
-        startEvent(parser, state, parser.lastStatus, arrivalMs);
+        startEvent(parser, state, parser.lastStatus, arrivalUs);
     }
     parser.event.bytes[parser.dataStored++] = byte;
     if (--parser.dataExpected == 0) dispatchEvent(state, parser.event);

@@ -8,8 +8,8 @@
 // Each producer of input has a parser of its own, so that their messages never mix.
 enum class InputSource { device, library };
 
-// One byte of a source; arrivalMs as queued.
-void parseByte(SequencerState& state, InputSource source, uint8_t byte, uint32_t arrivalMs);
+// One byte of a source; arrivalUs as queued.
+void parseByte(SequencerState& state, InputSource source, uint8_t byte, uint64_t arrivalUs);
 // The library's own system-exclusive message has begun and not yet ended.
 bool librarySysexOpen();
 // A dump from the input buffers has begun and not yet ended.
@@ -18,7 +18,7 @@ bool deviceDumpOpen();
 // with 0xF7 as a message of their own, and the input goes on.
 void endOpenDump(SequencerState& state);
 // The bytes of a returned input buffer, then the buffer goes back to the program.
-void takeInputBuffer(SequencerState& state, MidiHeader& header, uint32_t arrivalMs);
+void takeInputBuffer(SequencerState& state, MidiHeader& header, uint64_t arrivalUs);
 // Sets the buffer's bit in returnedInputBuffers and posts kInputBufferMessage.
 void inputBufferReturned(SequencerState& state, int index);
 // Queues at the input every returned buffer whose bit the program has cleared.

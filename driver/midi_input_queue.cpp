@@ -11,7 +11,7 @@ constexpr int kInputSlots = 256;
 struct InputMessage {
     MidiHeader* header;  // nullptr for a short message
     uint32_t packed;
-    uint32_t arrivalMs;
+    uint64_t arrivalUs;
 };
 InputMessage inputMessages[kInputSlots];
 std::atomic<uint16_t> inputRead{0};
@@ -31,14 +31,14 @@ void pushInput(const InputMessage& message) {
 
 void takeInputMessage(SequencerState& state, const InputMessage& message) {
     if (message.header) {
-        takeInputBuffer(state, *message.header, message.arrivalMs);
+        takeInputBuffer(state, *message.header, message.arrivalUs);
         return;
     }
     const uint8_t status = uint8_t(message.packed);
     if (status < 0xF8) endOpenDump(state);  // a status byte ends a dump cut off without its 0xF7
     const int length = status >= 0xF8 ? 1 : (status >= 0xC0 && status <= 0xDF) ? 2 : 3;
     for (int i = 0; i < length; ++i)
-        parseByte(state, InputSource::device, uint8_t(message.packed >> (8 * i)), message.arrivalMs);
+        parseByte(state, InputSource::device, uint8_t(message.packed >> (8 * i)), message.arrivalUs);
 }
 
 // False when the device queue is empty or must wait for the library's message to end.
@@ -70,9 +70,9 @@ void queueByte(SequencerState& state, uint8_t byte) {
     byteWrite = next;
 }
 
-void queueInputMessage(uint32_t packed, uint32_t arrivalMs) { pushInput({nullptr, packed, arrivalMs}); }
+void queueInputMessage(uint32_t packed, uint64_t arrivalUs) { pushInput({nullptr, packed, arrivalUs}); }
 
-void queueReturnedBuffer(MidiHeader* header, uint32_t arrivalMs) { pushInput({header, 0, arrivalMs}); }
+void queueReturnedBuffer(MidiHeader* header, uint64_t arrivalUs) { pushInput({header, 0, arrivalUs}); }
 
 void parseInput(SequencerState& state) {
     while (takeFromDevice(state) || takeFromLibrary(state)) {

@@ -63,9 +63,9 @@ void SysexWriter::store(SequencerState& state, uint8_t byte) {
     if (byte == kStatusEndOfExclusive) current = nullptr;
 }
 
-uint32_t eventTick(const SequencerState& state, uint32_t arrivalMs) {
-    const int64_t position = arrivalMs == kQueuedByLibrary ? int64_t(state.position.load())
-                                                           : int64_t(positionAtArrival(state, arrivalMs));
+uint32_t eventTick(const SequencerState& state, uint64_t arrivalUs) {
+    const int64_t position = arrivalUs == kQueuedByLibrary ? int64_t(state.position.load())
+                                                           : int64_t(positionAtArrival(state, arrivalUs));
     const int64_t tick = position - state.recordOffset;
     return uint32_t(tick < 0 ? 0 : tick > kLastTick ? kLastTick : tick);
 }

@@ -20,6 +20,6 @@ struct SysexWriter {
     void store(SequencerState& state, uint8_t byte);
 };
 
-// Time stamp of an event whose first byte arrived at arrivalMs: the song position then,
+// Time stamp of an event whose first byte arrived at arrivalUs: the song position then,
 // less recordOffset, never below 0.
-uint32_t eventTick(const SequencerState& state, uint32_t arrivalMs);
+uint32_t eventTick(const SequencerState& state, uint64_t arrivalUs);

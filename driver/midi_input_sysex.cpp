@@ -13,7 +13,7 @@ struct SysexRing {
     uint16_t write;
     int sinceDrain;
     bool inMessage;
-    uint32_t arrival;
+    uint64_t arrival;
     SysexWriter writer;
 };
 SysexRing ring;
@@ -74,10 +74,10 @@ void endOpenDump(SequencerState& state) {
     if (ring.inMessage) closeDump(state);
 }
 
-void takeInputBuffer(SequencerState& state, MidiHeader& header, uint32_t arrivalMs) {
+void takeInputBuffer(SequencerState& state, MidiHeader& header, uint64_t arrivalUs) {
     const uint32_t count = header.bytesRecorded < header.bufferLength ? header.bytesRecorded : header.bufferLength;
     if (state.sysexRing && header.data) {
-        ring.arrival = arrivalMs;
+        ring.arrival = arrivalUs;
         for (uint32_t i = 0; i < count; ++i) {
             put(state, header.data[i]);
             if (++ring.sinceDrain % kDrainEveryBytes == 0) drain(state);

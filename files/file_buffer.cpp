@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +19,14 @@ void fail(FileBuffer& b, int error) {
     b.failed = true;
 }
 
+constexpr uint64_t kPrintBasis = 0xcbf29ce484222325ull;
+constexpr uint64_t kPrintPrime = 0x100000001b3ull;
+constexpr int kPrintRotation = 29;
+
 void reset(FileBuffer& b) {
     b.handle = -1;
     b.writing = false;
+    b.printing = false;
     b.validBytes = 0;
     b.fileSize = 0;
     b.consumed = 0;
@@ -53,8 +59,27 @@ ssize_t readAll(int handle, uint8_t* bytes, size_t count) {
     return ssize_t(got);
 }
 
+// Eight bytes a step (the buffer is refilled at multiples of eight, so the steps fall on the
+// same bytes however the writer splits its puts), bytes one by one at the very end. The
+// rotation carries each product's high bits down into the next step.
+void foldIntoPrint(FileBuffer& b) {
+    uint64_t print = b.print;
+    uint16_t i = 0;
+    for (; i + 8 <= b.index; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, b.data + i, sizeof word);
+        print = std::rotl((print ^ word) * kPrintPrime, kPrintRotation);
+    }
+    for (; i < b.index; ++i) print = std::rotl((print ^ b.data[i]) * kPrintPrime, kPrintRotation);
+    b.print = print;
+}
+
 bool writeBuffered(FileBuffer& b) {
     if (b.failed) return false;
+    if (b.printing) {
+        foldIntoPrint(b);
+        return true;
+    }
     if (!writeAll(b.handle, b.data, b.index)) {
         fail(b, errno ? errno : EIO);
         return false;
@@ -242,6 +267,27 @@ bool closeFile() {
     }
     reset(b);
     return ok;
+}
+
+bool beginPrint() {
+    FileBuffer& b = sharedBuffer;
+    if (b.handle >= 0 || b.printing) return false;
+    reset(b);
+    b.failed = false;
+    b.error = 0;
+    b.printing = true;
+    b.print = kPrintBasis;
+    b.index = 0;
+    return true;
+}
+
+uint64_t endPrint() {
+    FileBuffer& b = sharedBuffer;
+    foldIntoPrint(b);
+    const uint64_t print = b.print;
+    reset(b);
+    b.index = 0;
+    return print;
 }
 
 void discardFile() {

@@ -24,6 +24,8 @@ struct FileBuffer {
     uint64_t consumed = 0;   // reading: bytes taken so far
     std::string path;        // the file named by the caller
     std::string tempPath;    // writing: the temporary file
+    bool printing = false;   // the bytes put go into print, not into a file
+    uint64_t print = 0;
 };
 
 FileBuffer& fileBuffer();
@@ -44,6 +46,12 @@ void putBytes(const void* address, uint32_t count);
 bool flushFile();
 // Overwrites bytes already flushed (the MIDI export patches chunk lengths this way).
 bool writeAt(uint64_t offset, const void* address, uint32_t count);
+
+// Printing: the bytes put are folded into a 64-bit print instead of being written, so a
+// writer tells whether its output changed without touching the disk. beginPrint returns
+// false while a file is open.
+bool beginPrint();
+uint64_t endPrint();
 
 // Reading: closes the file; returns false when a read came short.
 // Writing: flushes, syncs and puts the written file in place of the named one; on any

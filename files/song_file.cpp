@@ -324,6 +324,13 @@ FileResult saveSongFile(const SequencerState& state, const TimebaseSettings& tim
     return fileDone();
 }
 
+std::optional<uint64_t> songFilePrint(const SequencerState& state, const TimebaseSettings& timebase,
+                                      const SongProgramValues& values) {
+    if (!beginPrint()) return std::nullopt;
+    writeSong(state, timebase, values, songBlockTotal(state));
+    return endPrint();
+}
+
 FileResult loadSongFile(SequencerState& state, TimebaseSettings& timebase, SongProgramValues& values,
                         const char* path) {
     if (!openFile(path)) return fileFailed();

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <optional>
+
 #include "state/sequencer_state.h"
 #include "files/file_result.h"
 #include "files/song_values.h"
@@ -11,6 +14,11 @@ constexpr uint32_t kSongFileSignature = 0x200AB232;
 // failed write kSaveFailedMessage with the reason (error icon).
 FileResult saveSongFile(const SequencerState& state, const TimebaseSettings& timebase,
                         const SongProgramValues& values, const char* path);
+
+// A print of every byte saveSongFile would write, taken without writing: two songs that
+// would give the same file give the same print. Empty while another file is open.
+std::optional<uint64_t> songFilePrint(const SequencerState& state, const TimebaseSettings& timebase,
+                                      const SongProgramValues& values);
 
 // Loads the song in path. A file that cannot be opened: not done, no message, song
 // unchanged. A foreign file: kNoTaveloFileMessage, song unchanged. Any later fault (too big,

@@ -15,11 +15,11 @@ LEVELS = {
     "driver": 3,
     "transport": 4, "program": 4,
     "dialogs": 5, "drawing": 5,
-    "editors": 6, "editors/*": 6, "mixer": 6, "functions": 6, "functions/*": 6, "setup": 6,
+    "editors": 6, "editors/*": 6, "mixer": 6, "autosave": 6, "functions": 6, "functions/*": 6, "setup": 6,
     "app": 7,
     "cli": 6,
 }
-WINDOW_FOLDERS = ("platform/ui", "dialogs", "drawing", "editors", "mixer", "app", "setup")
+WINDOW_FOLDERS = ("platform/ui", "dialogs", "drawing", "editors", "mixer", "autosave", "app", "setup")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 

@@ -16,7 +16,7 @@ namespace midi {
 // Where an open input delivers what arrives: raw MIDI bytes, any split, with arrival time.
 class InputSink {
 public:
-    virtual void received(const uint8_t* bytes, size_t count, uint32_t stampMs) = 0;
+    virtual void received(const uint8_t* bytes, size_t count, MidiStamp arrival) = 0;
 
 protected:
     ~InputSink() = default;

@@ -20,20 +20,26 @@ struct MidiDeviceCaps {
 // Handle of an open device; 0 = closed.
 using MidiHandle = uint16_t;
 
-// When an output message is to be heard: microseconds on the msClock time line, so that
-// the engine's ideal times keep their fraction of a millisecond.
+// When an output message is to be heard (or an input message arrived): microseconds on the
+// msClock time line, so that the engine's ideal times keep their fraction of a millisecond.
 struct MidiStamp {
     uint64_t us;
 };
 constexpr MidiStamp stampAtMs(uint32_t ms) { return MidiStamp{uint64_t(ms) * 1000}; }
+// When an input message arrived, for a system that counts whole milliseconds: the middle of
+// that millisecond, where its arrivals lie on average.
+constexpr MidiStamp arrivalWithinMs(uint32_t ms) { return MidiStamp{uint64_t(ms) * 1000 + 500}; }
 
 // Callback of an open device, the same form as MIDIINFUNC/MIDIOUTFUNC.
 using MidiCallback = void (*)(uint32_t handle, uint32_t message, uintptr_t instance, uintptr_t param1,
                               uintptr_t param2);
 
 // Callback messages.
-constexpr uint32_t kInputShortData = 0x3C3;  // param1 = status | data1 << 8 | data2 << 16, param2 = arrival ms
-constexpr uint32_t kInputLongData = 0x3C4;   // param1 = MidiHeader* handed back, param2 = arrival ms
+// An input's param2 is its arrival in microseconds on the msClock time line (MidiStamp::us),
+// so that a recorded note keeps the fraction of a millisecond at which it came.
+static_assert(sizeof(uintptr_t) >= sizeof(uint64_t), "an arrival in microseconds fits param2");
+constexpr uint32_t kInputShortData = 0x3C3;  // param1 = status | data1 << 8 | data2 << 16, param2 = arrival us
+constexpr uint32_t kInputLongData = 0x3C4;   // param1 = MidiHeader* handed back, param2 = arrival us
 constexpr uint32_t kOutputDone = 0x3C9;      // param1 = MidiHeader* whose long message went out
 
 namespace midi {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 #include <time.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "platform/midi/jack/jack_backend.h"
 #include "platform/midi/jack/jack_frames.h"
 #include "platform/midi/timer.h"
+#include "platform/midi/jack/peer/jack_ports_client.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 
 namespace {
@@ -44,12 +44,12 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 struct Arrival {
     uint32_t message;
     uintptr_t param1;
-    uint32_t stampMs;
+    uint64_t stampUs;
 };
 std::vector<Arrival> arrivals;
 
 void recordInput(uint32_t, uint32_t message, uintptr_t, uintptr_t param1, uintptr_t param2) {
-    arrivals.push_back({message, param1, uint32_t(param2)});
+    arrivals.push_back({message, param1, uint64_t(param2)});
 }
 
 struct JackBackend : ::testing::Test {
@@ -177,18 +177,17 @@ TEST_F(JackBackend, InputArrivesCompleteWithItsArrivalTime) {
     MidiHandle handle = midi::openInput(device, recordInput, 0);
     ASSERT_NE(handle, 0);
     ASSERT_TRUE(midi::startInput(handle));
-    const uint32_t before = midi::msClock();
-    peer.play({0x94, 64, 33});
+    const int64_t playedUs = peer.playAndWait({0x94, 64, 33});
     for (int i = 0; i < 100 && arrivals.empty(); ++i) sleepMs(10);
-    const uint32_t after = midi::msClock();
     midi::closeInput(handle);
     ASSERT_EQ(arrivals.size(), 1u);
     EXPECT_EQ(arrivals[0].message, kInputShortData);
     EXPECT_EQ(arrivals[0].param1, 0x94u | 64u << 8 | 33u << 16);
-    // Arrival is the time of the cycle it was played in, on the msClock: between the request
-    // and the answer, with room for a server whose clock wanders on a busy machine.
-    EXPECT_GE(int32_t(arrivals[0].stampMs - before), -100);
-    EXPECT_LE(int32_t(arrivals[0].stampMs - after), 100);
+    // Arrival is the time of the frame it was played at, on the msClock time line to the
+    // microsecond (a whole-millisecond stamp would be off by up to a millisecond); the two
+    // clients each measure JACK time against the machine's clock, a few microseconds apart.
+    constexpr double kOffsetsApartUs = 250;
+    EXPECT_NEAR(double(int64_t(arrivals[0].stampUs) - (playedUs - jackClockOffsetUs())), 0, kOffsetsApartUs);
 }
 
 // A patchbay or session manager may have connected our ports already: opening finds the
@@ -222,23 +221,13 @@ TEST_F(JackBackend, AConnectionMadeBeforeOpeningIsUsed) {
 // An ALSA bridge's ports: names far beyond 64 characters that agree up to the last one.
 // Each is listed whole, and opening one connects exactly that one, output and input alike.
 TEST_F(JackBackend, LongPortNamesSharingAPrefixChooseExactly) {
-    jack_status_t status{};
-    jack_client_t* bridge = jack_client_open("usb-midi-interface-bridge", JackNoStartServer, &status);
-    ASSERT_NE(bridge, nullptr);
     const std::string stem = "USB MIDI interface with a long descriptive name as bridges give, port ";
-    jack_port_t* receivers[2];
-    jack_port_t* senders[2];
-    for (int i = 0; i < 2; ++i) {
-        const std::string number(1, char('1' + i));
-        receivers[i] = jack_port_register(bridge, ("playback to " + stem + number).c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                          JackPortIsInput, 0);
-        senders[i] = jack_port_register(bridge, ("capture from " + stem + number).c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                        JackPortIsOutput, 0);
-    }
-    ASSERT_EQ(jack_activate(bridge), 0);
-    for (int chosen = 0; chosen < 2; ++chosen) {
-        const std::string receiver = jack_port_name(receivers[chosen]);
-        const std::string sender = jack_port_name(senders[chosen]);
+    const JackPortsClient bridge("usb-midi-interface-bridge", {"playback to " + stem + "1", "playback to " + stem + "2"},
+                                 {"capture from " + stem + "1", "capture from " + stem + "2"});
+    ASSERT_TRUE(bridge.ready());
+    for (size_t chosen = 0; chosen < 2; ++chosen) {
+        const std::string receiver = bridge.receiverName(chosen);
+        const std::string sender = bridge.senderName(chosen);
         ASSERT_GT(receiver.size(), 64u);
         const int output = deviceNumber(true, receiver);
         const int input = deviceNumber(false, sender);
@@ -248,14 +237,13 @@ TEST_F(JackBackend, LongPortNamesSharingAPrefixChooseExactly) {
         const MidiHandle in = midi::openInput(input, recordInput, 0);
         EXPECT_NE(out, 0);
         EXPECT_NE(in, 0);
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(jack_port_connected(receivers[i]) > 0, i == chosen) << "port " << i + 1 << ", chosen " << chosen + 1;
-            EXPECT_EQ(jack_port_connected(senders[i]) > 0, i == chosen) << "port " << i + 1 << ", chosen " << chosen + 1;
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(bridge.receiverConnected(i), i == chosen) << "port " << i + 1 << ", chosen " << chosen + 1;
+            EXPECT_EQ(bridge.senderConnected(i), i == chosen) << "port " << i + 1 << ", chosen " << chosen + 1;
         }
         midi::closeInput(in);
         midi::closeOutput(out);
     }
-    jack_client_close(bridge);
 }
 
 std::atomic<int> deliveries{0};
@@ -306,7 +294,7 @@ TEST(JackFrames, StampsAndJackTimeMeetThroughTheOffset) {
     for (int64_t offset : {int64_t(0), int64_t(-123456789), int64_t(987654)}) {
         EXPECT_EQ(midi::jack::jackTimeOfStamp(stampAtMs(5000), offset), 5000000 + offset);
         EXPECT_EQ(midi::jack::jackTimeOfStamp(MidiStamp{5000333}, offset), 5000333 + offset) << "the fraction stays";
-        EXPECT_EQ(midi::jack::stampOfJackTime(uint64_t(5000999 + offset), offset), 5000u);
+        EXPECT_EQ(midi::jack::stampOfJackTime(uint64_t(5000999 + offset), offset).us, 5000999u) << "to the microsecond";
     }
 }
 

@@ -23,10 +23,10 @@ constexpr uint32_t kClickTicks = 96;  // an eighth note: 250 ms at 120 beats per
 constexpr int kClicks = 40;
 constexpr int kNotes = 32;
 constexpr double kUsPerTick = 8192.0 / 3145 * 1000;  // at 120 beats per minute
-// The input callback's time stamp counts whole milliseconds; the dummy server's clock
-// wanders a little against the machine's on a loaded machine.
-constexpr double kStampTicks = 0.5 * 1000 / kUsPerTick;
-constexpr double kClockWanderTicks = 0.15;
+// A note is stamped with the frame it came at, so it is placed on the nearest tick (half a
+// tick off at most); the dummy server's clock wanders against the machine's, and a loaded
+// machine wakes the keyboard a little late now and then.
+constexpr double kLoadedMachineTicks = 0.34;
 
 // A keyboard on one JACK client plays on the clicks the library sends to another (a click
 // track, so that no connection feeds back into the graph and delays anything by a period);
@@ -119,7 +119,7 @@ TEST_F(JackPlacement, ANotePlayedOnTheHeardClickLandsOnItsTick) {
     for (double e : error) mean += e / double(error.size());
     std::printf("placement error over %zu notes: %.2f to %.2f ticks, mean %.2f\n", error.size(), *low, *high, mean);
     for (size_t i = 0; i < error.size(); ++i)
-        EXPECT_NEAR(error[i], 0, 0.5 + kStampTicks + kClockWanderTicks) << "note " << i << " recorded on " << recorded[i];
+        EXPECT_NEAR(error[i], 0, 0.5 + kLoadedMachineTicks) << "note " << i << " recorded on " << recorded[i];
     EXPECT_NEAR(mean, 0, 0.25);
 }
 

@@ -492,26 +492,35 @@ TEST(PositionAtArrival, FollowsTheGridAndKeepsToTheCyclePass) {
     state.position.store(3081);
     state.leftLocator.store(3072);
     setLastIncrement(3145);
+    // A tick lasts 2604.8 us at this increment.
     struct Case {
-        int32_t msFromDue;  // arrival - output latency - nextDueTime; the stamp's middle counts
+        int32_t usFromDue;  // arrival - output latency - nextDueTime
         uint8_t cycleOn;
         uint32_t expected;  // the nearest tick
     } cases[] = {
-        {0, 0, 3080},    // 0.19 tick later
-        {1, 0, 3081},    // 0.58 tick later
-        {2, 0, 3081},    // 0.96 tick later
-        {6, 0, 3082},    // 2.5 ticks later, just short of the half
-        {-6, 0, 3078},   // 2.1 ticks earlier
-        {-30, 0, 3069},  // before the left locator
-        {-30, 1, 3072},  // after a cycle jump: the new pass, not before it
+        {500, 0, 3080},     // 0.19 tick later
+        {1300, 0, 3080},    // 0.499 tick later: in the same millisecond as the next one
+        {1305, 0, 3081},    // 0.501 tick later
+        {1500, 0, 3081},    // 0.58 tick later
+        {2500, 0, 3081},    // 0.96 tick later
+        {6500, 0, 3082},    // 2.5 ticks later, just short of the half
+        {-5500, 0, 3078},   // 2.1 ticks earlier
+        {-29500, 0, 3069},  // before the left locator
+        {-29500, 1, 3072},  // after a cycle jump: the new pass, not before it
     };
+    const int64_t dueUs = (int64_t(state.nextDueTime) + kOutputLatencyMs) * 1000;
     for (const Case& c : cases) {
         state.cycleOn.store(c.cycleOn);
-        EXPECT_EQ(positionAtArrival(state, uint32_t(5000 + c.msFromDue) + kOutputLatencyMs), c.expected)
-            << c.msFromDue << " " << int(c.cycleOn);
+        EXPECT_EQ(positionAtArrival(state, uint64_t(dueUs + c.usFromDue)), c.expected)
+            << c.usFromDue << " " << int(c.cycleOn);
     }
+    // The millisecond clock wraps after 49 days; the microsecond line goes on.
+    state.cycleOn.store(0);
+    state.nextDueTime = 0xFFFFFFFF;
+    EXPECT_EQ(positionAtArrival(state, (uint64_t(1) << 32 | uint64_t(1 + kOutputLatencyMs)) * 1000 + 500), 3081u)
+        << "2.5 ms after a due time just before the wrap";
     state.stopped.store(1);
-    EXPECT_EQ(positionAtArrival(state, 4000), 3081u) << "stopped: the position itself";
+    EXPECT_EQ(positionAtArrival(state, 4000000), 3081u) << "stopped: the position itself";
     setLastIncrement(0);
 }
 

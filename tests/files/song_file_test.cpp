@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <bit>
 #include <cstring>
 
 #include "files/file_buffer.h"
@@ -585,6 +586,56 @@ TEST_F(SongFileTest, FailedWriteKeepsTheOldFile) {
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path)) ++files;
     EXPECT_EQ(files, 1u);  // no temporary file left behind
+}
+
+// The print of a file's bytes, written out here so that the print is checked against the
+// file, not against itself: eight bytes a step, the last few one by one.
+uint64_t bytesPrint(const std::vector<uint8_t>& bytes) {
+    auto step = [](uint64_t print, uint64_t value) { return std::rotl((print ^ value) * 0x100000001b3ull, 29); };
+    uint64_t print = 0xcbf29ce484222325ull;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        print = step(print, word);
+    }
+    for (; i < bytes.size(); ++i) print = step(print, bytes[i]);
+    return print;
+}
+
+// The print stands for the file: it is taken of exactly the bytes a save writes, so any
+// change the file would carry changes it, and nothing else does.
+TEST_F(SongFileTest, ThePrintIsTakenOfTheBytesASaveWrites) {
+    SongState empty;
+    SongState rich;
+    buildRichSong(rich);
+    SongState large;  // its file takes several fillings of the buffer
+    large.giveTrack(2, 3, std::vector<EventRecord>(100 * 32, record(0x90, kBarOne, 60, 100)));
+    for (SongState* s : {&empty, &rich, &large}) {
+        ASSERT_TRUE(saveSongFile(s->state, s->timebase, s->values, path.c_str()).done);
+        const std::vector<uint8_t> bytes = readBytes(path);
+        EXPECT_EQ(songFilePrint(s->state, s->timebase, s->values), bytesPrint(bytes));
+        if (s == &large) EXPECT_GT(bytes.size(), 2 * kFileBufferSize);
+    }
+    EXPECT_NE(songFilePrint(empty.state, empty.timebase, empty.values),
+              songFilePrint(rich.state, rich.timebase, rich.values));
+}
+
+// A print never touches a file being read or written in the one file buffer.
+TEST_F(SongFileTest, NoPrintWhileAFileIsOpen) {
+    SongState s;
+    buildRichSong(s);
+    ASSERT_TRUE(saveSongFile(s.state, s.timebase, s.values, path.c_str()).done);
+    const std::vector<uint8_t> saved = readBytes(path);
+    ASSERT_TRUE(openFile(path.c_str()));
+    uint8_t head[4];
+    ASSERT_TRUE(getBytes(head, sizeof head));
+    EXPECT_EQ(songFilePrint(s.state, s.timebase, s.values), std::nullopt);
+    std::vector<uint8_t> rest(saved.size() - sizeof head);
+    EXPECT_TRUE(getBytes(rest.data(), uint32_t(rest.size())));
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), saved.begin() + sizeof head)) << "the read went on undisturbed";
+    EXPECT_TRUE(closeFile());
+    EXPECT_EQ(songFilePrint(s.state, s.timebase, s.values), bytesPrint(saved));
 }
 
 }  // namespace

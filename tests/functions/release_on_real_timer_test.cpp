@@ -25,6 +25,10 @@ using namespace std::chrono_literals;
 constexpr uint32_t kDenseLength = 1200;           // ticks of a note on every tick
 constexpr uint32_t kDenseEnd = kBarOne + kDenseLength;
 constexpr uint32_t kFastTempoIncrement = 6552;  // 250 beats per minute
+// A long timer period: each turn plays many 2-ms steps, so a release served in one of them
+// is mostly followed by notes of the same turn, started before the program can take the
+// lock for its change.
+constexpr uint16_t kLongTimerMs = 20;
 
 // The library on the loopback devices with its real timer thread: the engine plays while a
 // function runs, so a release that comes before the change leaves the notes the engine
@@ -41,6 +45,8 @@ struct ReleaseOnRealTimer : ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(startLibraryOnLoopback(*state, "Loop A", "Loop B", "Loop In"));
         state->postMessage = ignorePost;
         state->tempoIncrement.store(kFastTempoIncrement);
+        state->timerDelayMs = kLongTimerMs;
+        ASSERT_TRUE(restartTimer(*state));
     }
     void TearDown() override {
         stopEngine(*state);
@@ -63,7 +69,9 @@ struct ReleaseOnRealTimer : ::testing::Test {
 
     // The keys sounding on port A for longer than a note of the track lasts: each note-on
     // counts up, each note-off (or note-on of velocity 0) of its key counts down, and a key
-    // still up was switched on more than 40 ms before the last message.
+    // still up has been sounding without a break since more than 40 ms before the last
+    // message. A key that hangs is played again by later notes of the track, so the time
+    // counts from when it began to sound, not from its latest note-on.
     static std::vector<int> keysHanging() {
         std::vector<int> open(128, 0);
         std::vector<uint32_t> since(128, 0);
@@ -73,8 +81,11 @@ struct ReleaseOnRealTimer : ::testing::Test {
             if (m.bytes.size() != 3 || (m.bytes[0] & 0xE0) != 0x80) continue;
             const bool on = (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
             int& count = open[m.bytes[1]];
-            if (on) ++count, since[m.bytes[1]] = m.stampMs;
-            else if (count > 0) --count;
+            if (on) {
+                if (count++ == 0) since[m.bytes[1]] = m.stampMs;
+            } else if (count > 0) {
+                --count;
+            }
         }
         std::vector<int> keys;
         for (int key = 0; key < 128; ++key)
@@ -116,6 +127,9 @@ TEST_F(ReleaseOnRealTimer, NoNoteTheEngineStartedKeepsSoundingAfterAFunction) {
         while (state->position.load() < kDenseEnd - 100) {
             c.run(*state, rounds);
             std::this_thread::sleep_for(60ms);
+            // A loaded machine may keep the engine from serving the release that long.
+            for (int waited = 0; state->releaseTrackRequest.load() != 0 && waited < 200; ++waited)
+                std::this_thread::sleep_for(10ms);
             EXPECT_EQ(keysHanging(), std::vector<int>{}) << "round " << rounds;
             ++rounds;
         }

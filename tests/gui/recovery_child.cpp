@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "app/autosave.h"
 #include "app/program.h"
 #include "app/shell_state.h"
+#include "autosave/autosave.h"
 #include "state/engine_lock.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal_script.h"

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/autosave.h"
 #include "app/shell_state.h"
+#include "autosave/autosave.h"
 #include "state/engine_lock.h"
 #include "files/device_names_file.h"
 #include "program/program_values.h"

@@ -16,7 +16,7 @@ struct Arrival {
     uint32_t message;
     std::vector<uint8_t> bytes;
     uintptr_t user;
-    uint32_t stampMs;
+    uint64_t stampUs;
     bool operator==(const Arrival&) const = default;
 };
 std::vector<Arrival> arrivals;
@@ -24,19 +24,20 @@ std::vector<Arrival> arrivals;
 void recordInputCallback(uint32_t, uint32_t message, uintptr_t, uintptr_t param1, uintptr_t param2) {
     if (message == kInputShortData) {
         std::vector<uint8_t> bytes = {uint8_t(param1), uint8_t(param1 >> 8), uint8_t(param1 >> 16)};
-        arrivals.push_back({message, bytes, 0, uint32_t(param2)});
+        arrivals.push_back({message, bytes, 0, uint64_t(param2)});
     } else if (message == kInputLongData) {
         auto* header = reinterpret_cast<MidiHeader*>(param1);
         arrivals.push_back({message, std::vector<uint8_t>(header->data, header->data + header->bytesRecorded),
-                            header->user, uint32_t(param2)});
+                            header->user, uint64_t(param2)});
     }
 }
 
-Arrival shortMessage(uint8_t s, uint8_t d1, uint8_t d2, uint32_t stamp) {
-    return {kInputShortData, {s, d1, d2}, 0, stamp};
+// Arrivals injected at a whole millisecond reach the callback in microseconds, in its middle.
+Arrival shortMessage(uint8_t s, uint8_t d1, uint8_t d2, uint32_t stampMs) {
+    return {kInputShortData, {s, d1, d2}, 0, uint64_t(stampMs) * 1000 + 500};
 }
-Arrival buffer(std::vector<uint8_t> bytes, uintptr_t user, uint32_t stamp) {
-    return {kInputLongData, std::move(bytes), user, stamp};
+Arrival buffer(std::vector<uint8_t> bytes, uintptr_t user, uint32_t stampMs) {
+    return {kInputLongData, std::move(bytes), user, uint64_t(stampMs) * 1000 + 500};
 }
 
 int inputNumber(const std::string& name) {

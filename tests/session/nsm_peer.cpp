@@ -44,10 +44,18 @@ int NsmPeer::received(const char* path, const char* types, lo_arg** argv, int ar
 }
 
 bool NsmPeer::waitFor(const std::string& path, int timeoutMs, NsmMessage* taken) {
+    return waitForFirst([&](const NsmMessage& m) { return m.path == path; }, timeoutMs, taken);
+}
+
+bool NsmPeer::next(int timeoutMs, NsmMessage* taken) {
+    return waitForFirst([](const NsmMessage&) { return true; }, timeoutMs, taken);
+}
+
+bool NsmPeer::waitForFirst(const std::function<bool(const NsmMessage&)>& wanted, int timeoutMs, NsmMessage* taken) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         for (auto it = inbox_.begin(); it != inbox_.end(); ++it) {
-            if (it->path != path) continue;
+            if (!wanted(*it)) continue;
             if (taken) *taken = *it;
             inbox_.erase(it);
             return true;

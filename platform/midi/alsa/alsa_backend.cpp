@@ -215,7 +215,7 @@ private:
             snd_seq_event_t* event = nullptr;
             while (snd_seq_event_input(seq_, &event) >= 0 && event) {
                 if (event->dest.port != inputPort_ || !decoder) continue;
-                const uint32_t arrival = arrivalMs(*event);
+                const MidiStamp arrival = arrivalWithinMs(arrivalMs(*event));
                 const size_t count = decodeEvent(decoder.get(), *event, bytes, sizeof bytes);
                 if (count) sink.received(bytes, count, arrival);
                 if (snd_seq_event_input_pending(seq_, 0) == 0) break;

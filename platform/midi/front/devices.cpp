@@ -35,10 +35,10 @@ public:
 
     std::unique_ptr<InputConnection> connection;
 
-    void received(const uint8_t* bytes, size_t count, uint32_t stampMs) override {
+    void received(const uint8_t* bytes, size_t count, MidiStamp arrival) override {
         std::lock_guard lock(mutex_);
         if (!started_) return;
-        for (size_t i = 0; i < count; ++i) take(bytes[i], stampMs);
+        for (size_t i = 0; i < count; ++i) take(bytes[i], arrival);
     }
 
     bool addBuffer(MidiHeader& header) {
@@ -77,54 +77,54 @@ private:
         inSysex_ = false;
     }
 
-    void deliverShort(uint32_t stampMs) {
+    void deliverShort(MidiStamp arrival) {
         uint32_t packed = message_[0] | uint32_t(message_[1]) << 8 | uint32_t(message_[2]) << 16;
-        callback_(handle_, kInputShortData, instance_, packed, stampMs);
+        callback_(handle_, kInputShortData, instance_, packed, uintptr_t(arrival.us));
         have_ = 0;
     }
 
-    void storeSysex(uint8_t b, uint32_t stampMs) {
+    void storeSysex(uint8_t b, MidiStamp arrival) {
         if (queued_ == 0) return;  // no buffer queued: the byte is lost
         MidiHeader* header = queue_[first_];
         header->data[header->bytesRecorded++] = b;
-        if (b == 0xF7 || header->bytesRecorded == header->bufferLength) handBack(stampMs);
+        if (b == 0xF7 || header->bytesRecorded == header->bufferLength) handBack(arrival);
     }
 
-    void handBack(uint32_t stampMs) {
+    void handBack(MidiStamp arrival) {
         if (queued_ == 0 || queue_[first_]->bytesRecorded == 0) return;
         MidiHeader* header = queue_[first_];
         first_ = (first_ + 1) % kMaxQueued;
         --queued_;
         header->flags = (header->flags & ~kHeaderQueued) | kHeaderDone;
-        callback_(handle_, kInputLongData, instance_, reinterpret_cast<uintptr_t>(header), stampMs);
+        callback_(handle_, kInputLongData, instance_, reinterpret_cast<uintptr_t>(header), uintptr_t(arrival.us));
     }
 
-    void take(uint8_t b, uint32_t stampMs) {
+    void take(uint8_t b, MidiStamp arrival) {
         if (b >= 0xF8) {  // real-time bytes may come anywhere, even inside other messages
             uint8_t saved[3] = {message_[0], message_[1], message_[2]};
             int savedHave = have_;
             message_[0] = b, message_[1] = message_[2] = 0;
-            deliverShort(stampMs);
+            deliverShort(arrival);
             std::memcpy(message_, saved, 3);
             have_ = savedHave;
             return;
         }
         if (b == 0xF0) {
-            handBack(stampMs);
+            handBack(arrival);
             inSysex_ = true;
             runningStatus_ = 0;
             have_ = 0;
-            storeSysex(b, stampMs);
+            storeSysex(b, arrival);
             return;
         }
         if (inSysex_) {
             if (b < 0x80 || b == 0xF7) {
-                storeSysex(b, stampMs);
+                storeSysex(b, arrival);
                 if (b == 0xF7) inSysex_ = false;
                 return;
             }
             inSysex_ = false;  // a status byte ends an unterminated message
-            handBack(stampMs);
+            handBack(arrival);
         }
         if (b == 0xF7) return;
         if (b >= 0x80) {
@@ -132,7 +132,7 @@ private:
             message_[0] = b, message_[1] = message_[2] = 0;
             have_ = 1;
             need_ = int(shortMessageLength(b));
-            if (have_ == need_) deliverShort(stampMs);
+            if (have_ == need_) deliverShort(arrival);
             return;
         }
         if (have_ == 0) {
@@ -142,7 +142,7 @@ private:
             need_ = int(shortMessageLength(runningStatus_));
         }
         message_[have_++] = b;
-        if (have_ == need_) deliverShort(stampMs);
+        if (have_ == need_) deliverShort(arrival);
     }
 
     std::mutex mutex_;

@@ -6,8 +6,8 @@ namespace midi::jack {
 
 int64_t jackTimeOfStamp(MidiStamp stamp, int64_t clockOffsetUs) { return int64_t(stamp.us) + clockOffsetUs; }
 
-uint32_t stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs) {
-    return uint32_t((int64_t(jackUs) - clockOffsetUs) / 1000);
+MidiStamp stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs) {
+    return MidiStamp{uint64_t(int64_t(jackUs) - clockOffsetUs)};
 }
 
 int64_t frameOffset(int64_t eventUs, uint64_t cycleStartUs, float periodUs, uint32_t nframes) {

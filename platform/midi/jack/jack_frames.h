@@ -10,8 +10,8 @@ namespace midi::jack {
 
 // JACK time (microseconds) of a stamp, given JACK time minus monotonic time.
 int64_t jackTimeOfStamp(MidiStamp stamp, int64_t clockOffsetUs);
-// msClock time of a JACK time.
-uint32_t stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs);
+// The msClock time line's stamp of a JACK time, to the microsecond.
+MidiStamp stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs);
 
 // Frame offset inside the cycle that starts at cycleStartUs and lasts periodUs for
 // nframes: 0 for a message already due, nframes or more for one due in a later cycle.

@@ -138,7 +138,7 @@ bool inject(const std::string& input, const std::vector<uint8_t>& bytes, uint32_
     std::lock_guard lock(inputsMutex);
     auto found = openInputs.find(input);
     if (found == openInputs.end()) return false;
-    found->second->received(bytes.data(), bytes.size(), arrivalMs);
+    found->second->received(bytes.data(), bytes.size(), arrivalWithinMs(arrivalMs));
     return true;
 }
 

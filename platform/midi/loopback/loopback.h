@@ -25,7 +25,8 @@ void setFailingDevice(const std::string& name);
 constexpr char kRefusal[] = "The loopback device refuses to open (a failure set by the test).";
 std::vector<SentMessage> sentMessages();
 void clearSent();
-// Delivers bytes to the open input of that name as if they arrived at arrivalMs.
+// Delivers bytes to the open input of that name as if they arrived during the millisecond
+// arrivalMs (in its middle, as from a system that counts whole milliseconds).
 // Returns false when no such input is open.
 bool inject(const std::string& input, const std::vector<uint8_t>& bytes, uint32_t arrivalMs);
 bool isOpen(const std::string& device);  // an output or input of that name is open

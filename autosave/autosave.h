@@ -3,18 +3,18 @@
 
 struct Window;
 
-// Recovery after a crash: while the song differs from what was last loaded or saved, it is
-// written every autosaveSeconds() to a recovery file beside the settings,
-// from the window's timer and never from the engine. A save or a clean exit removes the
-// file; the next start offers to restore one that is newer than the start-up song.
+// Recovery after a crash: while the song has unsaved changes (song_changes.h), it is written
+// every autosaveSeconds() to a recovery file beside the settings, from the window's timer
+// and never from the engine. A save or a clean exit removes the file; the next start offers
+// to restore one that is newer than the start-up song.
 
 constexpr const char* kRecoveryFileName = "TAVELO.REC";
 constexpr const char* kRestoreQuestion =
     "TAVELO did not close normally last time.\nRestore the song it saved for recovery?";
 
+// The settings' folder, where the recovery file lives.
+void setRecoveryFolder(const std::string& folder);
 std::string recoveryPath();
-// The song as it stands now counts as saved (after a load or a new song).
-void songCountsAsSaved();
 // After a save: the song counts as saved and this run's recovery file is removed.
 void songSaved();
 // From the window's timer while no box is open.
@@ -26,3 +26,5 @@ void removeOwnRecoveryFile();
 bool recoveryWanted(Window* window, const std::string& songPath);
 // The recovery file became the current, unsaved song: it is this run's from now on.
 void recoveryRestored();
+// Back to the state at program start, unsaved changes included.
+void resetAutosave();
