@@ -105,9 +105,14 @@ int ProgramWindowFixture::countStarting(const std::string& text) const {
 }
 
 bool ProgramWindowFixture::importPackagedSong() {
-    const char* song = "/usr/share/planetblupi/music/music002.mid";
-    if (!QFile::exists(song)) return false;
-    chosenFile = song;
+    // A copy in the test's folder: a later file box answered with the same name (the random
+    // input test saves at will) must never write over the packaged file.
+    const QString packaged = "/usr/share/planetblupi/music/music002.mid";
+    if (!QFile::exists(packaged)) return false;
+    const QString song = folder.path() + "/music002.mid";
+    QFile::remove(song);
+    if (!QFile::copy(packaged, song)) ADD_FAILURE() << "the packaged song could not be copied";
+    chosenFile = song.toLocal8Bit().constData();
     sendMessage(window, Message::Command, kLoadMidiCommand);
     int track = 0;
     while (track < kTracksPerPattern && !trackSlot(state(), state().currentPattern, track).hasData) ++track;
