@@ -39,8 +39,10 @@
 #include "functions/remix/remix_command.h"
 #include "functions/reverse_pitches/reverse_pitches_command.h"
 #include "functions/tempo_process/tempo_process_dialog.h"
+#include "jack_transport/jack_transport.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
@@ -176,6 +178,8 @@ void changeZoom(Window* window, int level) {
 void setSynchronisation(Window* window, bool external) {
     if (external) {
         if (programValues().state->tempoTrackOn) switchTempoTrack(false);
+        if (const char* told = externalSyncChosen(*programValues().state))
+            messageBox(window, told, kProgramTitle, kMbOk | kMbIconExclamation);
         programValues().state->externalSync.store(1);
     } else {
         programValues().state->externalSync.store(0);
@@ -320,7 +324,10 @@ void dispatchCommand(Window* window, int id) {
             if (midiSetupDialog(homeDialogEnvironment(window), programValues().generalMidiChannels)) saveSettings(window);
             if (programValues().view == View::mixer) invalidate(window);  // the program row's names
             return;
-        case kOverallSettings: overallSettingsDialog(homeDialogEnvironment(window), programValues().values); return;
+        case kOverallSettings:
+            overallSettingsDialog(homeDialogEnvironment(window), programValues().values);
+            setPreferenceChecks(window);  // the JACK transport chosen there may have switched external sync off
+            return;
         case kQuantizeSettings:
             quantizeSettingsDialog(homeDialogEnvironment(window), programValues().quantizeMethod, programValues().values);
             return;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "driver/device_open.h"
+#include "driver/jack_sync.h"
 
 namespace {
 
@@ -17,9 +18,11 @@ std::atomic<bool> stopping{false};
 void run(SequencerState* state) {
     for (int turn = 0; !stopping.load(); ++turn) {
         serveDeviceRequests(*state);
+        serveJackTransport(*state);
         if (turn % kTurnsPerWatch == kTurnsPerWatch - 1) watchDevices(*state);
         std::this_thread::sleep_for(kTurn);
     }
+    closeJackTransport(*state);
 }
 
 }  // namespace

@@ -395,6 +395,7 @@ void recordFromStart(Transport& transport, RecordMode mode) {
         }
     }
     const uint32_t countIn = std::min<uint32_t>(transport.twoBarCountIn ? 2 * bar : bar, kBarOne);
+    const uint32_t recordStart = start;
     if (!(state.songMode && upbeat % bar != 0 && !state.cycleOn.load())) start = start > countIn ? start - countIn : 0;
     transport.trackBefore.kept = false;
     if (mode == RecordMode::replace && slotOf(state, state.recordPattern, state.currentTrack).hasData) {
@@ -421,6 +422,10 @@ void recordFromStart(Transport& transport, RecordMode mode) {
         return;
     }
     state.recordEnabled.store(uint8_t(1));
+    // Followed, the count-in plays before the transport rolls, which it does where the
+    // recording begins.
+    if (followsJackTransport(state) && state.position.load() < recordStart)
+        state.jackTransport.countInEnd.store(recordStart);
     startEngine(transport);
 }
 

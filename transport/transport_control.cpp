@@ -67,7 +67,11 @@ void releaseAll(Transport& transport) {
 
 void startEngine(Transport& transport) {
     transport.silent = false;
-    startEngine(*transport.state);
+    SequencerState& state = *transport.state;
+    if (followsJackTransport(state))
+        state.jackTransport.startRequest.store(uint8_t(1));  // the song plays as the transport rolls
+    else
+        startEngine(state);
 }
 void allNotesOff(Transport& transport) { allNotesOff(*transport.state, transport.wait); }
 void resetControllers(Transport& transport) { resetControllers(*transport.state, transport.wait); }
@@ -109,6 +113,10 @@ void locate(Transport& transport, uint32_t t) {
             computeChase(state, t, entry, state.playEntry[0]->pattern);
         }
     }
+    if (followsJackTransport(state)) {
+        state.jackTransport.locateTick.store(t);
+        state.jackTransport.locateRequest.store(uint8_t(1));
+    }
     if (wasRecording) state.recordEnabled.store(uint8_t(1));
     if (wasRunning) startEngine(transport);
 }
@@ -147,6 +155,7 @@ void pauseContinue(Transport& transport) {
     SequencerState& state = *transport.state;
     if (engineRunning(*transport.state)) {
         stopEngine(state);
+        if (followsJackTransport(state)) state.jackTransport.stopRequest.store(uint8_t(1));
         if (state.recordEnabled.load()) {
             state.recordArmed.store(uint8_t(1));
             state.recordEnabled.store(uint8_t(0));
@@ -166,6 +175,7 @@ void pauseContinue(Transport& transport) {
 void stopTransport(Transport& transport, int mode) {
     SequencerState& state = *transport.state;
     const bool wasRunning = stopEngine(state);
+    if (followsJackTransport(state) && (mode == 1 || wasRunning)) state.jackTransport.stopRequest.store(uint8_t(1));
     state.recordEnabled.store(uint8_t(0));
     state.recordArmed.store(uint8_t(0));
     state.recordClick = 0;

@@ -6,6 +6,7 @@
 #include "driver/state/conductor.h"
 #include "driver/state/event_block.h"
 #include "driver/state/event_record.h"
+#include "driver/state/jack_transport_block.h"
 #include "driver/state/shared_field.h"
 #include "driver/state/song_structure_types.h"
 
@@ -350,6 +351,8 @@ struct SequencerState {
     // The name the library's clients take on the sound servers ("" = the program's own). A
     // session manager gives each instance its own; set before INIT_FUNC_IN_DLL.
     char clientName[kClientNameLength];
+
+    JackTransportBlock jackTransport;
 };
 
 constexpr uint8_t kSetupOpenFailedA = 1;
