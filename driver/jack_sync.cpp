@@ -26,8 +26,10 @@ struct Link {
     bool known = false;
     uint32_t jumps = 0;
     bool rolling = false;
+    bool standing = true;  // stopped, not only between a locate and rolling on
     bool ownLocate = false;  // a locate the program asked for is on its way
     uint32_t ownFrame = 0;
+    uint32_t lastPosition = 0;
 };
 Link followed;
 
@@ -110,8 +112,14 @@ void follow(SequencerState& state, midi::TransportClient& client) {
         followed.known = true;
         followed.jumps = view.jumps;
         followed.rolling = view.rolling;
+        followed.standing = !view.rolling && !view.starting;
+        followed.lastPosition = state.position.load();
         return;
     }
+    // The song went back by itself (the cycle's jump to the left locator): the transport,
+    // and every client with it, goes there too.
+    if (!state.stopped.load() && state.position.load() < followed.lastPosition && view.rolling)
+        moveTransport(client, frameOfTick(state, state.position.load(), view.sampleRate));
     const bool jumped = view.jumps != followed.jumps;
     followed.jumps = view.jumps;
     if (jumped) {
@@ -127,12 +135,16 @@ void follow(SequencerState& state, midi::TransportClient& client) {
         startPlaying(state);
         block.startReceived.store(uint8_t(1));
     }
-    if (!view.rolling && followed.rolling && !state.stopped.load() && !countingIn(state)) {
+    // A locate while rolling passes through starting: only a real stop stops the song.
+    const bool standing = !view.rolling && !view.starting;
+    if (standing && !followed.standing && !state.stopped.load() && !countingIn(state)) {
         state.stopped.store(int16_t(1));
         releaseAllPlayers(state);
         block.stopReceived.store(uint8_t(1));
     }
     followed.rolling = view.rolling;
+    followed.standing = standing;
+    followed.lastPosition = state.position.load();
 }
 
 }  // namespace

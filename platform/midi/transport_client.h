@@ -10,6 +10,9 @@ namespace midi {
 
 struct TransportView {
     bool rolling = false;
+    // Between a start or a locate while rolling and the rolling itself, while slow clients
+    // get ready: neither stopped nor rolling.
+    bool starting = false;
     uint32_t frame = 0;
     uint32_t sampleRate = 0;
     // Counts the cycles whose frame did not follow on from the cycle before: every locate,

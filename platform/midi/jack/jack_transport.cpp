@@ -88,6 +88,7 @@ private:
         const jack_transport_state_t state = jack_transport_query(c, &position);
         TransportView view = self->view_.read();
         view.rolling = state == JackTransportRolling;
+        view.starting = state == JackTransportStarting;
         view.frame = position.frame;
         view.sampleRate = position.frame_rate ? position.frame_rate : self->sampleRate_.load();
         if (self->haveLast_ && position.frame != self->expectedFrame_) ++view.jumps;
