@@ -280,6 +280,19 @@ TEST_F(OverallSettingsTest, JackTransportRowSwitchesExternalSyncOffAndIsKept) {
     EXPECT_EQ(names.jackTransport, JackTransportMode::follow);
 }
 
+// Choosing external sync in the Options menu while the JACK transport is followed switches
+// the transport off, says so, and the dialog shows it off.
+TEST_F(OverallSettingsTest, ExternalSyncFromTheMenuSwitchesTheJackTransportOff) {
+    constexpr int kSyncExternalCommand = 3212;
+    state().jackTransport.mode.store(uint8_t(JackTransportMode::follow));
+    sendMessage(window, Message::Command, kSyncExternalCommand);
+    EXPECT_EQ(count(kJackTransportOffMessage), 1);
+    EXPECT_EQ(state().jackTransport.mode.load(), uint8_t(JackTransportMode::off));
+    EXPECT_EQ(state().externalSync.load(), 1);
+    openSettings([](Dialog* dialog) { EXPECT_EQ(fieldOver(dialog, kJackTransportField).value, 0); });
+    state().externalSync.store(0);
+}
+
 // The picture shows the song's settings, not the defaults.
 TEST_F(OverallSettingsTest, ScreenshotOfTheDialog) {
     state().clickPort = 1;
