@@ -36,7 +36,7 @@ Link followed;
 // Engine thread: what the leader told the transport.
 struct Lead {
     bool known = false;
-    bool running = false;
+    bool rolling = false;  // the transport was told to roll
     uint32_t lastPosition = 0;
     uint64_t frame = 0;  // the transport frame of the song at dueMs
     uint32_t dueMs = 0;
@@ -68,10 +68,11 @@ void moveTransport(midi::TransportClient& client, uint64_t frame) {
     followed.ownFrame = uint32_t(frame);
 }
 
-bool countingIn(const SequencerState& state) {
-    const uint32_t end = state.jackTransport.countInEnd.load();
-    return end != 0 && state.position.load() < end;
-}
+// Engine thread: where the count-in now playing ends (0 = none); taken with the start
+// request that began it.
+uint32_t countInEnd;
+
+bool countingIn(const SequencerState& state) { return countInEnd != 0 && state.position.load() < countInEnd; }
 
 void startPlaying(SequencerState& state) {
     state.stopped.store(int16_t(0));
@@ -83,25 +84,27 @@ void startPlaying(SequencerState& state) {
 
 void serveRequests(SequencerState& state, midi::TransportClient& client, const midi::TransportView& view) {
     JackTransportBlock& block = state.jackTransport;
-    if (block.stopRequest.exchange(0)) client.stop();
+    if (block.stopRequest.exchange(0)) {
+        client.stop();
+        countInEnd = 0;  // a count-in stopped before its end
+    }
     if (block.locateRequest.exchange(0))
         moveTransport(client, frameOfTick(state, block.locateTick.load(), view.sampleRate));
     if (block.startRequest.exchange(0)) {
+        countInEnd = block.countInEnd.exchange(0);
         if (view.rolling || countingIn(state))
             startPlaying(state);
         else
             client.start();
     }
     // The count-in is over: the transport starts where the recording begins.
-    const uint32_t end = block.countInEnd.load();
-    if (end != 0 && !state.stopped.load() && state.position.load() >= end) {
-        block.countInEnd.store(0);
+    if (countInEnd != 0 && !state.stopped.load() && state.position.load() >= countInEnd) {
         if (!view.rolling) {
-            moveTransport(client, frameOfTick(state, end, view.sampleRate));
+            moveTransport(client, frameOfTick(state, countInEnd, view.sampleRate));
             client.start();
         }
+        countInEnd = 0;
     }
-    if (end != 0 && state.stopped.load() && !view.rolling) block.countInEnd.store(0);
 }
 
 void follow(SequencerState& state, midi::TransportClient& client) {
@@ -203,18 +206,20 @@ void leadJackTransport(SequencerState& state) {
     const uint32_t rate = client->view().sampleRate;
     const bool running = !state.stopped.load();
     const uint32_t position = state.position.load();
+    // The transport's time 0 is bar 1: a count-in or lead-in plays before it rolls.
+    const bool rolls = running && position >= kBarOne;
     const bool moved = !leading.known || position < leading.lastPosition ||
                        position > leading.lastPosition + (running ? kJumpTicks : 0);
-    if (moved || (running && !leading.running)) {
+    if (moved || (rolls && !leading.rolling)) {
         leading.frame = frameOfTick(state, position, rate);
         leading.dueMs = state.nextDueTime;
         client->locate(uint32_t(leading.frame));
     }
-    if (running && !leading.running) client->start();
-    if (!running && leading.running) client->stop();
-    if (!running) leading.dueMs = state.nextDueTime;
+    if (rolls && !leading.rolling) client->start();
+    if (!rolls && leading.rolling) client->stop();
+    if (!rolls) leading.dueMs = state.nextDueTime;
     leading.known = true;
-    leading.running = running;
+    leading.rolling = rolls;
     leading.lastPosition = position;
 
     const Signature signature = signatureAt(state, position);

@@ -18,8 +18,8 @@ struct JackTransportBlock {
     Shared<uint8_t> stopRequest;    // follow: stop the transport
     Shared<uint8_t> locateRequest;  // follow: move the transport to locateTick
     Shared<uint32_t> locateTick;
-    // Follow: a count-in plays alone until the song reaches this tick, where the transport
-    // is started; 0 = no count-in.
+    // Follow: with the start request that follows it, a count-in plays alone until the song
+    // reaches this tick, where the transport is started; 0 = no count-in.
     Shared<uint32_t> countInEnd;
 
     // The library's reports; the program clears each after acting on it.
