@@ -10,8 +10,13 @@
 
 #include <QTest>
 
+#include <algorithm>
+
+#include "driver/state/engine_lock.h"
+#include "editors/home/program_transport.h"
 #include "editors/main_layout.h"
 #include "song/timebase.h"
+#include "transport/transport_control.h"
 #include "tests/gui/program_window_fixture.h"
 
 namespace {
@@ -36,16 +41,17 @@ protected:
         ProgramWindowFixture::beforeClose();
     }
 
-    // The program follows; false (the test skipped) without a server.
-    bool follow() {
+    // The program follows or leads; false (the test skipped) without a server.
+    bool join(JackTransportMode mode) {
         jack_status_t status{};
         peer = jack_client_open("transport-peer", JackNoStartServer, &status);
         if (!peer || jack_activate(peer) != 0) return false;
         jack_transport_stop(peer);
         jack_transport_locate(peer, 0);
-        state().jackTransport.mode.store(uint8_t(JackTransportMode::follow));
+        state().jackTransport.mode.store(uint8_t(mode));
         return QTest::qWaitFor([] { return state().jackTransport.connected.load() != 0; }, kWaitMs);
     }
+    bool follow() { return join(JackTransportMode::follow); }
 
     jack_transport_state_t transportState(jack_nframes_t* frame = nullptr) const {
         jack_position_t position{};
@@ -113,6 +119,39 @@ TEST_F(JackTransportWindowTest, RecordingFromTheStartCountsInBeforeTheTransportR
     press(kStopButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !transportRolls(); }, kWaitMs)) << "Stop stops the transport";
     EXPECT_EQ(state().recording.load(), 0) << "and ends the recording";
+}
+
+// Leading, with the cycle on over bar 1 (two seconds at 120): the song's jump back to the
+// left locator moves the transport back to time 0, and the bars reported stay within the cycle.
+TEST_F(JackTransportWindowTest, LeadingTheCycleJumpMovesTheTransportBack) {
+    if (!join(JackTransportMode::lead)) GTEST_SKIP() << "no JACK server";
+    {
+        EngineHalt halt(state());
+        state().leftLocator.store(kBarOne);
+        state().rightLocator.store(kBarOne + 768);
+    }
+    ASSERT_TRUE(toggleCycle(programTransport()));
+    press(kPlayButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transportRolls(); }, kWaitMs)) << "Play starts the transport";
+    const uint32_t rate = jack_get_sample_rate(peer);
+    jack_nframes_t highest = 0, previous = 0;
+    bool wentBack = false;
+    jack_position_t position{};
+    for (int i = 0; i < 300 && !wentBack; ++i) {
+        QTest::qWait(10);
+        jack_transport_query(peer, &position);
+        if (position.frame + rate / 10 < previous) wentBack = true;
+        previous = position.frame;
+        highest = std::max(highest, position.frame);
+    }
+    EXPECT_TRUE(wentBack) << "the transport follows the jump back";
+    EXPECT_LT(highest, 2 * rate + rate / 4) << "never far beyond the right locator";
+    EXPECT_LT(position.frame, rate / 2) << "back at the left locator, time 0";
+    ASSERT_TRUE(position.valid & JackPositionBBT);
+    EXPECT_EQ(position.bar, 1) << "and bar 1 again";
+    press(kStopButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !transportRolls(); }, kWaitMs)) << "Stop stops the transport";
+    toggleCycle(programTransport());
 }
 
 }  // namespace

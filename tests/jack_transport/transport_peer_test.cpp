@@ -2,6 +2,8 @@
 // server (tests/jack_transport/transport_peer.py, through python3-jack-client) moving and
 // reading the transport and listening to the song on its MIDI input.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
