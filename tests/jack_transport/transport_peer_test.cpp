@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/cli_run.h"
+
 namespace {
 
 struct PeerRun {
@@ -45,6 +47,13 @@ TEST_P(TransportPeerTest, PeerSeesAndHearsTheSongMoveWithTheTransport) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("ok   "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("FAIL"), std::string::npos) << run.output;
+}
+
+// Only follow and lead (or off) follow the flag; anything else is a wrong argument.
+TEST(TransportFlag, WrongValuesAreWrongArguments) {
+    for (const char* arguments : {"play song.mid --jack-transport sideways", "play song.mid --jack-transport",
+                                  "play song.mid --jack-transport Follow"})
+        EXPECT_EQ(runCli(arguments).status, 2) << arguments;
 }
 
 INSTANTIATE_TEST_SUITE_P(Transport, TransportPeerTest, ::testing::Values("follow", "lead"));
