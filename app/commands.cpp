@@ -28,8 +28,10 @@
 #include "song/timebase.h"
 #include "functions/tempo_process/tempo_process_dialog.h"
 #include "functions/track_functions.h"
+#include "jack_transport/jack_transport.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
@@ -101,6 +103,8 @@ void changeZoom(Window* window, int level) {
 void setSynchronisation(Window* window, bool external) {
     if (external) {
         if (programValues().state->tempoTrackOn) switchTempoTrack(false);
+        if (const char* told = externalSyncChosen(*programValues().state))
+            messageBox(window, told, kProgramTitle, kMbOk | kMbIconExclamation);
         programValues().state->externalSync.store(1);
     } else {
         programValues().state->externalSync.store(0);
@@ -240,7 +244,10 @@ void dispatchCommand(Window* window, int id) {
             if (midiSetupDialog(homeDialogEnvironment(window), programValues().generalMidiChannels)) saveSettings(window);
             if (programValues().view == View::mixer) invalidate(window);  // the program row's names
             return;
-        case kOverallSettingsCommand: overallSettingsDialog(homeDialogEnvironment(window), programValues().values); return;
+        case kOverallSettingsCommand:
+            overallSettingsDialog(homeDialogEnvironment(window), programValues().values);
+            setPreferenceChecks(window);  // the JACK transport chosen there may have switched external sync off
+            return;
         case kQuantizeSettingsCommand:
             quantizeSettingsDialog(homeDialogEnvironment(window), programValues().quantizeMethod, programValues().values);
             return;

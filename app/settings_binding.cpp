@@ -36,6 +36,7 @@ void loadSettings(SequencerState& state) {
         names.portA = midi::synth::kSynthDeviceName;
     rememberDeviceNames(state, names);
     autosaveSeconds() = names.autosaveSeconds;
+    state.jackTransport.mode.store(uint8_t(names.jackTransport));
     for (int c = 0; c < kSettingsChannels; ++c) {
         programValues().generalMidiChannels[0][c] = s.firstChannelList[c] != 0;
         programValues().generalMidiChannels[1][c] = s.secondChannelList[c] != 0;
@@ -106,5 +107,6 @@ void saveSettings(Window* window) {
     writeSettings(shell().settingsPath.c_str(), s);
     DeviceNames names = choiceNames(state);
     names.autosaveSeconds = autosaveSeconds();
+    names.jackTransport = JackTransportMode(state.jackTransport.mode.load());
     writeDeviceNames(deviceNamesPath(shell().settingsPath), names, longRecent);
 }

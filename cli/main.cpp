@@ -15,7 +15,8 @@ const struct {
      "        a MIDI OUT holds every pattern's tracks, or only pattern N's"},
     {"dump", dumpCommand, "dump FILE [--memory N]   every event of a song or MIDI file, one per line"},
     {"render", renderCommand, "render SONG OUT.wav   the song through the built-in synthesizer into a WAVE file"},
-    {"play", playCommand, "play SONG [--port-a NAME] [--port-b NAME]   the song in real time to the devices named"},
+    {"play", playCommand, "play SONG [--port-a NAME] [--port-b NAME] [--jack-transport follow|lead]   the song in real time to the\n"
+     "        devices named; following or leading the JACK transport"},
     {"record", recordCommand,
      "record OUT.SNG --input NAME [--seconds N] [--tempo BPM] [--song IN]   from the input into the current track"},
     {"apply", applyCommand,

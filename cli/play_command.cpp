@@ -7,15 +7,17 @@
 
 #include "cli/commands.h"
 #include "cli/device_choice.h"
+#include "cli/jack_transport_play.h"
 #include "cli/song_playback.h"
 #include "driver/device_names.h"
 #include "state/exports.h"
 #include "driver/output.h"
+#include "files/device_names_file.h"
 #include "platform/midi/devices.h"
 #include "transport/engine_control.h"
 
-// `play SONG [--port-a NAME] [--port-b NAME]`: the song in real time to the devices named,
-// until its end. Port A defaults to the built-in synthesizer.
+// `play SONG [--port-a NAME] [--port-b NAME] [--jack-transport follow|lead]`: the song in
+// real time to the devices named, until its end. Port A defaults to the built-in synthesizer.
 
 namespace {
 
@@ -32,11 +34,15 @@ std::string deviceName(const SequencerState& state, int16_t choice) {
 int playCommand(int argc, char** argv) {
     const char* song = nullptr;
     const char* names[2] = {nullptr, nullptr};
+    JackTransportMode transportMode = JackTransportMode::off;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port-a") == 0 && i + 1 < argc)
             names[0] = argv[++i];
         else if (std::strcmp(argv[i], "--port-b") == 0 && i + 1 < argc)
             names[1] = argv[++i];
+        else if (std::strcmp(argv[i], "--jack-transport") == 0 && i + 1 < argc &&
+                 parseJackTransportMode(argv[i + 1], transportMode))
+            ++i;
         else if (!song && argv[i][0] != '-')
             song = argv[i];
         else
@@ -67,11 +73,18 @@ int playCommand(int argc, char** argv) {
         stopLibrary();
         return 1;
     }
+    if (transportMode != JackTransportMode::off && !joinJackTransport(state, transportMode)) {
+        stopLibrary();
+        return 1;
+    }
     std::printf("Playing %s: port A %s, port B %s\n", song, deviceName(state, choices[0]).c_str(),
                 deviceName(state, choices[1]).c_str());
     std::fflush(stdout);
     const uint32_t lastTick = playFromStart();
-    while (!playbackOver(state, lastTick)) std::this_thread::sleep_for(kPoll);
+    if (transportMode != JackTransportMode::off)
+        playWithJackTransport(state, lastTick);
+    else
+        while (!playbackOver(state, lastTick)) std::this_thread::sleep_for(kPoll);
     std::this_thread::sleep_for(std::chrono::milliseconds(kOutputLatencyMs));
     releaseAllNotes(state);
     std::this_thread::sleep_for(kReleaseTime);

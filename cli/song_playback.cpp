@@ -87,7 +87,14 @@ uint32_t playFromStart(uint32_t* startMs) {
     state.releaseAllRequest.store(0);
     state.songEnded.store(0);
     state.endReached.store(0);
-    startEngine(state);
+    if (followsJackTransport(state)) {
+        // The song plays as the transport, started from the song's start, rolls.
+        state.jackTransport.locateTick.store(range.start);
+        state.jackTransport.locateRequest.store(uint8_t(1));
+        state.jackTransport.startRequest.store(uint8_t(1));
+    } else {
+        startEngine(state);
+    }
     unlockEngine(state);
     return range.lastTick;
 }

@@ -5,6 +5,7 @@
 
 #include "driver/device_names.h"
 #include "driver/device_thread.h"
+#include "driver/jack_sync.h"
 #include "driver/output.h"
 #include "state/engine_lock.h"
 #include "state/device_choice.h"
@@ -307,6 +308,16 @@ void watchDevices(SequencerState& state) {
     watchInput(state);
 }
 
+namespace {
+
+// The transport client is opened and closed by the thread that opens the devices.
+void serveDevicesAndTransport(SequencerState& state) {
+    serveDeviceRequests(state);
+    serveJackTransport(state);
+}
+
+}  // namespace
+
 int16_t openDevicesAndTimer(SequencerState& state) {
     state.deviceMissing.store(0);
     state.outputMapperPresent = 0;
@@ -352,7 +363,7 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.timerId.store(midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0));
     if (state.timerId.load() == 0) return 8;
     rememberOpenDevices(state);
-    startDeviceThread(state, {serveDeviceRequests, watchDevices});
+    startDeviceThread(state, {serveDevicesAndTransport, watchDevices, closeJackTransport});
     return 0;
 }
 

@@ -18,6 +18,7 @@ void run(SequencerState* state, DeviceThreadWork work) {
         if (turn % kTurnsPerWatch == kTurnsPerWatch - 1) work.watch(*state);
         std::this_thread::sleep_for(kTurn);
     }
+    work.close(*state);
 }
 
 }  // namespace

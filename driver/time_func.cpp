@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "driver/engine.h"
+#include "driver/jack_sync.h"
 #include "state/engine_lock.h"
 #include "state/exports.h"
 #include "driver/midi_input.h"
@@ -86,9 +87,11 @@ void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
         sendChase(state, stampAtMs(state.nextDueTime + kOutputLatencyMs));
         state.chaseSendRequest.store(uint8_t(0));
     }
+    followJackTransport(state);
     const uint32_t now = midi::msClock();
     if (int32_t(now - state.nextDueTime) > int32_t(stallThresholdMs(state))) resynchronise(state, now);
     while (int32_t(now - state.nextDueTime) > 0) step(state);
+    leadJackTransport(state);
     if (std::chrono::steady_clock::now() - began > std::chrono::milliseconds(state.timerDelayMs))
         longTurnCount.fetch_add(1, std::memory_order_relaxed);
     unlockEngine(state);

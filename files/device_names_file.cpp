@@ -12,6 +12,8 @@ namespace {
 constexpr const char* kKeys[] = {"port_a=", "port_b=", "input="};
 constexpr const char* kRecentKey = "recent";
 constexpr const char* kAutosaveKey = "autosave=";
+constexpr const char* kJackTransportKey = "jack_transport=";
+constexpr const char* kJackTransportWords[kJackTransportModes] = {"off", "follow", "lead"};
 
 std::string* field(DeviceNames& names, int i) { return i == 0 ? &names.portA : i == 1 ? &names.portB : &names.input; }
 
@@ -24,6 +26,15 @@ int autosaveValue(const std::string& text) {
 }
 
 }  // namespace
+
+bool parseJackTransportMode(const std::string& word, JackTransportMode& mode) {
+    for (int i = 0; i < kJackTransportModes; ++i) {
+        if (word != kJackTransportWords[i]) continue;
+        mode = JackTransportMode(i);
+        return true;
+    }
+    return false;
+}
 
 std::string deviceEntryName(const MidiDeviceCaps* list, int16_t count, int16_t choice) {
     const char* name = deviceEntryText(list, count, choice);
@@ -46,6 +57,10 @@ bool readDeviceNames(const std::string& path, DeviceNames& names, LongRecentFile
         for (int i = 0; i < 3; ++i)
             if (line.rfind(kKeys[i], 0) == 0) *field(names, i) = line.substr(std::strlen(kKeys[i]), kProductNameLength - 1);
         if (line.rfind(kAutosaveKey, 0) == 0) names.autosaveSeconds = autosaveValue(line.substr(std::strlen(kAutosaveKey)));
+        // A damaged value leaves the transport off.
+        if (line.rfind(kJackTransportKey, 0) == 0 &&
+            !parseJackTransportMode(line.substr(std::strlen(kJackTransportKey)), names.jackTransport))
+            names.jackTransport = JackTransportMode::off;
         // recentN=, N from 1: a path is kept whole, whatever its length.
         const size_t equals = line.find('=');
         if (!recent || line.rfind(kRecentKey, 0) != 0 || equals != std::strlen(kRecentKey) + 1) continue;
@@ -62,6 +77,8 @@ bool writeDeviceNames(const std::string& path, const DeviceNames& names, const L
         if (!file) return false;
         file << kKeys[0] << names.portA << '\n' << kKeys[1] << names.portB << '\n' << kKeys[2] << names.input << '\n';
         file << kAutosaveKey << names.autosaveSeconds << '\n';
+        const int mode = int(names.jackTransport) < kJackTransportModes ? int(names.jackTransport) : 0;
+        file << kJackTransportKey << kJackTransportWords[mode] << '\n';
         for (int i = 0; i < kRecentFileCount; ++i)
             if (!recent[i].empty()) file << kRecentKey << i + 1 << '=' << recent[i] << '\n';
         if (!file.flush()) return false;

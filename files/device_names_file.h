@@ -22,7 +22,11 @@ struct DeviceNames {
     std::string portB;
     std::string input;
     int autosaveSeconds = kDefaultAutosaveSeconds;  // kept here as autosave=SECONDS
+    JackTransportMode jackTransport = JackTransportMode::off;  // jack_transport=off|follow|lead
 };
+
+// "off", "follow" or "lead" as the mode; false for any other word.
+bool parseJackTransportMode(const std::string& word, JackTransportMode& mode);
 
 // The companion's path for a settings file path: the same folder, kDeviceNamesFileName.
 std::string deviceNamesPath(const std::string& settingsPath);

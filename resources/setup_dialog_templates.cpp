@@ -68,7 +68,10 @@ constexpr DialogControl kOverallSettings[] = {
     {-1, C::Static, "Autosave every", 6, 173, 68, 10},
     {kAutosaveField, C::Static, "", 76, 172, 30, 11},
     {-1, C::Static, "s (0 = off)", 110, 173, 50, 10},
-    {1, C::DefaultButton, "OK", 200, 170, 50, 14},
+    {-1, C::Static, "JACK transport", 6, 191, 68, 10},
+    {kJackTransportField, C::Static, "", 76, 190, 44, 11},
+    {-1, C::Static, "(not with external MIDI clock sync)", 124, 191, 140, 10},
+    {1, C::DefaultButton, "OK", 280, 188, 50, 14},
 };
 
 constexpr DialogControl kQuantizeSettings[] = {
@@ -95,7 +98,7 @@ constexpr DialogControl kInternalRecording[] = {
 constexpr DialogTemplate kTemplates[] = {
     {"DIALOG_MIDI_SETUP", "MIDI / Memory Setup", 0, 0, 258, 164, true, 10, kMidiSetup,
      static_cast<int>(std::size(kMidiSetup))},
-    {"DIALOG_OVERALL_SETTINGS", "Overall Settings", 0, 0, 336, 192, true, 10, kOverallSettings,
+    {"DIALOG_OVERALL_SETTINGS", "Overall Settings", 0, 0, 336, 210, true, 10, kOverallSettings,
      static_cast<int>(std::size(kOverallSettings))},
     {"DIALOG_QUANT_SET", "Quantize Settings", 0, 0, 140, 100, true, 10, kQuantizeSettings,
      static_cast<int>(std::size(kQuantizeSettings))},

@@ -32,6 +32,7 @@ enum SetupControl {
     kRemapFromField = 219,
     kRemapToField = 220,
     kAutosaveField = 221,
+    kJackTransportField = 222,
 
     kTightQuantizeRadio = 301,
     kSmartQuantizeRadio = 302,

@@ -13,7 +13,7 @@ LEVELS = {
     "state": 1,
     "song": 2, "files": 2,
     "driver": 3,
-    "transport": 4, "program": 4,
+    "transport": 4, "program": 4, "jack_transport": 4,
     "dialogs": 5, "drawing": 5,
     "editors": 6, "editors/*": 6, "mixer": 6, "autosave": 6, "functions": 6, "functions/*": 6, "setup": 6,
     "app": 7,

@@ -3,9 +3,12 @@
 #include <string>
 
 #include "files/device_names_file.h"
+#include "jack_transport/jack_transport.h"
+#include "platform/ui/message_box.h"
 #include "program/autosave_interval.h"
 #include "resources/setup_dialog_templates.h"
 #include "song/name_tables.h"
+#include "song/system_texts.h"
 #include "transport/engine_control.h"
 
 namespace {
@@ -21,6 +24,7 @@ enum FieldNumber {
     kRemapFrom,
     kRemapTo,
     kAutosave,
+    kJackTransport,
 };
 
 constexpr uint8_t kNoController = 0xFF;
@@ -89,6 +93,13 @@ void store(SequencerState& state, const ValueField& field) {
 void changed(FunctionDialog& frame, ValueField& field) {
     if (field.number == kAutosave) {
         autosaveSeconds() = field.value;
+        return;
+    }
+    if (field.number == kJackTransport) {
+        const DialogEnvironment& environment = frame.environment;
+        if (const char* told = chooseJackTransport(*environment.state, JackTransportMode(field.value),
+                                                   environment.timebase->tempoHundredths))
+            messageBox(environment.owner, told, kProgramTitle, kMbOk | kMbIconExclamation);
         return;
     }
     SequencerState& state = *frame.environment.state;
@@ -163,6 +174,9 @@ void overallSettingsDialog(const DialogEnvironment& environment, SongProgramValu
     addValueField(frame, kRemapTo, kRemapToField, K::controller, within(state.remapTo, 0, 127), 0, 127);
     addValueField(frame, kAutosave, kAutosaveField, K::plainNumber,
                   within(autosaveSeconds(), 0, kMaxAutosaveSeconds), 0, kMaxAutosaveSeconds);
+    addValueField(frame, kJackTransport, kJackTransportField, K::choice,
+                  within(state.jackTransport.mode.load(), 0, kJackTransportModes - 1), 0, kJackTransportModes - 1)
+        .choices = kJackTransportChoices;
     runFunctionDialog(frame);
 }
 

@@ -6,6 +6,7 @@
 #include "state/conductor.h"
 #include "state/event_block.h"
 #include "state/event_record.h"
+#include "state/jack_transport_block.h"
 #include "state/shared_field.h"
 #include "state/song_structure_types.h"
 
@@ -350,6 +351,8 @@ struct SequencerState {
     // The name the library's clients take on the sound servers ("" = the program's own). A
     // session manager gives each instance its own; set before INIT_FUNC_IN_DLL.
     char clientName[kClientNameLength];
+
+    JackTransportBlock jackTransport;
 };
 
 constexpr uint8_t kSetupOpenFailedA = 1;

@@ -23,6 +23,10 @@ bool stopEngine(SequencerState& state) {
 
 void startEngine(SequencerState& state) { state.stopped.store(int16_t(0)); }
 
+bool followsJackTransport(const SequencerState& state) {
+    return jackTransportIs(state.jackTransport, JackTransportMode::follow) && state.jackTransport.connected.load();
+}
+
 uint32_t locateEngine(SequencerState& state, uint32_t t) {
     EngineHalt halt(state);
     return locateSong(state, t);

@@ -21,6 +21,9 @@ bool engineRunning(const SequencerState& state);
 bool stopEngine(SequencerState& state);
 // Clears `stopped`: the engine plays from the song position.
 void startEngine(SequencerState& state);
+// The JACK transport is followed: the program's Play, Stop and locate move the transport,
+// and the library moves the song with it.
+bool followsJackTransport(const SequencerState& state);
 // Places every player, the conductor and the song position at t with the engine halted;
 // the position placed (t clamped to the last tick).
 uint32_t locateEngine(SequencerState& state, uint32_t t);

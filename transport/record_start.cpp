@@ -7,6 +7,7 @@
 #include "song/song_structure.h"
 #include "song/timebase.h"
 #include "transport/record_store.h"
+#include "transport/engine_control.h"
 #include "transport/record_takes.h"
 #include "transport/transport_control.h"
 
@@ -55,6 +56,7 @@ void recordFromStart(Transport& transport, RecordMode mode) {
         }
     }
     const uint32_t countIn = std::min<uint32_t>(transport.twoBarCountIn ? 2 * bar : bar, kBarOne);
+    const uint32_t recordStart = start;
     if (!(state.songMode && upbeat % bar != 0 && !state.cycleOn.load())) start = start > countIn ? start - countIn : 0;
     transport.trackBefore.kept = false;
     if (mode == RecordMode::replace && slotOf(state, state.recordPattern, state.currentTrack).hasData) {
@@ -81,6 +83,10 @@ void recordFromStart(Transport& transport, RecordMode mode) {
         return;
     }
     state.recordEnabled.store(uint8_t(1));
+    // Followed, the count-in plays before the transport rolls, which it does where the
+    // recording begins.
+    if (followsJackTransport(state) && state.position.load() < recordStart)
+        state.jackTransport.countInEnd.store(recordStart);
     startEngine(transport);
 }
 

@@ -26,7 +26,11 @@ void releaseAll(Transport& transport) {
 
 void startEngine(Transport& transport) {
     transport.silent = false;
-    startEngine(*transport.state);
+    SequencerState& state = *transport.state;
+    if (followsJackTransport(state))
+        state.jackTransport.startRequest.store(uint8_t(1));  // the song plays as the transport rolls
+    else
+        startEngine(state);
 }
 void allNotesOff(Transport& transport) { allNotesOff(*transport.state, transport.wait); }
 void resetControllers(Transport& transport) { resetControllers(*transport.state, transport.wait); }

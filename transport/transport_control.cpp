@@ -61,6 +61,10 @@ void locate(Transport& transport, uint32_t t) {
             computeChase(state, t, entry, state.playEntry[0]->pattern);
         }
     }
+    if (followsJackTransport(state)) {
+        state.jackTransport.locateTick.store(t);
+        state.jackTransport.locateRequest.store(uint8_t(1));
+    }
     if (wasRecording) state.recordEnabled.store(uint8_t(1));
     if (wasRunning) startEngine(transport);
 }
@@ -99,6 +103,7 @@ void pauseContinue(Transport& transport) {
     SequencerState& state = *transport.state;
     if (engineRunning(*transport.state)) {
         stopEngine(state);
+        if (followsJackTransport(state)) state.jackTransport.stopRequest.store(uint8_t(1));
         if (state.recordEnabled.load()) {
             state.recordArmed.store(uint8_t(1));
             state.recordEnabled.store(uint8_t(0));
@@ -118,6 +123,7 @@ void pauseContinue(Transport& transport) {
 void stopTransport(Transport& transport, int mode) {
     SequencerState& state = *transport.state;
     const bool wasRunning = stopEngine(state);
+    if (followsJackTransport(state) && (mode == 1 || wasRunning)) state.jackTransport.stopRequest.store(uint8_t(1));
     state.recordEnabled.store(uint8_t(0));
     state.recordArmed.store(uint8_t(0));
     state.recordClick = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/timing/dense_song.h"
+#include "cli/jack_transport_play.h"
 #include "cli/song_playback.h"
 #include "driver/device_names.h"
 #include "driver/engine.h"
@@ -78,11 +79,14 @@ void printBackendTiming(const midi::jack::OutputTiming& t) {
 
 int main(int argc, char** argv) {
     double seconds = 60;
+    bool leadTransport = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--lead-jack-transport") == 0) {
+            leadTransport = true;  // the engine's timing while it also leads the JACK transport
         } else {
-            std::fprintf(stderr, "usage: tavelo-timing [--seconds N]\n");
+            std::fprintf(stderr, "usage: tavelo-timing [--seconds N] [--lead-jack-transport]\n");
             return 2;
         }
     }
@@ -106,6 +110,10 @@ int main(int argc, char** argv) {
     }
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     const uint32_t notes = uint32_t(seconds * kTicksPerSecondAt120 / kSixteenth);
+    if (leadTransport && !joinJackTransport(state, JackTransportMode::lead)) {
+        stopLibrary();
+        return 1;
+    }
     if (!state.midiOutA || !writeDenseSong(state, notes)) {
         std::fprintf(stderr, "tavelo-timing: the song could not be set up\n");
         stopLibrary();

@@ -4,6 +4,7 @@
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/main_buttons.h"
+#include "jack_transport/jack_transport.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
@@ -123,6 +124,7 @@ bool punchButton() { return togglePunch(programTransport()); }
 void transportTick(Window* window) {
     Transport& t = programTransport();
     TransportShown shown = periodicUpdate(t);
+    if (const TransportShown moved = jackTransportUpdate(t); moved != TransportShown::unchanged) shown = moved;
     homeView().panels.externalTempo = t.state->externalSync.load() ? t.shownTempo : 0;
     if (showTransportState() || shown != TransportShown::unchanged) invalidate(window);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/midi/backend.h"
+#include "platform/midi/transport_client.h"
 
 // The sound systems (ALSA, JACK, FluidSynth) live in a module of their own, libtav_sound.so,
 // loaded the first time a device list or the synthesizer is needed: a command that only
@@ -33,6 +34,7 @@ struct SoundModule {
     size_t backendCount;
     std::unique_ptr<OfflineRenderer> (*makeOfflineSynth)();
     std::string (*soundFont)();
+    TransportClient& (*jackTransport)();
 };
 
 // The module's one entry point; the clock is the library's msClock, the name that of

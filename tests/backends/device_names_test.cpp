@@ -84,6 +84,41 @@ TEST_F(DeviceNamesTest, AutosaveIntervalReadBackAndDamageGivesTheDefault) {
     }
 }
 
+// jack_transport=off|follow|lead: written and read back; a file from before it, or a damaged
+// value, leaves the transport off.
+TEST_F(DeviceNamesTest, JackTransportReadBackAndDamageLeavesItOff) {
+    const std::string path = folder + "/TAVELO.DEV";
+    for (JackTransportMode mode : {JackTransportMode::follow, JackTransportMode::lead, JackTransportMode::off}) {
+        DeviceNames written;
+        written.jackTransport = mode;
+        ASSERT_TRUE(writeDeviceNames(path, written));
+        DeviceNames read;
+        read.jackTransport = JackTransportMode(7);
+        ASSERT_TRUE(readDeviceNames(path, read));
+        EXPECT_EQ(read.jackTransport, mode);
+    }
+    const struct {
+        const char* text;
+        JackTransportMode expected;
+    } cases[] = {
+        {"jack_transport=lead\n", JackTransportMode::lead},
+        {"jack_transport=follow\r\n", JackTransportMode::follow},
+        {"port_a=Loop A\nautosave=60\n", JackTransportMode::off},
+        {"jack_transport=Lead\n", JackTransportMode::off},
+        {"jack_transport=leader\n", JackTransportMode::off},
+        {"jack_transport=2\n", JackTransportMode::off},
+        {"jack_transport=\n", JackTransportMode::off},
+        {"jack_transport=follow\njack_transport=\xff\n", JackTransportMode::off},
+    };
+    for (const auto& k : cases) {
+        std::ofstream(path) << k.text;
+        DeviceNames read;
+        read.jackTransport = JackTransportMode::lead;
+        ASSERT_TRUE(readDeviceNames(path, read));
+        EXPECT_EQ(read.jackTransport, k.expected) << k.text;
+    }
+}
+
 // The choice index of the settings file follows its device to a new place in the list.
 TEST_F(DeviceNamesTest, ChoicesFollowTheirDeviceNames) {
     MidiDeviceCaps outputs[3] = {{"No device"}, {"Loop B"}, {"Loop C"}};

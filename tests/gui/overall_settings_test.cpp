@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QImage>
 #include <QTest>
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include "editors/track_list/track_list_clicks.h"
 #include "files/device_names_file.h"
 #include "files/song_file.h"
+#include "jack_transport/jack_transport.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
 #include "program/autosave_interval.h"
@@ -242,6 +244,53 @@ TEST_F(OverallSettingsTest, AutosaveIntervalIsSetHereAndKeptInTheDeviceNamesFile
     DeviceNames names;
     ASSERT_TRUE(readDeviceNames(folder.path().toStdString() + "/" + kDeviceNamesFileName, names));
     EXPECT_EQ(names.autosaveSeconds, kDefaultAutosaveSeconds + 1);
+}
+
+// The JACK transport row steps Off, Follow, Lead; choosing it switches external MIDI clock
+// sync off with a warning, and the choice is kept in the device names file.
+TEST_F(OverallSettingsTest, JackTransportRowSwitchesExternalSyncOffAndIsKept) {
+    doubleClicksOff();
+    state().externalSync.store(1);
+    openSettings([&](Dialog* dialog) {
+        EXPECT_EQ(fieldOver(dialog, kJackTransportField).value, 0) << "off at first";
+        const Rect r = itemRect(dialog, kJackTransportField);
+        const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        const QImage off = dialogWidget->grab(area).toImage();
+        clickField(dialog, kJackTransportField, Qt::LeftButton);
+        EXPECT_EQ(state().jackTransport.mode.load(), uint8_t(JackTransportMode::follow)) << "written at once";
+        EXPECT_EQ(state().externalSync.load(), 0) << "the two exclude each other";
+        EXPECT_EQ(count(kExternalSyncOffMessage), 1) << "the user is told";
+        const QImage follow = dialogWidget->grab(area).toImage();
+        EXPECT_NE(off, follow) << "the field shows the new choice";
+        saveDialogScreenshot("Overall Settings", "overall_settings_jack_transport.png");
+        clickField(dialog, kJackTransportField, Qt::LeftButton);
+        EXPECT_EQ(state().jackTransport.mode.load(), uint8_t(JackTransportMode::lead));
+        clickField(dialog, kJackTransportField, Qt::LeftButton);
+        EXPECT_EQ(state().jackTransport.mode.load(), uint8_t(JackTransportMode::lead)) << "lead is the last";
+        clickField(dialog, kJackTransportField, Qt::RightButton);
+        EXPECT_EQ(state().jackTransport.mode.load(), uint8_t(JackTransportMode::follow));
+        EXPECT_EQ(count(kExternalSyncOffMessage), 1) << "nothing more to tell once sync is internal";
+    });
+    closeAnswer = kIdNo;
+    sendMessage(window, Message::Close);
+    QTest::qWait(20);
+    ASSERT_EQ(shell().window, nullptr);
+    DeviceNames names;
+    ASSERT_TRUE(readDeviceNames(folder.path().toStdString() + "/" + kDeviceNamesFileName, names));
+    EXPECT_EQ(names.jackTransport, JackTransportMode::follow);
+}
+
+// Choosing external sync in the Options menu while the JACK transport is followed switches
+// the transport off, says so, and the dialog shows it off.
+TEST_F(OverallSettingsTest, ExternalSyncFromTheMenuSwitchesTheJackTransportOff) {
+    constexpr int kSyncExternalCommand = 3212;
+    state().jackTransport.mode.store(uint8_t(JackTransportMode::follow));
+    sendMessage(window, Message::Command, kSyncExternalCommand);
+    EXPECT_EQ(count(kJackTransportOffMessage), 1);
+    EXPECT_EQ(state().jackTransport.mode.load(), uint8_t(JackTransportMode::off));
+    EXPECT_EQ(state().externalSync.load(), 1);
+    openSettings([](Dialog* dialog) { EXPECT_EQ(fieldOver(dialog, kJackTransportField).value, 0); });
+    state().externalSync.store(0);
 }
 
 // The picture shows the song's settings, not the defaults.

@@ -1,0 +1,241 @@
+#include "driver/jack_sync.h"
+
+#include <atomic>
+
+#include "driver/engine.h"
+#include "platform/midi/sound_module.h"
+#include "song/arrangement.h"
+#include "song/timebase.h"
+#include "song/transport_frames.h"
+
+namespace {
+
+constexpr int kRetryTurns = 250;        // device turns (half a second) between tries to open
+constexpr uint32_t kJumpTicks = 192;    // a lead song that moves further in one turn was located
+
+// Set by the device thread once the sound module is loaded; the object lives as long as
+// the process.
+std::atomic<midi::TransportClient*> loadedClient{nullptr};
+
+// Device thread.
+uint8_t openMode;
+int retryTurns;
+
+// Engine thread: what the follower saw of the transport in its last turn.
+struct Link {
+    bool known = false;
+    uint32_t jumps = 0;
+    bool rolling = false;
+    bool standing = true;  // stopped, not only between a locate and rolling on
+    bool ownLocate = false;  // a locate the program asked for is on its way
+    uint32_t ownFrame = 0;
+    uint32_t lastPosition = 0;
+};
+Link followed;
+
+// Engine thread: what the leader told the transport.
+struct Lead {
+    bool known = false;
+    bool rolling = false;  // the transport was told to roll
+    uint32_t lastPosition = 0;
+    uint64_t frame = 0;  // the transport frame of the song at dueMs
+    uint32_t dueMs = 0;
+};
+Lead leading;
+
+JackTransportMode modeOf(const SequencerState& state) { return JackTransportMode(state.jackTransport.mode.load()); }
+
+midi::TransportClient* engineClient(const SequencerState& state) {
+    if (!state.jackTransport.connected.load()) return nullptr;
+    return loadedClient.load();
+}
+
+uint32_t tickOfView(const SequencerState& state, const midi::TransportView& view) {
+    if (view.bbtValid) return tickOfBarBeat(state, view.bar, view.beat, view.tick, view.ticksPerBeat);
+    return tickOfFrame(state, view.frame, view.sampleRate);
+}
+
+// The song goes to t at once, as the transport went there.
+void place(SequencerState& state, uint32_t t) {
+    releaseAllPlayers(state);
+    locateSong(state, t);
+    state.jackTransport.locateReceived.store(uint8_t(1));
+}
+
+void moveTransport(midi::TransportClient& client, uint64_t frame) {
+    client.locate(uint32_t(frame));
+    followed.ownLocate = true;
+    followed.ownFrame = uint32_t(frame);
+}
+
+// Engine thread: where the count-in now playing ends (0 = none); taken with the start
+// request that began it.
+uint32_t countInEnd;
+
+bool countingIn(const SequencerState& state) { return countInEnd != 0 && state.position.load() < countInEnd; }
+
+void startPlaying(SequencerState& state) {
+    state.stopped.store(int16_t(0));
+    if (state.recordArmed.load() && state.recording.load()) {
+        state.recordArmed.store(uint8_t(0));
+        state.recordEnabled.store(uint8_t(1));
+    }
+}
+
+void serveRequests(SequencerState& state, midi::TransportClient& client, const midi::TransportView& view) {
+    JackTransportBlock& block = state.jackTransport;
+    if (block.stopRequest.exchange(0)) {
+        client.stop();
+        countInEnd = 0;  // a count-in stopped before its end
+    }
+    if (block.locateRequest.exchange(0))
+        moveTransport(client, frameOfTick(state, block.locateTick.load(), view.sampleRate));
+    if (block.startRequest.exchange(0)) {
+        countInEnd = block.countInEnd.exchange(0);
+        if (view.rolling || countingIn(state))
+            startPlaying(state);
+        else
+            client.start();
+    }
+    // The count-in is over: the transport starts where the recording begins.
+    if (countInEnd != 0 && !state.stopped.load() && state.position.load() >= countInEnd) {
+        if (!view.rolling) {
+            moveTransport(client, frameOfTick(state, countInEnd, view.sampleRate));
+            client.start();
+        }
+        countInEnd = 0;
+    }
+}
+
+void follow(SequencerState& state, midi::TransportClient& client) {
+    const midi::TransportView view = client.view();
+    serveRequests(state, client, view);
+    if (!followed.known) {
+        followed = Link{};
+        followed.known = true;
+        followed.jumps = view.jumps;
+        followed.rolling = view.rolling;
+        followed.standing = !view.rolling && !view.starting;
+        followed.lastPosition = state.position.load();
+        return;
+    }
+    // The song went back by itself (the cycle's jump to the left locator): the transport,
+    // and every client with it, goes there too.
+    if (!state.stopped.load() && state.position.load() < followed.lastPosition && view.rolling)
+        moveTransport(client, frameOfTick(state, state.position.load(), view.sampleRate));
+    const bool jumped = view.jumps != followed.jumps;
+    followed.jumps = view.jumps;
+    if (jumped) {
+        const bool own = followed.ownLocate && view.frame == followed.ownFrame;
+        followed.ownLocate = false;
+        if (!own && !countingIn(state)) place(state, tickOfView(state, view));
+    }
+    JackTransportBlock& block = state.jackTransport;
+    if (view.rolling && !followed.rolling && state.stopped.load()) {
+        const uint32_t t = tickOfView(state, view);
+        const uint32_t position = state.position.load();
+        if (t > position + 1 || position > t + 1) place(state, t);
+        startPlaying(state);
+        block.startReceived.store(uint8_t(1));
+    }
+    // A locate while rolling passes through starting: only a real stop stops the song.
+    const bool standing = !view.rolling && !view.starting;
+    if (standing && !followed.standing && !state.stopped.load() && !countingIn(state)) {
+        state.stopped.store(int16_t(1));
+        releaseAllPlayers(state);
+        block.stopReceived.store(uint8_t(1));
+    }
+    followed.rolling = view.rolling;
+    followed.standing = standing;
+    followed.lastPosition = state.position.load();
+}
+
+}  // namespace
+
+void serveJackTransport(SequencerState& state) {
+    const uint8_t wanted = state.jackTransport.mode.load();
+    if (wanted == 0 && openMode == 0) return;
+    midi::TransportClient* client = loadedClient.load();
+    if (!client) {
+        const midi::SoundModule* module = midi::soundModule();
+        if (!module) return;
+        client = &module->jackTransport();
+        loadedClient.store(client);
+    }
+    if (openMode != 0 && (wanted != openMode || !client->alive())) {
+        state.jackTransport.connected.store(uint8_t(0));
+        client->close();
+        openMode = 0;
+        retryTurns = wanted == 0 ? 0 : kRetryTurns;
+    }
+    if (wanted == 0 || openMode != 0) return;
+    if (retryTurns > 0) {
+        --retryTurns;
+        return;
+    }
+    if (client->open(wanted == uint8_t(JackTransportMode::lead))) {
+        openMode = wanted;
+        state.jackTransport.connected.store(uint8_t(1));
+    } else {
+        retryTurns = kRetryTurns;
+    }
+}
+
+void closeJackTransport(SequencerState& state) {
+    state.jackTransport.connected.store(uint8_t(0));
+    if (midi::TransportClient* client = loadedClient.load(); client && openMode != 0) client->close();
+    openMode = 0;
+    retryTurns = 0;
+}
+
+void followJackTransport(SequencerState& state) {
+    midi::TransportClient* client = engineClient(state);
+    if (!client || modeOf(state) != JackTransportMode::follow) {
+        followed.known = false;
+        return;
+    }
+    follow(state, *client);
+}
+
+void leadJackTransport(SequencerState& state) {
+    midi::TransportClient* client = engineClient(state);
+    if (!client || modeOf(state) != JackTransportMode::lead) {
+        leading.known = false;
+        return;
+    }
+    const uint32_t rate = client->view().sampleRate;
+    const bool running = !state.stopped.load();
+    const uint32_t position = state.position.load();
+    // The transport's time 0 is bar 1: a count-in or lead-in plays before it rolls.
+    const bool rolls = running && position >= kBarOne;
+    const bool moved = !leading.known || position < leading.lastPosition ||
+                       position > leading.lastPosition + (running ? kJumpTicks : 0);
+    if (moved || (rolls && !leading.rolling)) {
+        leading.frame = frameOfTick(state, position, rate);
+        leading.dueMs = state.nextDueTime;
+        client->locate(uint32_t(leading.frame));
+    }
+    if (rolls && !leading.rolling) client->start();
+    if (!rolls && leading.rolling) client->stop();
+    if (!rolls) leading.dueMs = state.nextDueTime;
+    leading.known = true;
+    leading.rolling = rolls;
+    leading.lastPosition = position;
+
+    const Signature signature = signatureAt(state, position);
+    const BarsBeatsTicks at = positionOf(state, position);
+    const int32_t beat = beatLength(signature);
+    midi::LeadPosition lead;
+    lead.frame = uint32_t(leading.frame + uint64_t(state.nextDueTime - leading.dueMs) * rate / 1000);
+    lead.tick = position;
+    lead.barStartTick = double(position) - double((at.beats - 1) * beat + at.ticks);
+    lead.bar = at.bars;
+    lead.beatsPerBar = signature.numerator;
+    lead.beatType = signature.denominator;
+    lead.ticksPerBeat = beat;
+    lead.quartersPerMinute = quartersPerMinute(state.tempoIncrement.load());
+    const TempoChange change = lastTempoChange(state, position);
+    lead.tempoChangeTick = change.tick;
+    lead.earlierQuartersPerMinute = change.earlierQuartersPerMinute;
+    client->lead(lead);
+}

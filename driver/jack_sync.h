@@ -1,0 +1,14 @@
+#pragma once
+#include "state/sequencer_state.h"
+
+// The library's side of the JACK transport. The device thread opens the transport client
+// when the program chooses follow or lead and closes it when it chooses off; the engine,
+// in each turn, follows the transport (before its steps) or leads it (after them).
+
+// Device thread, every turn.
+void serveJackTransport(SequencerState& state);
+// Device thread, as it ends.
+void closeJackTransport(SequencerState& state);
+// Engine turn, under the engine lock.
+void followJackTransport(SequencerState& state);
+void leadJackTransport(SequencerState& state);

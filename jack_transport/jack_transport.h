@@ -1,0 +1,25 @@
+#pragma once
+#include "state/sequencer_state.h"
+#include "transport/transport_control.h"
+
+// The program's side of the JACK transport: the user's choice of off, follow or lead, which
+// excludes external MIDI clock sync, and what the main window does when the library reports
+// that the transport moved the song.
+
+constexpr const char* kJackTransportChoices[kJackTransportModes] = {" Off", " Follow", " Lead"};
+constexpr const char* kExternalSyncOffMessage =
+    "JACK transport and external MIDI clock sync exclude each other:\nsync is now internal.";
+constexpr const char* kJackTransportOffMessage =
+    "JACK transport and external MIDI clock sync exclude each other:\nJACK transport is now off.";
+
+// Chooses the mode; when that switches external sync off (the engine going back to the
+// fixed tempo), the message to tell the user (nullptr otherwise).
+const char* chooseJackTransport(SequencerState& state, JackTransportMode mode, int fixedTempoHundredths);
+// External sync is being switched on: when that switches the JACK transport off, the
+// message to tell the user (nullptr otherwise).
+const char* externalSyncChosen(SequencerState& state);
+
+// Every 10 ms beside the transport's periodic update: the song that the transport started,
+// stopped or moved is shown so, a recording stopped by it is stored, and the controllers at
+// the new place are chased.
+TransportShown jackTransportUpdate(Transport& transport);

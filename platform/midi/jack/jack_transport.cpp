@@ -1,0 +1,169 @@
+#include "platform/midi/jack/jack_transport.h"
+
+#include <jack/jack.h>
+#include <jack/transport.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/midi/jack/seq_box.h"
+#include "platform/midi/module/sound_client_name.h"
+
+namespace midi::jack {
+namespace {
+
+constexpr char kClientName[] = "tavelo";
+constexpr char kSuffix[] = "-transport";
+constexpr double kTicksPerQuarter = 192;
+
+enum Motion : uint8_t { kNoMotion, kStart, kStop };
+
+void quiet(const char*) {}
+
+class JackTransportClient final : public TransportClient {
+public:
+    ~JackTransportClient() override { close(); }
+
+    bool open(bool lead) override {
+        close();
+        jack_set_error_function(quiet);
+        jack_set_info_function(quiet);
+        jack_status_t status{};
+        const std::string name = soundClientName(kClientName) + kSuffix;
+        client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (!client_) return false;
+        sampleRate_.store(jack_get_sample_rate(client_));
+        haveLast_ = false;
+        answers_.store(0);
+        motion_.store(kNoMotion);
+        locateWanted_.store(false);
+        jack_set_process_callback(client_, process, this);
+        jack_on_shutdown(client_, shutdown, this);
+        // Unconditional: the program leads because the user chose it to.
+        leading_ = lead && jack_set_timebase_callback(client_, 0, timebase, this) == 0;
+        alive_.store(true);
+        if (jack_activate(client_) != 0) {
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    void close() override {
+        if (!client_) return;
+        if (alive_.exchange(false)) {
+            if (leading_) jack_release_timebase(client_);
+            jack_deactivate(client_);
+        }
+        jack_client_close(client_);
+        client_ = nullptr;
+        leading_ = false;
+        view_.write(TransportView{});
+    }
+
+    bool alive() const override { return alive_.load(); }
+    TransportView view() const override { return view_.read(); }
+    void start() override { motion_.store(kStart); }
+    void stop() override { motion_.store(kStop); }
+    void locate(uint32_t frame) override {
+        locateFrame_.store(frame);
+        locateWanted_.store(true);
+    }
+    void lead(const LeadPosition& position) override { lead_.write(position); }
+    uint64_t timebaseAnswers() const override { return answers_.load(); }
+
+private:
+    static void shutdown(void* arg) { static_cast<JackTransportClient*>(arg)->alive_.store(false); }
+
+    // JACK's thread: no lock, no allocation.
+    static int process(jack_nframes_t nframes, void* arg) {
+        auto* self = static_cast<JackTransportClient*>(arg);
+        jack_client_t* c = self->client_;
+        if (self->locateWanted_.exchange(false)) jack_transport_locate(c, self->locateFrame_.load());
+        const uint8_t motion = self->motion_.exchange(kNoMotion);
+        if (motion == kStart) jack_transport_start(c);
+        if (motion == kStop) jack_transport_stop(c);
+
+        jack_position_t position{};
+        const jack_transport_state_t state = jack_transport_query(c, &position);
+        TransportView view = self->view_.read();
+        view.rolling = state == JackTransportRolling;
+        view.starting = state == JackTransportStarting;
+        view.frame = position.frame;
+        view.sampleRate = position.frame_rate ? position.frame_rate : self->sampleRate_.load();
+        if (self->haveLast_ && position.frame != self->expectedFrame_) ++view.jumps;
+        self->expectedFrame_ = view.rolling ? position.frame + nframes : position.frame;
+        self->haveLast_ = true;
+        view.bbtValid = (position.valid & JackPositionBBT) != 0 && position.ticks_per_beat > 0;
+        view.bar = position.bar;
+        view.beat = position.beat;
+        view.tick = position.tick;
+        view.ticksPerBeat = position.ticks_per_beat;
+        view.beatsPerMinute = position.beats_per_minute;
+        view.beatsPerBar = position.beats_per_bar;
+        view.beatType = position.beat_type;
+        self->view_.write(view);
+        return 0;
+    }
+
+    static void timebase(jack_transport_state_t, jack_nframes_t, jack_position_t* position, int, void* arg) {
+        auto* self = static_cast<JackTransportClient*>(arg);
+        const LeadPosition lead = self->lead_.read();
+        const uint32_t rate = position->frame_rate ? position->frame_rate : self->sampleRate_.load();
+        const BarBeatTick at = leadBarBeatTick(lead, position->frame, rate);
+        position->valid = JackPositionBBT;
+        position->bar = at.bar;
+        position->beat = at.beat;
+        position->tick = at.tick;
+        position->bar_start_tick = at.barStartTick;
+        position->beats_per_bar = float(lead.beatsPerBar);
+        position->beat_type = float(lead.beatType);
+        position->ticks_per_beat = lead.ticksPerBeat;
+        position->beats_per_minute = at.quartersPerMinute * lead.beatType / 4;
+        self->answers_.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    jack_client_t* client_ = nullptr;
+    bool leading_ = false;
+    std::atomic<bool> alive_{false};
+    std::atomic<uint32_t> sampleRate_{0};
+    std::atomic<uint8_t> motion_{kNoMotion};
+    std::atomic<bool> locateWanted_{false};
+    std::atomic<uint32_t> locateFrame_{0};
+    std::atomic<uint64_t> answers_{0};
+    // Process thread only.
+    bool haveLast_ = false;
+    jack_nframes_t expectedFrame_ = 0;
+    SeqBox<TransportView> view_;
+    SeqBox<LeadPosition> lead_;
+};
+
+}  // namespace
+
+BarBeatTick leadBarBeatTick(const LeadPosition& lead, uint32_t frame, uint32_t sampleRate) {
+    const auto ticksPerFrame = [&](double quartersPerMinute) {
+        return sampleRate ? quartersPerMinute * kTicksPerQuarter / 60.0 / sampleRate : 0;
+    };
+    double quartersPerMinute = lead.quartersPerMinute;
+    double tick = lead.tick + (double(frame) - double(lead.frame)) * ticksPerFrame(quartersPerMinute);
+    if (tick < lead.tempoChangeTick && ticksPerFrame(quartersPerMinute) > 0) {
+        // Before the change the song went at the earlier tempo.
+        const double changeFrame = double(lead.frame) - (lead.tick - lead.tempoChangeTick) / ticksPerFrame(quartersPerMinute);
+        quartersPerMinute = lead.earlierQuartersPerMinute;
+        tick = lead.tempoChangeTick - (changeFrame - double(frame)) * ticksPerFrame(quartersPerMinute);
+    }
+    const double beatTicks = lead.ticksPerBeat > 0 ? lead.ticksPerBeat : kTicksPerQuarter;
+    const double barTicks = beatTicks * (lead.beatsPerBar > 0 ? lead.beatsPerBar : 4);
+    const double bars = std::floor((tick - lead.barStartTick) / barTicks);
+    const double intoBar = tick - lead.barStartTick - bars * barTicks;
+    const int32_t bar = lead.bar + int32_t(bars);
+    const int32_t beat = int32_t(intoBar / beatTicks);
+    return {bar, beat + 1, int32_t(intoBar - beat * beatTicks), double(bar - 1) * barTicks, quartersPerMinute};
+}
+
+TransportClient& transportClient() {
+    static JackTransportClient instance;
+    return instance;
+}
+
+}  // namespace midi::jack

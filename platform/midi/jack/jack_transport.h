@@ -1,0 +1,25 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "platform/midi/transport_client.h"
+
+// The JACK transport client, "tavelo-transport" (or the given client name with
+// "-transport"): it has no ports; its process callback watches the transport, performs the
+// requests and, when leading, answers as the timebase master.
+
+namespace midi::jack {
+
+// Bar, beat and tick of the lead position carried on to `frame`, and the tempo there.
+struct BarBeatTick {
+    int32_t bar;
+    int32_t beat;
+    int32_t tick;
+    double barStartTick;  // ticks of the whole bars before it, in the bar's own length
+    double quartersPerMinute;
+};
+BarBeatTick leadBarBeatTick(const LeadPosition& lead, uint32_t frame, uint32_t sampleRate);
+
+TransportClient& transportClient();
+
+}  // namespace midi::jack

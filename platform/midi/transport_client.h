@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+
+// The JACK transport, in a client of its own in the sound module. Opening and closing run
+// on an ordinary thread; everything else is lock-free and may be called from the engine:
+// requests are performed by the client's process callback in JACK's next cycle, and what
+// the transport says is what that callback saw in its latest cycle.
+
+namespace midi {
+
+struct TransportView {
+    bool rolling = false;
+    // Between a start or a locate while rolling and the rolling itself, while slow clients
+    // get ready: neither stopped nor rolling.
+    bool starting = false;
+    uint32_t frame = 0;
+    uint32_t sampleRate = 0;
+    // Counts the cycles whose frame did not follow on from the cycle before: every locate,
+    // by any client.
+    uint32_t jumps = 0;
+    // Bars and beats from the transport's timebase master, when one gives them.
+    bool bbtValid = false;
+    int32_t bar = 0;   // from 1
+    int32_t beat = 0;  // from 1
+    int32_t tick = 0;
+    double ticksPerBeat = 0;
+    double beatsPerMinute = 0;
+    float beatsPerBar = 0;
+    float beatType = 0;
+};
+
+// What the timebase master reports: the song at `tick`, heard at transport frame `frame`,
+// and its bar there; the client carries it on to each cycle's frame.
+struct LeadPosition {
+    uint32_t frame = 0;
+    double tick = 0;           // song ticks (192 to the quarter note)
+    double barStartTick = 0;   // the bar that holds `tick`
+    int32_t bar = 1;           // that bar's number, from 1
+    int32_t beatsPerBar = 4;
+    int32_t beatType = 4;
+    int32_t ticksPerBeat = 192;
+    double quartersPerMinute = 120;
+    // The latest tempo change at or before `tick` (0 = none), and the tempo before it: a
+    // frame before the change is reported in that tempo.
+    double tempoChangeTick = 0;
+    double earlierQuartersPerMinute = 120;
+};
+
+class TransportClient {
+public:
+    virtual ~TransportClient() = default;
+    // lead: become the transport's timebase master. False when no server answers.
+    virtual bool open(bool lead) = 0;
+    virtual void close() = 0;
+    // Open and its server still there.
+    virtual bool alive() const = 0;
+    virtual TransportView view() const = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void locate(uint32_t frame) = 0;
+    virtual void lead(const LeadPosition& position) = 0;
+    // Cycles the timebase callback has answered since the client opened.
+    virtual uint64_t timebaseAnswers() const = 0;
+};
+
+}  // namespace midi

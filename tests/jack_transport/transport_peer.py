@@ -1,0 +1,239 @@
+#!/usr/bin/python3
+"""Another JACK client beside tavelo-cli: it moves or watches the JACK transport while the
+command plays a song into this client's MIDI input, and checks what it hears and reads.
+
+    transport_peer.py follow|lead|measure TAVELO_CLI WORK_FOLDER
+
+follow: the command's Play starts the transport; this client stops, locates and starts it,
+        also while rolling, and hears the song stop, start and jump with it.
+lead:   the command plays a song with a tempo change as the transport's timebase master;
+        this client reads state, bar, beat, tick and tempo in every cycle.
+measure: prints the figures of the benchmark (follow start to first note, BBT per cycle).
+Prints what it found; exit status 1 when a check fails."""
+import json
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+import jack
+import mido
+
+RATE_BARS_AT_120 = 2  # bars 1 and 2 at 120 quarters per minute, bars 3 and 4 at 100
+BAR_TICKS = 4 * 192
+
+
+def write_song(path):
+    """Four 4/4 bars, a note on every beat of pitch 60 + bar number, 120 then 100 from bar 3."""
+    song = mido.MidiFile(ticks_per_beat=192)
+    conductor = mido.MidiTrack()
+    conductor.append(mido.MetaMessage("time_signature", numerator=4, denominator=4, time=0))
+    conductor.append(mido.MetaMessage("set_tempo", tempo=500000, time=0))
+    conductor.append(mido.MetaMessage("set_tempo", tempo=600000, time=RATE_BARS_AT_120 * BAR_TICKS))
+    notes = mido.MidiTrack()
+    for bar in range(1, 5):
+        for beat in range(4):
+            notes.append(mido.Message("note_on", note=60 + bar, velocity=100, time=0 if bar == 1 and beat == 0 else 96))
+            notes.append(mido.Message("note_off", note=60 + bar, velocity=0, time=96))
+    song.tracks.extend([conductor, notes])
+    song.save(path)
+
+
+class Peer:
+    def __init__(self):
+        self.client = jack.Client("peer", no_start_server=True)
+        self.inport = self.client.midi_inports.register("in")
+        self.lock = threading.Lock()
+        self.notes = []       # (absolute frame, note)
+        self.cycles = []      # (frame time, state, position dict)
+        self.rolled_at = None  # frame time of the first rolling cycle after arm_start()
+        self.watch_start = False
+        self.client.set_process_callback(self.process)
+        self.client.activate()
+        self.rate = self.client.samplerate
+        self.period = self.client.blocksize
+
+    def process(self, frames):
+        now = self.client.last_frame_time
+        for offset, data in self.inport.incoming_midi_events():
+            data = bytes(data)
+            if len(data) == 3 and data[0] & 0xF0 == 0x90 and data[2] > 0:
+                with self.lock:
+                    self.notes.append((now + offset, data[1]))
+        state, position = self.client.transport_query()
+        with self.lock:
+            self.cycles.append((now, state, position))
+            if self.watch_start and state == jack.ROLLING and self.rolled_at is None:
+                self.rolled_at = now
+
+    def frame_now(self):
+        return self.client.frame_time
+
+    def notes_since(self, frame):
+        with self.lock:
+            return [n for n in self.notes if n[0] >= frame]
+
+    def wait_for(self, condition, seconds=5.0):
+        until = time.monotonic() + seconds
+        while time.monotonic() < until:
+            if condition():
+                return True
+            time.sleep(0.005)
+        return False
+
+    def arm_start(self):
+        with self.lock:
+            self.rolled_at = None
+            self.watch_start = True
+
+
+def start_command(cli, song, mode):
+    return subprocess.Popen([cli, "play", song, "--port-a", "peer:in", "--jack-transport", mode],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+failures = []
+
+
+def check(condition, text):
+    print(("ok   " if condition else "FAIL ") + text)
+    if not condition:
+        failures.append(text)
+
+
+def ms(frames, rate):
+    return frames * 1000.0 / rate
+
+
+def follow(peer, cli, song, figures):
+    peer.client.transport_stop()
+    peer.client.transport_locate(0)
+    time.sleep(0.1)
+    peer.arm_start()
+    command = start_command(cli, song, "follow")
+    # The command's Play starts the transport, and the song plays with it from bar 1.
+    check(peer.wait_for(lambda: peer.rolled_at is not None, 10), "the command's Play starts the transport")
+    check(peer.wait_for(lambda: len(peer.notes_since(0)) > 0, 5), "the song plays as the transport rolls")
+    first = peer.notes_since(0)[:1]
+    check(bool(first) and first[0][1] == 61, "it plays from bar 1: %s" % first)
+
+    time.sleep(0.6)
+    peer.client.transport_stop()
+    stop_frame = peer.frame_now()
+    time.sleep(0.5)
+    late = [n for n in peer.notes_since(stop_frame + peer.rate // 10)]
+    check(not late, "another client's stop stops the song (notes after it: %s)" % late)
+    check(command.poll() is None, "the command waits for the next start")
+
+    # Bar 4 lies beyond the tempo change: 2 bars at 120 and 1 bar at 100 = 4 s + 2.4 s.
+    bar4 = int(round(6.4 * peer.rate))
+    peer.client.transport_locate(bar4)
+    time.sleep(0.1)
+    peer.arm_start()
+    peer.client.transport_start()
+    check(peer.wait_for(lambda: peer.rolled_at is not None), "another client starts the transport")
+    check(peer.wait_for(lambda: len(peer.notes_since(peer.rolled_at)) > 0), "the song starts with it")
+    heard = peer.notes_since(peer.rolled_at)
+    check(bool(heard) and heard[0][1] == 64, "from where the transport stands, bar 4: %s" % heard[:1])
+    if heard:
+        figures["follow_start_to_first_note_ms"] = ms(heard[0][0] - peer.rolled_at, peer.rate)
+
+    # Relocating while rolling, to bar 2 (2 s at 120).
+    time.sleep(0.3)
+    peer.client.transport_locate(2 * peer.rate)
+    jump_frame = peer.frame_now()
+    check(peer.wait_for(lambda: any(n[1] == 62 for n in peer.notes_since(jump_frame))),
+          "a locate while rolling moves the song to bar 2")
+    after = peer.notes_since(jump_frame)
+    jumped = [n for n in after if n[1] == 62]
+    if jumped:
+        figures["follow_locate_to_new_note_ms"] = ms(jumped[0][0] - jump_frame, peer.rate)
+        stale = [n for n in after if n[1] == 64 and n[0] > jumped[0][0]]
+        check(not stale, "nothing of bar 4 plays after the jump: %s" % stale)
+
+    peer.client.transport_stop()
+    command.send_signal(signal.SIGTERM)
+    try:
+        out, err = command.communicate(timeout=10)
+    except subprocess.TimeoutExpired:
+        command.kill()
+        out, err = command.communicate()
+    check(command.returncode == 0, "the command ends cleanly when interrupted (%s %s)" % (command.returncode, err.strip()))
+
+
+def lead(peer, cli, song, figures):
+    peer.client.transport_stop()
+    peer.client.transport_locate(12345)
+    time.sleep(0.1)
+    with peer.lock:
+        peer.cycles.clear()
+    command = start_command(cli, song, "lead")
+    try:
+        out, err = command.communicate(timeout=40)
+    except subprocess.TimeoutExpired:
+        command.kill()
+        out, err = command.communicate()
+    check(command.returncode == 0, "the command plays the song to its end (%s %s)" % (command.returncode, err.strip()))
+    time.sleep(0.1)
+    with peer.lock:
+        cycles = list(peer.cycles)
+    rolling = [c for c in cycles if c[1] == jack.ROLLING]
+    check(len(rolling) > 0, "the song starts the transport")
+    if not rolling:
+        return
+    check(rolling[0][2]["frame"] <= 2 * peer.period,
+          "the transport rolls from the song's start, frame 0: %d" % rolling[0][2]["frame"])
+    # The first rolling cycle may come before the master's answer reaches the position.
+    answered = rolling[1:]
+    with_bbt = [c for c in answered if "bar" in c[2]]
+    figures["lead_cycles_rolling"] = len(answered)
+    figures["lead_cycles_with_bbt"] = len(with_bbt)
+    check(len(with_bbt) == len(answered), "bar, beat and tick in every rolling cycle (%d of %d)" %
+          (len(with_bbt), len(answered)))
+    positions = [(c[2]["bar"], c[2]["beat"], c[2]["tick"]) for c in with_bbt]
+    check(positions == sorted(positions), "the position never goes back while rolling")
+    check(bool(positions) and positions[0][:2] == (1, 1), "it starts at bar 1 beat 1: %s" % positions[:1])
+    check(bool(positions) and positions[-1][0] == 4, "it reaches bar 4: %s" % positions[-1:])
+    tempo = {}
+    for c in with_bbt:
+        tempo.setdefault(c[2]["bar"], set()).add(round(c[2]["beats_per_minute"]))
+    check(tempo.get(1) == {120} and tempo.get(2) == {120}, "120 beats per minute in bars 1 and 2: %s" % tempo)
+    check(tempo.get(3) == {100} and tempo.get(4) == {100}, "100 beats per minute in bars 3 and 4: %s" % tempo)
+    shapes = {(c[2]["beats_per_bar"], c[2]["beat_type"], c[2]["ticks_per_beat"]) for c in with_bbt}
+    check(shapes == {(4.0, 4.0, 192.0)}, "4/4 with 192 ticks to the beat: %s" % shapes)
+    # Bar 3 begins 4 s after the start; bar 4 a bar of 100 (2.4 s) later.
+    start = rolling[0][2]["frame"]
+    for bar, seconds in ((3, 4.0), (4, 6.4)):
+        entered = [c for c in with_bbt if c[2]["bar"] == bar]
+        if entered:
+            offset = entered[0][2]["frame"] - start - seconds * peer.rate
+            check(abs(offset) <= 2 * peer.period, "bar %d begins at %.3f s (off by %d frames)" %
+                  (bar, seconds, offset))
+    state, _ = peer.client.transport_query()
+    check(state == jack.STOPPED, "the song's end stops the transport")
+
+
+def main():
+    mode, cli, work = sys.argv[1], sys.argv[2], sys.argv[3]
+    os.makedirs(work, exist_ok=True)
+    song = os.path.join(work, "transport.mid")
+    write_song(song)
+    peer = Peer()
+    figures = {"period_ms": ms(peer.period, peer.rate)}
+    try:
+        if mode in ("follow", "measure"):
+            follow(peer, cli, song, figures)
+        if mode in ("lead", "measure"):
+            lead(peer, cli, song, figures)
+    finally:
+        peer.client.transport_stop()
+        peer.client.deactivate()
+        peer.client.close()
+    print("figures " + json.dumps(figures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,61 @@
+// tavelo-cli following and leading the JACK transport, with another client on the same
+// server (tests/jack_transport/transport_peer.py, through python3-jack-client) moving and
+// reading the transport and listening to the song on its MIDI input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/cli_run.h"
+
+namespace {
+
+struct PeerRun {
+    int status;
+    std::string output;
+};
+
+PeerRun runPeer(const std::string& scenario) {
+    const std::string work = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                             "/tavelo-transport-" + scenario + "-" + std::to_string(getpid());
+    const std::string command = "/usr/bin/python3 " + std::string(TAVELO_SOURCE_DIR) +
+                                "/tests/jack_transport/transport_peer.py " + scenario + " " + TAVELO_BINARY_DIR +
+                                "/tavelo-cli " + work + " 2>&1";
+    PeerRun run{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::system(("rm -rf '" + work + "'").c_str());
+    return run;
+}
+
+class TransportPeerTest : public ::testing::TestWithParam<const char*> {};
+
+// follow: the command's Play starts the transport; the peer's stop, locate (to a bar beyond
+// a tempo change, found through the tempo track) and start, and a locate while rolling, stop,
+// place and start the song. lead: the peer reads bar, beat, tick, tempo, signature and state
+// in every cycle while the song plays through a tempo change, and the song's end stops it.
+TEST_P(TransportPeerTest, PeerSeesAndHearsTheSongMoveWithTheTransport) {
+    const PeerRun run = runPeer(GetParam());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("ok   "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("FAIL"), std::string::npos) << run.output;
+}
+
+// Only follow and lead (or off) follow the flag; anything else is a wrong argument.
+TEST(TransportFlag, WrongValuesAreWrongArguments) {
+    for (const char* arguments : {"play song.mid --jack-transport sideways", "play song.mid --jack-transport",
+                                  "play song.mid --jack-transport Follow"})
+        EXPECT_EQ(runCli(arguments).status, 2) << arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transport, TransportPeerTest, ::testing::Values("follow", "lead"));
+
+}  // namespace
