@@ -135,8 +135,9 @@ std::string openNames[3];
 // The names chosen at start-up or the latest setup, which the watch looks for: the program
 // may be writing the state's names meanwhile. Device thread only.
 std::string chosenNames[3];
-// Whether each chosen device was listed when last looked at: one that appears again is
-// opened once, and one that fails to open is not tried again and again.
+// Whether each chosen device was listed and opened when last looked at: one that appears
+// again is opened; one that fails to open (a client announced before it is active) is
+// tried again at the next look.
 bool wasPresent[3];
 
 // Puts a handle where the engine looks it up, between two of its turns; a new output gets
@@ -217,7 +218,7 @@ void watchOutputPort(SequencerState& state, FailureOf which, uint16_t& handle, M
         state.deviceMissing.store(1);
     } else if (!handle && appeared) {
         const uint16_t opened = openOutputPort(state, which, present, name, header);
-        if (!opened) return;
+        if (!opened) return void(wasPresent[which] = false);  // tried again at the next look
         openNames[which] = name;
         publishHandle(state, handle, opened, which);
     }
@@ -236,7 +237,7 @@ void watchInput(SequencerState& state) {
         state.deviceMissing.store(1);
     } else if (!state.midiIn && appeared) {
         const uint16_t opened = openInputDevice(state, present);
-        if (!opened) return;
+        if (!opened) return void(wasPresent[inputFailure] = false);
         openNames[inputFailure] = name;
         publishHandle(state, state.midiIn, opened, -1);
     }
@@ -308,6 +309,7 @@ void watchDevices(SequencerState& state) {
 }
 
 int16_t openDevicesAndTimer(SequencerState& state) {
+    const uint64_t changesSeen = midi::deviceChanges();
     state.deviceMissing.store(0);
     state.outputMapperPresent = 0;
     state.inputMapperPresent = 0;
@@ -352,7 +354,7 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.timerId.store(midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0));
     if (state.timerId.load() == 0) return 8;
     rememberOpenDevices(state);
-    startDeviceThread(state);
+    startDeviceThread(state, changesSeen);
     return 0;
 }
 

@@ -47,6 +47,9 @@ public:
     virtual std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) = 0;
     // Why the latest open that failed did, for the user: the cause and what to try.
     virtual std::string openFailure() const { return {}; }
+    // Grows each time the system announces that devices came or went (its own thread may
+    // count; nothing else happens there). 0 for a system that announces nothing.
+    virtual uint64_t deviceChanges() const { return 0; }
 };
 
 // The registered backends in list order.

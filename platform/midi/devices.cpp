@@ -250,6 +250,12 @@ bool inputCaps(int device, MidiDeviceCaps& result) {
     return caps(inputDevices, device, result);
 }
 
+uint64_t deviceChanges() {
+    uint64_t changes = 0;
+    for (MidiBackend* backend : midiBackends()) changes += backend->deviceChanges();
+    return changes;
+}
+
 void prepareHeader(MidiHeader& header) { header.flags = kHeaderPrepared; }
 void unprepareHeader(MidiHeader& header) { header.flags = 0; }
 

@@ -45,6 +45,10 @@ bool outputCaps(int device, MidiDeviceCaps& caps);
 int inputCount();
 bool inputCaps(int device, MidiDeviceCaps& caps);
 
+// Grows each time a sound system announces that devices came or went: the lists are worth
+// taking again. Lock-free.
+uint64_t deviceChanges();
+
 // Headers: a header must be prepared before it is sent or queued.
 void prepareHeader(MidiHeader& header);
 void unprepareHeader(MidiHeader& header);

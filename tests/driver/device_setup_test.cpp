@@ -97,6 +97,53 @@ TEST_F(DeviceSetupTest, EachFailureKeepsItsReason) {
     EXPECT_STREQ(state->openFailure[2], "");
 }
 
+// Two identical interfaces: both listed, the second as "… (2)", and each choice opens
+// its own device, at start-up and in the setup alike.
+TEST_F(DeviceSetupTest, TwinDevicesAreListedApartAndEachOpensItself) {
+    midi::loopback::setDevices({"Twin", "Twin"}, {"Keys", "Keys"});
+    name(state->portAName, "Twin (2)");
+    name(state->inputName, "Keys (2)");
+    ASSERT_EQ(init(), 0);
+    EXPECT_EQ(entry(state->outputDeviceList, state->outputDeviceCount, 1), "Twin");
+    EXPECT_EQ(entry(state->outputDeviceList, state->outputDeviceCount, 2), "Twin (2)");
+    EXPECT_EQ(entry(state->outputDeviceList, state->outputDeviceCount, state->portAChoice), "Twin (2)");
+    EXPECT_TRUE(midi::loopback::isOpen("Twin (2)"));
+    EXPECT_FALSE(midi::loopback::isOpen("Twin"));
+    EXPECT_TRUE(midi::loopback::isOpen("Keys (2)"));
+    EXPECT_FALSE(midi::loopback::isOpen("Keys"));
+
+    name(state->portAName, "Twin");
+    name(state->portBName, "Twin (2)");
+    serve(state->deviceSetupRequest);
+    EXPECT_EQ(state->deviceSetupResult.load(), 0);
+    EXPECT_EQ(entry(state->outputDeviceList, state->outputDeviceCount, state->portAChoice), "Twin");
+    EXPECT_EQ(entry(state->outputDeviceList, state->outputDeviceCount, state->portBChoice), "Twin (2)");
+    EXPECT_TRUE(midi::loopback::isOpen("Twin"));
+    EXPECT_TRUE(midi::loopback::isOpen("Twin (2)"));
+}
+
+// A chosen device that goes away is closed as soon as that is announced; when it comes
+// back it is opened by itself, and one that refuses at first (announced before it is
+// ready) is tried again without a further announcement.
+TEST_F(DeviceSetupTest, AReturningDeviceThatRefusesAtFirstIsOpenedAtALaterLook) {
+    const auto waitUntil = [](auto done) {
+        for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    name(state->portAName, "Loop A");
+    ASSERT_EQ(init(), 0);
+    ASSERT_TRUE(midi::loopback::isOpen("Loop A"));
+    midi::loopback::setDevices({"Loop B"}, {"Loop In"});
+    ASSERT_TRUE(waitUntil([] { return !midi::loopback::isOpen("Loop A"); }));
+    EXPECT_NE(std::string(state->openFailure[0]).find("went away"), std::string::npos) << state->openFailure[0];
+
+    midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"}, "Loop A");
+    ASSERT_TRUE(waitUntil([&] { return std::string(state->openFailure[0]) == midi::loopback::kRefusal; }));
+    midi::loopback::setFailingDevice("");
+    EXPECT_TRUE(waitUntil([] { return midi::loopback::isOpen("Loop A"); })) << "tried again, nothing announced";
+    EXPECT_NE(state->midiOutA, 0);
+}
+
 TEST_F(DeviceSetupTest, APortWhoseHeaderCannotBePreparedIsReportedAndClosed) {
     failBuffer(LibraryBuffer::sysexOutput);
     name(state->portAName, "Loop A");

@@ -139,6 +139,7 @@ public:
     }
 
     OutputTiming timing() const { return timing_.snapshot(); }
+    uint64_t changes() const { return changes_.load(); }
 
     // The device's server went away (stopped, or threw us out): it stays open and silent.
     bool outputLost(int index, uint32_t generation) const {
@@ -301,6 +302,8 @@ private:
         jack_set_process_callback(client_, process, this);
         jack_on_shutdown(client_, shutdown, this);
         jack_set_xrun_callback(client_, xrun, this);
+        jack_set_client_registration_callback(client_, clientRegistered, this);
+        jack_set_port_registration_callback(client_, portRegistered, this);
         alive_.store(true);
         if (jack_activate(client_) != 0) closeClient();
     }
@@ -341,7 +344,15 @@ private:
         return 0;
     }
 
-    static void shutdown(void* arg) { static_cast<Session*>(arg)->alive_.store(false); }
+    static void shutdown(void* arg) {
+        auto* session = static_cast<Session*>(arg);
+        session->alive_.store(false);
+        session->changes_.fetch_add(1);
+    }
+
+    // JACK's notification thread: only counted, the device thread looks at the lists.
+    static void clientRegistered(const char*, int, void* arg) { static_cast<Session*>(arg)->changes_.fetch_add(1); }
+    static void portRegistered(jack_port_id_t, int, void* arg) { static_cast<Session*>(arg)->changes_.fetch_add(1); }
 
     static int process(jack_nframes_t nframes, void* arg) {
         auto* session = static_cast<Session*>(arg);
@@ -441,6 +452,7 @@ private:
     jack_client_t* client_ = nullptr;
     std::atomic<bool> alive_{false};
     std::atomic<int64_t> clockOffsetUs_{0};
+    std::atomic<uint64_t> changes_{0};  // ports and clients that came or went, the server's end
     TimingCounters timing_;
     uint32_t lastMeasureMs_ = 0;  // sender only
     OutputSlot outputs_[kOutputPorts];
@@ -495,6 +507,7 @@ public:
         return std::make_unique<JackInput>(generation, name);
     }
     std::string openFailure() const override { return failure_; }
+    uint64_t deviceChanges() const override { return session().changes(); }
 
 private:
     std::string failure_;  // opens come one at a time (the device front's lock)
