@@ -54,7 +54,7 @@ void BM_OkInMidiSetupWhilePlaying(benchmark::State& bench) {
     if (!peer.ready() || synth < 1) return bench.SkipWithError("needs a JACK server and the SoundFont");
     if (!startLibraryFor(synth, 0)) return bench.SkipWithError("the library did not start");
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
-    if (!state.midiOutA || !writeDenseSong(state, 2000)) {
+    if (!state.midiOutA.load() || !writeDenseSong(state, 2000)) {
         stopLibrary();
         return bench.SkipWithError("the synthesizer did not open");
     }
@@ -95,7 +95,7 @@ void BM_ReceiverReturnToFirstNote(benchmark::State& bench) {
     const std::string port = peer->inPortName();
     if (!startLibraryFor(outputChoiceByName(port), 0)) return bench.SkipWithError("the library did not start");
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
-    if (!state.midiOutA || !writeDenseSong(state, 2000)) {
+    if (!state.midiOutA.load() || !writeDenseSong(state, 2000)) {
         stopLibrary();
         return bench.SkipWithError("the JACK client did not open");
     }

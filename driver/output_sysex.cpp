@@ -67,7 +67,7 @@ struct SysexSender {
 void sendSysex(SequencerState& state, TrackSlot& slot) {
     const uint8_t port = state.outputPort == 0 ? 0 : 1;
     SysexSender sender{state, port, port == 0 ? state.sysexHeaderA : state.sysexHeaderB,
-                       port == 0 ? state.midiOutA : state.midiOutB};
+                       (port == 0 ? state.midiOutA : state.midiOutB).load()};
     sender.add(kStatusSysex);
 
     EventRecord* record = slot.playEvent;

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     }
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     const uint32_t notes = uint32_t(seconds * kTicksPerSecondAt120 / kSixteenth);
-    if (!state.midiOutA || !writeDenseSong(state, notes)) {
+    if (!state.midiOutA.load() || !writeDenseSong(state, notes)) {
         std::fprintf(stderr, "tavelo-timing: the song could not be set up\n");
         stopLibrary();
         return 1;

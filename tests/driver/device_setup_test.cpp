@@ -53,17 +53,17 @@ TEST_F(DeviceSetupTest, ListsTakenAfreshMoveEachChoiceToItsDeviceOrToNoDevice) {
 TEST_F(DeviceSetupTest, ReopeningByNameReportsEachPortThatFailsAndLeavesItClosed) {
     name(state->portAName, "Loop A");
     ASSERT_EQ(init(), 0);
-    ASSERT_NE(state->midiOutA, 0);
+    ASSERT_NE(state->midiOutA.load(), 0);
     midi::loopback::setFailingDevice("Loop B");
     name(state->portAName, "Loop B");
     name(state->portBName, "Gone Away");
     name(state->inputName, "Loop In");
     serve(state->deviceSetupRequest);
     EXPECT_EQ(state->deviceSetupResult.load(), kSetupOpenFailedA | kSetupOpenFailedB);
-    EXPECT_EQ(state->midiOutA, 0);
-    EXPECT_EQ(state->midiOutB, 0);
+    EXPECT_EQ(state->midiOutA.load(), 0);
+    EXPECT_EQ(state->midiOutB.load(), 0);
     EXPECT_FALSE(midi::loopback::isOpen("Loop A")) << "the old device of port A was closed";
-    EXPECT_NE(state->midiIn, 0);
+    EXPECT_NE(state->midiIn.load(), 0);
     EXPECT_TRUE(midi::loopback::isOpen("Loop In"));
     EXPECT_EQ(state->deviceMissing.load(), 1);
 
@@ -141,7 +141,7 @@ TEST_F(DeviceSetupTest, AReturningDeviceThatRefusesAtFirstIsOpenedAtALaterLook) 
     ASSERT_TRUE(waitUntil([&] { return std::string(state->openFailure[0]) == midi::loopback::kRefusal; }));
     midi::loopback::setFailingDevice("");
     EXPECT_TRUE(waitUntil([] { return midi::loopback::isOpen("Loop A"); })) << "tried again, nothing announced";
-    EXPECT_NE(state->midiOutA, 0);
+    EXPECT_NE(state->midiOutA.load(), 0);
 }
 
 TEST_F(DeviceSetupTest, APortWhoseHeaderCannotBePreparedIsReportedAndClosed) {
@@ -150,7 +150,7 @@ TEST_F(DeviceSetupTest, APortWhoseHeaderCannotBePreparedIsReportedAndClosed) {
     ASSERT_EQ(init(), 0);
     serve(state->deviceSetupRequest);
     EXPECT_EQ(state->deviceSetupResult.load(), kSetupPrepareFailedA);
-    EXPECT_EQ(state->midiOutA, 0);
+    EXPECT_EQ(state->midiOutA.load(), 0);
     EXPECT_FALSE(midi::loopback::isOpen("Loop A"));
 }
 
@@ -167,7 +167,7 @@ TEST_F(DeviceSetupTest, TimerStartsAgainWithTheNewPeriodAndTheSameTimeGrid) {
     const uint16_t before = state->timerId.load();
     ASSERT_NE(before, 0);
     ASSERT_EQ(midi::timerPeriod(before), 6);
-    const uint16_t portA = state->midiOutA;
+    const uint16_t portA = state->midiOutA.load();
     ASSERT_NE(portA, 0);
     testClockMs += 7;
     TIMEFUNC(before, 0, 0, 0, 0);
@@ -180,7 +180,7 @@ TEST_F(DeviceSetupTest, TimerStartsAgainWithTheNewPeriodAndTheSameTimeGrid) {
     EXPECT_NE(after, before);
     EXPECT_EQ(midi::timerPeriod(after), 10);
     EXPECT_EQ(midi::timerPeriod(before), 0) << "the old timer is gone";
-    EXPECT_EQ(state->midiOutA, portA) << "a timer restart leaves the devices alone";
+    EXPECT_EQ(state->midiOutA.load(), portA) << "a timer restart leaves the devices alone";
     EXPECT_TRUE(midi::loopback::isOpen("Loop A"));
 
     testClockMs += 2;  // between two steps of the grid

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <atomic>
 #include <cstring>
@@ -248,6 +249,40 @@ public:
         return true;
     }
 
+    // Our ports' connections, whoever made them; false without a live client: nothing is
+    // opened just to ask.
+    bool connections(std::vector<PortConnection>& result) {
+        std::lock_guard lock(mutex);
+        if (!client_ || !alive_.load()) return false;
+        for (jack_port_t* port : ownPorts()) {
+            if (!port) continue;
+            const char** peers = jack_port_get_all_connections(client_, port);
+            for (const char** p = peers; p && *p; ++p) result.push_back({jack_port_short_name(port), *p});
+            if (peers) jack_free(peers);
+        }
+        return true;
+    }
+
+    // Connects each remembered pair whose ports both exist, as the direction of our port
+    // has it; JACK refuses a wrong direction or type. Without a server all are absent.
+    void restore(const std::vector<PortConnection>& remembered, std::vector<PortConnection>& absent) {
+        std::lock_guard lock(mutex);
+        jack_client_t* c = client();
+        const size_t longest = size_t(jack_port_name_size());
+        for (const PortConnection& connection : remembered) {
+            jack_port_t* own = c ? ownPort(connection.ownPort) : nullptr;
+            if (c && !own) continue;
+            if (connection.peer.empty() || connection.peer.size() >= longest) continue;
+            if (!c || !jack_port_by_name(c, connection.peer.c_str())) {
+                absent.push_back(connection);
+                continue;
+            }
+            const bool output = jack_port_flags(own) & JackPortIsOutput;
+            const std::string ownName = jack_port_name(own);
+            connect(c, output ? ownName.c_str() : connection.peer.c_str(), output ? connection.peer.c_str() : ownName.c_str());
+        }
+    }
+
     void releaseInput(uint32_t generation, const std::string& device) {
         std::lock_guard lock(mutex);
         if (input_.generation.load() != generation) return;  // its client was closed already
@@ -270,6 +305,16 @@ private:
         std::thread delivery;
         bool inUse = false;
     };
+
+    std::array<jack_port_t*, kOutputPorts + 1> ownPorts() const {
+        return {outputs_[0].port, outputs_[1].port, input_.port};
+    }
+
+    jack_port_t* ownPort(const std::string& shortName) const {
+        for (jack_port_t* port : ownPorts())
+            if (port && shortName == jack_port_short_name(port)) return port;
+        return nullptr;
+    }
 
     void endDelivery() {
         input_.open.store(false);
@@ -508,6 +553,10 @@ public:
     }
     std::string openFailure() const override { return failure_; }
     uint64_t deviceChanges() const override { return session().changes(); }
+    bool ownConnections(std::vector<PortConnection>& connections) override { return session().connections(connections); }
+    void restoreConnections(const std::vector<PortConnection>& remembered, std::vector<PortConnection>& absent) override {
+        session().restore(remembered, absent);
+    }
 
 private:
     std::string failure_;  // opens come one at a time (the device front's lock)
