@@ -47,8 +47,9 @@ constexpr const char* kMidiInputHint =
 // The library counts a missing input as a missing device; when the outputs play, the hint
 // speaks of the input alone.
 bool onlyInputMissing(const SequencerState& state) {
-    const bool playing = state.midiOutA != 0 || (state.portAChoice < 1 && !state.portAName[0] && state.midiOutB != 0);
-    return playing && state.midiIn == 0;
+    const bool playing =
+        state.midiOutA.load() != 0 || (state.portAChoice < 1 && !state.portAName[0] && state.midiOutB.load() != 0);
+    return playing && state.midiIn.load() == 0;
 }
 
 std::string inputHint(const SequencerState& state) {

@@ -1,5 +1,6 @@
 #include "app/settings_binding.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -35,6 +36,7 @@ void loadSettings(SequencerState& state) {
         !std::filesystem::exists(shell().settingsPath))
         names.portA = midi::synth::kSynthDeviceName;
     rememberDeviceNames(state, names);
+    std::snprintf(state.connectionsPath, sizeof state.connectionsPath, "%s", connectionsPath(shell().settingsPath).c_str());
     autosaveSeconds() = names.autosaveSeconds;
     state.jackTransport.mode.store(uint8_t(names.jackTransport));
     for (int c = 0; c < kSettingsChannels; ++c) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -20,7 +21,9 @@
 // server. Six OKs, either unchanged or each moving port A between the synthesizer and
 // another JACK client. Counted over them: engine turns longer than the timer period,
 // resynchronisations, the time OK waits for the library, and the time from OK to the first
-// note heard at the JACK client. Needs a JACK server (scripts/jack_server.sh start).
+// note heard at the JACK client. Apart from that, port A on a JACK client that goes away
+// while the song plays and comes back under the same name: the time from its return to the
+// first note it hears. Needs a JACK server (scripts/jack_server.sh start).
 
 namespace {
 
@@ -51,7 +54,7 @@ void BM_OkInMidiSetupWhilePlaying(benchmark::State& bench) {
     if (!peer.ready() || synth < 1) return bench.SkipWithError("needs a JACK server and the SoundFont");
     if (!startLibraryFor(synth, 0)) return bench.SkipWithError("the library did not start");
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
-    if (!state.midiOutA || !writeDenseSong(state, 2000)) {
+    if (!state.midiOutA.load() || !writeDenseSong(state, 2000)) {
         stopLibrary();
         return bench.SkipWithError("the synthesizer did not open");
     }
@@ -83,6 +86,43 @@ void BM_OkInMidiSetupWhilePlaying(benchmark::State& bench) {
     stopLibrary();
 }
 BENCHMARK(BM_OkInMidiSetupWhilePlaying)->ArgName("change_port_a")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiverReturnToFirstNote(benchmark::State& bench) {
+    constexpr int kReturns = 5;
+    JackTestClient::silenceJackMessages();
+    auto peer = std::make_unique<JackTestClient>();
+    if (!peer->ready()) return bench.SkipWithError("needs a JACK server");
+    const std::string port = peer->inPortName();
+    if (!startLibraryFor(outputChoiceByName(port), 0)) return bench.SkipWithError("the library did not start");
+    SequencerState& state = *GET_POINTER_TO_DLL_DATA();
+    if (!state.midiOutA.load() || !writeDenseSong(state, 2000)) {
+        stopLibrary();
+        return bench.SkipWithError("the JACK client did not open");
+    }
+    playFromStart();
+    double returnMs = 0, worstMs = 0;
+    int returns = 0, unheard = 0;
+    for (auto _ : bench) {
+        for (int i = 0; i < kReturns; ++i) {
+            peer.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            peer = std::make_unique<JackTestClient>();
+            const Clock::time_point back = Clock::now();
+            if (!peer->ready() || peer->inPortName() != port) break;
+            while (noteOns(*peer) == 0 && msSince(back) < 3000) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const double ms = msSince(back);
+            unheard += noteOns(*peer) == 0;
+            returnMs += ms;
+            worstMs = std::max(worstMs, ms);
+            ++returns;
+        }
+    }
+    if (returns) bench.counters["return_to_first_note_ms"] = returnMs / returns;
+    bench.counters["worst_ms"] = worstMs;
+    bench.counters["unheard_in_3s"] = unheard;
+    stopLibrary();
+}
+BENCHMARK(BM_ReceiverReturnToFirstNote)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -63,7 +63,7 @@ int playCommand(int argc, char** argv) {
     if (!startLibraryFor(choices[0], choices[1])) return 1;
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     for (int port = 0; port < 2; ++port) {
-        if (choices[port] && !(port == 0 ? state.midiOutA : state.midiOutB)) {
+        if (choices[port] && !(port == 0 ? state.midiOutA : state.midiOutB).load()) {
             std::fprintf(stderr, "Can't open %s\n", deviceName(state, choices[port]).c_str());
             stopLibrary();
             return 1;

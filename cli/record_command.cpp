@@ -91,7 +91,7 @@ int recordCommand(int argc, char** argv) {
         state.postMessage = takePost;
         closeDevicesAndTimer(state);
         state.inputChoice = inputChoice;
-        if (openDevicesAndTimer(state) != 0 || !state.midiIn) {
+        if (openDevicesAndTimer(state) != 0 || !state.midiIn.load()) {
             std::fprintf(stderr, "Can't open the input %s\n", input);
             closeDevicesAndTimer(state);
             stopLibrary();

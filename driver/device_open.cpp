@@ -7,6 +7,7 @@
 #include "driver/device_thread.h"
 #include "driver/jack_sync.h"
 #include "driver/output.h"
+#include "driver/port_connections.h"
 #include "state/engine_lock.h"
 #include "state/device_choice.h"
 #include "state/exports.h"
@@ -73,11 +74,10 @@ void noteOpenFailure(SequencerState& state, FailureOf which, int16_t choice, con
     noteFailure(state, which, choice >= 1 ? midi::openFailure() : synth ? kNoSoundFont : kNotPresent);
 }
 
-// Opens one output port; the header is prepared only for an open port.
-uint16_t openOutputPort(SequencerState& state, FailureOf which, int16_t choice, const char* name, MidiHeader& header) {
+// Opens one output port's device; 0 when it does not open.
+uint16_t openOutputPort(SequencerState& state, FailureOf which, int16_t choice, const char* name) {
     MidiHandle handle = choice < 1 ? 0 : midi::openOutput(deviceNumber(choice), MIDIOUTFUNC, 0);
     noteOpenFailure(state, which, choice, name, handle != 0);
-    if (handle && header.data) midi::prepareHeader(header);
     return handle;
 }
 
@@ -136,54 +136,59 @@ std::string openNames[3];
 // The names chosen at start-up or the latest setup, which the watch looks for: the program
 // may be writing the state's names meanwhile. Device thread only.
 std::string chosenNames[3];
-// Whether each chosen device was listed when last looked at: one that appears again is
-// opened once, and one that fails to open is not tried again and again.
+// Whether each chosen device was listed and opened when last looked at: one that appears
+// again is opened; one that fails to open (a client announced before it is active) is
+// tried again at the next look.
 bool wasPresent[3];
 
-// Puts a handle where the engine looks it up, between two of its turns; a new output gets
-// the port's values again.
-void publishHandle(SequencerState& state, uint16_t& field, uint16_t handle, int resendPort) {
-    lockEngine(state);
-    field = handle;
-    if (handle && resendPort >= 0) resendPortValues(state, stampAtMs(midi::msClock()), uint8_t(resendPort));
-    unlockEngine(state);
-}
-
-void closeOutputPort(SequencerState& state, uint16_t& handle, MidiHeader& header) {
-    const uint16_t old = handle;
-    publishHandle(state, handle, 0, -1);
+// Closes a port's device: the engine finds no handle from its next send on, and once its
+// turn is over nothing uses the old handle or the port's header any more.
+void closeOutputPort(SequencerState& state, Shared<uint16_t>& handle, MidiHeader& header) {
+    const uint16_t old = handle.exchange(0);
+    waitForEngineTurnEnd(state);
     midi::unprepareHeader(header);
     midi::closeOutput(old);
 }
 
+// Hands the engine a port's newly opened device without stopping it: each send looks the
+// handle up, so the new one is taken between two sends. At its next turn the engine sends
+// the new device the port's values.
+void handOverOutputPort(SequencerState& state, FailureOf which, Shared<uint16_t>& handle, MidiHeader& header,
+                        uint16_t opened) {
+    midi::prepareHeader(header);
+    handle.store(opened);
+    state.portValuesResendRequest.fetchOr(uint8_t(1u << which));
+}
+
 void closeInputDevice(SequencerState& state) {
-    const uint16_t old = state.midiIn;
-    publishHandle(state, state.midiIn, 0, -1);
+    const uint16_t old = state.midiIn.exchange(0);
+    waitForEngineTurnEnd(state);  // the engine queues buffers on the input
     midi::resetInput(old);
     for (MidiHeader& header : inputHeaderRecords) midi::unprepareHeader(header);
     midi::closeInput(old);
 }
 
 // Port A or B after a setup: a handle open on the named device stays as it is; otherwise
-// the old device closes and the named one opens. The failures as result bits.
-uint8_t setUpOutputPort(SequencerState& state, FailureOf which, uint16_t& handle, MidiHeader& header,
+// the old device closes and the named one opens in its place (on JACK in the same port of
+// ours, whose connections other programs may have made). The failures as result bits.
+uint8_t setUpOutputPort(SequencerState& state, FailureOf which, Shared<uint16_t>& handle, MidiHeader& header,
                         int16_t& choice, const char* name, uint8_t openFailed, uint8_t prepareFailed) {
     choice = listEntryByName(name, state.outputDeviceList, state.outputDeviceCount);
     chosenNames[which] = name;
     wasPresent[which] = choice >= 1;
-    const bool sound = (header.flags & kHeaderPrepared) && !midi::outputLost(handle);
-    if (handle && choice >= 1 && openNames[which] == name && sound) return 0;
-    if (handle) closeOutputPort(state, handle, header);
+    const uint16_t current = handle.load();
+    if (current && choice >= 1 && openNames[which] == name && header.data && !midi::outputLost(current)) return 0;
+    if (current) closeOutputPort(state, handle, header);
     openNames[which].clear();
-    const uint16_t opened = openOutputPort(state, which, choice, name, header);
+    const uint16_t opened = openOutputPort(state, which, choice, name);
     if (!opened) return name[0] ? openFailed : 0;
-    if (!(header.flags & kHeaderPrepared)) {
+    if (!header.data) {
         midi::closeOutput(opened);  // a port whose header failed stays closed
         noteFailure(state, which, kNoSysexBuffer);
         return prepareFailed;
     }
     openNames[which] = name;
-    publishHandle(state, handle, opened, which);
+    handOverOutputPort(state, which, handle, header, opened);
     return 0;
 }
 
@@ -191,36 +196,36 @@ uint8_t setUpInput(SequencerState& state) {
     state.inputChoice = listEntryByName(state.inputName, state.inputDeviceList, state.inputDeviceCount);
     chosenNames[inputFailure] = state.inputName;
     wasPresent[inputFailure] = state.inputChoice >= 1;
-    if (state.midiIn && state.inputChoice >= 1 && openNames[inputFailure] == state.inputName &&
-        !midi::inputLost(state.midiIn))
+    const uint16_t current = state.midiIn.load();
+    if (current && state.inputChoice >= 1 && openNames[inputFailure] == state.inputName && !midi::inputLost(current))
         return 0;
-    if (state.midiIn) closeInputDevice(state);
+    if (current) closeInputDevice(state);
     openNames[inputFailure].clear();
     const uint16_t opened = openInputDevice(state, state.inputChoice);
     if (!opened) return state.inputName[0] ? kSetupInputFailed : 0;
     openNames[inputFailure] = state.inputName;
-    publishHandle(state, state.midiIn, opened, -1);
+    state.midiIn.store(opened);
     return 0;
 }
 
 // A chosen output that went away closes (once, with its reason); one that is listed again
 // opens by itself.
-void watchOutputPort(SequencerState& state, FailureOf which, uint16_t& handle, MidiHeader& header) {
+void watchOutputPort(SequencerState& state, FailureOf which, Shared<uint16_t>& handle, MidiHeader& header) {
     const char* name = chosenNames[which].c_str();
     if (!name[0]) return;
     const int16_t present = outputChoiceByName(name);
     const bool appeared = present && !wasPresent[which];
     wasPresent[which] = present;
-    if (handle && !present) {
+    if (handle.load() && !present) {
         closeOutputPort(state, handle, header);
         openNames[which].clear();
         noteFailure(state, which, kWentAway);
         state.deviceMissing.store(1);
-    } else if (!handle && appeared) {
-        const uint16_t opened = openOutputPort(state, which, present, name, header);
-        if (!opened) return;
+    } else if (!handle.load() && appeared && header.data) {
+        const uint16_t opened = openOutputPort(state, which, present, name);
+        if (!opened) return void(wasPresent[which] = false);  // tried again at the next look
         openNames[which] = name;
-        publishHandle(state, handle, opened, which);
+        handOverOutputPort(state, which, handle, header, opened);
     }
 }
 
@@ -230,16 +235,16 @@ void watchInput(SequencerState& state) {
     const int16_t present = inputChoiceByName(name);
     const bool appeared = present && !wasPresent[inputFailure];
     wasPresent[inputFailure] = present;
-    if (state.midiIn && !present) {
+    if (state.midiIn.load() && !present) {
         closeInputDevice(state);
         openNames[inputFailure].clear();
         noteFailure(state, inputFailure, kWentAway);
         state.deviceMissing.store(1);
-    } else if (!state.midiIn && appeared) {
+    } else if (!state.midiIn.load() && appeared) {
         const uint16_t opened = openInputDevice(state, present);
-        if (!opened) return;
+        if (!opened) return void(wasPresent[inputFailure] = false);
         openNames[inputFailure] = name;
-        publishHandle(state, state.midiIn, opened, -1);
+        state.midiIn.store(opened);
     }
 }
 
@@ -257,7 +262,7 @@ void rememberOpenDevices(SequencerState& state) {
     nameChoice(state.portAName, state.outputDeviceList, state.outputDeviceCount, state.portAChoice);
     nameChoice(state.portBName, state.outputDeviceList, state.outputDeviceCount, state.portBChoice);
     nameChoice(state.inputName, state.inputDeviceList, state.inputDeviceCount, state.inputChoice);
-    const uint16_t handles[3] = {state.midiOutA, state.midiOutB, state.midiIn};
+    const uint16_t handles[3] = {state.midiOutA.load(), state.midiOutB.load(), state.midiIn.load()};
     const int16_t choices[3] = {state.portAChoice, state.portBChoice, state.inputChoice};
     const char* entries[3] = {deviceEntryText(state.outputDeviceList, state.outputDeviceCount, state.portAChoice),
                               deviceEntryText(state.outputDeviceList, state.outputDeviceCount, state.portBChoice),
@@ -300,8 +305,8 @@ void serveDeviceRequests(SequencerState& state) {
 void watchDevices(SequencerState& state) {
     // A device whose server died stays open and silent until the MIDI setup opens it again:
     // listing now would start a client on a server that is gone, beside the dead ones.
-    if ((state.midiOutA && midi::outputLost(state.midiOutA)) || (state.midiOutB && midi::outputLost(state.midiOutB)) ||
-        (state.midiIn && midi::inputLost(state.midiIn)))
+    if (midi::outputLost(state.midiOutA.load()) || midi::outputLost(state.midiOutB.load()) ||
+        midi::inputLost(state.midiIn.load()))
         return;
     watchOutputPort(state, portAFailure, state.midiOutA, sysexHeaders[0]);
     watchOutputPort(state, portBFailure, state.midiOutB, sysexHeaders[1]);
@@ -319,6 +324,7 @@ void serveDevicesAndTransport(SequencerState& state) {
 }  // namespace
 
 int16_t openDevicesAndTimer(SequencerState& state) {
+    const uint64_t changesSeen = midi::deviceChanges();
     state.deviceMissing.store(0);
     state.outputMapperPresent = 0;
     state.inputMapperPresent = 0;
@@ -334,10 +340,12 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.sysexHeaderA = &sysexHeaders[0];
     state.sysexHeaderB = &sysexHeaders[1];
 
-    state.midiOutA = openOutputPort(state, portAFailure, state.portAChoice, state.portAName, sysexHeaders[0]);
+    state.midiOutA.store(openOutputPort(state, portAFailure, state.portAChoice, state.portAName));
     // A named port A not in the list is unplugged, say.
-    const bool portAFailed = state.portAChoice >= 1 ? !state.midiOutA : state.portAName[0] != 0;
-    state.midiOutB = openOutputPort(state, portBFailure, state.portBChoice, state.portBName, sysexHeaders[1]);
+    const bool portAFailed = state.portAChoice >= 1 ? !state.midiOutA.load() : state.portAName[0] != 0;
+    state.midiOutB.store(openOutputPort(state, portBFailure, state.portBChoice, state.portBName));
+    if (state.midiOutA.load() && sysexHeaders[0].data) midi::prepareHeader(sysexHeaders[0]);
+    if (state.midiOutB.load() && sysexHeaders[1].data) midi::prepareHeader(sysexHeaders[1]);
 
     for (int i = 0; i < kInputBufferCount; ++i) {
         setUpHeader(inputHeaderRecords[i], LibraryBuffer::input, kInputBufferBytes, uintptr_t(i));
@@ -349,8 +357,8 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     if (!state.inputDeviceList) return 6;
     resolveDeviceChoice(state.inputChoice, state.inputName, state.inputDeviceList, state.inputDeviceCount);
 
-    state.midiIn = openInputDevice(state, state.inputChoice);
-    state.deviceMissing.store(int16_t(devicesMissing(state, portAFailed, !state.midiIn) ? 1 : 0));
+    state.midiIn.store(openInputDevice(state, state.inputChoice));
+    state.deviceMissing.store(int16_t(devicesMissing(state, portAFailed, !state.midiIn.load()) ? 1 : 0));
 
     midi::TimerCaps caps{};
     if (!midi::timerCaps(caps)) return 7;
@@ -363,17 +371,19 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.timerId.store(midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0));
     if (state.timerId.load() == 0) return 8;
     rememberOpenDevices(state);
-    startDeviceThread(state, {serveDevicesAndTransport, watchDevices, closeJackTransport});
+    restorePortConnections(state);
+    startDeviceThread(state, {serveDevicesAndTransport, watchDevices, closeJackTransport}, changesSeen);
     return 0;
 }
 
 void closeDevicesAndTimer(SequencerState& state) {
     stopDeviceThread();
+    savePortConnections(state);
     if (state.timerId.load()) midi::killTimer(state.timerId.load());
     state.timerId.store(0);
-    if (state.midiIn) {
-        midi::stopInput(state.midiIn);
-        midi::resetInput(state.midiIn);
+    if (state.midiIn.load()) {
+        midi::stopInput(state.midiIn.load());
+        midi::resetInput(state.midiIn.load());
     }
     for (MidiHeader*& header : state.inputHeaders) {
         releaseHeader(header, kInputBufferBytes);
@@ -384,10 +394,9 @@ void closeDevicesAndTimer(SequencerState& state) {
     releaseHeader(state.sysexHeaderB, kSysexBufferBytes);
     releaseHeader(state.sysexHeaderA, kSysexBufferBytes);
     state.sysexHeaderA = state.sysexHeaderB = nullptr;
-    midi::closeOutput(state.midiOutA);
-    midi::closeOutput(state.midiOutB);
-    midi::closeInput(state.midiIn);
-    state.midiOutA = state.midiOutB = state.midiIn = 0;
+    midi::closeOutput(state.midiOutA.exchange(0));
+    midi::closeOutput(state.midiOutB.exchange(0));
+    midi::closeInput(state.midiIn.exchange(0));
     freeLibraryBuffer(state.outputDeviceList, state.outputDeviceCount * sizeof(MidiDeviceCaps));
     freeLibraryBuffer(state.inputDeviceList, state.inputDeviceCount * sizeof(MidiDeviceCaps));
     state.outputDeviceList = state.inputDeviceList = nullptr;

@@ -64,6 +64,8 @@ bool engineCatchingUp();
 uint32_t engineResyncs();
 // Engine turns that took longer than the timer period, since the library loaded.
 uint32_t engineLongTurns();
+// Engine turns skipped because the engine lock was taken, since the library loaded.
+uint32_t engineSkippedTurns();
 
 // Forgets the engine's private state (library start).
 void resetEngine();

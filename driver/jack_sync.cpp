@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include "driver/engine.h"
+#include "platform/midi/devices.h"
 #include "platform/midi/sound_module.h"
+#include "platform/midi/timer.h"
 #include "song/arrangement.h"
 #include "song/timebase.h"
 #include "song/transport_frames.h"
@@ -57,7 +59,7 @@ uint32_t tickOfView(const SequencerState& state, const midi::TransportView& view
 
 // The song goes to t at once, as the transport went there.
 void place(SequencerState& state, uint32_t t) {
-    releaseAllPlayers(state);
+    releaseAllPlayers(state, stampAtMs(midi::msClock()));
     locateSong(state, t);
     state.jackTransport.locateReceived.store(uint8_t(1));
 }
@@ -142,7 +144,7 @@ void follow(SequencerState& state, midi::TransportClient& client) {
     const bool standing = !view.rolling && !view.starting;
     if (standing && !followed.standing && !state.stopped.load() && !countingIn(state)) {
         state.stopped.store(int16_t(1));
-        releaseAllPlayers(state);
+        releaseAllPlayers(state, stampAtMs(midi::msClock()));
         block.stopReceived.store(uint8_t(1));
     }
     followed.rolling = view.rolling;

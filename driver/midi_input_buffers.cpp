@@ -27,7 +27,8 @@ void requeueAnsweredBuffers(SequencerState& state) {
         MidiHeader* header = state.inputHeaders[i];
         // A reopened input has queued every buffer afresh; one header queued twice would be
         // filled twice.
-        if (state.midiIn && header && !(header->flags & kHeaderQueued)) midi::addInputBuffer(state.midiIn, *header);
+        const MidiHandle input = state.midiIn.load();
+        if (input && header && !(header->flags & kHeaderQueued)) midi::addInputBuffer(input, *header);
     }
 }
 

@@ -13,7 +13,9 @@ enum SentKind : uint8_t { sentProgramBit = 1, sentBankBit = 2, sentVolumeBit = 4
                           sentReverbBit = 32 };
 std::atomic<uint8_t> sentKinds[kPortCount][kChannelCount];
 
-MidiHandle portHandle(const SequencerState& state, uint8_t port) { return port == 0 ? state.midiOutA : state.midiOutB; }
+MidiHandle portHandle(const SequencerState& state, uint8_t port) {
+    return (port == 0 ? state.midiOutA : state.midiOutB).load();
+}
 
 int16_t atMost16383(int value) { return int16_t(value > 16383 ? 16383 : value); }
 

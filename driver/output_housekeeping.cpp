@@ -110,7 +110,7 @@ void servePreview(SequencerState& state, MidiStamp stamp, uint32_t nowMs) {
 // A device that went away while open (its server stopped) counts as missing, as if it had
 // failed to open; port B, as at opening, is not reported.
 void noticeLostDevices(SequencerState& state) {
-    if ((state.midiOutA && midi::outputLost(state.midiOutA)) || (state.midiIn && midi::inputLost(state.midiIn)))
+    if (midi::outputLost(state.midiOutA.load()) || midi::inputLost(state.midiIn.load()))
         state.deviceMissing.store(int16_t(1));
 }
 

@@ -68,7 +68,7 @@ struct SysexSender {
 void sendSysex(SequencerState& state, MidiStamp stamp, TrackSlot& slot) {
     const uint8_t port = state.outputPort == 0 ? 0 : 1;
     SysexSender sender{state, port, port == 0 ? state.sysexHeaderA : state.sysexHeaderB,
-                       port == 0 ? state.midiOutA : state.midiOutB, stamp};
+                       (port == 0 ? state.midiOutA : state.midiOutB).load(), stamp};
     sender.add(kStatusSysex);
 
     EventRecord* record = slot.playEvent;

@@ -14,6 +14,7 @@ namespace {
 int stepsSinceHousekeeping;
 uint32_t resyncCount;
 std::atomic<uint32_t> longTurnCount;
+std::atomic<uint32_t> skippedTurnCount;
 bool catchingUp;
 
 void playDueTicks(SequencerState& state) {
@@ -67,6 +68,7 @@ void resynchronise(SequencerState& state, uint32_t now) {
 bool engineCatchingUp() { return catchingUp; }
 uint32_t engineResyncs() { return resyncCount; }
 uint32_t engineLongTurns() { return longTurnCount.load(); }
+uint32_t engineSkippedTurns() { return skippedTurnCount.load(); }
 
 void resetEngine() {
     stepsSinceHousekeeping = 0;
@@ -80,7 +82,10 @@ void resetEngine() {
 // Skips its turn while the program holds the engine lock.
 void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
-    if (!tryLockEngine(state)) return;
+    if (!tryLockEngine(state)) {
+        skippedTurnCount.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     const auto began = std::chrono::steady_clock::now();
     parseInput(state);
     if (state.chaseSendRequest.load()) {
@@ -88,6 +93,9 @@ void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
         state.chaseSendRequest.store(uint8_t(0));
     }
     followJackTransport(state);
+    if (const uint8_t ports = state.portValuesResendRequest.exchange(0))
+        for (uint8_t port = 0; port < kPortCount; ++port)
+            if (ports & (1u << port)) resendPortValues(state, stampAtMs(midi::msClock()), port);
     const uint32_t now = midi::msClock();
     if (int32_t(now - state.nextDueTime) > int32_t(stallThresholdMs(state))) resynchronise(state, now);
     while (int32_t(now - state.nextDueTime) > 0) step(state);

@@ -41,10 +41,17 @@ std::string deviceEntryName(const MidiDeviceCaps* list, int16_t count, int16_t c
     return std::string(name, strnlen(name, kProductNameLength));
 }
 
-std::string deviceNamesPath(const std::string& settingsPath) {
+namespace {
+
+std::string besideSettings(const std::string& settingsPath, const char* fileName) {
     const size_t slash = settingsPath.rfind('/');
-    return (slash == std::string::npos ? std::string() : settingsPath.substr(0, slash + 1)) + kDeviceNamesFileName;
+    return (slash == std::string::npos ? std::string() : settingsPath.substr(0, slash + 1)) + fileName;
 }
+
+}  // namespace
+
+std::string deviceNamesPath(const std::string& settingsPath) { return besideSettings(settingsPath, kDeviceNamesFileName); }
+std::string connectionsPath(const std::string& settingsPath) { return besideSettings(settingsPath, kConnectionsFileName); }
 
 bool readDeviceNames(const std::string& path, DeviceNames& names, LongRecentFiles* recent) {
     std::ifstream file(path);

@@ -30,6 +30,9 @@ bool parseJackTransportMode(const std::string& word, JackTransportMode& mode);
 
 // The companion's path for a settings file path: the same folder, kDeviceNamesFileName.
 std::string deviceNamesPath(const std::string& settingsPath);
+// Beside it, the file in which the library remembers its ports' connections.
+constexpr char kConnectionsFileName[] = "TAVELO.CON";
+std::string connectionsPath(const std::string& settingsPath);
 // Recent files too long for the settings file, by their place in the list (0 the newest);
 // "" where the settings file holds the name.
 using LongRecentFiles = std::array<std::string, kRecentFileCount>;

@@ -24,6 +24,14 @@ inline void unlockEngine(SequencerState& state) {
     state.engineLock.store(0);
 }
 
+// Returns once no engine turn that began before the call is running, without stopping the
+// engine: the lock is seen free by a read-modify-write, which orders it against the engine's
+// next try. A pointer or handle the engine no longer finds may be freed afterwards.
+inline void waitForEngineTurnEnd(SequencerState& state) {
+    for (uint32_t expected = 0; !state.engineLock.compareExchange(expected, 0); expected = 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 // Halts the engine while a chain or a pointer it reads changes: takes the lock, sets
 // `stopped`, and on leaving restores `stopped` and unlocks.
 class EngineHalt {

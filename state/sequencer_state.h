@@ -24,6 +24,7 @@ constexpr int kInputBufferCount = 16;
 constexpr int kFailureTextLength = 400;
 constexpr int kDeviceNameLength = 320;  // a whole device name, as long as the device lists give
 constexpr int kClientNameLength = 64;
+constexpr int kConnectionsPathLength = 4096;
 
 struct MixerPortBlock {
     Shared<int16_t> sentVolume[kChannelCount];
@@ -146,11 +147,12 @@ struct SequencerState {
     uint16_t timerDelayMs;
     uint16_t timerCapsMin;
     uint16_t timerCapsMax;
-    uint16_t midiOutA;
-    uint16_t midiOutB;
+    // The open devices' handles: the device thread swaps in a new one while the engine plays.
+    Shared<uint16_t> midiOutA;
+    Shared<uint16_t> midiOutB;
     MidiHeader* sysexHeaderA;
     MidiHeader* sysexHeaderB;
-    uint16_t midiIn;
+    Shared<uint16_t> midiIn;
     MidiHeader* inputHeaders[kInputBufferCount];
     Shared<uint32_t> returnedInputBuffers;
     int16_t portAChoice;
@@ -347,10 +349,16 @@ struct SequencerState {
     Shared<uint8_t> deviceSetupRequest;
     Shared<uint8_t> deviceSetupResult;
     Shared<uint8_t> timerRestartRequest;
+    // Bit p: port p has a new device, which the engine sends the port's values again (bank,
+    // program, controllers) at the start of its next turn.
+    Shared<uint8_t> portValuesResendRequest;
 
     // The name the library's clients take on the sound servers ("" = the program's own). A
     // session manager gives each instance its own; set before INIT_FUNC_IN_DLL.
     char clientName[kClientNameLength];
+    // The file in which the library remembers its ports' connections on the sound servers
+    // (restored at start, written at the end); "" = none. Set before INIT_FUNC_IN_DLL.
+    char connectionsPath[kConnectionsPathLength];
 
     JackTransportBlock jackTransport;
 };

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         stopLibrary();
         return 1;
     }
-    if (!state.midiOutA || !writeDenseSong(state, notes)) {
+    if (!state.midiOutA.load() || !writeDenseSong(state, notes)) {
         std::fprintf(stderr, "tavelo-timing: the song could not be set up\n");
         stopLibrary();
         return 1;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/midi/midi_header.h"
 
@@ -50,6 +51,23 @@ int outputCount();
 bool outputCaps(int device, MidiDeviceCaps& caps);
 int inputCount();
 bool inputCaps(int device, MidiDeviceCaps& caps);
+
+// Grows each time a sound system announces that devices came or went: the lists are worth
+// taking again. Lock-free.
+uint64_t deviceChanges();
+
+// A connection of one of our own ports (its short name, as "port_a") with another port (its
+// full name), made by the library or by any other program; sound systems with a patchbay
+// keep them apart from the device choices.
+struct PortConnection {
+    std::string ownPort;
+    std::string peer;
+};
+// Our ports' connections now; false when no system can tell (no server answers).
+bool ownConnections(std::vector<PortConnection>& connections);
+// Makes the remembered connections again; those whose other port is absent now are
+// returned, others that cannot be made (an unknown own port, a refusal) are dropped.
+std::vector<PortConnection> restoreConnections(const std::vector<PortConnection>& remembered);
 
 // Headers: a header must be prepared before it is sent or queued.
 void prepareHeader(MidiHeader& header);

@@ -42,6 +42,37 @@ TEST(AlsaPorts, WhichPortsAreOffered) {
     EXPECT_EQ(midi::alsa::deviceName(cases[0].port), "FLUID Synth:Synth input port");
 }
 
+// Only the system's announcements of clients and ports make the lists worth taking again;
+// the same kinds of event from another sender, and MIDI, do not.
+TEST(AlsaAnnouncements, ClientsAndPortsComingAndGoing) {
+    const int system = SND_SEQ_CLIENT_SYSTEM, announce = SND_SEQ_PORT_SYSTEM_ANNOUNCE;
+    const struct {
+        int client;
+        int port;
+        snd_seq_event_type_t type;
+        bool change;
+    } cases[] = {
+        {system, announce, SND_SEQ_EVENT_PORT_START, true},
+        {system, announce, SND_SEQ_EVENT_PORT_EXIT, true},
+        {system, announce, SND_SEQ_EVENT_PORT_CHANGE, true},
+        {system, announce, SND_SEQ_EVENT_CLIENT_START, true},
+        {system, announce, SND_SEQ_EVENT_CLIENT_EXIT, true},
+        {system, announce, SND_SEQ_EVENT_CLIENT_CHANGE, true},
+        {system, announce, SND_SEQ_EVENT_PORT_SUBSCRIBED, false},
+        {system, announce, SND_SEQ_EVENT_NOTEON, false},
+        {system, SND_SEQ_PORT_SYSTEM_TIMER, SND_SEQ_EVENT_PORT_START, false},
+        {20, announce, SND_SEQ_EVENT_PORT_START, false},
+        {20, 0, SND_SEQ_EVENT_NOTEON, false},
+    };
+    for (const auto& c : cases) {
+        snd_seq_event_t event{};
+        event.source.client = uint8_t(c.client);
+        event.source.port = uint8_t(c.port);
+        event.type = c.type;
+        EXPECT_EQ(midi::alsa::announcesDeviceChange(event), c.change) << c.client << ":" << c.port << " type " << c.type;
+    }
+}
+
 TEST(AlsaQueue, StampsBecomeRealTimeOnTheQueue) {
     const struct {
         uint64_t stampUs;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,6 +245,48 @@ TEST_F(JackBackend, LongPortNamesSharingAPrefixChooseExactly) {
         midi::closeInput(in);
         midi::closeOutput(out);
     }
+}
+
+// Two identical interfaces bridged into JACK: two clients whose ports have the same long
+// name. JACK gives the second client a name of its own; each port is listed whole and
+// opening one connects exactly that one.
+TEST_F(JackBackend, TwinInterfacesWithTheSameLongPortNamesChooseExactly) {
+    const std::string portName = "playback to USB MIDI interface with a long descriptive name as bridges give";
+    const JackPortsClient first("usb-midi-interface-bridge-twin", {portName}, {});
+    const JackPortsClient second("usb-midi-interface-bridge-twin", {portName}, {});
+    ASSERT_TRUE(first.ready());
+    ASSERT_TRUE(second.ready());
+    const JackPortsClient* twins[2] = {&first, &second};
+    const std::string names[2] = {first.receiverName(0), second.receiverName(0)};
+    ASSERT_NE(names[0], names[1]);
+    for (int chosen = 0; chosen < 2; ++chosen) {
+        ASSERT_GT(names[chosen].size(), 64u);
+        const int output = deviceNumber(true, names[chosen]);
+        ASSERT_GE(output, 0) << names[chosen] << " is listed whole";
+        const MidiHandle out = midi::openOutput(output, nullptr, 0);
+        EXPECT_NE(out, 0);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(twins[i]->receiverConnected(0), i == chosen) << "twin " << i + 1 << ", chosen " << chosen + 1;
+        midi::closeOutput(out);
+    }
+}
+
+// Clients and ports coming and going are announced by JACK; the device lists count them
+// as changes, so the library looks for its devices at once instead of now and then.
+TEST_F(JackBackend, ClientsAndPortsComingAndGoingAreCountedAsChanges) {
+    ASSERT_FALSE(deviceNames(true).empty()) << "our client is there to be told";
+    const auto changedSince = [](uint64_t before) {
+        for (int i = 0; i < 300 && midi::deviceChanges() == before; ++i) sleepMs(10);
+        return midi::deviceChanges() != before;
+    };
+    uint64_t before = midi::deviceChanges();
+    auto other = std::make_unique<JackTestClient>();
+    ASSERT_TRUE(other->ready());
+    EXPECT_TRUE(changedSince(before)) << "a client and its ports came";
+    sleepMs(50);
+    before = midi::deviceChanges();
+    other.reset();
+    EXPECT_TRUE(changedSince(before)) << "a client and its ports went";
 }
 
 std::atomic<int> deliveries{0};

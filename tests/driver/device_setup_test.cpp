@@ -53,17 +53,17 @@ TEST_F(DeviceSetupTest, ListsTakenAfreshMoveEachChoiceToItsDeviceOrToNoDevice) {
 TEST_F(DeviceSetupTest, ReopeningByNameReportsEachPortThatFailsAndLeavesItClosed) {
     name(state->portAName, "Loop A");
     ASSERT_EQ(init(), 0);
-    ASSERT_NE(state->midiOutA, 0);
+    ASSERT_NE(state->midiOutA.load(), 0);
     midi::loopback::setFailingDevice("Loop B");
     name(state->portAName, "Loop B");
     name(state->portBName, "Gone Away");
     name(state->inputName, "Loop In");
     serve(state->deviceSetupRequest);
     EXPECT_EQ(state->deviceSetupResult.load(), kSetupOpenFailedA | kSetupOpenFailedB);
-    EXPECT_EQ(state->midiOutA, 0);
-    EXPECT_EQ(state->midiOutB, 0);
+    EXPECT_EQ(state->midiOutA.load(), 0);
+    EXPECT_EQ(state->midiOutB.load(), 0);
     EXPECT_FALSE(midi::loopback::isOpen("Loop A")) << "the old device of port A was closed";
-    EXPECT_NE(state->midiIn, 0);
+    EXPECT_NE(state->midiIn.load(), 0);
     EXPECT_TRUE(midi::loopback::isOpen("Loop In"));
     EXPECT_EQ(state->deviceMissing.load(), 1);
 
@@ -97,13 +97,60 @@ TEST_F(DeviceSetupTest, EachFailureKeepsItsReason) {
     EXPECT_STREQ(state->openFailure[2], "");
 }
 
+// Two identical interfaces: both listed, the second as "… (2)", and each choice opens
+// its own device, at start-up and in the setup alike.
+TEST_F(DeviceSetupTest, TwinDevicesAreListedApartAndEachOpensItself) {
+    midi::loopback::setDevices({"Twin", "Twin"}, {"Keys", "Keys"});
+    name(state->portAName, "Twin (2)");
+    name(state->inputName, "Keys (2)");
+    ASSERT_EQ(init(), 0);
+    EXPECT_EQ(entry(state->outputDeviceList, state->outputDeviceCount, 1), "Twin");
+    EXPECT_EQ(entry(state->outputDeviceList, state->outputDeviceCount, 2), "Twin (2)");
+    EXPECT_EQ(entry(state->outputDeviceList, state->outputDeviceCount, state->portAChoice), "Twin (2)");
+    EXPECT_TRUE(midi::loopback::isOpen("Twin (2)"));
+    EXPECT_FALSE(midi::loopback::isOpen("Twin"));
+    EXPECT_TRUE(midi::loopback::isOpen("Keys (2)"));
+    EXPECT_FALSE(midi::loopback::isOpen("Keys"));
+
+    name(state->portAName, "Twin");
+    name(state->portBName, "Twin (2)");
+    serve(state->deviceSetupRequest);
+    EXPECT_EQ(state->deviceSetupResult.load(), 0);
+    EXPECT_EQ(entry(state->outputDeviceList, state->outputDeviceCount, state->portAChoice), "Twin");
+    EXPECT_EQ(entry(state->outputDeviceList, state->outputDeviceCount, state->portBChoice), "Twin (2)");
+    EXPECT_TRUE(midi::loopback::isOpen("Twin"));
+    EXPECT_TRUE(midi::loopback::isOpen("Twin (2)"));
+}
+
+// A chosen device that goes away is closed as soon as that is announced; when it comes
+// back it is opened by itself, and one that refuses at first (announced before it is
+// ready) is tried again without a further announcement.
+TEST_F(DeviceSetupTest, AReturningDeviceThatRefusesAtFirstIsOpenedAtALaterLook) {
+    const auto waitUntil = [](auto done) {
+        for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    name(state->portAName, "Loop A");
+    ASSERT_EQ(init(), 0);
+    ASSERT_TRUE(midi::loopback::isOpen("Loop A"));
+    midi::loopback::setDevices({"Loop B"}, {"Loop In"});
+    ASSERT_TRUE(waitUntil([] { return !midi::loopback::isOpen("Loop A"); }));
+    EXPECT_NE(std::string(state->openFailure[0]).find("went away"), std::string::npos) << state->openFailure[0];
+
+    midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"}, "Loop A");
+    ASSERT_TRUE(waitUntil([&] { return std::string(state->openFailure[0]) == midi::loopback::kRefusal; }));
+    midi::loopback::setFailingDevice("");
+    EXPECT_TRUE(waitUntil([] { return midi::loopback::isOpen("Loop A"); })) << "tried again, nothing announced";
+    EXPECT_NE(state->midiOutA.load(), 0);
+}
+
 TEST_F(DeviceSetupTest, APortWhoseHeaderCannotBePreparedIsReportedAndClosed) {
     failBuffer(LibraryBuffer::sysexOutput);
     name(state->portAName, "Loop A");
     ASSERT_EQ(init(), 0);
     serve(state->deviceSetupRequest);
     EXPECT_EQ(state->deviceSetupResult.load(), kSetupPrepareFailedA);
-    EXPECT_EQ(state->midiOutA, 0);
+    EXPECT_EQ(state->midiOutA.load(), 0);
     EXPECT_FALSE(midi::loopback::isOpen("Loop A"));
 }
 
@@ -120,7 +167,7 @@ TEST_F(DeviceSetupTest, TimerStartsAgainWithTheNewPeriodAndTheSameTimeGrid) {
     const uint16_t before = state->timerId.load();
     ASSERT_NE(before, 0);
     ASSERT_EQ(midi::timerPeriod(before), 6);
-    const uint16_t portA = state->midiOutA;
+    const uint16_t portA = state->midiOutA.load();
     ASSERT_NE(portA, 0);
     testClockMs += 7;
     TIMEFUNC(before, 0, 0, 0, 0);
@@ -133,7 +180,7 @@ TEST_F(DeviceSetupTest, TimerStartsAgainWithTheNewPeriodAndTheSameTimeGrid) {
     EXPECT_NE(after, before);
     EXPECT_EQ(midi::timerPeriod(after), 10);
     EXPECT_EQ(midi::timerPeriod(before), 0) << "the old timer is gone";
-    EXPECT_EQ(state->midiOutA, portA) << "a timer restart leaves the devices alone";
+    EXPECT_EQ(state->midiOutA.load(), portA) << "a timer restart leaves the devices alone";
     EXPECT_TRUE(midi::loopback::isOpen("Loop A"));
 
     testClockMs += 2;  // between two steps of the grid

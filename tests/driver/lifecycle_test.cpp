@@ -135,9 +135,9 @@ TEST_F(LifecycleTest, NoDeviceChosenStillRunsTheTimer) {
     state->timerDelayMs = 1;
     ASSERT_EQ(init(), 0);
     EXPECT_EQ(state->deviceMissing.load(), 1);
-    EXPECT_EQ(state->midiOutA, 0);
-    EXPECT_EQ(state->midiOutB, 0);
-    EXPECT_EQ(state->midiIn, 0);
+    EXPECT_EQ(state->midiOutA.load(), 0);
+    EXPECT_EQ(state->midiOutB.load(), 0);
+    EXPECT_EQ(state->midiIn.load(), 0);
     ASSERT_NE(state->timerId.load(), 0);
     EXPECT_EQ(state->timerResolution, 1);
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -183,9 +183,9 @@ TEST_F(LifecycleTest, RememberedNamesOpenTheirDevicesWhereverTheyMoved) {
     EXPECT_STREQ(state->outputDeviceList[state->portAChoice].productName, "Loop B");
     EXPECT_STREQ(state->outputDeviceList[state->portBChoice].productName, "Loop A");
     EXPECT_EQ(state->inputChoice, 0) << "not \"Loop In\" by the old index";
-    EXPECT_EQ(state->midiIn, 0);
-    EXPECT_NE(state->midiOutA, 0);
-    EXPECT_NE(state->midiOutB, 0);
+    EXPECT_EQ(state->midiIn.load(), 0);
+    EXPECT_NE(state->midiOutA.load(), 0);
+    EXPECT_NE(state->midiOutB.load(), 0);
     EXPECT_EQ(state->deviceMissing.load(), 1) << "the start-up hint names the missing input";
 }
 
@@ -197,15 +197,15 @@ TEST_F(LifecycleTest, ChosenLoopbackPortsOpen) {
     EXPECT_STREQ(state->outputDeviceList[state->portAChoice].productName, "Loop B");
     EXPECT_STREQ(state->inputDeviceList[state->inputChoice].productName, "Loop In");
     EXPECT_EQ(state->deviceMissing.load(), 0);
-    ASSERT_NE(state->midiOutA, 0);
-    ASSERT_NE(state->midiOutB, 0);
-    ASSERT_NE(state->midiIn, 0);
+    ASSERT_NE(state->midiOutA.load(), 0);
+    ASSERT_NE(state->midiOutB.load(), 0);
+    ASSERT_NE(state->midiIn.load(), 0);
     EXPECT_TRUE(state->sysexHeaderA->flags & kHeaderPrepared);
     EXPECT_TRUE(state->sysexHeaderB->flags & kHeaderPrepared);
     for (const MidiHeader* header : state->inputHeaders) EXPECT_EQ(header->flags, kHeaderPrepared | kHeaderQueued);
 
-    midi::sendShort(state->midiOutA, 0x90, 60, 100, stampAtMs(10));
-    midi::sendShort(state->midiOutB, 0x80, 60, 0, stampAtMs(11));
+    midi::sendShort(state->midiOutA.load(), 0x90, 60, 100, stampAtMs(10));
+    midi::sendShort(state->midiOutB.load(), 0x80, 60, 0, stampAtMs(11));
     auto sent = midi::loopback::sentMessages();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].device, "Loop B");
@@ -218,8 +218,8 @@ TEST_F(LifecycleTest, ChosenLoopbackPortsOpen) {
 
     cleanup();
     for (const char* name : {"Loop A", "Loop B", "Loop In"}) EXPECT_FALSE(midi::loopback::isOpen(name)) << name;
-    EXPECT_EQ(state->midiOutA, 0);
-    EXPECT_EQ(state->midiIn, 0);
+    EXPECT_EQ(state->midiOutA.load(), 0);
+    EXPECT_EQ(state->midiIn.load(), 0);
 }
 
 TEST_F(LifecycleTest, MissingDevicesReported) {
@@ -251,9 +251,9 @@ TEST_F(LifecycleTest, MissingDevicesReported) {
         midi::loopback::setFailingDevice(c.failing);
         ASSERT_EQ(init(), 0) << c.what;
         EXPECT_EQ(state->deviceMissing.load(), c.expectedMissing) << c.what;
-        EXPECT_EQ(state->midiOutA != 0, c.aOpen) << c.what;
-        EXPECT_EQ(state->midiOutB != 0, c.bOpen) << c.what;
-        EXPECT_EQ(state->midiIn != 0, c.inOpen) << c.what;
+        EXPECT_EQ(state->midiOutA.load() != 0, c.aOpen) << c.what;
+        EXPECT_EQ(state->midiOutB.load() != 0, c.bOpen) << c.what;
+        EXPECT_EQ(state->midiIn.load() != 0, c.inOpen) << c.what;
         EXPECT_EQ(bool(state->sysexHeaderA->flags & kHeaderPrepared), c.aOpen) << c.what;
         EXPECT_EQ(bool(state->sysexHeaderB->flags & kHeaderPrepared), c.bOpen) << c.what;
         cleanup();
@@ -263,7 +263,7 @@ TEST_F(LifecycleTest, MissingDevicesReported) {
     state->inputChoice = inputChoiceByName("Loop In");
     ASSERT_EQ(init(), 0);
     EXPECT_EQ(state->deviceMissing.load(), 1);
-    EXPECT_EQ(state->midiOutA, 0);
+    EXPECT_EQ(state->midiOutA.load(), 0);
 }
 
 void* noPool(size_t) { return nullptr; }
@@ -331,8 +331,8 @@ TEST_F(LifecycleTest, CleanupFreesEverythingAndInitMayFollow) {
 
     ASSERT_EQ(init(), 0);
     EXPECT_EQ(state->freeBlocks, 2u * kBlocksPerSegment);
-    EXPECT_NE(state->midiOutA, 0);
-    EXPECT_NE(state->midiIn, 0);
+    EXPECT_NE(state->midiOutA.load(), 0);
+    EXPECT_NE(state->midiIn.load(), 0);
     EXPECT_NE(state->timerId.load(), 0);
 }
 
@@ -348,13 +348,13 @@ TEST_F(LifecycleTest, LongMessageDoneSetByTheOutputCallback) {
     state->portAChoice = outputChoiceByName("Loop A");
     ASSERT_EQ(init(), 0);
     state->longMessageDone.store(0);
-    MIDIOUTFUNC(state->midiOutA, 0x3C7, 0, 0, 0);  // open notice: ignored
+    MIDIOUTFUNC(state->midiOutA.load(), 0x3C7, 0, 0, 0);  // open notice: ignored
     EXPECT_EQ(state->longMessageDone.load(), 0);
     MidiHeader& header = *state->sysexHeaderA;
     const uint8_t message[] = {0xF0, 0x41, 0x10, 0xF7};
     std::memcpy(header.data, message, sizeof message);
     header.bufferLength = sizeof message;
-    ASSERT_TRUE(midi::sendLong(state->midiOutA, header, stampAtMs(5)));
+    ASSERT_TRUE(midi::sendLong(state->midiOutA.load(), header, stampAtMs(5)));
     EXPECT_EQ(state->longMessageDone.load(), 1);
     auto sent = midi::loopback::sentMessages();
     ASSERT_EQ(sent.size(), 1u);

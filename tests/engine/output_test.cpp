@@ -245,7 +245,7 @@ TEST_F(MissingDevice, PortThatFailsToOpenStaysSilentAndTheEngineRuns) {
     midi::loopback::setFailingDevice("Loop A");
     startLibrary();
     EXPECT_EQ(state->deviceMissing.load(), 1);
-    EXPECT_EQ(state->midiOutA, 0);
+    EXPECT_EQ(state->midiOutA.load(), 0);
     writeTrack(0, 0, {noteOn(3072, 60), noteOn(3080, 61)});
     writeTrack(0, 1, {noteOn(3072, 62)});
     trackSlot(*state, 0, 1).port = 1;

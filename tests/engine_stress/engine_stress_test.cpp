@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "driver/device_names.h"
+#include "driver/engine.h"
 #include "driver/midi_input_acknowledge.h"
 #include "state/engine_lock.h"
 #include "state/exports.h"
@@ -335,6 +336,57 @@ TEST_F(EngineStress, TransportAndRecordingsWhileInputArrives) {
     const auto dumps = sysexMessages(*state, first);
     EXPECT_EQ(dumps.size(), size_t(dumpsIn));
     for (const auto& dump : dumps) EXPECT_EQ(dump, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0xF7}));
+}
+
+// The MIDI setup moves port A between two devices again and again while the engine plays
+// on its timer thread and input arrives: each new device is handed over without the engine
+// lock, so the engine never skips a turn, and the song goes on at every device port A got.
+TEST_F(EngineStress, PortASwappedWhileTheEngineSends) {
+    for (int t = 0; t < 8; ++t) rewriteTrack(*state, t, denseTrack(t));
+    // Every channel's sounds set, for each new device to get again.
+    Events sounds;
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        for (uint8_t number : {0, 32, 7, 10, 91, 93}) sounds.push_back(controller(3072, number, uint8_t(channel + 1), channel));
+        sounds.push_back(makeRecord(uint8_t(0xC0 | channel), 3072, uint8_t(channel + 20)));
+    }
+    rewriteTrack(*state, 8, sounds);
+    startPlayback();
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        while (!stop) {
+            midi::loopback::inject("Loop In", {0x90, 61, 90, 0x80, 61, 0}, midi::msClock());
+            std::this_thread::sleep_for(300us);
+        }
+    });
+    const uint32_t skipped = engineSkippedTurns();
+    const char* devices[] = {"Loop B", "Loop A"};
+    int swaps = 0, failed = 0, unanswered = 0;
+    const auto end = std::chrono::steady_clock::now() + kRunTime;
+    const auto giveUp = end + 20s;
+    while (std::chrono::steady_clock::now() < giveUp && (std::chrono::steady_clock::now() < end || swaps < 40)) {
+        const std::string name = devices[swaps % 2];
+        std::fill(std::begin(state->portAName), std::end(state->portAName), '\0');
+        name.copy(state->portAName, kDeviceNameLength - 1);
+        if (!request(state->deviceSetupRequest)) ++unanswered;
+        failed += state->deviceSetupResult.load() != 0;
+        ++swaps;
+        midi::loopback::clearSent();
+        const bool heard = waitFor([&] {
+            for (const auto& m : midi::loopback::sentMessages())
+                if (m.device == name && (m.bytes[0] & 0xF0) == 0x90) return true;
+            return false;
+        });
+        EXPECT_TRUE(heard) << "notes at " << name << " after swap " << swaps;
+        if (!heard) break;
+    }
+    stop = true;
+    player.join();
+    EXPECT_GE(swaps, 40);
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(engineSkippedTurns(), skipped) << "a swap never holds the engine up";
+    EngineHalt halt(*state);
+    EXPECT_TRUE(poolConsistent(*state));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(MainWindowTest, StartsWithAboutBoxSetupHintAndDefaultChecks) {
     EXPECT_EQ(aboutFreeEvents, std::to_string(programValues().state->freeBlocks * 32));
     // Whether the built-in synthesizer on port A opens depends on the machine's sound: when it
     // plays, only the input is missing; else the hint is followed by why it did not open.
-    if (programValues().state->midiOutA != 0) {
+    if (programValues().state->midiOutA.load() != 0) {
         EXPECT_EQ(countStarting("No MIDI input is open: the song plays"), 1);
     } else {
         EXPECT_EQ(countStarting("Choose MIDI Setup from the Options menu to set up your MIDI interface!\n"

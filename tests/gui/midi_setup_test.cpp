@@ -50,7 +50,7 @@ struct DeviceSetup {
     static DeviceSetup of(const SequencerState& s) {
         return {{s.portAChoice, s.portBChoice, s.inputChoice},
                 {s.portAName, s.portBName, s.inputName},
-                {s.midiOutA, s.midiOutB, s.midiIn},
+                {s.midiOutA.load(), s.midiOutB.load(), s.midiIn.load()},
                 {midi::loopback::isOpen("Loop A"), midi::loopback::isOpen("Loop B"), midi::loopback::isOpen("Loop In")}};
     }
     bool operator==(const DeviceSetup&) const = default;
@@ -133,7 +133,7 @@ TEST_F(MidiSetupTest, NoDeviceForPortAClosesItAndPlaybackThereIsSilent) {
         EXPECT_EQ(itemText(dialog, kPortACombo), "No device");
         pressDialogButton(dialog, 1);
     });
-    EXPECT_EQ(state().midiOutA, 0);
+    EXPECT_EQ(state().midiOutA.load(), 0);
     EXPECT_EQ(state().portAChoice, 0);
     EXPECT_FALSE(midi::loopback::isOpen("Loop A"));
     EXPECT_TRUE(midi::loopback::isOpen("Loop In")) << "the input opened again";
@@ -181,7 +181,7 @@ TEST_F(MidiSetupTest, APortThatFailsToOpenIsReportedAndStaysClosed) {
     });
     EXPECT_EQ(count(std::string(kOpenFailedPortB) + "\n" + midi::loopback::kRefusal), 1) << "with its reason";
     EXPECT_EQ(countStarting(kOpenFailedPortA), 0);
-    EXPECT_EQ(state().midiOutB, 0);
+    EXPECT_EQ(state().midiOutB.load(), 0);
     EXPECT_TRUE(midi::loopback::isOpen("Loop A"));
 }
 
@@ -216,7 +216,7 @@ TEST_F(FailingPortASetupTest, TheStartUpHintNamesTheReason) {
     midi::loopback::setFailingDevice("Loop A");
     window = start();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(state().midiOutA, 0);
+    EXPECT_EQ(state().midiOutA.load(), 0);
     EXPECT_EQ(count(std::string(kMidiSetupHint) + "\n\nPort A did not open. " + midi::loopback::kRefusal), 1);
 }
 
@@ -230,7 +230,7 @@ TEST_F(MidiSetupTest, AMissingDeviceKeepsItsNameThroughOk) {
         pressDialogButton(dialog, 1);
     });
     EXPECT_STREQ(state().portAName, "Loop A");
-    EXPECT_EQ(state().midiOutA, 0);
+    EXPECT_EQ(state().midiOutA.load(), 0);
     DeviceNames names;
     ASSERT_TRUE(readDeviceNames(kDeviceNamesFileName, names));
     EXPECT_EQ(names.portA, "Loop A") << "the next start looks for it again";
@@ -409,7 +409,7 @@ protected:
 };
 
 TEST_F(UnpluggedKeyboardSetupTest, NoOtherDeviceOpensInItsPlaceAndTheDialogFindsItOncePluggedIn) {
-    EXPECT_EQ(state().midiIn, 0);
+    EXPECT_EQ(state().midiIn.load(), 0);
     EXPECT_FALSE(midi::loopback::isOpen("Loop In")) << "not opened by the keyboard's old index";
     EXPECT_EQ(state().deviceMissing.load(), 1) << "the start-up hint leads to the dialog";
 
@@ -451,7 +451,7 @@ TEST_F(JackSetupTest, PortOfAnotherClientChosenPlaysThereAndSurvivesARestart) {
         chooseOutput(dialog, kPortACombo, port);
         pressDialogButton(dialog, 1);
     });
-    ASSERT_NE(state().midiOutA, 0);
+    ASSERT_NE(state().midiOutA.load(), 0);
     EXPECT_EQ(countStarting(kOpenFailedPortA), 0);
     auto heardNote = [&] {
         for (const JackTestClient::Received& r : peer.received())
@@ -472,7 +472,7 @@ TEST_F(JackSetupTest, PortOfAnotherClientChosenPlaysThereAndSurvivesARestart) {
     window = start();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(deviceEntryName(state().outputDeviceList, state().outputDeviceCount, state().portAChoice), port);
-    ASSERT_NE(state().midiOutA, 0);
+    ASSERT_NE(state().midiOutA.load(), 0);
     const size_t before = peer.received().size();
     writeNotes();
     ASSERT_NO_FATAL_FAILURE(startPlaying());

@@ -156,7 +156,7 @@ protected:
 
 TEST_F(StepInputJackTest, ChordsFromAJackKeyboard) {
     if (!keyboard->ready()) GTEST_SKIP() << "no JACK server reachable";
-    ASSERT_NE(state().midiIn, 0) << "the keyboard's port opened as the input";
+    ASSERT_NE(state().midiIn.load(), 0) << "the keyboard's port opened as the input";
     openWithStepInput(Qt::Key_G);
     keyboard->play({0x90, 62, 100});
     keyboard->play({0x90, 65, 100});

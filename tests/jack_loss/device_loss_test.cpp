@@ -114,8 +114,8 @@ TEST_F(DeviceLoss, ServerKilledWhilePlaying) {
         server.kill(SIGKILL);
         EXPECT_TRUE(waitUntil([&] { return state->deviceMissing.load() == 1; }, 3000ms))
             << "the loss was not noticed";
-        EXPECT_TRUE(midi::outputLost(state->midiOutA));
-        EXPECT_TRUE(midi::inputLost(state->midiIn));
+        EXPECT_TRUE(midi::outputLost(state->midiOutA.load()));
+        EXPECT_TRUE(midi::inputLost(state->midiIn.load()));
         const uint32_t before = readPosition(*state);
         std::this_thread::sleep_for(300ms);
         EXPECT_GT(readPosition(*state), before + 50) << "the engine stopped ticking";
@@ -127,8 +127,8 @@ TEST_F(DeviceLoss, ServerKilledWhilePlaying) {
     std::unique_ptr<JackTestClient> peer = connectPeer();
     ASSERT_TRUE(peer);
     startLibrary(*peer);
-    EXPECT_FALSE(midi::outputLost(state->midiOutA));
-    ASSERT_TRUE(midi::sendShort(state->midiOutA, 0x93, 70, 71, stampAtMs(midi::msClock())));
+    EXPECT_FALSE(midi::outputLost(state->midiOutA.load()));
+    ASSERT_TRUE(midi::sendShort(state->midiOutA.load(), 0x93, 70, 71, stampAtMs(midi::msClock())));
     EXPECT_TRUE(waitUntil([&] { return !peer->received().empty(); }, 2000ms)) << "the new server hears nothing";
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(state->deviceMissing.load(), 0);

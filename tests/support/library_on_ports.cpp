@@ -23,10 +23,11 @@ void startLibraryOnPorts(SequencerState& state, const LibraryPorts& ports) {
         ports.portA.copy(state.portAName, kDeviceNameLength - 1);
         ports.input.copy(state.inputName, kDeviceNameLength - 1);
     }
+    ports.connectionsPath.copy(state.connectionsPath, kConnectionsPathLength - 1);
     ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
-    ASSERT_NE(state.midiOutA, 0);
+    ASSERT_NE(state.midiOutA.load(), 0);
     if (!ports.input.empty()) {
-        ASSERT_NE(state.midiIn, 0);
+        ASSERT_NE(state.midiIn.load(), 0);
     }
     EngineHalt halt(state);
     ASSERT_TRUE(makeConductorChains(state));

@@ -14,6 +14,7 @@
 #include "platform/midi/alsa/alsa_ports.h"
 #include "platform/midi/module/sound_client_name.h"
 #include "platform/midi/module/sound_clock.h"
+#include "platform/midi/numbered_names.h"
 
 namespace midi::alsa {
 namespace {
@@ -22,6 +23,7 @@ constexpr char kClientName[] = "Tavelo";
 constexpr const char* kOutputPortNames[] = {"Port A", "Port B"};
 constexpr int kOutputPorts = 2;
 constexpr char kInputPortName[] = "Input";
+constexpr char kAnnouncePortName[] = "Announcements";
 constexpr int kPollMs = 50;
 // Events the sequencer holds for us until their time: a dense song keeps a few hundred
 // waiting within the output latency; room for several times that.
@@ -44,10 +46,7 @@ public:
         std::lock_guard lock(mutex);
         std::vector<std::string> result;
         if (!sequencer()) return result;
-        forEachPort([&](const SeqPort& port) {
-            if (outputs ? offeredAsOutput(port, ownClient_) : offeredAsInput(port, ownClient_))
-                result.push_back(deviceName(port));
-        });
+        for (const OfferedPort& port : offeredPorts(outputs)) result.push_back(port.name);
         return result;
     }
 
@@ -86,10 +85,14 @@ public:
 
     uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
+    uint64_t changes() const { return changes_.load(); }
+
+    // The sink is called on the sequencer's reader thread.
     bool claimInput(const std::string& device, InputSink& sink, Address& source, std::string& failure) {
         std::lock_guard lock(mutex);
         if (!found(device, false, source, failure)) return false;
-        if (inputThread_.joinable()) {
+        std::lock_guard sinkLock(sinkMutex_);
+        if (sink_) {
             failure = "This program's ALSA input is in use already.";
             return false;
         }
@@ -98,15 +101,16 @@ public:
             failure = refusal(result);
             return false;
         }
-        stopInput_.store(false);
-        inputThread_ = std::thread([this, &sink] { readInput(sink); });
+        sink_ = &sink;
         return true;
     }
 
     void releaseInput(Address source) {
         std::lock_guard lock(mutex);
-        stopInput_.store(true);
-        if (inputThread_.joinable()) inputThread_.join();
+        {
+            std::lock_guard sinkLock(sinkMutex_);  // the sink is not used after this
+            sink_ = nullptr;
+        }
         if (seq_) snd_seq_disconnect_from(seq_, inputPort_, source.client, source.port);
     }
 
@@ -163,12 +167,23 @@ private:
         snd_seq_port_info_set_timestamp_real(input, 1);
         snd_seq_port_info_set_timestamp_queue(input, queue_);
         inputPort_ = snd_seq_create_port(seq_, input) < 0 ? -1 : snd_seq_port_info_get_port(input);
+        // The system's announcements of clients and ports coming and going, to a port of
+        // our own that other programs do not see.
+        announcePort_ = snd_seq_create_simple_port(seq_, kAnnouncePortName,
+                                                   SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+                                                   SND_SEQ_PORT_TYPE_APPLICATION);
+        if (announcePort_ >= 0)
+            snd_seq_connect_from(seq_, announcePort_, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
         snd_seq_start_queue(seq_, queue_, nullptr);
         snd_seq_drain_output(seq_);
         queueStartMs_ = soundClockMs();
+        stopReading_.store(false);
+        reader_ = std::thread([this] { read(); });
     }
 
     void closeSequencer() {
+        stopReading_.store(true);
+        if (reader_.joinable()) reader_.join();
         if (!seq_) return;
         if (queue_ >= 0) snd_seq_free_queue(seq_, queue_);
         snd_seq_close(seq_);
@@ -192,35 +207,62 @@ private:
         }
     }
 
-    bool find(const std::string& device, bool output, Address& address) {
-        bool found = false;
+    struct OfferedPort {
+        Address address;
+        std::string name;  // numbered where two are named alike
+    };
+
+    // The ports offered as outputs or inputs, in the sequencer's order, which numbers the
+    // ports of identical interfaces.
+    std::vector<OfferedPort> offeredPorts(bool output) {
+        std::vector<OfferedPort> ports;
+        std::vector<std::string> names;
         forEachPort([&](const SeqPort& port) {
-            const bool offered = output ? offeredAsOutput(port, ownClient_) : offeredAsInput(port, ownClient_);
-            if (!found && offered && deviceName(port) == device) {
-                address = {port.client, port.port};
-                found = true;
-            }
+            if (!(output ? offeredAsOutput(port, ownClient_) : offeredAsInput(port, ownClient_))) return;
+            ports.push_back({{port.client, port.port}, {}});
+            names.push_back(deviceName(port));
         });
-        return found;
+        names = numberedNames(names);
+        for (size_t i = 0; i < ports.size(); ++i) ports[i].name = names[i];
+        return ports;
     }
 
-    // The input thread: events for our Input port, stamped on arrival.
-    void readInput(InputSink& sink) {
+    bool find(const std::string& device, bool output, Address& address) {
+        for (const OfferedPort& port : offeredPorts(output))
+            if (port.name == device) {
+                address = port.address;
+                return true;
+            }
+        return false;
+    }
+
+    // The reader thread, from the sequencer's opening to its closing: announcements are
+    // counted as device changes, events for our Input port go to the open input, stamped on
+    // arrival.
+    void read() {
         MidiEventParser decoder = makeParser();
         std::vector<pollfd> fds(size_t(snd_seq_poll_descriptors_count(seq_, POLLIN)));
         snd_seq_poll_descriptors(seq_, fds.data(), unsigned(fds.size()), POLLIN);
         uint8_t bytes[kLongestEvent];
-        while (!stopInput_.load()) {
+        while (!stopReading_.load()) {
             if (poll(fds.data(), fds.size(), kPollMs) <= 0) continue;
             snd_seq_event_t* event = nullptr;
             while (snd_seq_event_input(seq_, &event) >= 0 && event) {
-                if (event->dest.port != inputPort_ || !decoder) continue;
-                const MidiStamp arrival = arrivalWithinMs(arrivalMs(*event));
-                const size_t count = decodeEvent(decoder.get(), *event, bytes, sizeof bytes);
-                if (count) sink.received(bytes, count, arrival);
+                if (announcesDeviceChange(*event))
+                    changes_.fetch_add(1);
+                else if (event->dest.port == inputPort_ && decoder)
+                    deliver(*event, decoder.get(), bytes);
                 if (snd_seq_event_input_pending(seq_, 0) == 0) break;
             }
         }
+    }
+
+    void deliver(const snd_seq_event_t& event, snd_midi_event_t* decoder, uint8_t (&bytes)[kLongestEvent]) {
+        std::lock_guard lock(sinkMutex_);
+        if (!sink_) return;
+        const MidiStamp arrival = arrivalWithinMs(arrivalMs(event));
+        const size_t count = decodeEvent(decoder, event, bytes, sizeof bytes);
+        if (count) sink_->received(bytes, count, arrival);
     }
 
     // The queue's time at which the event reached our input port; now when it has none.
@@ -240,8 +282,12 @@ private:
     int queue_ = -1;
     uint32_t queueStartMs_ = 0;
     MidiEventParser encoder_;
-    std::thread inputThread_;
-    std::atomic<bool> stopInput_{false};
+    int announcePort_ = -1;
+    std::thread reader_;
+    std::atomic<bool> stopReading_{false};
+    std::atomic<uint64_t> changes_{0};
+    std::mutex sinkMutex_;
+    InputSink* sink_ = nullptr;  // the open input's, under sinkMutex_
     std::atomic<uint64_t> dropped_{0};
 };
 
@@ -288,6 +334,7 @@ public:
         return std::make_unique<AlsaInput>(source);
     }
     std::string openFailure() const override { return failure_; }
+    uint64_t deviceChanges() const override { return session().changes(); }
 
 private:
     std::string failure_;  // opens come one at a time (the device front's lock)

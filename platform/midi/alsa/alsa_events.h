@@ -28,5 +28,8 @@ bool scheduledEvent(snd_midi_event_t* parser, const uint8_t* bytes, size_t count
                     uint32_t queueStartMs, int sourcePort, snd_seq_event_t& event);
 // The event's MIDI bytes; 0 for an event that has none (port announcements and the like).
 size_t decodeEvent(snd_midi_event_t* parser, const snd_seq_event_t& event, uint8_t* bytes, size_t room);
+// The system's announcement that a client or port came, went or changed: the device lists
+// are worth taking again.
+bool announcesDeviceChange(const snd_seq_event_t& event);
 
 }  // namespace midi::alsa

@@ -250,6 +250,25 @@ bool inputCaps(int device, MidiDeviceCaps& result) {
     return caps(inputDevices, device, result);
 }
 
+uint64_t deviceChanges() {
+    uint64_t changes = 0;
+    for (MidiBackend* backend : midiBackends()) changes += backend->deviceChanges();
+    return changes;
+}
+
+bool ownConnections(std::vector<PortConnection>& connections) {
+    connections.clear();
+    bool told = false;
+    for (MidiBackend* backend : midiBackends()) told = backend->ownConnections(connections) || told;
+    return told;
+}
+
+std::vector<PortConnection> restoreConnections(const std::vector<PortConnection>& remembered) {
+    std::vector<PortConnection> absent;
+    for (MidiBackend* backend : midiBackends()) backend->restoreConnections(remembered, absent);
+    return absent;
+}
+
 void prepareHeader(MidiHeader& header) { header.flags = kHeaderPrepared; }
 void unprepareHeader(MidiHeader& header) { header.flags = 0; }
 

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <atomic>
 #include <cstring>
@@ -139,6 +140,7 @@ public:
     }
 
     OutputTiming timing() const { return timing_.snapshot(); }
+    uint64_t changes() const { return changes_.load(); }
 
     // The device's server went away (stopped, or threw us out): it stays open and silent.
     bool outputLost(int index, uint32_t generation) const {
@@ -247,6 +249,40 @@ public:
         return true;
     }
 
+    // Our ports' connections, whoever made them; false without a live client: nothing is
+    // opened just to ask.
+    bool connections(std::vector<PortConnection>& result) {
+        std::lock_guard lock(mutex);
+        if (!client_ || !alive_.load()) return false;
+        for (jack_port_t* port : ownPorts()) {
+            if (!port) continue;
+            const char** peers = jack_port_get_all_connections(client_, port);
+            for (const char** p = peers; p && *p; ++p) result.push_back({jack_port_short_name(port), *p});
+            if (peers) jack_free(peers);
+        }
+        return true;
+    }
+
+    // Connects each remembered pair whose ports both exist, as the direction of our port
+    // has it; JACK refuses a wrong direction or type. Without a server all are absent.
+    void restore(const std::vector<PortConnection>& remembered, std::vector<PortConnection>& absent) {
+        std::lock_guard lock(mutex);
+        jack_client_t* c = client();
+        const size_t longest = size_t(jack_port_name_size());
+        for (const PortConnection& connection : remembered) {
+            jack_port_t* own = c ? ownPort(connection.ownPort) : nullptr;
+            if (c && !own) continue;
+            if (connection.peer.empty() || connection.peer.size() >= longest) continue;
+            if (!c || !jack_port_by_name(c, connection.peer.c_str())) {
+                absent.push_back(connection);
+                continue;
+            }
+            const bool output = jack_port_flags(own) & JackPortIsOutput;
+            const std::string ownName = jack_port_name(own);
+            connect(c, output ? ownName.c_str() : connection.peer.c_str(), output ? connection.peer.c_str() : ownName.c_str());
+        }
+    }
+
     void releaseInput(uint32_t generation, const std::string& device) {
         std::lock_guard lock(mutex);
         if (input_.generation.load() != generation) return;  // its client was closed already
@@ -269,6 +305,16 @@ private:
         std::thread delivery;
         bool inUse = false;
     };
+
+    std::array<jack_port_t*, kOutputPorts + 1> ownPorts() const {
+        return {outputs_[0].port, outputs_[1].port, input_.port};
+    }
+
+    jack_port_t* ownPort(const std::string& shortName) const {
+        for (jack_port_t* port : ownPorts())
+            if (port && shortName == jack_port_short_name(port)) return port;
+        return nullptr;
+    }
 
     void endDelivery() {
         input_.open.store(false);
@@ -301,6 +347,8 @@ private:
         jack_set_process_callback(client_, process, this);
         jack_on_shutdown(client_, shutdown, this);
         jack_set_xrun_callback(client_, xrun, this);
+        jack_set_client_registration_callback(client_, clientRegistered, this);
+        jack_set_port_registration_callback(client_, portRegistered, this);
         alive_.store(true);
         if (jack_activate(client_) != 0) closeClient();
     }
@@ -341,7 +389,15 @@ private:
         return 0;
     }
 
-    static void shutdown(void* arg) { static_cast<Session*>(arg)->alive_.store(false); }
+    static void shutdown(void* arg) {
+        auto* session = static_cast<Session*>(arg);
+        session->alive_.store(false);
+        session->changes_.fetch_add(1);
+    }
+
+    // JACK's notification thread: only counted, the device thread looks at the lists.
+    static void clientRegistered(const char*, int, void* arg) { static_cast<Session*>(arg)->changes_.fetch_add(1); }
+    static void portRegistered(jack_port_id_t, int, void* arg) { static_cast<Session*>(arg)->changes_.fetch_add(1); }
 
     static int process(jack_nframes_t nframes, void* arg) {
         auto* session = static_cast<Session*>(arg);
@@ -441,6 +497,7 @@ private:
     jack_client_t* client_ = nullptr;
     std::atomic<bool> alive_{false};
     std::atomic<int64_t> clockOffsetUs_{0};
+    std::atomic<uint64_t> changes_{0};  // ports and clients that came or went, the server's end
     TimingCounters timing_;
     uint32_t lastMeasureMs_ = 0;  // sender only
     OutputSlot outputs_[kOutputPorts];
@@ -495,6 +552,11 @@ public:
         return std::make_unique<JackInput>(generation, name);
     }
     std::string openFailure() const override { return failure_; }
+    uint64_t deviceChanges() const override { return session().changes(); }
+    bool ownConnections(std::vector<PortConnection>& connections) override { return session().connections(connections); }
+    void restoreConnections(const std::vector<PortConnection>& remembered, std::vector<PortConnection>& absent) override {
+        session().restore(remembered, absent);
+    }
 
 private:
     std::string failure_;  // opens come one at a time (the device front's lock)

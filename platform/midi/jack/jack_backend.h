@@ -14,7 +14,9 @@
 // own, never on JACK's. Without a reachable server (JACK_DEFAULT_SERVER is honoured, none is
 // started) the lists are empty. When the server goes away the open devices stay open, drop
 // what is sent and report themselves lost; the next listing or open starts afresh on
-// whatever server answers then.
+// whatever server answers then. Clients and ports coming and going are counted as device
+// changes from JACK's notifications. Our ports' connections, whoever made them, can be
+// read for remembering and made again.
 
 namespace midi::jack {
 

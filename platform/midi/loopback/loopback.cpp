@@ -1,9 +1,12 @@
 #include "platform/midi/loopback/loopback.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 #include <mutex>
+
+#include "platform/midi/numbered_names.h"
 
 namespace midi::loopback {
 namespace {
@@ -13,6 +16,7 @@ std::mutex namesMutex;
 std::vector<std::string> outputList;
 std::vector<std::string> inputList;
 std::string failingName;
+std::atomic<uint64_t> changes{0};  // each new set of devices, as a system announces them
 constexpr char kNotThere[] = "The loopback device is not there.";
 constexpr char kInputTaken[] = "The loopback input is open already.";
 std::multiset<std::string> openDevices;
@@ -96,6 +100,7 @@ public:
         return std::make_unique<LoopbackInput>(name, sink);
     }
     std::string openFailure() const override { return failure_; }
+    uint64_t deviceChanges() const override { return changes.load(); }
 
 private:
     bool openable(const std::vector<std::string>& names, const std::string& name) {
@@ -109,13 +114,14 @@ private:
 
 }  // namespace
 
-void setDevices(std::vector<std::string> outputs, std::vector<std::string> inputs) {
+void setDevices(std::vector<std::string> outputs, std::vector<std::string> inputs, const std::string& failing) {
     {
         std::lock_guard lock(namesMutex);
-        outputList = std::move(outputs);
-        inputList = std::move(inputs);
-        failingName.clear();
+        outputList = numberedNames(outputs);
+        inputList = numberedNames(inputs);
+        failingName = failing;
     }
+    changes.fetch_add(1);
     clearSent();
 }
 

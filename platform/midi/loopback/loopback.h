@@ -17,8 +17,10 @@ struct SentMessage {
     uint64_t stampUs;
 };
 
-// Replaces the loopback device names and forgets everything recorded.
-void setDevices(std::vector<std::string> outputs, std::vector<std::string> inputs);
+// Replaces the loopback device names (two alike numbered as the sound systems number them),
+// announced as a change, and forgets everything recorded; `failing` refuses to open from
+// then on, as a device announced before it is ready.
+void setDevices(std::vector<std::string> outputs, std::vector<std::string> inputs, const std::string& failing = "");
 // Opening a device of this name fails from now on ("" = none fails), with kRefusal as the
 // reason.
 void setFailingDevice(const std::string& name);

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "state/exports.h"
+#include "platform/midi/jack/jack_backend.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
+#include "tests/files/song_fixture.h"
+#include "tests/support/library_on_ports.h"
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool connected(jack_port_t* port, const std::string& other) { return jack_port_connected_to(port, other.c_str()) != 0; }
+
+// Another tool (as jack_connect) links the library's port B to a synthesizer whose port has
+// a long name. The library remembers its ports' connections by whole name when it closes,
+// and makes them again when it starts; a remembered port that is not there is kept for a
+// later run, and damaged lines are skipped.
+TEST(JackConnections, RememberedWhenClosingAndMadeAgainAtStart) {
+    JackTestClient::silenceJackMessages();
+    JackTestClient peer;
+    if (!peer.ready()) GTEST_SKIP() << "no JACK server reachable";
+    jack_status_t status{};
+    jack_client_t* synth = jack_client_open("remembered-synthesizer", JackNoStartServer, &status);
+    ASSERT_NE(synth, nullptr);
+    jack_port_t* synthIn = jack_port_register(synth, "MIDI input of a synthesizer with a long descriptive port name",
+                                              JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    ASSERT_EQ(jack_activate(synth), 0);
+    const std::string synthName = jack_port_name(synthIn);
+    ASSERT_GT(synthName.size(), 64u);
+
+    ScratchFolder folder;
+    const std::string path = folder.file("TAVELO.CON");
+    const std::string absent = "port_a=a synthesizer not started this time:midi in";
+    std::ofstream(path) << absent << "\nno form at all\ninput=" << std::string(5000, 'x') << "\nport_b=\n"
+                        << "Port_B=upper case:x\r\n";
+
+    SequencerState& state = *GET_POINTER_TO_DLL_DATA();
+    LibraryPorts ports{peer.inPortName(), peer.outPortName()};
+    ports.connectionsPath = path;
+    ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(state, ports));
+    const std::string own = midi::jack::clientName();
+    ASSERT_TRUE(peer.connect(own + ":port_b", synthName));
+    CLEANUP_FUNC_IN_DLL();
+
+    const std::string saved = fileText(path);
+    for (const std::string& line : {"port_b=" + synthName, "port_a=" + peer.inPortName(), "input=" + peer.outPortName(), absent})
+        EXPECT_NE(saved.find(line + "\n"), std::string::npos) << line << " in\n" << saved;
+    EXPECT_EQ(saved.find("xxxxx"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("no form"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("upper case"), std::string::npos) << saved;
+
+    jack_disconnect(synth, (own + ":port_b").c_str(), synthName.c_str());
+    ASSERT_FALSE(connected(synthIn, own + ":port_b"));
+    ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(state, ports));
+    EXPECT_TRUE(connected(synthIn, own + ":port_b")) << "made again at start";
+    CLEANUP_FUNC_IN_DLL();
+    EXPECT_NE(fileText(path).find(absent + "\n"), std::string::npos) << "still remembered";
+    jack_client_close(synth);
+}
+
+}  // namespace
