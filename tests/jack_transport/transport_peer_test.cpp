@@ -2,37 +2,24 @@
 // server (tests/jack_transport/transport_peer.py, through python3-jack-client) moving and
 // reading the transport and listening to the song on its MIDI input.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/cli_run.h"
 
 namespace {
 
-struct PeerRun {
-    int status;
-    std::string output;
-};
-
-PeerRun runPeer(const std::string& scenario) {
+CliRun runPeer(const std::string& scenario) {
     const std::string work = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                              "/tavelo-transport-" + scenario + "-" + std::to_string(getpid());
-    const std::string command = "/usr/bin/python3 " + std::string(TAVELO_SOURCE_DIR) +
-                                "/tests/jack_transport/transport_peer.py " + scenario + " " + TAVELO_BINARY_DIR +
-                                "/tavelo-cli " + work + " 2>&1";
-    PeerRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::system(("rm -rf '" + work + "'").c_str());
+    const CliRun run = runCommand("/usr/bin/python3 " + std::string(TAVELO_SOURCE_DIR) +
+                                  "/tests/jack_transport/transport_peer.py " + scenario + " " + TAVELO_BINARY_DIR +
+                                  "/tavelo-cli " + work + " 2>&1");
+    std::filesystem::remove_all(work);
     return run;
 }
 
@@ -43,7 +30,7 @@ class TransportPeerTest : public ::testing::TestWithParam<const char*> {};
 // place and start the song. lead: the peer reads bar, beat, tick, tempo, signature and state
 // in every cycle while the song plays through a tempo change, and the song's end stops it.
 TEST_P(TransportPeerTest, PeerSeesAndHearsTheSongMoveWithTheTransport) {
-    const PeerRun run = runPeer(GetParam());
+    const CliRun run = runPeer(GetParam());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("ok   "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("FAIL"), std::string::npos) << run.output;

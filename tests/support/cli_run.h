@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <string>
 
-// tavelo-cli from the build folder run with the arguments: its exit status and what it
-// printed on stdout and stderr together.
+// A program's exit status and what it printed (runCli: tavelo-cli from the build folder with
+// the arguments, stdout and stderr together).
 struct CliRun {
     int status;
     std::string output;
 };
 
-inline CliRun runCli(const std::string& arguments) {
-    const std::string command = std::string(TAVELO_BINARY_DIR) + "/tavelo-cli " + arguments + " 2>&1";
+// A shell command line run to its end: its exit status and everything it printed.
+inline CliRun runCommand(const std::string& commandLine) {
     CliRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(commandLine.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     size_t n;
@@ -22,4 +22,8 @@ inline CliRun runCli(const std::string& arguments) {
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+inline CliRun runCli(const std::string& arguments) {
+    return runCommand(std::string(TAVELO_BINARY_DIR) + "/tavelo-cli " + arguments + " 2>&1");
 }
