@@ -7,9 +7,9 @@
 // that the transport moved the song.
 
 constexpr const char* kJackTransportChoices[kJackTransportModes] = {" Off", " Follow", " Lead"};
-constexpr const char* kExternalSyncOffMessage =
+inline constexpr char kExternalSyncOffMessage[] =
     "JACK transport and external MIDI clock sync exclude each other:\nsync is now internal.";
-constexpr const char* kJackTransportOffMessage =
+inline constexpr char kJackTransportOffMessage[] =
     "JACK transport and external MIDI clock sync exclude each other:\nJACK transport is now off.";
 
 // Chooses the mode; when that switches external sync off (the engine going back to the
