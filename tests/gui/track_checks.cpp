@@ -1,10 +1,12 @@
 #include "tests/gui/track_checks.h"
 
+#include "editors/home/program_transport.h"
 #include "program/program_values.h"
 #include "song/chain.h"
 #include "song/note_selection.h"
 #include "song/song_structure.h"
 #include "tests/support/pool_checker.h"
+#include "transport/transport.h"
 
 Evs trackEvents(SequencerState& state, int pattern, int track) {
     const TrackSlot& slot = trackSlot(state, pattern, track);
@@ -17,6 +19,9 @@ Evs trackEvents(SequencerState& state, int pattern, int track) {
     if (kept.available && kept.slot.hasData) chains.push_back({kept.slot.firstEvent, kept.slot.blockCount});
     if (kept.available && kept.withSource && kept.sourceSlot.hasData)
         chains.push_back({kept.sourceSlot.firstEvent, kept.sourceSlot.blockCount});
+    // A replacing recording holds the track's chain until its take stores something.
+    const Transport::TrackBefore& held = programTransport().trackBefore;
+    if (held.kept && held.chainHeld) chains.push_back({held.slot.firstEvent, held.slot.blockCount});
     return poolConsistent(state, chains);
 }
 
