@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 
 #include <fstream>
 #include <sstream>
@@ -7,6 +6,7 @@
 
 #include "state/exports.h"
 #include "platform/midi/jack/jack_backend.h"
+#include "platform/midi/jack/peer/jack_ports_client.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "tests/files/song_fixture.h"
 #include "tests/support/library_on_ports.h"
@@ -20,8 +20,6 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-bool connected(jack_port_t* port, const std::string& other) { return jack_port_connected_to(port, other.c_str()) != 0; }
-
 // Another tool (as jack_connect) links the library's port B to a synthesizer whose port has
 // a long name. The library remembers its ports' connections by whole name when it closes,
 // and makes them again when it starts; a remembered port that is not there is kept for a
@@ -30,13 +28,9 @@ TEST(JackConnections, RememberedWhenClosingAndMadeAgainAtStart) {
     JackTestClient::silenceJackMessages();
     JackTestClient peer;
     if (!peer.ready()) GTEST_SKIP() << "no JACK server reachable";
-    jack_status_t status{};
-    jack_client_t* synth = jack_client_open("remembered-synthesizer", JackNoStartServer, &status);
-    ASSERT_NE(synth, nullptr);
-    jack_port_t* synthIn = jack_port_register(synth, "MIDI input of a synthesizer with a long descriptive port name",
-                                              JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    ASSERT_EQ(jack_activate(synth), 0);
-    const std::string synthName = jack_port_name(synthIn);
+    const JackPortsClient synth("remembered-synthesizer", {"MIDI input of a synthesizer with a long descriptive port name"}, {});
+    ASSERT_TRUE(synth.ready());
+    const std::string synthName = synth.receiverName(0);
     ASSERT_GT(synthName.size(), 64u);
 
     ScratchFolder folder;
@@ -60,13 +54,12 @@ TEST(JackConnections, RememberedWhenClosingAndMadeAgainAtStart) {
     EXPECT_EQ(saved.find("no form"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("upper case"), std::string::npos) << saved;
 
-    jack_disconnect(synth, (own + ":port_b").c_str(), synthName.c_str());
-    ASSERT_FALSE(connected(synthIn, own + ":port_b"));
+    ASSERT_TRUE(synth.disconnect(own + ":port_b", synthName));
+    ASSERT_FALSE(synth.receiverConnectedTo(0, own + ":port_b"));
     ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(state, ports));
-    EXPECT_TRUE(connected(synthIn, own + ":port_b")) << "made again at start";
+    EXPECT_TRUE(synth.receiverConnectedTo(0, own + ":port_b")) << "made again at start";
     CLEANUP_FUNC_IN_DLL();
     EXPECT_NE(fileText(path).find(absent + "\n"), std::string::npos) << "still remembered";
-    jack_client_close(synth);
 }
 
 }  // namespace

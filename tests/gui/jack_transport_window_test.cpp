@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <jack/jack.h>
-#include <jack/transport.h>
 
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 #include "state/engine_lock.h"
 #include "editors/home/program_transport.h"
 #include "drawing/main_layout.h"
+#include "platform/midi/jack/peer/jack_transport_peer.h"
 #include "song/timebase.h"
 #include "transport/transport_control.h"
 #include "tests/gui/program_window_fixture.h"
@@ -33,40 +33,27 @@ protected:
     }
     void beforeClose() override {
         state().jackTransport.mode.store(uint8_t(JackTransportMode::off));
-        if (peer) {
-            jack_transport_stop(peer);
-            jack_client_close(peer);
-            peer = nullptr;
-        }
+        peer.reset();
         ProgramWindowFixture::beforeClose();
     }
 
     // The program follows or leads; false (the test skipped) without a server.
     bool join(JackTransportMode mode) {
-        jack_status_t status{};
-        peer = jack_client_open("transport-peer", JackNoStartServer, &status);
-        if (!peer || jack_activate(peer) != 0) return false;
-        jack_transport_stop(peer);
-        jack_transport_locate(peer, 0);
+        peer = std::make_unique<JackTransportPeer>("transport-peer");
+        if (!peer->ready()) return false;
         state().jackTransport.mode.store(uint8_t(mode));
         return QTest::qWaitFor([] { return state().jackTransport.connected.load() != 0; }, kWaitMs);
     }
     bool follow() { return join(JackTransportMode::follow); }
 
-    jack_transport_state_t transportState(jack_nframes_t* frame = nullptr) const {
-        jack_position_t position{};
-        const jack_transport_state_t now = jack_transport_query(peer, &position);
-        if (frame) *frame = position.frame;
-        return now;
-    }
-    bool transportRolls() const { return transportState() == JackTransportRolling; }
+    bool transportRolls() const { return peer->position().rolling; }
 
     void press(int button) {
         const Rect r = rectOf(button);
         click(QPoint(r.left + 8, (r.top + r.bottom) / 2), 1);
     }
 
-    jack_client_t* peer = nullptr;
+    std::unique_ptr<JackTransportPeer> peer;
 };
 
 TEST_F(JackTransportWindowTest, PlayAndStopMoveTheTransportAndTheTransportMovesTheSong) {
@@ -79,17 +66,17 @@ TEST_F(JackTransportWindowTest, PlayAndStopMoveTheTransportAndTheTransportMovesT
     EXPECT_NE(state().stopped.load(), 0);
 
     // Two seconds in, at the song's 120 quarter notes a minute, is bar 2.
-    jack_transport_locate(peer, 2 * jack_get_sample_rate(peer));
+    peer->locate(2 * peer->sampleRate());
     const auto atBarTwo = [] {
         const uint32_t p = state().position.load();
         return p + 2 >= kBarOne + 768 && p <= kBarOne + 768 + 2;
     };
     ASSERT_TRUE(QTest::qWaitFor(atBarTwo, kWaitMs)) << "the song stands where the transport went: "
                                                     << state().position.load();
-    jack_transport_start(peer);
+    peer->start();
     ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0; }, kWaitMs)) << "another client's start";
     EXPECT_GE(state().position.load(), kBarOne + 766) << "from bar 2";
-    jack_transport_stop(peer);
+    peer->stop();
     ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() != 0; }, kWaitMs)) << "another client's stop";
     QTest::qWait(50);
     EXPECT_EQ(state().jackTransport.stopReceived.load(), 0) << "the window took the stop";
@@ -104,13 +91,12 @@ TEST_F(JackTransportWindowTest, RecordingFromTheStartCountsInBeforeTheTransportR
     EXPECT_FALSE(transportRolls()) << "the transport stands during the count-in";
     ASSERT_TRUE(QTest::qWaitFor([&] { return transportRolls(); }, kWaitMs)) << "it rolls when the count-in is over";
     EXPECT_GE(state().position.load(), kBarOne);
-    jack_nframes_t frame = 0;
-    transportState(&frame);
-    EXPECT_LT(frame, jack_get_sample_rate(peer)) << "from where the recording begins, time 0";
+    const uint32_t frame = peer->position().frame;
+    EXPECT_LT(frame, peer->sampleRate()) << "from where the recording begins, time 0";
     EXPECT_NE(state().recordEnabled.load(), 0) << "recording";
     // Another client moves the transport on by a bar while it rolls: the recording goes on
     // from there.
-    jack_transport_locate(peer, frame + 2 * jack_get_sample_rate(peer));
+    peer->locate(frame + 2 * peer->sampleRate());
     ASSERT_TRUE(QTest::qWaitFor([] { return state().position.load() >= kBarOne + 2 * 768; }, kWaitMs))
         << "the song moves with the transport";
     QTest::qWait(100);
@@ -133,13 +119,13 @@ TEST_F(JackTransportWindowTest, LeadingTheCycleJumpMovesTheTransportBack) {
     ASSERT_TRUE(toggleCycle(programTransport()));
     press(kPlayButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return transportRolls(); }, kWaitMs)) << "Play starts the transport";
-    const uint32_t rate = jack_get_sample_rate(peer);
-    jack_nframes_t highest = 0, previous = 0;
+    const uint32_t rate = peer->sampleRate();
+    uint32_t highest = 0, previous = 0;
     bool wentBack = false;
-    jack_position_t position{};
+    JackTransportPeer::Position position{};
     for (int i = 0; i < 300 && !wentBack; ++i) {
         QTest::qWait(10);
-        jack_transport_query(peer, &position);
+        position = peer->position();
         if (position.frame + rate / 10 < previous) wentBack = true;
         previous = position.frame;
         highest = std::max(highest, position.frame);
@@ -147,7 +133,7 @@ TEST_F(JackTransportWindowTest, LeadingTheCycleJumpMovesTheTransportBack) {
     EXPECT_TRUE(wentBack) << "the transport follows the jump back";
     EXPECT_LT(highest, 2 * rate + rate / 4) << "never far beyond the right locator";
     EXPECT_LT(position.frame, rate / 2) << "back at the left locator, time 0";
-    ASSERT_TRUE(position.valid & JackPositionBBT);
+    ASSERT_TRUE(position.barsKnown);
     EXPECT_EQ(position.bar, 1) << "and bar 1 again";
     press(kStopButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !transportRolls(); }, kWaitMs)) << "Stop stops the transport";

@@ -2,9 +2,9 @@
 """The layering check on tiny made-up trees: each circle fails the run and names its members;
 a clean tree passes."""
 import contextlib
-import importlib.util
 import io
 import os
+import runpy
 import subprocess
 import sys
 import tempfile
@@ -57,15 +57,13 @@ class CheckLayersTest(unittest.TestCase):
 
     def test_folder_inside_a_higher_level(self):
         # Today's table places no folder so; a table that did must fail the tree.
-        spec = importlib.util.spec_from_file_location("check_layers", CHECKER)
-        checker = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(checker)
-        checker.LEVELS["driver/state"] = 1
+        checker = runpy.run_path(CHECKER, run_name="check_layers")
+        checker["LEVELS"]["driver/state"] = 1
         with tempfile.TemporaryDirectory() as root:
             make_tree(root, {"driver/state/a.h": [], "driver/b.cpp": ["driver/state/a.h"]})
             out = io.StringIO()
             with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
-                self.assertEqual(checker.main(root), 1)
+                self.assertEqual(checker["main"](root), 1)
             self.assertIn("driver/state/ on level 1 sits inside driver/ on level 3", out.getvalue())
 
 

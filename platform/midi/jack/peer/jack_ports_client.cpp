@@ -51,3 +51,9 @@ std::string JackPortsClient::receiverName(size_t i) const { return nameOf(state_
 std::string JackPortsClient::senderName(size_t i) const { return nameOf(state_->senders, i); }
 bool JackPortsClient::receiverConnected(size_t i) const { return connected(state_->receivers, i); }
 bool JackPortsClient::senderConnected(size_t i) const { return connected(state_->senders, i); }
+bool JackPortsClient::receiverConnectedTo(size_t i, const std::string& other) const {
+    return i < state_->receivers.size() && jack_port_connected_to(state_->receivers[i], other.c_str()) != 0;
+}
+bool JackPortsClient::disconnect(const std::string& source, const std::string& destination) const {
+    return state_->client && jack_disconnect(state_->client, source.c_str(), destination.c_str()) == 0;
+}

@@ -22,6 +22,10 @@ public:
     // Whether any port is connected to the i-th receiver or sender.
     bool receiverConnected(size_t i) const;
     bool senderConnected(size_t i) const;
+    // Whether the i-th receiver is connected to the port of that full name.
+    bool receiverConnectedTo(size_t i, const std::string& other) const;
+    // Undoes a connection between two ports of the server, as jack_disconnect does.
+    bool disconnect(const std::string& source, const std::string& destination) const;
 
 private:
     struct State;

@@ -1,0 +1,36 @@
+#include "platform/midi/jack/peer/jack_transport_peer.h"
+
+#include <jack/jack.h>
+#include <jack/transport.h>
+
+struct JackTransportPeer::State {
+    jack_client_t* client = nullptr;
+    bool ready = false;
+};
+
+JackTransportPeer::JackTransportPeer(const std::string& clientName) : state_(std::make_unique<State>()) {
+    jack_status_t status{};
+    state_->client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    if (!state_->client || jack_activate(state_->client) != 0) return;
+    jack_transport_stop(state_->client);
+    jack_transport_locate(state_->client, 0);
+    state_->ready = true;
+}
+
+JackTransportPeer::~JackTransportPeer() {
+    if (!state_->client) return;
+    jack_transport_stop(state_->client);
+    jack_client_close(state_->client);
+}
+
+bool JackTransportPeer::ready() const { return state_->ready; }
+void JackTransportPeer::start() const { jack_transport_start(state_->client); }
+void JackTransportPeer::stop() const { jack_transport_stop(state_->client); }
+void JackTransportPeer::locate(uint32_t frame) const { jack_transport_locate(state_->client, frame); }
+uint32_t JackTransportPeer::sampleRate() const { return jack_get_sample_rate(state_->client); }
+
+JackTransportPeer::Position JackTransportPeer::position() const {
+    jack_position_t position{};
+    const jack_transport_state_t now = jack_transport_query(state_->client, &position);
+    return {now == JackTransportRolling, position.frame, (position.valid & JackPositionBBT) != 0, position.bar};
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A JACK client for tests standing in for another program that moves and reads the
+// transport (as a DAW or jack_transport does). Not part of the library.
+class JackTransportPeer {
+public:
+    // Joins the server with the transport stopped at time 0.
+    explicit JackTransportPeer(const std::string& clientName);
+    ~JackTransportPeer();  // stops the transport and leaves
+    JackTransportPeer(const JackTransportPeer&) = delete;
+    JackTransportPeer& operator=(const JackTransportPeer&) = delete;
+
+    bool ready() const;
+    void start() const;
+    void stop() const;
+    void locate(uint32_t frame) const;
+
+    struct Position {
+        bool rolling;
+        uint32_t frame;
+        bool barsKnown;  // a timebase master gives bar, beat and tick
+        int32_t bar;
+    };
+    Position position() const;
+    uint32_t sampleRate() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
