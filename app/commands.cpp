@@ -17,7 +17,7 @@
 #include "editors/event_list/event_list_commands.h"
 #include "editors/event_list/event_list_window.h"
 #include "editors/grid/grid_editor.h"
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/main_buttons.h"

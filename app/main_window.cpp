@@ -18,7 +18,7 @@
 #include "state/sequencer_state.h"
 #include "driver/midi_input_acknowledge.h"
 #include "editors/event_list/event_list_commands.h"
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/lower_panel_hooks.h"

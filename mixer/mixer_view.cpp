@@ -9,7 +9,7 @@
 #include "dialogs/value_fields.h"
 #include "dialogs/value_parsers.h"
 #include "drawing/drawing_helpers.h"
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "mixer/mixer_values.h"

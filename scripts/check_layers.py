@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fails when a folder includes a folder on a higher level, when folders include each other in
-a circle of any length, when files of one folder include each other in a circle, when a folder
+a circle of any length (top-level folders as well as leaf folders), when files of one folder include each other in a circle, when a folder
 sits inside a folder of a higher level, or when cli/ includes window code. Prints every
 offending include, and each circle's members."""
 import os
@@ -82,7 +82,7 @@ def main(root):
                     if module != source:
                         file_edges.setdefault(source, {}).setdefault(module, where)
     problems += [f"{lines}  (folders in a circle: {', '.join(group)})"
-                 for group, lines in circles(folder_edges)]
+                 for group, lines in folder_circles(folder_edges)]
     problems += [f"{lines}  (files in a circle: {', '.join(group)})"
                  for group, lines in circles(file_edges)]
     for p in problems:
@@ -113,6 +113,27 @@ def nested_higher(paths):
                 found.append(f"{folder}/ on level {inner} sits inside {parent}/ on level {outer}")
                 break
             parent = os.path.dirname(parent)
+    return found
+
+
+def folder_circles(edges):
+    """Circles between folders seen at every depth: each folder cut to its first d parts, so
+    that editors/home and functions/a tie editors and functions although neither leaf folder
+    reaches back to the other. Each group is reported once."""
+    deepest = max((len(f.split("/")) for f in edges), default=0)
+    found, seen = [], set()
+    for depth in range(1, deepest + 1):
+        cut = {}
+        for source, targets in edges.items():
+            a = "/".join(source.split("/")[:depth])
+            for target, where in targets.items():
+                b = "/".join(target.split("/")[:depth])
+                if a != b:
+                    cut.setdefault(a, {}).setdefault(b, where)
+        for group, lines in circles(cut):
+            if tuple(group) not in seen:
+                seen.add(tuple(group))
+                found.append((group, lines))
     return found
 
 

@@ -1,6 +1,6 @@
 #include "functions/check_track/check_track_command.h"
 
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/check_track/check_track.h"
 #include "functions/check_track/check_track_function.h"
 #include "functions/track_function/dialog_steps.h"

@@ -1,6 +1,6 @@
 #include "functions/copy_pattern/copy_pattern_dialog.h"
 
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/copy_pattern/copy_pattern.h"
 #include "functions/copy_pattern/copy_pattern_function.h"
 #include "functions/track_copy/copy_values.h"

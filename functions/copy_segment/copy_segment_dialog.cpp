@@ -1,6 +1,6 @@
 #include "functions/copy_segment/copy_segment_dialog.h"
 
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/copy_segment/copy_segment_function.h"
 #include "functions/copy_track/copy_dialog_fields.h"
 #include "files/pattern_track_files.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/copy_track/copy_dialog_fields.h"
 #include "files/pattern_track_files.h"
 #include "functions/copy_track/copy_track_function.h"

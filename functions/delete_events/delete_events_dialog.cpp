@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "files/pattern_track_files.h"
 #include "functions/check_track/check_track_command.h"
 #include "functions/delete_events/delete_events.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/function_dialog.h"
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "files/pattern_track_files.h"
 #include "functions/measures/measures.h"
 #include "functions/measures/measures_function.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dialogs/function_dialog.h"
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/mirror_pitches/mirror_pitches.h"
 #include "functions/mirror_pitches/mirror_pitches_function.h"
 #include "functions/track_function/dialog_steps.h"

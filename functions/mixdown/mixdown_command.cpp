@@ -1,6 +1,6 @@
 #include "functions/mixdown/mixdown_command.h"
 
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/mixdown/mixdown.h"
 #include "functions/mixdown/mixdown_function.h"
 #include "platform/ui/message_box.h"

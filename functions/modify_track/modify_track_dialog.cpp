@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "dialogs/function_dialog.h"
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/modify_track/modify_track.h"
 #include "functions/modify_track/modify_track_function.h"
 #include "functions/track_function/dialog_steps.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "dialogs/function_dialog.h"
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/note_length/note_length.h"
 #include "functions/note_length/note_length_function.h"
 #include "functions/track_function/dialog_steps.h"

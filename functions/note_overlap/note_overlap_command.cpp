@@ -1,6 +1,6 @@
 #include "functions/note_overlap/note_overlap_command.h"
 
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/note_overlap/note_overlap.h"
 #include "functions/note_overlap/note_overlap_function.h"
 #include "functions/track_function/dialog_steps.h"

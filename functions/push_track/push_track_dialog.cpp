@@ -1,7 +1,7 @@
 #include "functions/push_track/push_track_dialog.h"
 
 #include "dialogs/function_dialog.h"
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/push_track/push_track.h"
 #include "functions/push_track/push_track_function.h"
 #include "functions/track_function/dialog_steps.h"

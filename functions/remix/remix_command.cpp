@@ -1,6 +1,6 @@
 #include "functions/remix/remix_command.h"
 
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/remix/remix.h"
 #include "functions/remix/remix_function.h"
 #include "functions/track_function/dialog_steps.h"

@@ -1,6 +1,6 @@
 #include "functions/reverse_pitches/reverse_pitches_command.h"
 
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/reverse_pitches/reverse_pitches.h"
 #include "functions/reverse_pitches/reverse_pitches_function.h"
 #include "functions/track_function/dialog_steps.h"

@@ -1,7 +1,7 @@
 #include "functions/tempo_process/tempo_process_dialog.h"
 
 #include "dialogs/function_dialog.h"
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "functions/tempo_process/tempo_process.h"
 #include "platform/ui/system.h"
 #include "program/program_values.h"

@@ -1,7 +1,7 @@
 #include "functions/track_function/dialog_steps.h"
 
 #include "dialogs/function_dialog.h"
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 #include "files/pattern_track_files.h"
 #include "platform/ui/system.h"
 #include "platform/ui/message_box.h"

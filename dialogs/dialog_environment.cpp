@@ -1,12 +1,12 @@
-#include "editors/home/dialog_environment.h"
+#include "dialogs/dialog_environment.h"
 
-#include "editors/home/home_view.h"
+#include "drawing/main_panels.h"
 #include "program/program_values.h"
 
 DialogEnvironment homeDialogEnvironment(Window* window) {
     ProgramValues& values = programValues();
-    return {window, values.state, &values.timebase, values.zoomLevel, &homeView().panels.units,
-            &homeView().panels.fonts};
+    MainPanels* panels = mainPanels();
+    return {window, values.state, &values.timebase, values.zoomLevel, &panels->units, &panels->fonts};
 }
 
 bool mainViewShown() { return programValues().view == View::home; }
