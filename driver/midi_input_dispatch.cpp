@@ -33,7 +33,7 @@ void dispatchEvent(SequencerState& state, EventRecord event) {
     if (!passesFilter(state, event)) return;
     const uint8_t kind = event.status() & 0xF0;
     if (state.stepInput.load() && (kind == 0x80 || kind == 0x90 || kind == 0xB0)) stepInputEvent(state, event);
-    if (state.recordEnabled.load() && writeRecord(state, event)) {
+    if (state.recordEnabled.load() && recordTakeEvent(state, event)) {
         state.recordedSomething.store(uint8_t(1));
         state.recordedThisPass.store(uint8_t(1));
     }

@@ -1,5 +1,6 @@
 #include "driver/engine.h"
 #include "driver/midi_input.h"
+#include "driver/midi_input_record.h"
 #include "driver/output.h"
 #include "platform/midi/devices.h"
 
@@ -132,6 +133,7 @@ void runHousekeeping(SequencerState& state, uint32_t nowMs) {
     serve(state.fullVolumeRequest, [&] { onBothPorts(state, stamp, 0xB0, 7, 127); });
     sendPendingMixerValues(state, stamp);
     servePreview(state, stamp, nowMs);
+    serveTakeNotes(state, nowMs);
     noticeLostDevices(state);
 }
 

@@ -250,6 +250,8 @@ struct SequencerState {
     Shared<uint8_t> allNotesOffRequest;
     Shared<uint8_t> resetControllersRequest;
     Shared<uint8_t> fullVolumeRequest;
+    // The notes the take holds end at the song position: a pause or a jump while recording.
+    Shared<uint8_t> closeTakeNotesRequest;
 
     // Recording and input settings
     EventRecord* recordWrite;

@@ -59,6 +59,10 @@ bool releaseThru(SequencerState& state, WaitFunction wait) {
     return requestAndWait(state, state.releaseThruRequest, wait);
 }
 
+bool closeTakeNotes(SequencerState& state, WaitFunction wait) {
+    return requestAndWait(state, state.closeTakeNotesRequest, wait);
+}
+
 void postPreview(SequencerState& state, uint8_t status, uint8_t data1, uint8_t data2, uint8_t port,
                  WaitFunction wait) {
     awaitEngineRequest(state, state.previewRequest, wait);

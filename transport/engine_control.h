@@ -40,6 +40,9 @@ bool resetControllers(SequencerState& state, WaitFunction wait = nullptr);
 bool releasePlayerTrack(SequencerState& state, uint8_t player, int track, WaitFunction wait = nullptr);
 // Silences what MIDI thru played through the current track's settings.
 bool releaseThru(SequencerState& state, WaitFunction wait = nullptr);
+// The notes the take holds end at the song position: the keys let go while it does not
+// listen (paused, or jumping) would leave it without their note-offs.
+bool closeTakeNotes(SequencerState& state, WaitFunction wait = nullptr);
 
 // One short message for the engine to send on a port (a note-on sounds for a moment, as a
 // preview); a message still waiting to go out is let through first. Never inside an

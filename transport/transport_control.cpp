@@ -50,7 +50,10 @@ void locate(Transport& transport, uint32_t t) {
     SequencerState& state = *transport.state;
     const bool wasRunning = stopEngine(state);
     const bool wasRecording = state.recordEnabled.load() != 0;
-    if (wasRecording) state.recordEnabled.store(uint8_t(0));
+    if (wasRecording) {
+        closeTakeNotes(state, transport.wait);
+        state.recordEnabled.store(uint8_t(0));
+    }
     // Each wait for a release costs up to a housekeeping period before playing starts.
     if (wasRunning || !transport.silent) releaseAll(transport);
     {
@@ -105,6 +108,7 @@ void pauseContinue(Transport& transport) {
         stopEngine(state);
         if (followsJackTransport(state)) state.jackTransport.stopRequest.store(uint8_t(1));
         if (state.recordEnabled.load()) {
+            closeTakeNotes(state, transport.wait);
             state.recordArmed.store(uint8_t(1));
             state.recordEnabled.store(uint8_t(0));
         }

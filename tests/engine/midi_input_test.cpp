@@ -96,12 +96,12 @@ TEST_F(MidiInput, RunningStatusGivesOneRecordPerPairStampedAtItsFirstDataByte) {
     queue({62, 90});
     tick();
     state->position.store(3300);
-    queue({64, 0});
+    queue({60, 0});
     tick();
     const Events records = recorded();
     ASSERT_EQ(records.size(), 3u);
     const uint32_t ticks[] = {3000, 3100, 3200};
-    const uint8_t keys[] = {60, 62, 64};
+    const uint8_t keys[] = {60, 62, 60};
     const uint8_t velocities[] = {100, 90, 0};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(records[i].status(), 0x93);
@@ -229,9 +229,10 @@ TEST_F(MidiInput, FiltersDropEventsBeforeRecordingAndThru) {
         uint8_t SequencerState::*filter;
         uint8_t value;
         Bytes message;
+        Bytes before = {};  // played first with the filters off: the note a note-off ends
     } cases[] = {
         {"notes", &SequencerState::filterNotes, 1, {0x90, 60, 100}},
-        {"note-offs", &SequencerState::filterNotes, 1, {0x80, 60, 0}},
+        {"note-offs", &SequencerState::filterNotes, 1, {0x80, 60, 0}, {0x90, 60, 100}},
         {"poly pressure", &SequencerState::filterPolyPressure, 1, {0xA0, 60, 10}},
         {"controller 1", &SequencerState::filterController1, 1, {0xB0, 1, 10}},
         {"controller 2", &SequencerState::filterController2, 11, {0xB0, 11, 10}},
@@ -241,17 +242,20 @@ TEST_F(MidiInput, FiltersDropEventsBeforeRecordingAndThru) {
     };
     for (const Case& c : cases) {
         startRecording();
+        if (!c.before.empty()) inject(c.before, clockMs);
+        tick();
+        const size_t before = recorded().size();
         midi::loopback::clearSent();
         (*state).*c.filter = c.value;
         inject(c.message, clockMs);
         tick();
-        EXPECT_TRUE(recorded().empty()) << c.what;
+        EXPECT_EQ(recorded().size(), before) << c.what;
         EXPECT_TRUE(sentTo("Loop A").empty()) << c.what;
         (*state).*c.filter = (c.filter == &SequencerState::filterController1 ||
                               c.filter == &SequencerState::filterController2) ? 0xFF : 0;
         inject(c.message, clockMs);
         tick();
-        EXPECT_EQ(recorded().size(), 1u) << c.what << " passes with the filter off";
+        EXPECT_EQ(recorded().size(), before + 1) << c.what << " passes with the filter off";
     }
 }
 
