@@ -11,6 +11,7 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
+#include "transport/record_takes.h"
 
 namespace {
 
@@ -105,4 +106,17 @@ bool placeInEntries(SequencerState& state, TrackSlot& take, int pattern, int tra
     sortChain(state, take.firstEvent);
     take.playEvent = take.firstEvent;
     return placed;
+}
+
+void replaceInEntries(SequencerState& state, int pattern, int track, int32_t offset, uint32_t from, uint32_t to) {
+    const int64_t songFrom = int64_t(from) + offset, songTo = int64_t(to) + offset;
+    const int first = entryAt(state, uint32_t(std::max<int64_t>(int64_t(offset) + kBarOne, 0)));
+    for (int entry = first + 1; entry < kUserEntries && soundingEnd(state, entry - 1) < songTo; ++entry) {
+        const int64_t start = std::max<int64_t>(songFrom, soundingEnd(state, entry - 1));
+        const int64_t end = std::min<int64_t>(songTo, soundingEnd(state, entry));
+        const int target = arrangementEntry(state, entry).patternNumber;
+        if (target == pattern || start >= end) continue;
+        eraseRange(state, trackSlot(state, target, track), patternTime(state, uint32_t(start), entry),
+                   patternTime(state, uint32_t(end), entry));
+    }
 }

@@ -13,3 +13,8 @@ constexpr const char* kTakeNotPlacedMessage =
 // pattern takes the recorded track's name, channel and port. The events of an entry whose
 // track had no room for them stay where they are: false then. The caller halts the engine.
 bool placeInEntries(SequencerState& state, TrackSlot& take, int pattern, int track, int32_t offset);
+// A take that replaces: in every later entry the take ran through, the part of that entry's
+// track it covered (take ticks from..to-1, the song ticks less `offset`) is erased as a punch
+// erases, before what was played there is placed. The first entry's track was emptied when
+// the take began, so is the track of `pattern` wherever it plays. The caller halts the engine.
+void replaceInEntries(SequencerState& state, int pattern, int track, int32_t offset, uint32_t from, uint32_t to);

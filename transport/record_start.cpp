@@ -59,6 +59,7 @@ void recordFromStart(Transport& transport, RecordMode mode) {
     const uint32_t recordStart = start;
     if (!(state.songMode && upbeat % bar != 0 && !state.cycleOn.load())) start = start > countIn ? start - countIn : 0;
     transport.trackBefore.kept = false;
+    transport.replacing = mode == RecordMode::replace;
     if (mode == RecordMode::replace && slotOf(state, state.recordPattern, state.currentTrack).hasData) {
         keepUndo(transport, state.recordPattern, state.currentTrack);
         holdTrack(transport, state.recordPattern, state.currentTrack);

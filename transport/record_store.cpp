@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "state/engine_lock.h"
@@ -24,25 +23,6 @@ constexpr int kScratchTrack = 23;
 constexpr uint32_t kSnapWindow = 24;  // ticks before the start that still count as on it
 constexpr uint32_t kTakeMergeReserve = 10;
 constexpr uint32_t kNoteOffReserve = 3;
-
-// Removes the channel events of the track in start..end-1 other than note-offs; a note whose
-// on goes takes its off along, while the offs of notes begun before the range stay.
-void eraseRange(SequencerState& state, TrackSlot& slot, uint32_t start, uint32_t end) {
-    if (!slot.hasData || !slot.firstEvent) return;
-    std::unordered_set<const EventRecord*> erased;
-    const NotePairs pairs(state, slot.firstEvent);
-    for (EventRecord* p = findFirstAtOrAfter(state, slot.firstEvent, start); !isChainEnd(p) && p->tick() < end;
-         p = nextEvent(state, p)) {
-        if (p->status() < 0x90 || p->status() > 0xEF || isNoteOff(p)) continue;
-        erased.insert(p);
-        if (isNoteOn(p))
-            if (const NoteOffSearch off = pairs.find(p); off.found) erased.insert(off.position);
-    }
-    if (erased.empty()) return;
-    const int released =
-        removeEvents(state, slot.firstEvent, [&](EventRecord* p) { return erased.count(p) != 0; });
-    slot.blockCount = uint16_t(slot.blockCount - released);
-}
 
 // Gives every note still held at the end of a take a note-off just before it (never before
 // the note itself).
@@ -162,10 +142,18 @@ KeptRecording keepRecording(Transport& transport, int pattern, int track, uint32
     sortChain(state, target.firstEvent);
     if (!overdub) storeName(record.name, paddedName(transport.mixerOpen ? kMixerDataName : kRecordedName));
     // Each earlier pass of a cycle ended at the right locator.
-    const int64_t passEnd = int64_t(state.rightLocator.load()) - state.recordOffset;
-    for (int i = 0; i < kScratchTrack; ++i)
-        closeHeldNotes(state, state.patternTable[kTakePattern].track[i], uint32_t(std::max<int64_t>(passEnd, 1)));
+    const auto takeTick = [&](uint32_t song) {
+        return uint32_t(std::max<int64_t>(int64_t(song) - state.recordOffset, 1));
+    };
+    const uint32_t passEnd = takeTick(state.rightLocator.load());
+    for (int i = 0; i < kScratchTrack; ++i) closeHeldNotes(state, state.patternTable[kTakePattern].track[i], passEnd);
     if (state.songMode && !state.editParallel) {
+        if (transport.replacing) {
+            // A cycle take covers the locators once it has jumped back.
+            const bool cycled = state.takesMode && state.takesRecorded.load();
+            replaceInEntries(state, pattern, track, state.recordOffset,
+                             state.takesMode ? takeTick(state.leftLocator.load()) : from, cycled ? passEnd : stopAt);
+        }
         kept.placed = placeInEntries(state, target, pattern, track, state.recordOffset);
         for (int i = 0; i < kScratchTrack; ++i) {
             TrackSlot& take = state.patternTable[kTakePattern].track[i];
@@ -231,6 +219,7 @@ void recordToggle(Transport& transport, bool shiftHeld) {
     }
     TrackSlot& track = slotOf(state, pattern, state.currentTrack);
     transport.trackBefore = {!track.hasData, false, pattern, state.currentTrack % kTracksPerPattern, track};
+    transport.replacing = false;
     state.punchEnabled.store(uint8_t(0));
     {
         // The engine reads these as input arrives, also while stopped.

@@ -1,6 +1,7 @@
 #include "transport/record_takes.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "state/engine_lock.h"
 #include "state/engine_request.h"
@@ -45,6 +46,23 @@ void keepUndo(Transport& transport, int pattern, int track) {
     if (!transport.undo) return;
     if (!saveUndo(*transport.state, *transport.undo, pattern, track % kTracksPerPattern))
         showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
+}
+
+void eraseRange(SequencerState& state, TrackSlot& slot, uint32_t start, uint32_t end) {
+    if (!slot.hasData || !slot.firstEvent) return;
+    std::unordered_set<const EventRecord*> erased;
+    const NotePairs pairs(state, slot.firstEvent);
+    for (EventRecord* p = findFirstAtOrAfter(state, slot.firstEvent, start); !isChainEnd(p) && p->tick() < end;
+         p = nextEvent(state, p)) {
+        if (p->status() < 0x90 || p->status() > 0xEF || isNoteOff(p)) continue;
+        erased.insert(p);
+        if (isNoteOn(p))
+            if (const NoteOffSearch off = pairs.find(p); off.found) erased.insert(off.position);
+    }
+    if (erased.empty()) return;
+    const int released =
+        removeEvents(state, slot.firstEvent, [&](EventRecord* p) { return erased.count(p) != 0; });
+    slot.blockCount = uint16_t(slot.blockCount - released);
 }
 
 void clearTakePattern(SequencerState& state) {

@@ -12,6 +12,10 @@ TrackSlot& slotOf(SequencerState& state, int pattern, int track);
 bool mixerPortDiffers(Transport& transport);
 // Keeps the track for "Undo" before a recording changes it.
 void keepUndo(Transport& transport, int pattern, int track);
+// A punch's erasing: removes the channel events of the track in start..end-1 other than
+// note-offs; a note whose on goes takes its off along, while the offs of notes begun before
+// the range stay. The caller halts the engine.
+void eraseRange(SequencerState& state, TrackSlot& slot, uint32_t start, uint32_t end);
 void clearTakePattern(SequencerState& state);
 // The take pattern emptied and set up like the record track, for a cycle recording's takes.
 void startTakes(SequencerState& state);

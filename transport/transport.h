@@ -61,6 +61,10 @@ struct Transport {
 
     InternalRecordSaved internalSaved{};
 
+    // The take replaces what it covers, in the track of every song entry it runs through
+    // (recorded from the start to replace); otherwise it adds to the tracks.
+    bool replacing = false;
+
     // The record track as it was before the recording began, for a take that stores nothing
     // to give back: a replacing recording holds its chain here until something is stored, and
     // an empty track set to channel "--" gets its channel back.

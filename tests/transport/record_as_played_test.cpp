@@ -185,6 +185,46 @@ TEST_F(TransportTest, RecordingInSongModeGoesToTheEntryEachNoteWasPlayedIn) {
     }
 }
 
+// Recording from the start to replace, in song mode, replaces in every entry's track the part
+// the take ran through, as a punch does; what lies after where it stopped stays.
+TEST_F(TransportTest, ReplacingInSongModeReplacesWhatTheTakeCoveredInEveryEntrysTrack) {
+    struct Case {
+        const char* name;
+        int patternOfEntry2;  // 1-based, as the arrangement shows it
+        std::vector<Heard> pattern1;
+        std::vector<Heard> pattern2;
+    };
+    const std::vector<Heard> played = {{3172, 0x90, 65}, {3272, 0x80, 65}};
+    const std::vector<Heard> after = {{5000, 0x90, 59}, {5100, 0x80, 59}};  // after where the take stopped
+    const Case cases[] = {
+        {"each entry its own pattern", 3, {}, {played[0], played[1], after[0], after[1]}},
+        // What the take placed through the second entry stays when the first erases its part.
+        {"two later entries playing one pattern", 2, played, {{3150, 0x90, 57}, {3250, 0x80, 57}, after[0], after[1]}},
+    };
+    ASSERT_TRUE(toggleSongMode(transport));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setEntryPattern(transport, 2, c.patternOfEntry2);
+        writeTrack(0, 0, {noteOn(3200, 50), noteOff(3300, 50)});
+        writeTrack(1, 0, {noteOn(3100, 52), noteOff(3200, 52), noteOn(8000, 55), noteOff(8100, 55)});
+        writeTrack(2, 0, {noteOn(3150, 57), noteOff(3250, 57), noteOn(5000, 59), noteOff(5100, 59)});
+        locate(transport, 3072);
+        recordFromStart(transport, RecordMode::replace);
+        playInto(3300, {0x90, 60, 100});
+        playInto(3400, {0x80, 60, 0});
+        // Nothing is played in entry 1: its track is replaced all the same.
+        playInto(kEntry2 + 100, {0x90, 65, 100});
+        playInto(kEntry2 + 200, {0x80, 65, 0});
+        ASSERT_TRUE(runUntil(kEntry2 + 300));
+        stopButton(transport);
+        EXPECT_EQ(track(0, 0), (std::vector<Heard>{{3300, 0x90, 60}, {3400, 0x80, 60}}));
+        EXPECT_EQ(sorted(track(1, 0)), c.pattern1);
+        EXPECT_EQ(sorted(track(2, 0)), c.pattern2);
+        EXPECT_TRUE(shown().empty());
+        EXPECT_TRUE(poolAndPairsConsistent(*state));
+    }
+}
+
 // With no room for another pattern's track, what was played in the later entry stays in the
 // recorded track, where the first entry's pattern goes on past its end, and the user is told.
 TEST_F(TransportTest, ATakeWithNoRoomForTheNextEntrysPatternIsKeptAndReported) {
