@@ -193,8 +193,7 @@ ConductorEditor conductorEditor() {
 
 // An editor takes the upper area from the mixer.
 void openEditor(Window* window, EditorKind kind) {
-    closeMixer(window);
-    openEventList(window, kind);
+    if (mixerGivesWay(window)) openEventList(window, kind);
 }
 
 }  // namespace
@@ -224,7 +223,6 @@ void dispatchCommand(Window* window, int id) {
             return;
         case kMixerButton:
             closeEventList(window);
-            closeMixer(window);
             openMixer(window, shell().gmMenu);
             return;
         case kQuitCommand: sendMessage(window, Message::Close); return;
@@ -259,7 +257,7 @@ void dispatchCommand(Window* window, int id) {
         case kSyncInternalCommand: setSynchronisation(window, false); return;
         case kSyncExternalCommand: setSynchronisation(window, true); return;
         case kEventButton: case kEventEditorCommand: openEditor(window, EditorKind::track); return;
-        case kGridButton: case kGridEditorCommand: closeMixer(window), openGridEditor(window); return;
+        case kGridButton: case kGridEditorCommand: if (mixerGivesWay(window)) openGridEditor(window); return;
         case kTempoTrackEditorCommand: openEditor(window, EditorKind::tempo); return;
         case kSignatureTrackEditorCommand: openEditor(window, EditorKind::signature); return;
         default: return;

@@ -337,6 +337,8 @@ void recallCurrentSnapshot(Window* window) {
 
 void openMixer(Window* window, PopupMenu* generalMidiMenu) {
     SequencerState& s = state();
+    if (isOpen() && s.recording.load()) return;
+    closeMixer(window);
     view.window = window;
     view.generalMidiMenu = generalMidiMenu;
     s.songEditEntry = uint8_t(s.songEntry.load());
@@ -357,6 +359,12 @@ void closeMixer(Window* window) {
     view.popupChannel = -1;
     programValues().view = View::home;
     invalidate(window);
+}
+
+bool mixerGivesWay(Window* window) {
+    if (isOpen() && refusedWhileRecording(window, state())) return false;
+    closeMixer(window);
+    return true;
 }
 
 void resetMixerView() { view = MixerView{}; }

@@ -10,9 +10,14 @@ struct Window;
 
 // The mixer in the upper area of the main window. The General MIDI pop-up is the shell's;
 // its choices come back as commands 101..228.
+// J and the "Mixer" button open it afresh; while a take runs, an open mixer stays as it is,
+// since closing it would end the take.
 void openMixer(Window* window, PopupMenu* generalMidiMenu);
 // Back to the home view; a recording running or armed is ended first.
 void closeMixer(Window* window);
+// An editor takes the upper area: the mixer closes. While a take runs nothing that would end
+// it opens: the mixer stays, "Can't do this while recording!" is shown and it returns false.
+bool mixerGivesWay(Window* window);
 // Back to the state at program start; the buttons went with the window they were made on.
 void resetMixerView();
 // The tree and buttons again for the zoom level in force.

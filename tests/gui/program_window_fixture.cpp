@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 #include "app/program.h"
@@ -19,6 +21,7 @@
 #include "driver/device_names.h"
 #include "editors/home/home_view.h"
 #include "drawing/screen_field.h"
+#include "files/device_names_file.h"
 #include "files/settings_file.h"
 #include "platform/midi/loopback/loopback.h"
 #include "program/program_values.h"
@@ -131,6 +134,16 @@ void ProgramWindowFixture::writeLoopbackSettings(bool withInput) {
         ASSERT_GT(settings.inputChoice, 0);
     }
     ASSERT_TRUE(writeSettings("TAVELO.SET", settings));
+}
+
+std::unique_ptr<JackTestClient> ProgramWindowFixture::writeJackKeyboardSettings() {
+    EXPECT_NE(dlopen(TAVELO_BINARY_DIR "/libtav_sound.so", RTLD_NOW | RTLD_GLOBAL), nullptr) << dlerror();
+    JackTestClient::silenceJackMessages();
+    auto keyboard = std::make_unique<JackTestClient>();
+    writeLoopbackSettings(false);
+    if (keyboard->ready())
+        EXPECT_TRUE(writeDeviceNames(kDeviceNamesFileName, {"Loop A", "", keyboard->outPortName()}));
+    return keyboard;
 }
 
 std::vector<int> ProgramWindowFixture::notesPlayed() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <QPoint>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "state/sequencer_state.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal_script.h"
@@ -55,6 +57,10 @@ protected:
     // Port A on the loopback output "Loop A" and, when asked, the input on "Loop In", in the
     // settings the program reads at its start.
     void writeLoopbackSettings(bool withInput);
+    // A keyboard on another JACK client, chosen as the input by its port's name, beside port A
+    // on "Loop A" (the sound systems' module loaded first, as the program loads it). Its input
+    // is named only when it reached a JACK server (ready()).
+    std::unique_ptr<JackTestClient> writeJackKeyboardSettings();
     // The notes switched on at "Loop A", in the order they were sent.
     static std::vector<int> notesPlayed();
 

@@ -4,13 +4,17 @@
 
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
-#include "state/engine_lock.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
+#include "program/program_values.h"
+#include "song/chain_check.h"
 #include "song/song_structure.h"
+#include "state/engine_lock.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/track_checks.h"
 #include "tests/support/chain_fixture.h"
 
 namespace {
@@ -55,6 +59,31 @@ protected:
         EngineHalt engine(state());
         state().leftLocator.store(left);
         state().rightLocator.store(right);
+    }
+    // What breaks the chain rules in the current track ("" when nothing does): every note-on
+    // with its note-off and every note-off with its note-on.
+    static std::string takeFault() {
+        const TrackSlot& slot = currentSlot();
+        return slot.hasData ? chainFault(state(), slot.firstEvent) : std::string();
+    }
+    void startPlaying() {
+        keypad(Qt::Key_0);
+        ASSERT_TRUE(QTest::qWaitFor(running, 1000));
+        ASSERT_TRUE(waitForPosition(kStart + 20));
+    }
+    // Space, then from the mixer the grid (G), the event list (E) and the mixer again (J): the
+    // take goes on, the mixer stays, and each editor is refused as it is without the mixer.
+    void openTheMixerWhileRecordingAndTryTheEditors() {
+        key(Qt::Key_Space);
+        ASSERT_TRUE(state().recordEnabled.load());
+        key(Qt::Key_J);
+        ASSERT_EQ(programValues().view, View::mixer);
+        for (const Qt::Key opener : {Qt::Key_G, Qt::Key_E, Qt::Key_J}) {
+            key(opener);
+            EXPECT_TRUE(state().recordEnabled.load()) << "the take ended at key " << char(opener);
+            EXPECT_EQ(programValues().view, View::mixer);
+        }
+        EXPECT_EQ(count(kCantWhileRecordingMessage), 2);
     }
 };
 
@@ -136,6 +165,100 @@ TEST_F(RecordingWindowTest, CycleTakesWithACountInAndBDropsTheLastTake) {
     std::vector<int> keys = keysOf(currentSlot());
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<int>{60, 64}));
+}
+
+TEST_F(RecordingWindowTest, NothingThatWouldEndTheTakeOpensFromTheMixer) {
+    startPlaying();
+    openTheMixerWhileRecordingAndTryTheEditors();
+    QTest::qWait(60);
+    saveScreenshot(client(), "recording_mixer_keeps_take.png");
+    playNote(60);
+    keypad(Qt::Key_Enter);
+    EXPECT_FALSE(state().recording.load());
+    EXPECT_EQ(keysOf(currentSlot()), std::vector<int>{60}) << "what was played after the refusal is kept";
+    EXPECT_EQ(takeFault(), "");
+}
+
+// A keyboard on another JACK client, chosen as the input by its port's name.
+class RecordingJackTest : public RecordingWindowTest {
+protected:
+    void beforeStart() override { keyboard = writeJackKeyboardSettings(); }
+    void SetUp() override {
+        RecordingWindowTest::SetUp();
+        if (!keyboard->ready()) GTEST_SKIP() << "no JACK server reachable";
+        ASSERT_NE(state().midiIn.load(), 0) << "the keyboard's port opened as the input";
+    }
+    void TearDown() override {
+        RecordingWindowTest::TearDown();
+        keyboard.reset();
+    }
+    void press(uint8_t note) {
+        keyboard->play({0x90, note, 90});
+        QTest::qWait(60);
+    }
+    void release(uint8_t note) {
+        keyboard->play({0x80, note, 0});
+        QTest::qWait(60);
+    }
+    std::unique_ptr<JackTestClient> keyboard;
+};
+
+TEST_F(RecordingJackTest, NothingThatWouldEndTheTakeOpensFromTheMixer) {
+    startPlaying();
+    openTheMixerWhileRecordingAndTryTheEditors();
+    press(60);
+    release(60);
+    keypad(Qt::Key_Enter);
+    EXPECT_FALSE(state().recording.load());
+    EXPECT_EQ(keysOf(currentSlot()), std::vector<int>{60}) << "what was played after the refusal is kept";
+    EXPECT_EQ(takeFault(), "");
+}
+
+// Keys let go while the take listens whose note-ons it never heard: one held when Space
+// began the take, one pressed during a pause. An overdub keeps the old note of that key
+// whole; a key held across the pause ends at the pause.
+TEST_F(RecordingJackTest, ATakeStoresNoNoteOffWithoutItsNoteOn) {
+    const uint32_t oldEnd = kStart + 4 * kBar;
+    storeRecords(state(), state().currentPattern, state().currentTrack, {noteOn(kStart, 60), noteOff(oldEnd, 60)});
+    startPlaying();
+    press(60);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(state().recordEnabled.load());
+    release(60);
+    press(62);
+    keypad(Qt::Key_Period);  // pause
+    ASSERT_TRUE(QTest::qWaitFor([] { return !running(); }, 1000));
+    const uint32_t pausedAt = position();
+    release(62);
+    press(64);
+    keypad(Qt::Key_Period);  // continue
+    ASSERT_TRUE(QTest::qWaitFor(running, 1000));
+    release(64);
+    QTest::qWait(100);
+    keypad(Qt::Key_Enter);
+    EXPECT_FALSE(state().recording.load());
+    const std::vector<Note> notes = notesOf(state(), state().currentPattern, state().currentTrack);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], (Note{kStart, 60, oldEnd})) << "the old note is not cut short";
+    EXPECT_EQ(notes[1].pitch, 62);
+    EXPECT_EQ(notes[1].end, pausedAt - 1) << "a key held across the pause ends there";
+    EXPECT_EQ(takeFault(), "");
+}
+
+// A keyboard unplugged with a key down: the note ends where the keyboard went away.
+TEST_F(RecordingJackTest, AKeyHeldWhenTheKeyboardGoesAwayEndsThere) {
+    startPlaying();
+    key(Qt::Key_Space);
+    press(60);
+    keyboard.reset();
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().midiIn.load() == 0; }, 5000)) << "the input was not closed";
+    const uint32_t goneAt = position();
+    ASSERT_TRUE(waitForPosition(goneAt + kBar));
+    keypad(Qt::Key_Enter);
+    const std::vector<Note> notes = notesOf(state(), state().currentPattern, state().currentTrack);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_LE(notes[0].end, goneAt + 40) << "ended where the keyboard went away, not at Stop";
+    EXPECT_EQ(takeFault(), "");
 }
 
 }  // namespace

@@ -4,15 +4,11 @@
 
 #include <QTest>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "editors/event_list/event_list.h"
-#include "files/device_names_file.h"
-#include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/loopback/loopback.h"
 #include "platform/midi/timer.h"
 #include "platform/ui/controls.h"
@@ -140,13 +136,7 @@ TEST_F(StepInputTest, SwitchingStepInputOrClosingForgetsThePedalPresses) {
 // is written by step input as from any other input.
 class StepInputJackTest : public StepInputTest {
 protected:
-    void beforeStart() override {
-        ASSERT_NE(dlopen(TAVELO_BINARY_DIR "/libtav_sound.so", RTLD_NOW | RTLD_GLOBAL), nullptr) << dlerror();
-        JackTestClient::silenceJackMessages();
-        keyboard = std::make_unique<JackTestClient>();
-        writeLoopbackSettings(false);
-        if (keyboard->ready()) ASSERT_TRUE(writeDeviceNames(kDeviceNamesFileName, {"Loop A", "", keyboard->outPortName()}));
-    }
+    void beforeStart() override { keyboard = writeJackKeyboardSettings(); }
     void TearDown() override {
         StepInputTest::TearDown();
         keyboard.reset();
