@@ -34,6 +34,7 @@
 #include "song/name_tables.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/setup_dialog_driving.h"
 
 namespace {
 
@@ -602,20 +603,25 @@ TEST_F(MainWindowTest, ClearSongAsksAndEmptiesTheSong) {
 TEST_F(MainWindowTest, NotePadKeepsTextOnlyOnOk) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    struct { int button; const char* typed; const char* kept; } cases[] = {
+    std::string full(199, '-');
+    full += 'Z';
+    struct { int button; std::string typed; std::string kept; } cases[] = {
         {2, "thrown away", ""},
         {1, "verse twice, then bridge", "verse twice, then bridge"},
+        {1, full, full},  // all 200 characters the box takes, the last one too
     };
     for (const auto& c : cases) {
         setModalScript([&](const ModalRequest& request) {
             if (request.kind == ModalKind::Dialog && request.text == "NOTE_PAD_BOX") {
                 setItemText(request.dialog, kNotePadEdit, c.typed);
+                if (c.typed == full) saveDialogScreenshot("Note Pad", "note_pad_full.png");
                 pressDialogButton(request.dialog, c.button);
             }
             return ModalAnswer{0, {}};
         });
         sendMessage(window, Message::Command, kNotePadCommand);
-        EXPECT_STREQ(programValues().values.notePad, c.kept);
+        const char* notePad = programValues().values.notePad;
+        EXPECT_EQ(std::string(notePad, strnlen(notePad, kNotePadBytes)), c.kept);
     }
     scriptAnswers();
 }
