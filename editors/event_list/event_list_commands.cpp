@@ -58,7 +58,7 @@ struct ListHit {
 };
 
 // The characters of each column in a row's text, first and last (position to info).
-constexpr int kColumnChars[6][2] = {{1, 13}, {14, 21}, {22, 24}, {26, 29}, {31, 33}, {35, 51}};
+constexpr int kColumnChars[6][2] = {{0, 12}, {14, 21}, {22, 24}, {26, 29}, {31, 33}, {35, 51}};
 
 // The value box covers the column's characters as drawn: the row's text is right-aligned in the
 // fixed font, whose characters need not line up with the column fields that take the clicks.

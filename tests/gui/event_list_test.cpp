@@ -41,17 +41,17 @@ struct KindRow {
 
 std::vector<KindRow> kindRows() {
     return {
-        {{noteOn(3072, 60, 100)}, "    1  1  1  1Note      1   C4 100        1  0  0   "},
-        {{makeRecord(0xA1, 3100, 0, 50)}, "    1  1  1 29P-Press   2  C-1  50                  "},
-        {{controller(3200, 7, 100)}, "    1  1  3 33Control   1    7 100     Volume       "},
-        {{noteOff(3264, 60)}, "    1  2  1  1Note Off  1   C4  64                  "},
-        {{makeRecord(0xC4, 3264, 5)}, "    1  2  1  1Program   5    5                      "},
-        {{makeRecord(0xD0, 3400, 33)}, "    1  2  3 41C-Press   1   33                      "},
-        {{makeRecord(0xE2, 3456, 0, 64)}, "    1  3  1  1PitchWh   3    0  64                  "},
-        {sysexRecords(3552, kYamahaSysex), "    1  3  3  1Sys Ex        67  16    Yamaha        "},
-        {textRecords(3648, "Hello world"), "    1  4  1  1Text     Hello world                  "},
-        {{noteOn(3840, 61, 0)}, "    2  1  1  1Note      1  C#4 Off                  "},
-        {{noteOn(4032, 72, 90)}, "    2  2  1  1Note      1   C5  90     Missing      "},
+        {{noteOn(3072, 60, 100)}, "   1  1  1  1 Note      1   C4 100        1  0  0   "},
+        {{makeRecord(0xA1, 3100, 0, 50)}, "   1  1  1 29 P-Press   2  C-1  50                  "},
+        {{controller(3200, 7, 100)}, "   1  1  3 33 Control   1    7 100     Volume       "},
+        {{noteOff(3264, 60)}, "   1  2  1  1 Note Off  1   C4  64                  "},
+        {{makeRecord(0xC4, 3264, 5)}, "   1  2  1  1 Program   5    5                      "},
+        {{makeRecord(0xD0, 3400, 33)}, "   1  2  3 41 C-Press   1   33                      "},
+        {{makeRecord(0xE2, 3456, 0, 64)}, "   1  3  1  1 PitchWh   3    0  64                  "},
+        {sysexRecords(3552, kYamahaSysex), "   1  3  3  1 Sys Ex        67  16    Yamaha        "},
+        {textRecords(3648, "Hello world"), "   1  4  1  1 Text     Hello world                  "},
+        {{noteOn(3840, 61, 0)}, "   2  1  1  1 Note      1  C#4 Off                  "},
+        {{noteOn(4032, 72, 90)}, "   2  2  1  1 Note      1   C5  90     Missing      "},
     };
 }
 
@@ -705,12 +705,12 @@ TEST_F(EventListTest, ScreenshotOfAnImportedSong) {
     screenshot("event_list_imported.png");
     // The file's first track: a program, volume and pan at the start, the first note in bar 5.
     const std::vector<std::string> first = {
-        "    1  1  1  1Program   1   18                      ",
-        "    1  1  1  1Control   1    7 127     Volume       ",
-        "    1  1  1  1Control   1   10 127      Panning     ",
-        "    5  1  1  1Note      1   A5 116        2  3 38   ",
-        "    5  3  4 39Note      1   A5 Off                  ",
-        "    5  4  1  1Note      1   E6 127           3 32   ",
+        "   1  1  1  1 Program   1   18                      ",
+        "   1  1  1  1 Control   1    7 127     Volume       ",
+        "   1  1  1  1 Control   1   10 127      Panning     ",
+        "   5  1  1  1 Note      1   A5 116        2  3 38   ",
+        "   5  3  4 39 Note      1   A5 Off                  ",
+        "   5  4  1  1 Note      1   E6 127           3 32   ",
     };
     const std::vector<std::string> rows = shownRows();
     ASSERT_GE(rows.size(), first.size());
@@ -767,10 +767,10 @@ TEST_F(EventListTest, ActualPositionAddsTheSongEntryToThePositionsShown) {
     auto shownPosition = [] {
         return eventRowText(state(), programValues().timebase, editor().rows[0], shownOffset(editor())).substr(0, 14);
     };
-    EXPECT_EQ(shownPosition(), "    1  1  1  1");
+    EXPECT_EQ(shownPosition(), "   1  1  1  1 ");
     sendMessage(window, Message::Command, kActualPositionCommand);
     EXPECT_EQ(programValues().view, View::editor) << "opened again";
-    EXPECT_EQ(shownPosition(), "    5  1  1  1");
+    EXPECT_EQ(shownPosition(), "   5  1  1  1 ");
 }
 
 TEST_F(EventListTest, ThePreviewPlaysANoteAsTheTrackWould) {

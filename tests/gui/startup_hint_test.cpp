@@ -70,6 +70,42 @@ TEST_F(StartupHintTest, AMissingInputIsNamedOnceAndAMissingOutputAsBefore) {
     }
 }
 
+// Without an input the notice comes at the first start and not again while the choice stays;
+// a choice other than the one it was shown for brings it back.
+TEST_F(StartupHintTest, TheMissingInputNoticeComesOncePerChoice) {
+    const struct {
+        const char* shownFor;  // input_hint= written before the start, or nullptr to leave the file
+        int notices;
+    } starts[] = {{nullptr, 1}, {nullptr, 0}, {"Loop In", 1}, {nullptr, 0}};
+    writeLoopbackSettings(false);
+    int run = 0;
+    for (const auto& s : starts) {
+        ++run;
+        if (s.shownFor) {
+            QFile file("TAVELO.DEV");
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(file.readAll());
+            file.close();
+            ASSERT_TRUE(text.contains("input_hint=\n")) << text.toStdString();
+            text.replace("input_hint=\n", QString("input_hint=") + s.shownFor + "\n");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text.toUtf8());
+            file.close();
+        }
+        resetProgramState();
+        asked.clear();
+        window = start();
+        ASSERT_NE(window, nullptr) << "start " << run;
+        QTest::qWait(100);
+        EXPECT_EQ(count(kInputHint), s.notices) << "start " << run;
+        if (run == 2) saveScreenshot(client(), "start_without_repeated_input_notice.png");
+        closeAnswer = kIdNo;
+        sendMessage(window, Message::Close);
+        QTest::qWait(20);
+        ASSERT_EQ(shell().window, nullptr);
+    }
+}
+
 class NotePadTest : public ProgramWindowFixture {};
 
 // Typing at the limit changes nothing and leaves the cursor where it was; after a character
