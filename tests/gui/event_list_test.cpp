@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include <string>
@@ -25,6 +27,7 @@
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/setup_dialog_driving.h"
 #include "tests/gui/track_checks.h"
+#include "tests/gui/typing.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 #include "transport/engine_control.h"
@@ -76,12 +79,31 @@ protected:
             pressDialogButton(dialog, 2);
             return {2, {}, {}};
         }
+        if (boxTypedByKeys) return typeIntoBox(dialog);
         setItemText(dialog, kSysEditField, boxTyped.front());
         boxTyped.erase(boxTyped.begin());
         pressDialogButton(dialog, 1);
         return {1, {}, {}};
     }
+    // Types the texts key by key, as a person does, OK after each; a text the box refuses
+    // while it stays open is followed by the next one, and Cancel when none is left.
+    ModalAnswer typeIntoBox(Dialog* dialog) {
+        QDialog* shown = showDialogWindow("Tavelo");
+        auto* edit = shown ? shown->findChild<QLineEdit*>() : nullptr;
+        if (!edit) return {2, {}, {}};
+        while (!boxTyped.empty() && !dialogEnded(dialog)) {
+            typeOver(edit, QString::fromUtf8(boxTyped.front().c_str()));
+            boxTyped.erase(boxTyped.begin());
+            pressDialogButton(dialog, 1);
+            if (dialogEnded(dialog)) break;
+            boxSelections.push_back(itemSelection(dialog, kSysEditField));
+            saveDialogScreenshot("Tavelo", "text_event_refused.png");
+        }
+        if (!dialogEnded(dialog)) pressDialogButton(dialog, 2);
+        return {1, {}, {}};
+    }
     std::vector<std::string> boxTyped;
+    bool boxTypedByKeys = false;
     std::vector<std::string> boxHeadings;
     std::vector<std::string> boxTexts;
     std::vector<TextSelection> boxSelections;
@@ -603,6 +625,26 @@ TEST_F(EventListTest, TheSysexBoxReopensAtTheFaultAndRewritesTheRecords) {
     // Undo brings back the track as it was when the editor opened.
     sendMessage(window, Message::Command, kUndoCommand);
     EXPECT_EQ(readSysex(state(), trackSlot(state(), state().currentPattern, 0).firstEvent), (std::vector<uint8_t>{0x7E, 0xF7}));
+}
+
+// A text event's records hold plain ASCII: what they cannot hold is named before OK and the box
+// stays open with the first such character selected; nothing is cut or emptied in silence.
+TEST_F(EventListTest, ATextEventNamesTheCharactersItCannotHold) {
+    writeTrack(0, textRecords(3072, "Verse"));
+    openWithKey(Qt::Key_E);
+    doubleClicksOff();
+    boxTypedByKeys = true;
+    boxTyped = {"© Müller Für Elise €5", "Mueller Fuer Elise © 2004", "(c) Mueller Fuer Elise EUR 5"};
+    click(cell(kEventKindColumn, 0), 2);
+    const std::string lead = "A text event holds plain ASCII characters only. These characters can't be stored:\n";
+    EXPECT_EQ(count(lead + "© ü €\nPlease replace them."), 1);
+    EXPECT_EQ(count(lead + "©\nPlease replace them."), 1);
+    ASSERT_EQ(boxSelections.size(), 3u) << "the box stayed open twice";
+    EXPECT_EQ(boxSelections[1].start, 0) << "the first character it cannot hold is selected";
+    EXPECT_EQ(boxSelections[1].length, 1);
+    EXPECT_EQ(boxSelections[2].start, 19);
+    EXPECT_EQ(readText(state(), editor().current), "(c) Mueller Fuer Elise EUR 5") << "kept whole";
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 TEST_F(EventListTest, TheListFollowsThePlayingSongUntilTheCursorMovesAndUnlockFollowsAgain) {
