@@ -128,7 +128,8 @@ struct Font;
 // owner's client area, in the given font (null: the window font), showing the text all
 // selected and taking at most maxChars. Modal. Returns the text once Enter is pressed, or
 // once the box is clicked outside after a left-button release inside it; Escape cancels and
-// returns the text it started with. A test script answers it as the dialog "DOUBLECLICKBOX"
-// with ModalAnswer::text.
+// returns the text it started with. While empty it shows what it takes, which a tip beside it
+// repeats in full. A test script answers it as the dialog "DOUBLECLICKBOX" (with `takes` as
+// the request's caption) with ModalAnswer::text.
 std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, const std::string& text,
-                        const Font* font);
+                        const Font* font, const std::string& takes);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWindow>
 
 #include "platform/ui/modal_script.h"
@@ -62,9 +63,9 @@ private:
 }  // namespace
 
 std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, const std::string& text,
-                        const Font* font) {
+                        const Font* font, const std::string& takes) {
     if (modalScriptActive()) {
-        ModalRequest request{ModalKind::Dialog, "DOUBLECLICKBOX", "", 0, false, "", nullptr};
+        ModalRequest request{ModalKind::Dialog, "DOUBLECLICKBOX", takes, 0, false, "", nullptr};
         return askModalScript(request).text.substr(0, static_cast<size_t>(std::max(maxChars, 0)));
     }
     QWidget* parent = owner ? owner->frame : nullptr;
@@ -73,6 +74,8 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     box.setFont(font ? font->font : baseWindowFont());
     box.setMaxLength(std::max(maxChars, 1));
     box.setText(displayText(text));
+    box.setPlaceholderText(QString::fromStdString(takes));
+    box.setToolTip(QString::fromStdString(takes));
     box.selectAll();
     QPoint topLeft(clientRect.left, clientRect.top);
     if (owner) topLeft = owner->client->mapToGlobal(topLeft);
@@ -86,8 +89,11 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     box.show();
     box.activateWindow();
     box.setFocus();
+    // The box is as narrow as its field: the tip under it says in full what it takes.
+    if (!takes.empty()) QToolTip::showText(box.mapToGlobal(QPoint(0, box.height())), box.toolTip(), &box);
     setModalDepth(1);
     loop.exec();
+    QToolTip::hideText();
     setModalDepth(-1);
     qApp->removeEventFilter(&guard);
     // A cancelled box hands back what it started with: the field keeps its value.
