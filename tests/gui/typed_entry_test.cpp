@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -236,14 +237,24 @@ TEST_F(TypedEntryTest, TheSignatureTakesThreeFourAndEachBoxSaysWhatItTakes) {
     EXPECT_EQ(programValues().timebase.tempoHundredths, 12050);
     EXPECT_EQ(takesSaid.back(), kTakesTempo);
 
-    // The real box shows it while empty.
-    QString shownTakes;
+    // The real box shows it while empty, and the tip under the narrow box says it in full.
+    QString shownTakes, tipText;
     whenTheBoxShows(middle(kNumeratorField), [&](QLineEdit* box) {
         shownTakes = box->placeholderText();
-        saveScreenshot(box, "value_box_says_what_it_takes.png");
+        QLabel* tip = nullptr;
+        QTest::qWaitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->inherits("QTipLabel") && widget->isVisible()) tip = qobject_cast<QLabel*>(widget);
+            return tip != nullptr;
+        }, 1000);
+        if (tip) {
+            tipText = tip->text();
+            saveScreenshot(tip, "value_box_says_what_it_takes.png");
+        }
         QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(shownTakes.toStdString(), kTakesSignature);
+    EXPECT_EQ(tipText.toStdString(), kTakesSignature);
 }
 
 }  // namespace
