@@ -244,7 +244,7 @@ TEST_F(TypedEntryTest, TheSignatureTakesThreeFourAndEachBoxSaysWhatItTakes) {
         QLabel* tip = nullptr;
         QTest::qWaitFor([&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->inherits("QTipLabel") && widget->isVisible()) tip = qobject_cast<QLabel*>(widget);
+                if (widget->objectName() == "valueBoxTakes" && widget->isVisible()) tip = qobject_cast<QLabel*>(widget);
             return tip != nullptr;
         }, 1000);
         if (tip) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QToolTip>
 #include <QWindow>
 
@@ -75,7 +76,6 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     box.setMaxLength(std::max(maxChars, 1));
     box.setText(displayText(text));
     box.setPlaceholderText(QString::fromStdString(takes));
-    box.setToolTip(QString::fromStdString(takes));
     box.selectAll();
     QPoint topLeft(clientRect.left, clientRect.top);
     if (owner) topLeft = owner->client->mapToGlobal(topLeft);
@@ -89,11 +89,18 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     box.show();
     box.activateWindow();
     box.setFocus();
-    // The box is as narrow as its field: the tip under it says in full what it takes.
-    if (!takes.empty()) QToolTip::showText(box.mapToGlobal(QPoint(0, box.height())), box.toolTip(), &box);
+    // The box is as narrow as its field: a tip under it says in full what it takes, and stays
+    // while the box is open (a tool tip would go at the release of the double click).
+    QLabel tip(QString::fromStdString(takes), parent, Qt::ToolTip);
+    tip.setObjectName("valueBoxTakes");
+    tip.setPalette(QToolTip::palette());
+    tip.setAutoFillBackground(true);
+    tip.setMargin(2);
+    tip.adjustSize();
+    tip.move(topLeft.x(), topLeft.y() + box.height());
+    if (!takes.empty()) tip.show();
     setModalDepth(1);
     loop.exec();
-    QToolTip::hideText();
     setModalDepth(-1);
     qApp->removeEventFilter(&guard);
     // A cancelled box hands back what it started with: the field keeps its value.
