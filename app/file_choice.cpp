@@ -14,16 +14,19 @@ struct KindDescription {
     const char* description;
     const char* pattern;
     const char* extension;
+    const char* openCaption;  // the command's name, so the dialog says what it is for
+    const char* saveCaption;
 };
 
 constexpr KindDescription kKinds[] = {
-    {"Song Files (*.SNG)", "*.sng", "sng"},
-    {"MIDI Files (*.MID)", "*.mid", "mid"},
-    {"Pattern Files (*.PAT)", "*.pat", "pat"},
-    {"Track Files (*.TRK)", "*.trk", "trk"},
+    {"Song Files (*.SNG)", "*.sng", "sng", "Load Song", "Save Song"},
+    {"MIDI Files (*.MID)", "*.mid", "mid", "Load MIDI File", "Save MIDI File"},
+    {"Pattern Files (*.PAT)", "*.pat", "pat", "Load Pattern", "Save Pattern"},
+    {"Track Files (*.TRK)", "*.trk", "trk", "Load Track", "Save Track"},
 };
 
 FileDialogRequest request;
+const KindDescription* currentKind = &kKinds[0];
 
 std::string withoutFolder(const std::string& name) {
     return std::filesystem::path(name).filename().string();
@@ -31,6 +34,7 @@ std::string withoutFolder(const std::string& name) {
 
 bool choose(Window* owner, bool save, const std::string* folder, std::string& fileName, std::string& fileTitle) {
     request.save = save;
+    request.caption = save ? currentKind->saveCaption : currentKind->openCaption;
     request.initialFolder = folder && programValues().preferences.rememberFilePaths ? *folder : std::string();
     request.proposedName = save ? fileName : std::string();
     std::string chosen;
@@ -43,7 +47,8 @@ bool choose(Window* owner, bool save, const std::string* folder, std::string& fi
 }  // namespace
 
 void setFileKind(int kind) {
-    const KindDescription& chosen = kKinds[kind >= 0 && kind <= 2 ? kind : 3];
+    currentKind = &kKinds[kind >= 0 && kind <= 2 ? kind : 3];
+    const KindDescription& chosen = *currentKind;
     request.filters = {{chosen.description, chosen.pattern}, {"All Files (*.*)", "*.*"}};
     request.defaultExtension = chosen.extension;
 }

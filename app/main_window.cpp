@@ -26,6 +26,7 @@
 #include "drawing/main_panels.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "editors/track_list/track_list_columns.h"
+#include "files/device_names_file.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -55,6 +56,16 @@ bool onlyInputMissing(const SequencerState& state) {
 std::string inputHint(const SequencerState& state) {
     const char* reason = state.openFailure[2];
     return reason[0] ? std::string(kMidiInputHint) + "\n\nThe MIDI input did not open. " + reason : kMidiInputHint;
+}
+
+// The notice of a missing input comes once per input choice; an input that failed to open
+// is reported every time.
+bool inputHintDue(const SequencerState& state) {
+    if (state.openFailure[2][0]) return true;
+    const std::string choice = choiceNames(state).input;
+    if (shell().inputHintShownFor == choice) return false;
+    shell().inputHintShownFor = choice;
+    return true;
 }
 
 // A click on the lower panel: one on the song position makes the open list follow the song
@@ -160,8 +171,9 @@ void handleTimer(Window* window) {
         if (programValues().state->deviceMissing.load()) {
             const SequencerState& state = *programValues().state;
             const bool inputOnly = onlyInputMissing(state);
-            messageBox(window, inputOnly ? inputHint(state) : setupHint(state), kProgramTitle,
-                       kMbOk | (inputOnly ? kMbIconInformation : kMbIconExclamation));
+            if (!inputOnly || inputHintDue(state))
+                messageBox(window, inputOnly ? inputHint(state) : setupHint(state), kProgramTitle,
+                           kMbOk | (inputOnly ? kMbIconInformation : kMbIconExclamation));
         }
     }
     giveBackReturnedInputBuffers(*programValues().state);

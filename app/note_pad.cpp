@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/shell_state.h"
+#include "dialogs/typed_text.h"
 #include "drawing/drawing_helpers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
@@ -20,10 +21,12 @@ intptr_t NOTEPADDLGPROC(Dialog* dialog, DialogMessage message, uintptr_t wParam,
             return 0;
         case DialogMessage::Command:
             if (wParam == 1) {
+                if (!typedTextFits(dialog, kNotePadEdit, kLatin1Highest, shell().window)) return 1;
+                // The text fills the whole buffer; only a shorter one is ended by a zero.
                 std::string text = itemText(dialog, kNotePadEdit);
-                size_t length = std::min(text.size(), size_t(kNotePadBytes - 1));
-                std::memcpy(notePad, text.data(), length);
-                notePad[length] = 0;
+                text.resize(std::min(text.size(), size_t(kNotePadBytes)));
+                std::memset(notePad, 0, kNotePadBytes);
+                std::memcpy(notePad, text.data(), text.size());
                 endDialog(dialog, 1);
             } else if (wParam == 2) {
                 endDialog(dialog, 2);

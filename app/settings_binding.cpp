@@ -38,6 +38,7 @@ void loadSettings(SequencerState& state) {
     rememberDeviceNames(state, names);
     std::snprintf(state.connectionsPath, sizeof state.connectionsPath, "%s", connectionsPath(shell().settingsPath).c_str());
     autosaveSeconds() = names.autosaveSeconds;
+    shell().inputHintShownFor = names.inputHintShownFor;
     state.jackTransport.mode.store(uint8_t(names.jackTransport));
     for (int c = 0; c < kSettingsChannels; ++c) {
         programValues().generalMidiChannels[0][c] = s.firstChannelList[c] != 0;
@@ -110,5 +111,6 @@ void saveSettings(Window* window) {
     DeviceNames names = choiceNames(state);
     names.autosaveSeconds = autosaveSeconds();
     names.jackTransport = JackTransportMode(state.jackTransport.mode.load());
+    names.inputHintShownFor = shell().inputHintShownFor;
     writeDeviceNames(deviceNamesPath(shell().settingsPath), names, longRecent);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "files/settings_file.h"
@@ -41,6 +42,7 @@ struct ShellState {
     int shownZoomLevel = 0;  // the level laid out: the chosen one, or a smaller one that fits
     bool fitPending = false;  // the window changed size while an editor kept its layout
     PopupMenu* gmMenu = nullptr;
+    std::optional<std::string> inputHintShownFor;  // kept in the device names file
 };
 
 ShellState& shell();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialogs/typed_text.h"
 #include "drawing/drawing_helpers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
@@ -32,6 +33,7 @@ intptr_t EDITTEXTDLGPROC(Dialog* dialog, DialogMessage message, uintptr_t wParam
         }
         case DialogMessage::Command:
             if (wParam == 1) {
+                if (!typedTextFits(dialog, kEditTextField, kLatin1Highest, data->request->owner)) return 1;
                 data->typed = paddedName(itemText(dialog, kEditTextField));
                 endDialog(dialog, 1);
             } else if (wParam == 2) {

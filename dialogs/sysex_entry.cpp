@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/sysex_parse.h"
+#include "dialogs/typed_text.h"
 #include "drawing/drawing_helpers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -24,6 +25,7 @@ constexpr uint32_t kMinSysexFreeBlocks = 10;
 struct BoxData {
     Window* owner;
     const char* heading;
+    int highestCode;  // of the characters the records hold
     int maxChars;
     std::string text;
     int errorPosition;
@@ -43,6 +45,7 @@ intptr_t SYSEDITDLGPROC(Dialog* dialog, DialogMessage message, uintptr_t wParam,
             return 0;
         case DialogMessage::Command:
             if (wParam == 1) {
+                if (!typedTextFits(dialog, kSysEditField, data->highestCode, data->owner)) return 1;
                 data->text = itemText(dialog, kSysEditField).substr(0, size_t(data->maxChars));
                 data->accepted = true;
                 endDialog(dialog, 1);
@@ -112,7 +115,7 @@ bool editTextEvent(SequencerState& state, EventRecord* event, const MultiRecordE
         messageBox(editor.owner, kTooLongMessage, kProgramTitle, kMbOk | kMbIconExclamation);
         return false;
     }
-    BoxData data{editor.owner, "Edit Text Event", int(kMaxTextLength), std::string(bytes.begin(), bytes.end() - 1), -1, false};
+    BoxData data{editor.owner, "Edit Text Event", kTextEventHighest, int(kMaxTextLength), std::string(bytes.begin(), bytes.end() - 1), -1, false};
     if (!runBox(editor, data)) return false;
     return rewrite(state, event, textRecords(event->tick(), data.text), editor);
 }
@@ -130,7 +133,7 @@ bool editSysex(SequencerState& state, EventRecord* event, const MultiRecordEdito
         messageBox(editor.owner, kTooLongMessage, kProgramTitle, kMbOk | kMbIconExclamation);
         return false;
     }
-    BoxData data{editor.owner, "Edit System Exclusive", kMaxSysexText, sysexText(bytes), -1, false};
+    BoxData data{editor.owner, "Edit System Exclusive", kLatin1Highest, kMaxSysexText, sysexText(bytes), -1, false};
     for (;;) {
         if (!runBox(editor, data)) return false;
         SysexParse parse = parseSysex(data.text);

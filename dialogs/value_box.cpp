@@ -6,7 +6,7 @@
 std::string openValueBox(const ValueBoxRequest& request) {
     Rect box = request.fieldRect;
     box.bottom += 2;
-    std::string text = runValueBox(request.owner, box, request.maxChars, request.text, request.font);
+    std::string text = runValueBox(request.owner, box, request.maxChars, request.text, request.font, request.takes ? request.takes : "");
     if (request.owner) invalidateRect(request.owner, request.fieldRect);
     return text;
 }

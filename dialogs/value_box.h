@@ -14,7 +14,8 @@ struct ValueBoxRequest {
     Rect fieldRect;
     int maxChars;
     std::string text;
-    const Font* font;  // the normal screen font
+    const Font* font;   // the normal screen font
+    const char* takes;  // what the box takes, said in it while it is empty (null: nothing)
 };
 
 // Opens the value box exactly over the field, two pixels taller, and returns the text typed once it is accepted; the field's rectangle

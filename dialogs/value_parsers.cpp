@@ -33,6 +33,12 @@ std::vector<std::string_view> splitParts(std::string_view text) {
 
 }  // namespace
 
+const char* positionTakes(const TimebaseSettings& settings, bool lengthMode) {
+    if (lengthMode)
+        return settings.simpleBarDisplay ? "a length as bars.beats.ticks: 1.2" : "a length as bars.beats.units.ticks: 1.2";
+    return settings.simpleBarDisplay ? "bar.beat.tick, as 5.2 or 5:2" : "bar.beat.unit.tick, as 5.2 or 5:2";
+}
+
 std::optional<int32_t> parseInteger(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
     if (negative) text.remove_prefix(1);

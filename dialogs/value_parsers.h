@@ -11,8 +11,18 @@
 // field keeps its value and nothing is shown. Every parser refuses an empty text; ranges
 // are the fields' business, not the parsers'.
 
-// The characters that separate the parts of positions, signatures and tempos.
-constexpr const char* kPartSeparators = ",. /";
+// The characters that separate the parts of positions, signatures and tempos; the colon for
+// the bar:beat a musician writes.
+constexpr const char* kPartSeparators = ",. /:";
+
+// What each kind of value box takes, said in the box while it is empty.
+constexpr const char* kTakesNumber = "a whole number";
+constexpr const char* kTakesSignature = "a signature as 3/4, or one number";
+constexpr const char* kTakesTempo = "BPM as 120 or 120.5; +2 or -0.5 changes it";
+constexpr const char* kTakesNote = "a note as C4, F#3 or 60";
+constexpr const char* kTakesPort = "a port: A or B";
+// A position (bar.beat.unit.tick, bar.beat.tick with the simple bar display) or a length.
+const char* positionTakes(const TimebaseSettings& settings, bool lengthMode);
 
 // An optional "-" and decimal digits.
 std::optional<int32_t> parseInteger(std::string_view text);

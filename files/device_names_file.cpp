@@ -13,6 +13,7 @@ constexpr const char* kKeys[] = {"port_a=", "port_b=", "input="};
 constexpr const char* kRecentKey = "recent";
 constexpr const char* kAutosaveKey = "autosave=";
 constexpr const char* kJackTransportKey = "jack_transport=";
+constexpr const char* kInputHintKey = "input_hint=";
 constexpr const char* kJackTransportWords[kJackTransportModes] = {"off", "follow", "lead"};
 
 std::string* field(DeviceNames& names, int i) { return i == 0 ? &names.portA : i == 1 ? &names.portB : &names.input; }
@@ -68,6 +69,8 @@ bool readDeviceNames(const std::string& path, DeviceNames& names, LongRecentFile
         if (line.rfind(kJackTransportKey, 0) == 0 &&
             !parseJackTransportMode(line.substr(std::strlen(kJackTransportKey)), names.jackTransport))
             names.jackTransport = JackTransportMode::off;
+        if (line.rfind(kInputHintKey, 0) == 0)
+            names.inputHintShownFor = line.substr(std::strlen(kInputHintKey), kProductNameLength - 1);
         // recentN=, N from 1: a path is kept whole, whatever its length.
         const size_t equals = line.find('=');
         if (!recent || line.rfind(kRecentKey, 0) != 0 || equals != std::strlen(kRecentKey) + 1) continue;
@@ -86,6 +89,7 @@ bool writeDeviceNames(const std::string& path, const DeviceNames& names, const L
         file << kAutosaveKey << names.autosaveSeconds << '\n';
         const int mode = int(names.jackTransport) < kJackTransportModes ? int(names.jackTransport) : 0;
         file << kJackTransportKey << kJackTransportWords[mode] << '\n';
+        if (names.inputHintShownFor) file << kInputHintKey << *names.inputHintShownFor << '\n';
         for (int i = 0; i < kRecentFileCount; ++i)
             if (!recent[i].empty()) file << kRecentKey << i + 1 << '=' << recent[i] << '\n';
         if (!file.flush()) return false;

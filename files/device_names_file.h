@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "state/sequencer_state.h"
@@ -23,6 +24,9 @@ struct DeviceNames {
     std::string input;
     int autosaveSeconds = kDefaultAutosaveSeconds;  // kept here as autosave=SECONDS
     JackTransportMode jackTransport = JackTransportMode::off;  // jack_transport=off|follow|lead
+    // The input choice ("" = no device) the missing-input notice was last shown for, as
+    // input_hint=NAME; none when it was never shown.
+    std::optional<std::string> inputHintShownFor = std::nullopt;
 };
 
 // "off", "follow" or "lead" as the mode; false for any other word.

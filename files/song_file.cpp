@@ -406,7 +406,6 @@ FileResult loadSongFile(SequencerState& state, TimebaseSettings& timebase, SongP
     applyHeader(state, timebase, staged, header);
     applyArrangement(state, arrangement, entryNames);
     for (int i = 0; i < kStoredPositionCount; ++i) staged.storedPositions[i] = int32_t(get32(positions + 4 * i));
-    staged.notePad[kNotePadBytes - 1] = 0;
     state.signatureTrackOn = signatureTrackOn;
     if (signatureTrackOn) state.activeSignature = state.signatureTrack;
     applySongTempo(state, timebase, tempo);

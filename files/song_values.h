@@ -30,7 +30,7 @@ struct SongProgramValues {
     int16_t increaseButton = 1;  // mouse button that increases values: 1 left, 2 right
     int16_t decreaseButton = 2;
     int32_t storedPositions[kStoredPositionCount] = {kBarOne, kBarOne, kBarOne, kBarOne};
-    char notePad[kNotePadBytes] = {};  // 0-terminated, at most 199 characters
+    char notePad[kNotePadBytes] = {};  // up to 200 characters, 0-terminated when shorter
     int16_t quantizeStrength = 100;    // percent
     int16_t swingFactor = 0;
     uint8_t mixerSnapshots[kMixerSnapshotCount][kMixerSnapshotBytes] = {};  // raw, mixer layout

@@ -421,7 +421,7 @@ bool mixerDoubleClick(Window* window, Point point, bool typedEntries) {
     int row = 0, channel = 0;
     mixerCell(number, row, channel);
     const std::string typed = openValueBox(
-        {window, mixerFieldRect(number), row == kBankRow ? 5 : 3, "", panels().fonts.font[kNormalFont]});
+        {window, mixerFieldRect(number), row == kBankRow ? 5 : 3, "", panels().fonts.font[kNormalFont], kTakesNumber});
     if (auto value = parseInteger(typed)) storeValue(window, row, channel, *value);
     return true;
 }

@@ -134,13 +134,23 @@ int typedDigits(int number) {
     }
 }
 
+const char* typedTakes(int number) {
+    switch (number) {
+        case kEntryPatternColumn:
+        case kEntryTransposeField: return kTakesNumber;
+        case kEntryBarColumn: return positionTakes(programValues().timebase, false);
+        default: return positionTakes(programValues().timebase, true);
+    }
+}
+
 void typeValue(Window* window, int number, Point point) {
     SequencerState& state = song();
     const bool inRow = number == kEntryPatternColumn || number == kEntryBarColumn;
     const int entry = inRow ? entryAt(point) : currentEntry();
     if (entry == kNoEntry) return;
     const Rect rect = inRow ? rowRectOf(number, point) : fieldRect(number);
-    const std::string typed = openValueBox({window, rect, typedDigits(number), "", homeView().panels.fonts.font[kNormalFont]});
+    const std::string typed = openValueBox(
+        {window, rect, typedDigits(number), "", homeView().panels.fonts.font[kNormalFont], typedTakes(number)});
     if (typed.empty()) return;
     Transport& transport = programTransport();
     const int32_t songBase = int32_t(entryStart(state, entry)) - int32_t(kBarOne);

@@ -58,7 +58,7 @@ struct ListHit {
 };
 
 // The characters of each column in a row's text, first and last (position to info).
-constexpr int kColumnChars[6][2] = {{1, 13}, {14, 21}, {22, 24}, {26, 29}, {31, 33}, {35, 51}};
+constexpr int kColumnChars[6][2] = {{0, 12}, {14, 21}, {22, 24}, {26, 29}, {31, 33}, {35, 51}};
 
 // The value box covers the column's characters as drawn: the row's text is right-aligned in the
 // fixed font, whose characters need not line up with the column fields that take the clicks.
@@ -225,7 +225,8 @@ void typeEditorPosition(Window* window) {
     SequencerState& state = *programValues().state;
     Rect rect{};
     findFieldRect(&editor.fields[0], kEditorPositionField, rect);
-    const std::string typed = openValueBox({window, rect, 14, "", homeView().panels.fonts.font[kNormalFont]});
+    const std::string typed = openValueBox(
+        {window, rect, 14, "", homeView().panels.fonts.font[kNormalFont], positionTakes(programValues().timebase, false)});
     if (std::optional<int32_t> value = parsePosition(state, programValues().timebase, typed, 0, false)) {
         state.stepPosition = uint32_t(std::clamp<int64_t>(*value, editor.songOffset, editor.songOffset + kLastEditorPosition));
     }
@@ -249,19 +250,34 @@ bool eventListDoubleClick(Window* window, Point point) {
     const int widths[] = {14, 0, 2, 4, 3, 14};
     int maxChars = widths[hit.column - kEventPositionColumn];
     if (hit.column == kEventFirstDataColumn && editor.current->status() == kStatusTempo) maxChars = 3;
-    if (hit.column == kEventFirstDataColumn && editor.current->status() == kStatusSignature) maxChars = 2;
+    const bool signatureFirst = hit.column == kEventFirstDataColumn && editor.current->status() == kStatusSignature;
+    if (signatureFirst) maxChars = 5;
     if (hit.column == kEventInfoColumn && !positionLike) maxChars = 3;
     if (maxChars == 0) return true;
+    const bool noteFirst = hit.column == kEventFirstDataColumn && editor.current->status() >= 0x80 && editor.current->status() < 0xB0;
+    const char* takes = hit.column == kEventPositionColumn ? positionTakes(programValues().timebase, false)
+                        : positionLike                     ? positionTakes(programValues().timebase, true)
+                        : noteFirst                        ? kTakesNote
+                        : signatureFirst                   ? kTakesSignature
+                                                           : kTakesNumber;
     const std::string typed = openValueBox(
-        {window, columnTextRect(hit.column, hit.row), maxChars, "", homeView().panels.fonts.font[kNormalFont]});
+        {window, columnTextRect(hit.column, hit.row), maxChars, "", homeView().panels.fonts.font[kNormalFont], takes});
     SequencerState& state = *programValues().state;
+    // "3/4" on a signature's numerator sets the whole signature.
+    if (signatureFirst) {
+        if (const std::optional<Signature> both = parseSignature(typed)) {
+            typeCurrentEvent(window, kEventFirstDataColumn, both->numerator);
+            typeCurrentEvent(window, kEventSecondDataColumn, both->denominator);
+            return true;
+        }
+    }
     std::optional<int32_t> value;
     if (hit.column == kEventPositionColumn) {
         value = parsePosition(state, programValues().timebase, typed, 0, false);
         if (value) *value -= int32_t(shownOffset(editor));
     } else if (positionLike) {
         value = parsePosition(state, programValues().timebase, typed, int32_t(editor.current->tick()) - int32_t(kBarOne), true);
-    } else if (hit.column == kEventFirstDataColumn && editor.current->status() >= 0x80 && editor.current->status() < 0xB0) {
+    } else if (noteFirst) {
         value = parseNoteName(typed);
     } else {
         value = parseInteger(typed);

@@ -13,9 +13,10 @@ bool doubleClick(Window* window, Point point) {
 }
 
 // An open editor takes every key: the transport keys are not the event list's, only its
-// arrows are.
+// arrows are. J goes on to open the mixer, as it does from the main view.
 bool key(Window* window, int key, int modifiers) {
     if (!shown()) return false;
+    if (modifiers == 0 && key == 'J') return false;
     if (modifiers == 0) eventListKey(window, key);
     return true;
 }

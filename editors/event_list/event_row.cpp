@@ -14,6 +14,12 @@ void put(std::string& row, size_t at, std::string_view text) {
     for (size_t i = 0; i < text.size() && at + i < row.size(); ++i) row[at + i] = text[i];
 }
 
+// The position fills characters 0 to 12; the blank at 13 keeps a three-digit tick apart from
+// the event's kind.
+void putPosition(std::string& row, const SequencerState& state, const TimebaseSettings& settings, uint32_t t) {
+    put(row, 0, positionText(state, settings, std::min(t, kLastTick)));
+}
+
 std::string number(long value, int width) {
     char text[16];
     std::snprintf(text, sizeof text, "%*ld", width, value);
@@ -85,7 +91,7 @@ std::string eventRowText(const SequencerState& state, const TimebaseSettings& se
                          uint32_t offset) {
     std::string row(kEventRowLength, ' ');
     const uint8_t status = event->status();
-    put(row, 0, " " + positionText(state, settings, std::min(event->tick() + offset, kLastTick)));
+    putPosition(row, state, settings, event->tick() + offset);
     put(row, 14, kindName(status));
     if (status < kStatusSysex) {
         put(row, 22, number((status & 0x0F) + 1, 3));
@@ -140,7 +146,7 @@ Color eventRowColor(const EventRecord& event) {
 std::string moveRowText(const SequencerState& state, const TimebaseSettings& settings, uint32_t newStart,
                         uint32_t offset, int32_t timeDelta, int pitchDelta, bool copy) {
     std::string row(kEventRowLength, ' ');
-    put(row, 0, " " + positionText(state, settings, std::min(newStart + offset, kLastTick)));
+    putPosition(row, state, settings, newStart + offset);
     put(row, 14, copy ? "  Copy  " : "  Move  ");
     put(row, 22, timeDelta < 0 ? "-" : "+");
     // The delta is measured from the earlier of the two starts, whose signature it spans.
@@ -156,7 +162,7 @@ std::string moveRowText(const SequencerState& state, const TimebaseSettings& set
 std::string lengthRowText(const SequencerState& state, const TimebaseSettings& settings, uint32_t start,
                           uint32_t offset, uint32_t length) {
     std::string row(kEventRowLength, ' ');
-    put(row, 0, " " + positionText(state, settings, std::min(start + offset, kLastTick)));
+    putPosition(row, state, settings, start + offset);
     put(row, 14, "New Note Length");
     put(row, 36, noteLengthText(state, settings, start, length));
     return row;

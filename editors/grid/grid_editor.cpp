@@ -150,7 +150,7 @@ bool gridDoubleClick(Window* window, Point point) {
     const int field = fieldAt(point);
     Rect rect{};
     findFieldRect(&eventListEditor().fields[0], field, rect);
-    const std::string typed = openValueBox({window, rect, 2, "", homeView().panels.fonts.font[kNormalFont]});
+    const std::string typed = openValueBox({window, rect, 2, "", homeView().panels.fonts.font[kNormalFont], kTakesNumber});
     if (const std::optional<int32_t> value = parseInteger(typed)) {
         GridState& grid = gridState();
         const int lowest = field == kGridZoomField ? kGridSteps[0] : kLowestKeyWidthSetting;

@@ -133,6 +133,17 @@ void toggleMidiThru(Window* window) {
     invalidate(window);
 }
 
+// What the value box over a field takes.
+const char* typedTakes(int number) {
+    switch (number) {
+        case kTempoField: return kTakesTempo;
+        case kNumeratorField:
+        case kDenominatorField: return kTakesSignature;
+        case kGrooveField: return kTakesNumber;
+        default: return positionTakes(programValues().timebase, false);
+    }
+}
+
 }  // namespace
 
 bool isLowerPanelTypedEntry(Point point) {
@@ -169,7 +180,7 @@ bool lowerPanelDoubleClick(Window* window, Point point) {
     const int number = fieldAt(point);
     if (number == kTempoField && tempoRefused(window)) return true;
     if ((number == kNumeratorField || number == kDenominatorField) && refusedBySignatureTrack(window)) return true;
-    ValueBoxRequest request{window, fieldRect(number), 13, "", homeView().panels.fonts.font[kNormalFont]};
+    ValueBoxRequest request{window, fieldRect(number), 13, "", homeView().panels.fonts.font[kNormalFont], typedTakes(number)};
     std::string typed = openValueBox(request);
     if (typed.empty()) return true;
     SequencerState& state = *programValues().state;
@@ -188,11 +199,16 @@ bool lowerPanelDoubleClick(Window* window, Point point) {
         }
         case kNumeratorField:
         case kDenominatorField: {
+            // "3/4" in either box sets the whole signature; one number sets the box's part.
             Signature signature = signatureAt(state, state.position.load());
-            auto value = parseInteger(typed);
-            if (!value) return true;
-            if (number == kNumeratorField) signature.numerator = clampNumerator(*value);
-            else signature.denominator = songDenominatorFromTyped(*value);
+            if (auto both = parseSignature(typed)) {
+                signature = *both;
+            } else if (auto value = parseInteger(typed)) {
+                if (number == kNumeratorField) signature.numerator = clampNumerator(*value);
+                else signature.denominator = songDenominatorFromTyped(*value);
+            } else {
+                return true;
+            }
             setSongSignature(window, signature);
             break;
         }

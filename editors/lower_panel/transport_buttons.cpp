@@ -61,15 +61,17 @@ bool runTransportKey(Transport& t, int key, int modifiers) {
         return true;
     }
     if (modifiers & (kModControl | kModAlt)) return false;
+    // Beside each keypad key, a key a laptop has: the same sign on the main keys, and the
+    // comma beside the point for the keypad's Enter (the main Enter closes the mixer).
     switch (key) {
-        case kKeyPad0: playFromStart(t); return true;
-        case kKeyPadDecimal: pauseContinue(t); return true;
-        case kKeyPadEnter: stopButton(t); return true;
-        case kKeyPadMultiply: recordFromStartAsking(t); return true;
-        case kKeyPadDivide: recordFromStart(t, RecordMode::overdub); return true;
+        case kKeyPad0: case '0': playFromStart(t); return true;
+        case kKeyPadDecimal: case '.': pauseContinue(t); return true;
+        case kKeyPadEnter: case ',': stopButton(t); return true;
+        case kKeyPadMultiply: case '*': recordFromStartAsking(t); return true;
+        case kKeyPadDivide: case '/': recordFromStart(t, RecordMode::overdub); return true;
         case kKeySpace: recordToggle(t, shift); return true;
-        case kKeyPadAdd: stepBars(t, 1, false); return true;
-        case kKeyPadSubtract: stepBars(t, -1, false); return true;
+        case kKeyPadAdd: case '+': case '=': stepBars(t, 1, false); return true;
+        case kKeyPadSubtract: case '-': stepBars(t, -1, false); return true;
         case kKeyF12: releaseAndReset(t); return true;
         case 'B':
             if (shift) return false;

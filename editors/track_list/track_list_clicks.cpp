@@ -272,7 +272,7 @@ void renamePattern(Window* window) {
 void typeColumnValue(Window* window, int column, int row, int track) {
     SequencerState& state = song();
     ValueBoxRequest request{window, trackCellRect(homeView().panels.units, column, row), typedDigits(column), "",
-                            homeView().panels.fonts.font[kNormalFont]};
+                            homeView().panels.fonts.font[kNormalFont], column == kPortColumn ? kTakesPort : kTakesNumber};
     std::string typed = openValueBox(request);
     if (typed.empty()) return;
     int value = 0;
@@ -289,7 +289,7 @@ void typeColumnValue(Window* window, int column, int row, int track) {
 void typePatternNumber(Window* window) {
     Rect rect{};
     findFieldRect(homeView().panels.tree.root(), kPatternNumberField, rect);
-    std::string typed = openValueBox({window, rect, 2, "", homeView().panels.fonts.font[kNormalFont]});
+    std::string typed = openValueBox({window, rect, 2, "", homeView().panels.fonts.font[kNormalFont], kTakesNumber});
     if (typed.empty()) return;
     auto number = parseInteger(typed);
     if (!number) return;

@@ -40,12 +40,15 @@ std::vector<EventRecord*> noteOnsWithoutNoteOff(const SequencerState& state, Eve
 }
 
 // As many of them as fit in the blocks the pool can spare beyond 3.
-void addMissingNoteOffs(SequencerState& state, TrackSlot& slot) {
+void addMissingNoteOffs(SequencerState& state, TrackSlot& slot, CheckTrackReport& report) {
     std::vector<EventRecord*> missing = noteOnsWithoutNoteOff(state, slot.firstEvent);
     if (missing.empty()) return;
     const uint32_t spareBlocks = state.freeBlocks > kAddedNoteOffReserve ? state.freeBlocks - kAddedNoteOffReserve : 0;
     const size_t room = size_t(spareBlocks) * kRecordsPerBlock;
-    if (missing.size() > room) missing.resize(room);
+    if (missing.size() > room) {
+        report.notesLeftUnpaired = int(missing.size() - room);
+        missing.resize(room);
+    }
     std::vector<EventRecord> offs;
     offs.reserve(missing.size());
     for (const EventRecord* on : missing) {
@@ -57,18 +60,26 @@ void addMissingNoteOffs(SequencerState& state, TrackSlot& slot) {
         offs.push_back(off);
     }
     const int taken = insertAfterEach(state, slot.firstEvent, missing, offs);
-    if (taken > 0) slot.blockCount = uint16_t(slot.blockCount + taken);
+    if (taken < 0) {
+        report.notesLeftUnpaired += int(missing.size());
+        return;
+    }
+    slot.blockCount = uint16_t(slot.blockCount + taken);
+    report.noteOffsAdded = int(missing.size());
 }
 
 // Note-offs whose note-on search runs to the start of the chain; once one goes it no longer
 // closes an earlier note, so a count per note of the note-ons still open tells.
-void removeOrphanNoteOffs(SequencerState& state, TrackSlot& slot) {
+void removeOrphanNoteOffs(SequencerState& state, TrackSlot& slot, CheckTrackReport& report) {
     NoteCounts open{};
-    const int released = removeEvents(state, slot.firstEvent, [&open](EventRecord* p) {
+    const int released = removeEvents(state, slot.firstEvent, [&open, &report](EventRecord* p) {
         if (isNoteOn(p)) ++countOf(open, p);
         if (!isNoteOff(p)) return false;
         int& ons = countOf(open, p);
-        if (ons == 0) return true;
+        if (ons == 0) {
+            ++report.orphansRemoved;
+            return true;
+        }
         --ons;
         return false;
     });
@@ -97,7 +108,7 @@ EventRecord* noteOffAmong(const SequencerState& state, EventRecord* noteOn,
 
 // From the back: an event agreeing with an earlier one of its tick goes, a note-on with its
 // note-off, so that of equal events the first stays.
-void removeDuplicates(SequencerState& state, TrackSlot& slot) {
+void removeDuplicates(SequencerState& state, TrackSlot& slot, CheckTrackReport& report) {
     const bool ownChannel = slot.channel != kKeepChannel;
     EventRecord* const first = slot.firstEvent;
     std::unordered_set<EventRecord*> gone;
@@ -111,6 +122,7 @@ void removeDuplicates(SequencerState& state, TrackSlot& slot) {
             if (isNoteOn(e))
                 if (EventRecord* off = noteOffAmong(state, e, gone)) gone.insert(off);
             gone.insert(e);
+            ++report.duplicatesRemoved;
             break;
         }
     }
@@ -121,17 +133,19 @@ void removeDuplicates(SequencerState& state, TrackSlot& slot) {
 
 }  // namespace
 
-void checkTrack(SequencerState& state, int pattern, int track) {
+CheckTrackReport checkTrack(SequencerState& state, int pattern, int track) {
+    CheckTrackReport report;
     TrackSlot& slot = trackSlot(state, pattern, track);
-    if (!slot.hasData || !slot.firstEvent) return;
+    if (!slot.hasData || !slot.firstEvent) return report;
     {
         EngineHalt halt(state);
-        addMissingNoteOffs(state, slot);
-        removeOrphanNoteOffs(state, slot);
-        removeDuplicates(state, slot);
+        addMissingNoteOffs(state, slot, report);
+        removeOrphanNoteOffs(state, slot, report);
+        removeDuplicates(state, slot, report);
     }
     // After the change: a note whose note-off went away would hang, also one the engine
     // started while the change waited for it.
     requestTrackRelease(state, pattern, track);
     resynchronise(state);
+    return report;
 }

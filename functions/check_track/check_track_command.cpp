@@ -1,5 +1,7 @@
 #include "functions/check_track/check_track_command.h"
 
+#include <string>
+
 #include "dialogs/dialog_environment.h"
 #include "functions/check_track/check_track.h"
 #include "functions/check_track/check_track_function.h"
@@ -13,6 +15,21 @@ namespace {
 
 constexpr const char* kCheckTrackQuestion = "Check track?";
 
+// What the check changed, a line for each kind, or that the track needed nothing.
+std::string reportText(const CheckTrackReport& report) {
+    std::string lines;
+    auto line = [&lines](int count, const char* one, const char* many) {
+        if (count > 0) lines += "\n" + std::to_string(count) + " " + (count == 1 ? one : many);
+    };
+    line(report.noteOffsAdded, "note without a note-off paired (a note-off added at its start)",
+         "notes without a note-off paired (a note-off added at each start)");
+    line(report.orphansRemoved, "note-off without a note removed", "note-offs without a note removed");
+    line(report.duplicatesRemoved, "duplicate event removed", "duplicate events removed");
+    line(report.notesLeftUnpaired, "note left without a note-off: not enough memory",
+         "notes left without a note-off: not enough memory");
+    return lines.empty() ? "Check Track: the track needed no change." : "Check Track:" + lines;
+}
+
 }  // namespace
 
 void askAndCheckTrack(Window* window, int pattern, int track, bool withUndo) {
@@ -20,11 +37,14 @@ void askAndCheckTrack(Window* window, int pattern, int track, bool withUndo) {
     if (refusedForTrack(window, state, pattern, track)) return;
     if (messageBox(window, kCheckTrackQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
     if (withUndo) saveTrackUndo(window, pattern, track);
+    CheckTrackReport report;
     {
         BusyCursor busy;
-        checkTrack(state, pattern, track);
+        report = checkTrack(state, pattern, track);
     }
     showTrack(window, pattern, track);
+    messageBox(window, reportText(report), kProgramTitle,
+               kMbOk | (report.notesLeftUnpaired > 0 ? kMbIconExclamation : kMbIconInformation));
 }
 
 void checkTrackCommand(Window* window) {

@@ -8,9 +8,10 @@
 #include "song/song_structure.h"
 #include "transport/engine_control.h"
 
-void checkNoteOverlap(SequencerState& state, int pattern, int track) {
+int checkNoteOverlap(SequencerState& state, int pattern, int track) {
     TrackSlot& slot = trackSlot(state, pattern, track);
-    if (!slot.hasData || !slot.firstEvent) return;
+    if (!slot.hasData || !slot.firstEvent) return 0;
+    int shortened = 0;
     std::vector<EventRecord*> noteOns;
     for (EventRecord* p = slot.firstEvent; !isChainEnd(p); p = nextEvent(state, p))
         if (isNoteOn(p)) noteOns.push_back(p);
@@ -26,10 +27,14 @@ void checkNoteOverlap(SequencerState& state, int pattern, int track) {
             if (next == noteOns.size()) break;
             const NoteOffSearch off = pairs.find(noteOns[i]);
             const uint32_t nextOn = noteOns[next]->tick();
-            if (off.found && off.position->tick() >= nextOn) off.position->setTick(nextOn - 1);
+            if (off.found && off.position->tick() >= nextOn) {
+                off.position->setTick(nextOn - 1);
+                ++shortened;
+            }
         }
         sortChain(state, slot.firstEvent);
     }
     requestTrackRelease(state, pattern, track);
     resynchronise(state);
+    return shortened;
 }

@@ -1,5 +1,7 @@
 #include "functions/note_overlap/note_overlap_command.h"
 
+#include <string>
+
 #include "dialogs/dialog_environment.h"
 #include "functions/note_overlap/note_overlap.h"
 #include "functions/note_overlap/note_overlap_function.h"
@@ -22,11 +24,16 @@ void checkNoteOverlapCommand(Window* window) {
     if (refusedForTrack(window, state, state.currentPattern, state.currentTrack)) return;
     if (messageBox(window, kCheckNoteOverlapQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
     saveTrackUndo(window, pattern, track);
+    int shortened = 0;
     {
         BusyCursor busy;
-        checkNoteOverlap(state, pattern, track);
+        shortened = checkNoteOverlap(state, pattern, track);
     }
     showTrack(window, pattern, track);
+    const std::string report = shortened == 0 ? "Check Note Overlap: no note sounds into the next one; nothing changed."
+                               : shortened == 1 ? "Check Note Overlap: 1 note shortened."
+                                                : "Check Note Overlap: " + std::to_string(shortened) + " notes shortened.";
+    messageBox(window, report, kProgramTitle, kMbOk | kMbIconInformation);
 }
 
 void NoteOverlapFunction::run(Window* window, int, ConductorEditor) { checkNoteOverlapCommand(window); }

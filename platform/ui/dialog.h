@@ -74,6 +74,9 @@ const char* dialogTemplateName(const Dialog* dialog);
 // Sends DialogMessage::Command as if the control had been clicked.
 void pressDialogButton(Dialog* dialog, int id);
 
+// Texts are bytes as the song stores them: shown as UTF-8 when they are valid UTF-8, else as
+// Latin-1. A text the user changed is given back in Latin-1, one byte per character; one left
+// as it was set gives back its bytes.
 void setItemText(Dialog* dialog, int id, const std::string& text);
 std::string itemText(const Dialog* dialog, int id);
 void limitItemText(Dialog* dialog, int id, int maxChars);
@@ -85,6 +88,14 @@ struct TextSelection {
     int length;
 };
 TextSelection itemSelection(const Dialog* dialog, int id);
+// The characters of a changed text whose code lies above highestCode (255: beyond Latin-1,
+// 127: beyond ASCII), each once in UTF-8, separated by blanks, and where the first one stands;
+// none for a text left as it was set.
+struct CharactersBeyond {
+    std::string shown;
+    TextSelection first;  // start -1 when there is none
+};
+CharactersBeyond itemCharactersBeyond(const Dialog* dialog, int id, int highestCode);
 void enableItem(Dialog* dialog, int id, bool enabled);
 void showItem(Dialog* dialog, int id, bool shown);
 void setItemChecked(Dialog* dialog, int id, bool checked);
@@ -117,7 +128,8 @@ struct Font;
 // owner's client area, in the given font (null: the window font), showing the text all
 // selected and taking at most maxChars. Modal. Returns the text once Enter is pressed, or
 // once the box is clicked outside after a left-button release inside it; Escape cancels and
-// returns the text it started with. A test script answers it as the dialog "DOUBLECLICKBOX"
-// with ModalAnswer::text.
+// returns the text it started with. While empty it shows what it takes, which a tip beside it
+// repeats in full. A test script answers it as the dialog "DOUBLECLICKBOX" (with `takes` as
+// the request's caption) with ModalAnswer::text.
 std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, const std::string& text,
-                        const Font* font);
+                        const Font* font, const std::string& takes);

@@ -11,6 +11,7 @@ struct FileFilter {
 
 struct FileDialogRequest {
     bool save;                        // save dialog (asks before overwriting) or open (must exist)
+    std::string caption;              // the command's name: "Load Song", "Save MIDI File"
     std::vector<FileFilter> filters;
     std::string defaultExtension;     // without the dot
     std::string initialFolder;        // empty: the system's choice

@@ -251,7 +251,8 @@ TEST(MenuLayout, TheKeysPageListsEveryMenuItemInOrderAndEveryKey) {
     }
     for (const char* key : {"<td>Space</td>", "<td>Shift+Space</td>", "<td>Left, Right</td>", "<td>Escape</td>", "<td>F1 to F4</td>", "<td>F5 to F8</td>", "<td>F12</td>", "<td>J</td>",
                             "<td>Keypad 0</td>", "<td>Keypad Enter</td>", "<td>Keypad .</td>", "<td>Keypad *</td>",
-                            "<td>Keypad /</td>", "<td>Keypad +</td>", "<td>Keypad -</td>"}) {
+                            "<td>Keypad /</td>", "<td>Keypad +</td>", "<td>Keypad -</td>",
+                            "on the main keys: , (comma)"}) {
         EXPECT_NE(page.find(key), std::string::npos) << key;
     }
 }

@@ -19,7 +19,7 @@ protected:
         settings.grooveStep = 48;
     }
     std::string position(uint32_t t) {
-        std::string text = " " + positionText(fixture.state, settings, t);
+        std::string text = positionText(fixture.state, settings, t);
         text.resize(14, ' ');
         return text;
     }

@@ -370,6 +370,17 @@ TEST_F(SongFileTest, ZeroZoomsLoadAsEight) {
     EXPECT_EQ(loaded.values.grid.horizontalZoom, 8);
 }
 
+// A note pad filled to its last byte has no room for a terminator and keeps all 200 characters.
+TEST_F(SongFileTest, FullNotePadKeepsItsLastCharacter) {
+    SongState s;
+    std::memset(s.values.notePad, 'n', kNotePadBytes);
+    s.values.notePad[kNotePadBytes - 1] = 'Z';
+    ASSERT_TRUE(saveSongFile(s.state, s.timebase, s.values, path.c_str()).done);
+    SongState loaded;
+    ASSERT_TRUE(loadSongFile(loaded.state, loaded.timebase, loaded.values, path.c_str()).done);
+    EXPECT_EQ(std::string(loaded.values.notePad, kNotePadBytes), std::string(s.values.notePad, kNotePadBytes));
+}
+
 // An older file ends after a section: what later sections hold keeps the cleared song's
 // values (the program values as they were before the load).
 TEST_F(SongFileTest, FileEndingAfterASectionLoadsWhatItHolds) {

@@ -216,36 +216,41 @@ struct CheckCase {
     uint8_t trackChannel;
     Evs before;
     Evs after;
+    CheckTrackReport report;  // paired, left unpaired, orphans removed, duplicates removed
 };
 
 TEST_F(DeleteEventsTest, CheckTrackRepairsNotePairingAndRemovesDuplicates) {
     const CheckCase cases[] = {
         {"a note-off of velocity 64 for a note without one", 16, {{0x91, 3072, 60, 90}, {0xB0, 3100, 7, 1}},
-         {{0x91, 3072, 60, 90}, {0x81, 3072, 60, 64}, {0xB0, 3100, 7, 1}}},
+         {{0x91, 3072, 60, 90}, {0x81, 3072, 60, 64}, {0xB0, 3100, 7, 1}}, {1, 0, 0, 0}},
         {"note-offs without a note-on go", 16,
          {{0x80, 3000, 60, 64}, {0x90, 3072, 60, 90}, {0x90, 3080, 60, 0}, {0x80, 3090, 60, 64}, {0x80, 3100, 61, 0}},
-         {{0x90, 3072, 60, 90}, {0x90, 3080, 60, 0}}},
+         {{0x90, 3072, 60, 90}, {0x90, 3080, 60, 0}}, {0, 0, 3, 0}},
         {"of two overlapping equal notes the outer one gets the note-off", 16,
          {{0x90, 3072, 60, 90}, {0x90, 3080, 60, 80}, {0x80, 3100, 60, 64}},
-         {{0x90, 3072, 60, 90}, {0x80, 3072, 60, 64}, {0x90, 3080, 60, 80}, {0x80, 3100, 60, 64}}},
+         {{0x90, 3072, 60, 90}, {0x80, 3072, 60, 64}, {0x90, 3080, 60, 80}, {0x80, 3100, 60, 64}}, {1, 0, 0, 0}},
         {"a note-off closes only one note-on", 16,
          {{0x90, 3072, 60, 90}, {0x80, 3080, 60, 64}, {0x80, 3090, 60, 64}, {0x81, 3095, 60, 64}},
-         {{0x90, 3072, 60, 90}, {0x80, 3080, 60, 64}}},
+         {{0x90, 3072, 60, 90}, {0x80, 3080, 60, 64}}, {0, 0, 2, 0}},
         {"the later of two equal notes goes with its note-off", 16,
          {{0x90, 3072, 60, 90}, {0x90, 3072, 60, 90}, {0x80, 3100, 60, 64}, {0x80, 3200, 60, 64}},
-         {{0x90, 3072, 60, 90}, {0x80, 3200, 60, 64}}},
+         {{0x90, 3072, 60, 90}, {0x80, 3200, 60, 64}}, {0, 0, 0, 1}},
         {"controllers of two channels are duplicates on a track with its own channel", 2,
          {{0xB0, 3072, 7, 100}, {0xB1, 3072, 7, 90}, {0xB1, 3073, 7, 90}},
-         {{0xB0, 3072, 7, 100}, {0xB1, 3073, 7, 90}}},
+         {{0xB0, 3072, 7, 100}, {0xB1, 3073, 7, 90}}, {0, 0, 0, 1}},
         {"and not on a track that keeps the events' channels", 16,
-         {{0xB0, 3072, 7, 100}, {0xB1, 3072, 7, 90}}, {{0xB0, 3072, 7, 100}, {0xB1, 3072, 7, 90}}},
+         {{0xB0, 3072, 7, 100}, {0xB1, 3072, 7, 90}}, {{0xB0, 3072, 7, 100}, {0xB1, 3072, 7, 90}}, {0, 0, 0, 0}},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
         writeTrack(1, 0, records(c.before));
         slot(1, 0).channel = c.trackChannel;
-        checkTrack(state, 1, 0);
+        const CheckTrackReport report = checkTrack(state, 1, 0);
         EXPECT_EQ(events(1, 0), c.after);
+        EXPECT_EQ(report.noteOffsAdded, c.report.noteOffsAdded);
+        EXPECT_EQ(report.notesLeftUnpaired, c.report.notesLeftUnpaired);
+        EXPECT_EQ(report.orphansRemoved, c.report.orphansRemoved);
+        EXPECT_EQ(report.duplicatesRemoved, c.report.duplicatesRemoved);
         EXPECT_TRUE(consistent());
     }
 }
@@ -255,13 +260,13 @@ TEST_F(DeleteEventsTest, CheckTrackCountsTheBlocksItAddsAndFrees) {
     for (uint32_t i = 0; i < 100; ++i) notes.push_back({0x90, 3072 + i, 60, 90});  // 100 notes without note-off
     writeTrack(1, 0, records(notes));
     slot(1, 0).channel = kKeepChannel;
-    checkTrack(state, 1, 0);
+    EXPECT_EQ(checkTrack(state, 1, 0).noteOffsAdded, 100);
     EXPECT_EQ(events(1, 0).size(), 200u);
     EXPECT_TRUE(consistent());
     Evs offs;
     for (uint32_t i = 0; i < 100; ++i) offs.push_back({0x80, 3072 + i, 60, 64});  // only orphans
     writeTrack(1, 0, records(offs));
-    checkTrack(state, 1, 0);
+    EXPECT_EQ(checkTrack(state, 1, 0).orphansRemoved, 100);
     EXPECT_TRUE(events(1, 0).empty());
     EXPECT_TRUE(consistent());
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include <string>
@@ -25,6 +27,7 @@
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/setup_dialog_driving.h"
 #include "tests/gui/track_checks.h"
+#include "tests/gui/typing.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 #include "transport/engine_control.h"
@@ -41,17 +44,17 @@ struct KindRow {
 
 std::vector<KindRow> kindRows() {
     return {
-        {{noteOn(3072, 60, 100)}, "    1  1  1  1Note      1   C4 100        1  0  0   "},
-        {{makeRecord(0xA1, 3100, 0, 50)}, "    1  1  1 29P-Press   2  C-1  50                  "},
-        {{controller(3200, 7, 100)}, "    1  1  3 33Control   1    7 100     Volume       "},
-        {{noteOff(3264, 60)}, "    1  2  1  1Note Off  1   C4  64                  "},
-        {{makeRecord(0xC4, 3264, 5)}, "    1  2  1  1Program   5    5                      "},
-        {{makeRecord(0xD0, 3400, 33)}, "    1  2  3 41C-Press   1   33                      "},
-        {{makeRecord(0xE2, 3456, 0, 64)}, "    1  3  1  1PitchWh   3    0  64                  "},
-        {sysexRecords(3552, kYamahaSysex), "    1  3  3  1Sys Ex        67  16    Yamaha        "},
-        {textRecords(3648, "Hello world"), "    1  4  1  1Text     Hello world                  "},
-        {{noteOn(3840, 61, 0)}, "    2  1  1  1Note      1  C#4 Off                  "},
-        {{noteOn(4032, 72, 90)}, "    2  2  1  1Note      1   C5  90     Missing      "},
+        {{noteOn(3072, 60, 100)}, "   1  1  1  1 Note      1   C4 100        1  0  0   "},
+        {{makeRecord(0xA1, 3100, 0, 50)}, "   1  1  1 29 P-Press   2  C-1  50                  "},
+        {{controller(3200, 7, 100)}, "   1  1  3 33 Control   1    7 100     Volume       "},
+        {{noteOff(3264, 60)}, "   1  2  1  1 Note Off  1   C4  64                  "},
+        {{makeRecord(0xC4, 3264, 5)}, "   1  2  1  1 Program   5    5                      "},
+        {{makeRecord(0xD0, 3400, 33)}, "   1  2  3 41 C-Press   1   33                      "},
+        {{makeRecord(0xE2, 3456, 0, 64)}, "   1  3  1  1 PitchWh   3    0  64                  "},
+        {sysexRecords(3552, kYamahaSysex), "   1  3  3  1 Sys Ex        67  16    Yamaha        "},
+        {textRecords(3648, "Hello world"), "   1  4  1  1 Text     Hello world                  "},
+        {{noteOn(3840, 61, 0)}, "   2  1  1  1 Note      1  C#4 Off                  "},
+        {{noteOn(4032, 72, 90)}, "   2  2  1  1 Note      1   C5  90     Missing      "},
     };
 }
 
@@ -76,12 +79,31 @@ protected:
             pressDialogButton(dialog, 2);
             return {2, {}, {}};
         }
+        if (boxTypedByKeys) return typeIntoBox(dialog);
         setItemText(dialog, kSysEditField, boxTyped.front());
         boxTyped.erase(boxTyped.begin());
         pressDialogButton(dialog, 1);
         return {1, {}, {}};
     }
+    // Types the texts key by key, as a person does, OK after each; a text the box refuses
+    // while it stays open is followed by the next one, and Cancel when none is left.
+    ModalAnswer typeIntoBox(Dialog* dialog) {
+        QDialog* shown = showDialogWindow("Tavelo");
+        auto* edit = shown ? shown->findChild<QLineEdit*>() : nullptr;
+        if (!edit) return {2, {}, {}};
+        while (!boxTyped.empty() && !dialogEnded(dialog)) {
+            typeOver(edit, QString::fromUtf8(boxTyped.front().c_str()));
+            boxTyped.erase(boxTyped.begin());
+            pressDialogButton(dialog, 1);
+            if (dialogEnded(dialog)) break;
+            boxSelections.push_back(itemSelection(dialog, kSysEditField));
+            saveDialogScreenshot("Tavelo", "text_event_refused.png");
+        }
+        if (!dialogEnded(dialog)) pressDialogButton(dialog, 2);
+        return {1, {}, {}};
+    }
     std::vector<std::string> boxTyped;
+    bool boxTypedByKeys = false;
     std::vector<std::string> boxHeadings;
     std::vector<std::string> boxTexts;
     std::vector<TextSelection> boxSelections;
@@ -605,6 +627,26 @@ TEST_F(EventListTest, TheSysexBoxReopensAtTheFaultAndRewritesTheRecords) {
     EXPECT_EQ(readSysex(state(), trackSlot(state(), state().currentPattern, 0).firstEvent), (std::vector<uint8_t>{0x7E, 0xF7}));
 }
 
+// A text event's records hold plain ASCII: what they cannot hold is named before OK and the box
+// stays open with the first such character selected; nothing is cut or emptied in silence.
+TEST_F(EventListTest, ATextEventNamesTheCharactersItCannotHold) {
+    writeTrack(0, textRecords(3072, "Verse"));
+    openWithKey(Qt::Key_E);
+    doubleClicksOff();
+    boxTypedByKeys = true;
+    boxTyped = {"© Müller Für Elise €5", "Mueller Fuer Elise © 2004", "(c) Mueller Fuer Elise EUR 5"};
+    click(cell(kEventKindColumn, 0), 2);
+    const std::string lead = "A text event holds plain ASCII characters only. These characters can't be stored:\n";
+    EXPECT_EQ(count(lead + "© ü €\nPlease replace them."), 1);
+    EXPECT_EQ(count(lead + "©\nPlease replace them."), 1);
+    ASSERT_EQ(boxSelections.size(), 3u) << "the box stayed open twice";
+    EXPECT_EQ(boxSelections[1].start, 0) << "the first character it cannot hold is selected";
+    EXPECT_EQ(boxSelections[1].length, 1);
+    EXPECT_EQ(boxSelections[2].start, 19);
+    EXPECT_EQ(readText(state(), editor().current), "(c) Mueller Fuer Elise EUR 5") << "kept whole";
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
+}
+
 TEST_F(EventListTest, TheListFollowsThePlayingSongUntilTheCursorMovesAndUnlockFollowsAgain) {
     writeTrack(0, controllers(400, 3072, 12));
     openWithKey(Qt::Key_E);
@@ -705,12 +747,12 @@ TEST_F(EventListTest, ScreenshotOfAnImportedSong) {
     screenshot("event_list_imported.png");
     // The file's first track: a program, volume and pan at the start, the first note in bar 5.
     const std::vector<std::string> first = {
-        "    1  1  1  1Program   1   18                      ",
-        "    1  1  1  1Control   1    7 127     Volume       ",
-        "    1  1  1  1Control   1   10 127      Panning     ",
-        "    5  1  1  1Note      1   A5 116        2  3 38   ",
-        "    5  3  4 39Note      1   A5 Off                  ",
-        "    5  4  1  1Note      1   E6 127           3 32   ",
+        "   1  1  1  1 Program   1   18                      ",
+        "   1  1  1  1 Control   1    7 127     Volume       ",
+        "   1  1  1  1 Control   1   10 127      Panning     ",
+        "   5  1  1  1 Note      1   A5 116        2  3 38   ",
+        "   5  3  4 39 Note      1   A5 Off                  ",
+        "   5  4  1  1 Note      1   E6 127           3 32   ",
     };
     const std::vector<std::string> rows = shownRows();
     ASSERT_GE(rows.size(), first.size());
@@ -767,10 +809,10 @@ TEST_F(EventListTest, ActualPositionAddsTheSongEntryToThePositionsShown) {
     auto shownPosition = [] {
         return eventRowText(state(), programValues().timebase, editor().rows[0], shownOffset(editor())).substr(0, 14);
     };
-    EXPECT_EQ(shownPosition(), "    1  1  1  1");
+    EXPECT_EQ(shownPosition(), "   1  1  1  1 ");
     sendMessage(window, Message::Command, kActualPositionCommand);
     EXPECT_EQ(programValues().view, View::editor) << "opened again";
-    EXPECT_EQ(shownPosition(), "    5  1  1  1");
+    EXPECT_EQ(shownPosition(), "   5  1  1  1 ");
 }
 
 TEST_F(EventListTest, ThePreviewPlaysANoteAsTheTrackWould) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -116,6 +117,25 @@ TEST_F(HelpWindowTest, EveryPageLinksBackToTheIndexAndItsLinksAndPicturesAreTher
         }
     }
     for (const QString& name : pages) EXPECT_EQ(reachable.count(name), 1u) << name.toStdString() << " is linked from a page";
+}
+
+// The caption names the help once, then the page; Escape closes the window as its Close button does.
+TEST_F(HelpWindowTest, TheCaptionNamesThePageOnceAndEscapeCloses) {
+    const QDir folder(QString::fromStdString(helpFolder()));
+    for (const QString& name : folder.entryList({"*.html"}, QDir::Files)) {
+        ASSERT_TRUE(openHelp(QFileInfo(name).completeBaseName().toStdString()));
+        const QString caption = viewer()->windowTitle();
+        EXPECT_TRUE(caption.startsWith("TAVELO Help \u2014 ")) << caption.toStdString();
+        EXPECT_EQ(caption.count("Help"), name == "using_help.html" ? 2 : 1) << caption.toStdString();
+    }
+    ASSERT_TRUE(openHelp("index"));
+    EXPECT_EQ(viewer()->windowTitle(), "TAVELO Help \u2014 Index");
+    saveScreenshot(viewer(), "help_window_caption.png");
+    QWidget* shown = viewer();
+    shown->activateWindow();
+    QTest::keyClick(browser(), Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_EQ(viewer(), nullptr) << "Escape closes the help window";
 }
 
 TEST_F(HelpWindowTest, LinksBackForwardAndIndexMoveBetweenThePages) {

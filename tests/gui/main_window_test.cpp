@@ -2,6 +2,9 @@
 // timing of the value fields, zoom, scrolling, preferences, recent files and screenshots.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QProcess>
 #include <QSysInfo>
@@ -34,6 +37,7 @@
 #include "song/name_tables.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/setup_dialog_driving.h"
 
 namespace {
 
@@ -602,21 +606,71 @@ TEST_F(MainWindowTest, ClearSongAsksAndEmptiesTheSong) {
 TEST_F(MainWindowTest, NotePadKeepsTextOnlyOnOk) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    struct { int button; const char* typed; const char* kept; } cases[] = {
+    std::string full(199, '-');
+    full += 'Z';
+    struct { int button; std::string typed; std::string kept; } cases[] = {
         {2, "thrown away", ""},
         {1, "verse twice, then bridge", "verse twice, then bridge"},
+        {1, full, full},  // all 200 characters the box takes, the last one too
     };
     for (const auto& c : cases) {
         setModalScript([&](const ModalRequest& request) {
             if (request.kind == ModalKind::Dialog && request.text == "NOTE_PAD_BOX") {
                 setItemText(request.dialog, kNotePadEdit, c.typed);
+                if (c.typed == full) saveDialogScreenshot("Note Pad", "note_pad_full.png");
                 pressDialogButton(request.dialog, c.button);
             }
             return ModalAnswer{0, {}};
         });
         sendMessage(window, Message::Command, kNotePadCommand);
-        EXPECT_STREQ(programValues().values.notePad, c.kept);
+        const char* notePad = programValues().values.notePad;
+        EXPECT_EQ(std::string(notePad, strnlen(notePad, kNotePadBytes)), c.kept);
     }
+    scriptAnswers();
+}
+
+// Each of the eight file dialogs is captioned with the command that opened it, and a real one
+// shows the caption.
+TEST_F(MainWindowTest, FileDialogsNameTheirCommand) {
+    Window* window = start();
+    ASSERT_NE(window, nullptr);
+    const struct {
+        int command;
+        const char* caption;
+        bool save;
+    } commands[] = {
+        {kLoadSongCommand, "Load Song", false},          {kSaveSongCommand, "Save Song", true},
+        {kLoadMidiCommand, "Load MIDI File", false},     {kSaveMidiCommand, "Save MIDI File", true},
+        {kLoadPatternCommand, "Load Pattern", false},    {kSavePatternCommand, "Save Pattern", true},
+        {kLoadTrackCommand, "Load Track", false},        {kSaveTrackCommand, "Save Track", true},
+    };
+    for (const auto& c : commands) {
+        std::vector<ModalRequest> dialogs;
+        setModalScript([&](const ModalRequest& request) {
+            if (request.kind == ModalKind::FileDialog) dialogs.push_back(request);
+            return ModalAnswer{kIdOk, {}, {}};
+        });
+        sendMessage(window, Message::Command, c.command);
+        ASSERT_EQ(dialogs.size(), 1u) << c.caption;
+        EXPECT_EQ(dialogs[0].caption, c.caption);
+        EXPECT_EQ(dialogs[0].save, c.save) << c.caption;
+    }
+    // The real dialog, closed from a timer once it is up. (A window closed earlier in this
+    // process asked the application to quit; a run of its loop clears that for the dialog.)
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    setModalScript({});
+    QString shownCaption;
+    QTimer::singleShot(300, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shownCaption = dialog->windowTitle();
+        dialog->grab().save(TAVELO_BINARY_DIR "/screenshots/file_dialog_save_midi.png");
+        dialog->reject();
+    });
+    QDir().mkpath(TAVELO_BINARY_DIR "/screenshots");
+    sendMessage(window, Message::Command, kSaveMidiCommand);
+    EXPECT_EQ(shownCaption, "Save MIDI File");
     scriptAnswers();
 }
 

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "editors/event_list/event_list.h"
 #include "functions/freeze_track/freeze_commands.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
+#include "program/program_values.h"
 #include "resources/command_ids.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
@@ -72,6 +74,37 @@ TEST_F(MenuKeysTest, TheMenuBarAsBuiltHasOneAccessKeyPerEntryInEachMenu) {
     EXPECT_EQ(checkAccessKeys(bar->actions(), "menu bar"), tableItems);
     EXPECT_EQ(menuItemText(window, kLoadMidiCommand), "L&oad MIDI File...\tCtrl+Shift+O");
     EXPECT_EQ(menuItemText(window, kSaveMidiCommand), "S&ave MIDI File...\tCtrl+Shift+S");
+}
+
+// A sub-menu whose items are all greyed is greyed itself: in an editor, Extra's Remix Track
+// (both its items greyed there); back on the main view it is open again.
+TEST_F(MenuKeysTest, ASubMenuWhoseItemsAreAllGreyedIsGreyed) {
+    ASSERT_TRUE(storeRecords(state(), state().currentPattern, 0, {noteOn(3072, 60), noteOff(3120, 60)}));
+    QMenu* extra = nullptr;
+    for (QAction* action : menuBar()->actions())
+        if (action->text() == "E&xtra") extra = action->menu();
+    ASSERT_NE(extra, nullptr);
+    QMenu* remix = nullptr;
+    for (QAction* action : extra->actions())
+        if (action->text() == "&Remix Track") remix = action->menu();
+    ASSERT_NE(remix, nullptr);
+    EXPECT_TRUE(remix->menuAction()->isEnabled());
+    EXPECT_TRUE(extra->menuAction()->isEnabled());
+
+    QTest::keyClick(client(), Qt::Key_E);
+    ASSERT_TRUE(QTest::qWaitFor([] { return programValues().view == View::editor; }, 2000));
+    EXPECT_FALSE(menuItemEnabled(window, kRemixByNoteCommand));
+    EXPECT_FALSE(menuItemEnabled(window, kRemixByChannelCommand));
+    EXPECT_FALSE(remix->menuAction()->isEnabled()) << "the sub-menu of greyed items is greyed";
+    EXPECT_TRUE(extra->menuAction()->isEnabled()) << "a bar menu stays open";
+    extra->popup(client()->mapToGlobal(QPoint(40, 10)));
+    QTest::qWait(50);
+    saveScreenshot(extra, "menu_greyed_sub_menu.png");
+    extra->hide();
+
+    sendMessage(window, Message::Command, kFirstEditorButton);
+    ASSERT_EQ(programValues().view, View::home);
+    EXPECT_TRUE(remix->menuAction()->isEnabled());
 }
 
 // Ctrl+Z, as on the desktop, and Alt+Backspace both take the last track function back.

@@ -45,7 +45,7 @@ QLineEdit* lineShowing(const QString& text) {
 }
 
 // A text box shows the bytes as their characters, gives them back unchanged while the text
-// is left alone, and gives what was typed once it is edited.
+// is left alone, and gives what was typed once it is edited, one byte per character in Latin-1.
 TEST_F(MidiTextTest, TextBoxesShowTheCharactersAndKeepTheBytesUntilEdited) {
     constexpr int kText = 10;
     const DialogControl controls[] = {{kText, ControlKind::Edit, "", 4, 4, 80, 12}};
@@ -53,10 +53,11 @@ TEST_F(MidiTextTest, TextBoxesShowTheCharactersAndKeepTheBytesUntilEdited) {
     const struct {
         std::string bytes;
         const char* shown;
+        std::string edited;  // the shown text and "!", as stored
     } cases[] = {
-        {"Caf\xE9 \xA9", "Café ©"},
-        {"Caf\xC3\xA9 \xC2\xA9", "Café ©"},
-        {"Caf\xC3", "CafÃ"},  // cut UTF-8 is no UTF-8
+        {"Caf\xE9 \xA9", "Café ©", "Caf\xE9 \xA9!"},
+        {"Caf\xC3\xA9 \xC2\xA9", "Café ©", "Caf\xE9 \xA9!"},
+        {"Caf\xC3", "CafÃ", "Caf\xC3!"},  // cut UTF-8 is no UTF-8
     };
     for (const auto& c : cases) {
         bool asked = false;
@@ -67,7 +68,7 @@ TEST_F(MidiTextTest, TextBoxesShowTheCharactersAndKeepTheBytesUntilEdited) {
             ASSERT_NE(line, nullptr) << c.shown;
             EXPECT_EQ(itemText(dialog, kText), c.bytes) << "left alone: the bytes as they came";
             line->setText(line->text() + "!");
-            EXPECT_EQ(itemText(dialog, kText), std::string(c.shown) + "!") << "edited: what was typed";
+            EXPECT_EQ(itemText(dialog, kText), c.edited) << "edited: what was typed, in Latin-1";
         };
         runDialog(nullptr, box, plainDialog, nullptr);
         EXPECT_TRUE(asked);

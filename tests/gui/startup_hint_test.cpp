@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/shell_state.h"
 #include "platform/midi/loopback/loopback.h"
@@ -18,6 +21,8 @@
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/setup_dialog_driving.h"
+#include "tests/gui/typing.h"
 
 namespace {
 
@@ -70,6 +75,42 @@ TEST_F(StartupHintTest, AMissingInputIsNamedOnceAndAMissingOutputAsBefore) {
     }
 }
 
+// Without an input the notice comes at the first start and not again while the choice stays;
+// a choice other than the one it was shown for brings it back.
+TEST_F(StartupHintTest, TheMissingInputNoticeComesOncePerChoice) {
+    const struct {
+        const char* shownFor;  // input_hint= written before the start, or nullptr to leave the file
+        int notices;
+    } starts[] = {{nullptr, 1}, {nullptr, 0}, {"Loop In", 1}, {nullptr, 0}};
+    writeLoopbackSettings(false);
+    int run = 0;
+    for (const auto& s : starts) {
+        ++run;
+        if (s.shownFor) {
+            QFile file("TAVELO.DEV");
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(file.readAll());
+            file.close();
+            ASSERT_TRUE(text.contains("input_hint=\n")) << text.toStdString();
+            text.replace("input_hint=\n", QString("input_hint=") + s.shownFor + "\n");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text.toUtf8());
+            file.close();
+        }
+        resetProgramState();
+        asked.clear();
+        window = start();
+        ASSERT_NE(window, nullptr) << "start " << run;
+        QTest::qWait(100);
+        EXPECT_EQ(count(kInputHint), s.notices) << "start " << run;
+        if (run == 2) saveScreenshot(client(), "start_without_repeated_input_notice.png");
+        closeAnswer = kIdNo;
+        sendMessage(window, Message::Close);
+        QTest::qWait(20);
+        ASSERT_EQ(shell().window, nullptr);
+    }
+}
+
 class NotePadTest : public ProgramWindowFixture {};
 
 // Typing at the limit changes nothing and leaves the cursor where it was; after a character
@@ -104,6 +145,49 @@ TEST_F(NotePadTest, KeysPastTheLimitAreRefusedAndTheCursorStays) {
     EXPECT_EQ(afterOverflow, full);
     EXPECT_EQ(cursorAfterOverflow, 100);
     EXPECT_EQ(afterEdit, full.substr(0, 99) + "Q" + full.substr(100));
+}
+
+// The note pad keeps 200 characters, each one byte in Latin-1 as the song file stores it;
+// characters beyond Latin-1 are named before OK and the box stays open.
+TEST_F(NotePadTest, TypedTextIsKeptInLatin1AndWhatItCannotHoldIsNamed) {
+    const std::string umlauts = [] {
+        std::string text;
+        for (int i = 0; i < 210; ++i) text += "\xC3\xA4";  // ä in UTF-8, past the limit
+        return text;
+    }();
+    const struct {
+        std::vector<std::string> attempts;
+        std::string kept;
+        int refusals;
+    } cases[] = {
+        {{"Grüße € ✓", "Grüße 5 EUR"}, "Gr\xFC\xDF" "e 5 EUR", 1},
+        {{umlauts}, std::string(200, '\xE4'), 1},
+    };
+    const std::string refusal =
+        "Song and MIDI files hold one byte per character (Latin-1). These characters can't be stored:\n€ ✓\n"
+        "Please replace them.";
+    for (const auto& c : cases) {
+        setModalScript([&](const ModalRequest& request) {
+            asked.push_back({request.kind, request.text, request.flags});
+            if (request.kind != ModalKind::Dialog || request.text != "NOTE_PAD_BOX") return ModalAnswer{kIdOk, {}, {}};
+            QDialog* shown = showDialogWindow("Note Pad");
+            auto* edit = shown ? shown->findChild<QPlainTextEdit*>() : nullptr;
+            if (!edit) return ModalAnswer{2, {}, {}};
+            for (const std::string& typed : c.attempts) {
+                typeOver(edit, QString::fromUtf8(typed.c_str()));
+                if (typed == c.attempts.front() && c.attempts.size() > 1) saveDialogScreenshot("Note Pad", "note_pad_latin1.png");
+                pressDialogButton(request.dialog, 1);
+                if (dialogEnded(request.dialog)) break;
+            }
+            if (!dialogEnded(request.dialog)) pressDialogButton(request.dialog, 2);
+            return ModalAnswer{1, {}, {}};
+        });
+        sendMessage(window, Message::Command, kNotePadCommand);
+        const char* notePad = programValues().values.notePad;
+        EXPECT_EQ(std::string(notePad, strnlen(notePad, kNotePadBytes)), c.kept);
+        EXPECT_EQ(count(refusal), c.refusals);
+    }
+    scriptAnswers();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/gui/dialog_command_fixture.h"
+#include "tests/gui/real_boxes.h"
 #include "tests/gui/setup_dialog_driving.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/event_list.h"
@@ -220,9 +221,17 @@ TEST_F(TrackChangesTest, CheckNoteOverlapAsksFirst) {
     run(kCheckNoteOverlapCommand);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0x80, 3263, 60, 64}, {0x90, 3264, 62, 100},
                                  {0xB0, 3300, 7, 90}, {0x80, 3476, 62, 64}}));
+    EXPECT_EQ(count("Check Note Overlap: 1 note shortened."), 1) << "the check says what it changed";
     run(kUndoCommand);
     EXPECT_EQ(events(0, 0)[2].tick, 3284u);
     EXPECT_TRUE(consistent());
+
+    const std::vector<std::string> boxes =
+        runWithRealBoxes(window, kCheckNoteOverlapCommand, "Check Note Overlap:", "check_note_overlap_report.png");
+    scriptAnswers();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Check note overlap?", "Check Note Overlap: 1 note shortened."}));
+    run(kCheckNoteOverlapCommand);
+    EXPECT_EQ(count("Check Note Overlap: no note sounds into the next one; nothing changed."), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/gui/dialog_command_fixture.h"
+#include "tests/gui/real_boxes.h"
 #include "tests/gui/setup_dialog_driving.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/event_list.h"
@@ -211,7 +212,19 @@ TEST_F(TrackFunctionsTest, CheckTrackAsksAndRepairsAndIsRefusedOnAnEmptyTrack) {
     run(kCheckTrackCommand);
     EXPECT_EQ(count("Check track?"), 1);
     EXPECT_EQ(events(0, 0), (Evs{{0x90, 3072, 60, 100}, {0x80, 3072, 60, 64}}));
+    EXPECT_EQ(count("Check Track:\n1 note without a note-off paired (a note-off added at its start)\n"
+                    "1 note-off without a note removed"),
+              1)
+        << "the check says what it changed";
     EXPECT_TRUE(consistent());
+    run(kCheckTrackCommand);
+    EXPECT_EQ(count("Check Track: the track needed no change."), 1);
+
+    // As the user sees it: two equal notes, the later one removed.
+    writeTrack(0, 0, {noteOn(3072, 60), noteOn(3072, 60), noteOff(3100, 60), noteOff(3200, 60)});
+    const std::vector<std::string> boxes = runWithRealBoxes(window, kCheckTrackCommand, "Check Track:", "check_track_report.png");
+    scriptAnswers();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Check track?", "Check Track:\n1 duplicate event removed"}));
     state().currentTrack = 9;
     run(kCheckTrackCommand);
     EXPECT_EQ(count("No data on this track!"), 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
@@ -32,7 +33,9 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/gui/setup_dialog_driving.h"
 #include "tests/gui/track_checks.h"
+#include "tests/gui/typing.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 
@@ -54,10 +57,28 @@ protected:
             pressDialogButton(dialog, 2);
             return {2, {}, {}};
         }
-        setItemText(dialog, kEditTextField, *nameTyped);
-        pressDialogButton(dialog, 1);
-        return {1, {}, {}};
+        if (!namesTypedByKeys) {
+            setItemText(dialog, kEditTextField, *nameTyped);
+            pressDialogButton(dialog, 1);
+            return {1, {}, {}};
+        }
+        // Typed key by key, as a person does; a name refused on OK is typed again as the
+        // next one.
+        QLineEdit* line = showDialogWindow("Name")->findChild<QLineEdit*>();
+        for (const std::string& typed : namesTypedByKeys->attempts) {
+            typeOver(line, QString::fromUtf8(typed.c_str()));
+            if (typed == namesTypedByKeys->screenshotOf) saveDialogScreenshot("Name", "name_box_latin1.png");
+            pressDialogButton(dialog, 1);
+            if (dialogEnded(dialog)) return {1, {}, {}};
+        }
+        pressDialogButton(dialog, 2);
+        return {2, {}, {}};
     }
+    struct KeyTyping {
+        std::vector<std::string> attempts;
+        std::string screenshotOf;
+    };
+    std::optional<KeyTyping> namesTypedByKeys;
 
     static QPoint cell(int column, int row) {
         Rect rect = trackCellRect(homeView().panels.units, column, row);
@@ -244,6 +265,35 @@ TEST_F(TrackListTest, NameBoxMakesEditableTracksAndNamesThem) {
     EXPECT_EQ(count(kCantWhileRecordingMessage), 1);
     EXPECT_EQ(count("EDITTEXTBOX"), 5);
     EXPECT_EQ(slot(4).hasData, 0);
+}
+
+// A name is ten characters, each stored as one byte in Latin-1 as the song and MIDI files hold
+// it; a character beyond Latin-1 is named in a message and the box stays open to replace it.
+TEST_F(TrackListTest, NameBoxTakesTenCharactersInLatin1AndNamesWhatItCannotStore) {
+    nameTyped = "";
+    const struct {
+        std::vector<std::string> attempts;
+        const char* stored;  // the ten bytes of the name
+        int refusals;
+    } cases[] = {
+        {{"äöüßäöüßäö"}, "\xE4\xF6\xFC\xDF\xE4\xF6\xFC\xDF\xE4\xF6", 0},
+        {{"Für Elise!!"}, "F\xFCr Elise!", 0},
+        {{"5 €uro ✓", "5 Euro"}, "5 Euro    ", 1},
+    };
+    const std::string refusal =
+        "Song and MIDI files hold one byte per character (Latin-1). These characters can't be stored:\n€ ✓\n"
+        "Please replace them.";
+    QWidget* area = client();
+    for (const auto& c : cases) {
+        namesTypedByKeys = KeyTyping{c.attempts, "Für Elise!!"};
+        QTest::mouseDClick(area, Qt::LeftButton, {}, cell(kNameColumn, 2));
+        QTest::qWait(100);
+        EXPECT_EQ(std::string(slot(2).name, kNameLength), c.stored) << c.attempts.front();
+        EXPECT_EQ(count(refusal), c.refusals) << c.attempts.front();
+    }
+    invalidate(window);
+    QTest::qWait(50);
+    saveScreenshot(client(), "track_list_latin1_name.png");
 }
 
 TEST_F(TrackListTest, NameBoxNamesPatterns) {

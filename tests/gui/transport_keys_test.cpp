@@ -112,29 +112,38 @@ TEST_F(TransportKeysTest, ClosingUnhooksTheLibraryBeforeItIsCleanedUp) {
     EXPECT_EQ(block->postMessage, nullptr);
 }
 
+// The keypad's keys, and beside them the keys a laptop has: the main 0 and point, and the comma
+// for the keypad's Enter.
 TEST_F(TransportKeysTest, PlayKeyStartsAtTheStartPauseContinuesEnterStopsAndReturns) {
-    state().position.store(kStart + 4 * kBar);
-    key(Qt::Key_0);
-    EXPECT_FALSE(running()) << "the main 0 key is not the keypad's";
-    keypad(Qt::Key_0);
-    ASSERT_TRUE(QTest::qWaitFor(running, 1000));
-    EXPECT_LT(position(), kStart + kBar) << "play starts from the start, not from where the song stood";
-    EXPECT_EQ(fieldValue(kPlayButton), 1);
-    EXPECT_EQ(fieldValue(kStopButton), 0);
+    const struct {
+        const char* keys;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key stop;
+    } keySets[] = {{"keypad", Qt::KeypadModifier, Qt::Key_Enter}, {"laptop", Qt::NoModifier, Qt::Key_Comma}};
+    for (const auto& k : keySets) {
+        SCOPED_TRACE(k.keys);
+        ASSERT_FALSE(running());
+        state().position.store(kStart + 4 * kBar);
+        key(Qt::Key_0, k.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor(running, 1000));
+        EXPECT_LT(position(), kStart + kBar) << "play starts from the start, not from where the song stood";
+        EXPECT_EQ(fieldValue(kPlayButton), 1);
+        EXPECT_EQ(fieldValue(kStopButton), 0);
 
-    keypad(Qt::Key_Period);
-    ASSERT_FALSE(running());
-    const uint32_t paused = position();
-    keypad(Qt::Key_Period);
-    ASSERT_TRUE(QTest::qWaitFor(running, 1000));
-    EXPECT_GE(position(), paused) << "pause continues where it stopped";
+        key(Qt::Key_Period, k.modifiers);
+        ASSERT_FALSE(running());
+        const uint32_t paused = position();
+        key(Qt::Key_Period, k.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor(running, 1000));
+        EXPECT_GE(position(), paused) << "pause continues where it stopped";
 
-    keypad(Qt::Key_Enter);
-    ASSERT_FALSE(running());
-    EXPECT_GT(position(), kStart);
-    EXPECT_EQ(fieldValue(kStopButton), 1);
-    keypad(Qt::Key_Enter);
-    EXPECT_EQ(position(), kStart) << "stop when stopped returns to the start";
+        key(k.stop, k.modifiers);
+        ASSERT_FALSE(running());
+        EXPECT_GT(position(), kStart);
+        EXPECT_EQ(fieldValue(kStopButton), 1);
+        key(k.stop, k.modifiers);
+        EXPECT_EQ(position(), kStart) << "stop when stopped returns to the start";
+    }
 }
 
 TEST_F(TransportKeysTest, SongPositionClickedWhilePlayingMovesTheSongAtTheNextTick) {
@@ -147,18 +156,27 @@ TEST_F(TransportKeysTest, SongPositionClickedWhilePlayingMovesTheSongAtTheNextTi
     EXPECT_TRUE(running()) << "the song keeps playing from there";
 }
 
+// Keypad + and -, and the main + (or = on the same key, without Shift) and -.
 TEST_F(TransportKeysTest, KeypadPlusAndMinusStepBars) {
-    state().position.store(kStart + 100);
-    keypad(Qt::Key_Plus);
-    EXPECT_EQ(position(), kStart + kBar) << "first to the next bar start";
-    keypad(Qt::Key_Plus);
-    EXPECT_EQ(position(), kStart + 2 * kBar);
-    keypad(Qt::Key_Minus);
-    keypad(Qt::Key_Minus);
-    keypad(Qt::Key_Minus);
-    EXPECT_EQ(position(), kStart - kBar);
-    key(Qt::Key_Plus);
-    EXPECT_EQ(position(), kStart - kBar) << "the main + key is not the keypad's";
+    const struct {
+        const char* keys;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key forward;
+    } keySets[] = {{"keypad", Qt::KeypadModifier, Qt::Key_Plus},
+                   {"laptop +", Qt::NoModifier, Qt::Key_Plus},
+                   {"laptop =", Qt::NoModifier, Qt::Key_Equal}};
+    for (const auto& k : keySets) {
+        SCOPED_TRACE(k.keys);
+        state().position.store(kStart + 100);
+        key(k.forward, k.modifiers);
+        EXPECT_EQ(position(), kStart + kBar) << "first to the next bar start";
+        key(k.forward, k.modifiers);
+        EXPECT_EQ(position(), kStart + 2 * kBar);
+        key(Qt::Key_Minus, k.modifiers);
+        key(Qt::Key_Minus, k.modifiers);
+        key(Qt::Key_Minus, k.modifiers);
+        EXPECT_EQ(position(), kStart - kBar);
+    }
 }
 
 TEST_F(TransportKeysTest, FunctionKeysStoreAndRecallPositionsAndLocators) {

@@ -15,9 +15,11 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "resources/command_ids.h"
+#include "song/chain.h"
 #include "tests/gui/program_window_fixture.h"
 #include "tests/gui/small_midi_file.h"
 #include "tests/gui/track_checks.h"
+#include "tests/support/chain_fixture.h"
 
 namespace {
 
@@ -63,11 +65,11 @@ TEST_F(TutorialTest, YourFirstSong) {
     state().currentTrack = 0;
     shot("tutorial_imported.png");
 
-    // Play from the start with the keypad's 0, stop with its Enter.
-    QTest::keyClick(client(), Qt::Key_0, Qt::KeypadModifier);
+    // Play from the start with 0 and stop with the comma, as on a laptop without a keypad.
+    QTest::keyClick(client(), Qt::Key_0);
     ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0; }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([] { return state().position.load() > kBar1 + kQuarter; }, 4000));
-    QTest::keyClick(client(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(client(), Qt::Key_Comma);
     ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() != 0; }, 2000));
 
     // Loop the first bar: the right locator one bar on (a click with the left button raises
@@ -100,22 +102,30 @@ TEST_F(TutorialTest, YourFirstSong) {
     shot("tutorial_event_list.png");
     sendMessage(window, Message::Command, kOkButton);
 
-    // A note in the grid: the first note dragged one key to the right.
+    // A note in the grid: it opens where the song stands, here after the tune, on empty bars;
+    // Up goes back event by event and the grid follows, to the first note. That note is
+    // dragged one key to the right.
+    state().position.store(kBar1 + 6 * 768);
     QTest::keyClick(client(), Qt::Key_G);
     ASSERT_EQ(programValues().view, View::editor);
-    gridState().zoom = 4;
-    gridState().lowestPitch = 48;
-    gridState().windowStart = kBar1 - 48;
-    invalidate(window);
     QTest::qWait(50);
-    dragAfterStart(gridPoint(expected[0], kBar1 + 40), gridPoint(expected[0] + 1, kBar1 + 40), Qt::LeftButton);
+    const auto onTheFirstNote = [] {
+        const EventRecord* current = eventListEditor().current;
+        return current && isNoteOn(current) && current->tick() == kBar1;
+    };
+    for (int up = 0; up < 20 && !onTheFirstNote(); ++up) {
+        QTest::keyClick(client(), Qt::Key_Up);
+        QTest::qWait(20);
+    }
+    ASSERT_TRUE(onTheFirstNote()) << "Up reaches the first note";
+    const QPoint at = gridPoint(expected[0], kBar1 + 40);
+    ASSERT_TRUE(QRect(QPoint(0, 0), client()->size()).contains(at)) << "the note is in sight";
+    dragAfterStart(at, gridPoint(expected[0] + 1, kBar1 + 40), Qt::LeftButton);
     ++expected[0];
     EXPECT_EQ(pitches(0), expected);
     shot("tutorial_grid.png");
-    sendMessage(window, Message::Command, kOkButton);
-    ASSERT_EQ(programValues().view, View::home);
 
-    // Mix: the tune's channel to the middle of the reverb (Ctrl with a click).
+    // Mix, straight from the grid: the tune's channel to the middle of the reverb (Ctrl with a click).
     QTest::keyClick(client(), Qt::Key_J);
     ASSERT_EQ(programValues().view, View::mixer);
     click(middleOf(mixerFieldRect(kFirstReverbField)), 1, Qt::ControlModifier);
@@ -133,6 +143,21 @@ TEST_F(TutorialTest, YourFirstSong) {
     ASSERT_TRUE(pitches(0).empty());
     sendMessage(window, Message::Command, kLoadSongCommand);
     EXPECT_EQ(pitches(0), expected);
+}
+
+// J opens the mixer from the event list and the grid as from the main view, as the tutorial
+// and the keys page say.
+TEST_F(TutorialTest, JOpensTheMixerFromTheEditors) {
+    state().currentTrack = 0;
+    ASSERT_TRUE(storeRecords(state(), 0, 0, {noteOn(kBar1, 60, 100), noteOff(kBar1 + kQuarter, 60)}));
+    for (Qt::Key editor : {Qt::Key_E, Qt::Key_G}) {
+        QTest::keyClick(client(), editor);
+        ASSERT_EQ(programValues().view, View::editor);
+        QTest::keyClick(client(), Qt::Key_J);
+        EXPECT_EQ(programValues().view, View::mixer) << "from the editor of key " << char(editor);
+        QTest::keyClick(client(), Qt::Key_Return);
+        ASSERT_EQ(programValues().view, View::home);
+    }
 }
 
 }  // namespace

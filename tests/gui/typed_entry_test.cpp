@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -13,9 +14,11 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editors/event_list/event_list.h"
 #include "editors/home/home_view.h"
+#include "dialogs/value_parsers.h"
 #include "drawing/main_layout.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/window.h"
@@ -28,6 +31,12 @@ namespace {
 
 class TypedEntryTest : public ProgramWindowFixture {
 protected:
+    ModalAnswer answer(const ModalRequest& request) override {
+        if (request.kind == ModalKind::Dialog && request.text == "DOUBLECLICKBOX") takesSaid.push_back(request.caption);
+        return ProgramWindowFixture::answer(request);
+    }
+    std::vector<std::string> takesSaid;  // what each value box said it takes
+
     static QPoint middle(int number) {
         const Rect rect = rectOf(number);
         return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
@@ -192,6 +201,60 @@ TEST_F(TypedEntryTest, TheEventListsBoxLiesOnTheCharactersOfItsColumn) {
     EXPECT_GE(box.left(), textLeft - width);
     EXPECT_LE(box.top(), top);
     EXPECT_GE(box.bottom(), bottom - 1);
+}
+
+// A signature typed as a musician writes it, 3/4, in either box sets the whole signature; one
+// number sets the box's part. A position takes bar:beat as well as bar.beat. Each box says
+// what it takes while it is empty.
+TEST_F(TypedEntryTest, TheSignatureTakesThreeFourAndEachBoxSaysWhatItTakes) {
+    const auto signature = [] { return signatureAt(state(), state().position.load()); };
+    const struct {
+        int field;
+        const char* typed;
+        int numerator, denominator;
+    } signatures[] = {
+        {kNumeratorField, "3/4", 3, 4},
+        {kDenominatorField, "6/8", 6, 8},
+        {kNumeratorField, "5", 5, 8},
+        {kDenominatorField, "4", 5, 4},
+    };
+    for (const auto& c : signatures) {
+        typed = c.typed;
+        doubleClick(middle(c.field));
+        EXPECT_EQ(signature().numerator, c.numerator) << c.typed;
+        EXPECT_EQ(signature().denominator, c.denominator) << c.typed;
+        ASSERT_FALSE(takesSaid.empty());
+        EXPECT_EQ(takesSaid.back(), kTakesSignature);
+    }
+    const auto expected = parsePosition(state(), programValues().timebase, "3.2", 0, false);
+    ASSERT_TRUE(expected.has_value());
+    typed = "3:2";
+    doubleClick(middle(kLeftLocatorField));
+    EXPECT_EQ(int(state().leftLocator.load()), *expected) << "bar:beat";
+    EXPECT_EQ(takesSaid.back(), positionTakes(programValues().timebase, false));
+    typed = "120.5";
+    doubleClick(middle(kTempoField));
+    EXPECT_EQ(programValues().timebase.tempoHundredths, 12050);
+    EXPECT_EQ(takesSaid.back(), kTakesTempo);
+
+    // The real box shows it while empty, and the tip under the narrow box says it in full.
+    QString shownTakes, tipText;
+    whenTheBoxShows(middle(kNumeratorField), [&](QLineEdit* box) {
+        shownTakes = box->placeholderText();
+        QLabel* tip = nullptr;
+        QTest::qWaitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == "valueBoxTakes" && widget->isVisible()) tip = qobject_cast<QLabel*>(widget);
+            return tip != nullptr;
+        }, 1000);
+        if (tip) {
+            tipText = tip->text();
+            saveScreenshot(tip, "value_box_says_what_it_takes.png");
+        }
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(shownTakes.toStdString(), kTakesSignature);
+    EXPECT_EQ(tipText.toStdString(), kTakesSignature);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "dialogs/define_mixer_control.h"
 #include "dialogs/function_dialog.h"
 #include "dialogs/value_box.h"
+#include "dialogs/value_parsers.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/window.h"
@@ -273,7 +274,7 @@ TEST_F(ValueBox, EnterAcceptsTheTypedText) {
             QTest::keyClicks(box, c.typed);
             QTest::keyClick(box, Qt::Key_Return);
         });
-        const std::string text = openValueBox(ValueBoxRequest{owner, field, c.maxChars, c.start, nullptr});
+        const std::string text = openValueBox(ValueBoxRequest{owner, field, c.maxChars, c.start, nullptr, kTakesNumber});
         EXPECT_EQ(text, c.expected) << c.typed;
         // Exactly over the field, two pixels taller.
         EXPECT_EQ(placed.width(), 100);
@@ -292,7 +293,7 @@ TEST_F(ValueBox, KeysAndClicksThroughItsWindowReachIt) {
         QTest::keyClick(window, Qt::Key_Return);
     });
     // The click put the text cursor before the 9.
-    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 12, "", nullptr}), "79");
+    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 12, "", nullptr, kTakesNumber}), "79");
 }
 
 TEST_F(ValueBox, OutsideClickAcceptsOnlyAfterAReleaseInside) {
@@ -315,7 +316,7 @@ TEST_F(ValueBox, OutsideClickAcceptsOnlyAfterAReleaseInside) {
             QTest::mouseClick(progress->box->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
         });
     });
-    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 12, "", nullptr}), "64");
+    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 12, "", nullptr, kTakesNumber}), "64");
     EXPECT_TRUE(progress->openAfterFirstClick);
 }
 
@@ -331,7 +332,7 @@ TEST_F(ValueBox, TheRestOfTheProgramWaitsWhileItIsOpen) {
         QTest::keyClick(box->parentWidget(), Qt::Key_Q, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Return);
     });
-    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 12, "", nullptr}), "7");
+    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 12, "", nullptr, kTakesNumber}), "7");
     EXPECT_EQ(ownerCloseRequests, 0);
 }
 
@@ -341,7 +342,7 @@ TEST_F(ValueBox, ATestScriptAnswersInsteadOfThePerson) {
         asked = request.text;
         return ModalAnswer{0, "", "120.55"};
     });
-    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 5, "", nullptr}), "120.5");
+    EXPECT_EQ(openValueBox(ValueBoxRequest{owner, field, 5, "", nullptr, kTakesTempo}), "120.5");
     EXPECT_EQ(asked, "DOUBLECLICKBOX");
 }
 

@@ -249,6 +249,15 @@ std::string itemText(const Dialog* dialog, int id) {
     return {};
 }
 
+CharactersBeyond itemCharactersBeyond(const Dialog* dialog, int id, int highestCode) {
+    QWidget* w = item(dialog, id);
+    if (!w) return {"", {-1, 0}};
+    const QByteArray source = w->property(kSourceBytes).toByteArray();
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return beyondCharacters(line->text(), source, highestCode);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) return beyondCharacters(edit->toPlainText(), source, highestCode);
+    return {"", {-1, 0}};
+}
+
 void limitItemText(Dialog* dialog, int id, int maxChars) {
     QWidget* w = item(dialog, id);
     if (auto* line = qobject_cast<QLineEdit*>(w)) line->setMaxLength(maxChars);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -61,7 +62,9 @@ public:
         connect(browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
         connect(browser_, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
         connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
-            setWindowTitle("TAVELO Help - " + browser_->documentTitle());
+            // Every page's title begins with "TAVELO Help", so it is the caption as it stands.
+            const QString title = browser_->documentTitle();
+            setWindowTitle(title.isEmpty() ? "TAVELO Help" : title);
             note_->hide();
         });
         connect(browserLink, &QLabel::linkActivated, this, [this] { openInBrowser(); });
@@ -77,6 +80,13 @@ public:
         raise();
         activateWindow();
         return true;
+    }
+
+protected:
+    // Escape closes the help as it closes a dialog; the page and the buttons leave it to us.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) close();
+        else QWidget::keyPressEvent(event);
     }
 
 private:

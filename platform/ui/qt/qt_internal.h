@@ -91,8 +91,12 @@ struct PopupMenu {
 QColor toQColor(Color color);
 // Bytes of the song (names, texts) as shown: valid UTF-8 as UTF-8, anything else as Latin-1.
 QString displayText(std::string_view bytes);
-// What an edited text stores: the original bytes while the text shown is still theirs.
+// What an edited text stores: the original bytes while the text shown is still theirs, else
+// the text in Latin-1, one byte per character (a character beyond it as "?": callers ask
+// beyondCharacters first).
 std::string storedText(const QString& shown, const QByteArray& original);
+// The characters of an edited text above highestCode, as itemCharactersBeyond gives them.
+CharactersBeyond beyondCharacters(const QString& shown, const QByteArray& original, int highestCode);
 // Builds the entries of a menu resource from index `first` into `menu`; returns the index
 // after the matching EndPopup. Actions send Message::Command to the window when triggered.
 int buildMenu(QMenu* menu, const MenuResource& resource, int first, Window* window,

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/ui/keys.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/qt/qt_internal.h"
@@ -17,6 +19,22 @@ QString label(const char* text) { return QString::fromUtf8(text); }
 QAction* findAction(const Window* window, int id) {
     auto found = window->actions.find(id);
     return found == window->actions.end() ? nullptr : found->second;
+}
+
+// A sub-menu whose items are all greyed is greyed itself, and so on up; a bar menu stays.
+void greySubMenus(const QAction* action) {
+    for (QObject* owner : action->associatedObjects()) {
+        auto* menu = qobject_cast<QMenu*>(owner);
+        if (!menu) continue;
+        QAction* title = menu->menuAction();
+        const QList<QObject*> holders = title->associatedObjects();
+        if (std::none_of(holders.begin(), holders.end(), [](QObject* o) { return qobject_cast<QMenu*>(o); })) continue;
+        const QList<QAction*> items = menu->actions();
+        const bool any = std::any_of(items.begin(), items.end(), [](QAction* a) { return !a->isSeparator() && a->isEnabled(); });
+        if (title->isEnabled() == any) continue;
+        title->setEnabled(any);
+        greySubMenus(title);
+    }
 }
 
 }  // namespace
@@ -117,7 +135,10 @@ bool menuItemChecked(const Window* window, int id) {
 }
 
 void enableMenuItem(Window* window, int id, bool enabled) {
-    if (QAction* action = findAction(window, id)) action->setEnabled(enabled);
+    if (QAction* action = findAction(window, id)) {
+        action->setEnabled(enabled);
+        greySubMenus(action);
+    }
 }
 
 bool menuItemEnabled(const Window* window, int id) {

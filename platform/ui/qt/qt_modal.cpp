@@ -70,7 +70,7 @@ int messageBox(Window* owner, const std::string& text, const std::string& captio
 
 bool chooseFile(Window* owner, const FileDialogRequest& request, std::string& chosen) {
     if (script) {
-        ModalRequest modal{ModalKind::FileDialog, "", "", 0, request.save, request.initialFolder, nullptr};
+        ModalRequest modal{ModalKind::FileDialog, "", request.caption, 0, request.save, request.initialFolder, nullptr};
         ModalAnswer answer = askModalScript(modal);
         if (answer.fileName.empty()) return false;
         chosen = answer.fileName;
@@ -85,7 +85,7 @@ bool chooseFile(Window* owner, const FileDialogRequest& request, std::string& ch
         QString patterns = pattern == "*.*" ? "*" : pattern + " " + pattern.toUpper();
         filters << description + " (" + patterns + ")";
     }
-    QFileDialog dialog(owner ? owner->frame : nullptr);
+    QFileDialog dialog(owner ? owner->frame : nullptr, QString::fromStdString(request.caption));
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     if (!request.initialFolder.empty()) dialog.setDirectory(QString::fromStdString(request.initialFolder));

@@ -153,6 +153,7 @@ int keyCodeOf(int qtKey, bool keypad) {
         case Qt::Key_Insert: return kKeyInsert;
         case Qt::Key_Delete: return kKeyDelete;
         case Qt::Key_Plus: return '+';
+        case Qt::Key_Equal: return '=';
         case Qt::Key_Minus: return '-';
         case Qt::Key_Asterisk: return '*';
         case Qt::Key_Slash: return '/';

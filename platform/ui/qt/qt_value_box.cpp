@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QLabel>
+#include <QToolTip>
 #include <QWindow>
 
 #include "platform/ui/modal_script.h"
@@ -62,9 +64,9 @@ private:
 }  // namespace
 
 std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, const std::string& text,
-                        const Font* font) {
+                        const Font* font, const std::string& takes) {
     if (modalScriptActive()) {
-        ModalRequest request{ModalKind::Dialog, "DOUBLECLICKBOX", "", 0, false, "", nullptr};
+        ModalRequest request{ModalKind::Dialog, "DOUBLECLICKBOX", takes, 0, false, "", nullptr};
         return askModalScript(request).text.substr(0, static_cast<size_t>(std::max(maxChars, 0)));
     }
     QWidget* parent = owner ? owner->frame : nullptr;
@@ -73,6 +75,7 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     box.setFont(font ? font->font : baseWindowFont());
     box.setMaxLength(std::max(maxChars, 1));
     box.setText(displayText(text));
+    box.setPlaceholderText(QString::fromStdString(takes));
     box.selectAll();
     QPoint topLeft(clientRect.left, clientRect.top);
     if (owner) topLeft = owner->client->mapToGlobal(topLeft);
@@ -86,6 +89,16 @@ std::string runValueBox(Window* owner, const Rect& clientRect, int maxChars, con
     box.show();
     box.activateWindow();
     box.setFocus();
+    // The box is as narrow as its field: a tip under it says in full what it takes, and stays
+    // while the box is open (a tool tip would go at the release of the double click).
+    QLabel tip(QString::fromStdString(takes), parent, Qt::ToolTip);
+    tip.setObjectName("valueBoxTakes");
+    tip.setPalette(QToolTip::palette());
+    tip.setAutoFillBackground(true);
+    tip.setMargin(2);
+    tip.adjustSize();
+    tip.move(topLeft.x(), topLeft.y() + box.height());
+    if (!takes.empty()) tip.show();
     setModalDepth(1);
     loop.exec();
     setModalDepth(-1);
