@@ -16,7 +16,7 @@ struct TempoChange {
     double earlierQuartersPerMinute;
 };
 TempoChange lastTempoChange(const SequencerState& state, uint32_t t);
-// Quarter notes per minute of an engine speed (1/4096 tick per 2-ms step).
+// Quarter notes per minute of an engine speed (1/kAccumulatorUnit tick per 2-ms step).
 double quartersPerMinute(uint32_t tempoIncrement);
 // The song tick of a bar (from 1), beat (from 1) and tick in a beat of ticksPerBeat, as a
 // transport's timebase master gives them, through the song's signature track.
