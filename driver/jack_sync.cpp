@@ -18,6 +18,9 @@ constexpr uint32_t kJumpTicks = 192;    // a lead song that moves further in one
 // Set by the device thread once the sound module is loaded; the object lives as long as
 // the process.
 std::atomic<midi::TransportClient*> loadedClient{nullptr};
+// Set by the engine once it has given the loaded client the song's position to lead with:
+// the client becomes timebase master only then, so its first answer is the song's.
+std::atomic<bool> leadReady{false};
 
 // Device thread.
 uint8_t openMode;
@@ -152,6 +155,31 @@ void follow(SequencerState& state, midi::TransportClient& client) {
     followed.lastPosition = state.position.load();
 }
 
+// The song at `position`, heard at transport frame `frame`, as the timebase master reports it.
+void publish(const SequencerState& state, midi::TransportClient& client, uint32_t frame, uint32_t position) {
+    const Signature signature = signatureAt(state, position);
+    const BarsBeatsTicks at = positionOf(state, position);
+    const int32_t beat = beatLength(signature);
+    const double barStart = double(position) - double((at.beats - 1) * beat + at.ticks);
+    const Signature earlier = barStart >= 1 ? signatureAt(state, uint32_t(barStart) - 1) : signature;
+    midi::LeadPosition lead;
+    lead.frame = frame;
+    lead.tick = position;
+    lead.barStartTick = barStart;
+    lead.bar = at.bars;
+    lead.beatsPerBar = signature.numerator;
+    lead.beatType = signature.denominator;
+    lead.ticksPerBeat = beat;
+    lead.earlierBeatsPerBar = earlier.numerator;
+    lead.earlierBeatType = earlier.denominator;
+    lead.earlierTicksPerBeat = beatLength(earlier);
+    lead.quartersPerMinute = quartersPerMinute(state.tempoIncrement.load());
+    const TempoChange change = lastTempoChange(state, position);
+    lead.tempoChangeTick = change.tick;
+    lead.earlierQuartersPerMinute = change.earlierQuartersPerMinute;
+    client.lead(lead);
+}
+
 }  // namespace
 
 void serveJackTransport(SequencerState& state) {
@@ -171,6 +199,7 @@ void serveJackTransport(SequencerState& state) {
         retryTurns = wanted == 0 ? 0 : kRetryTurns;
     }
     if (wanted == 0 || openMode != 0) return;
+    if (wanted == uint8_t(JackTransportMode::lead) && !leadReady.load()) return;
     if (retryTurns > 0) {
         --retryTurns;
         return;
@@ -200,9 +229,16 @@ void followJackTransport(SequencerState& state) {
 }
 
 void leadJackTransport(SequencerState& state) {
-    midi::TransportClient* client = engineClient(state);
+    midi::TransportClient* client = loadedClient.load();
     if (!client || modeOf(state) != JackTransportMode::lead) {
         leading.known = false;
+        leadReady.store(false);
+        return;
+    }
+    if (!state.jackTransport.connected.load()) {
+        leading.known = false;
+        publish(state, *client, 0, state.position.load());
+        leadReady.store(true);
         return;
     }
     const uint32_t rate = client->view().sampleRate;
@@ -219,25 +255,15 @@ void leadJackTransport(SequencerState& state) {
     }
     if (rolls && !leading.rolling) client->start();
     if (!rolls && leading.rolling) client->stop();
-    if (!rolls) leading.dueMs = state.nextDueTime;
+    // Standing, the frame stays where the song stopped, not where it started rolling: a
+    // cycle still rolling as the stop arrives carries the song on from there.
+    if (!rolls) {
+        leading.frame += uint64_t(state.nextDueTime - leading.dueMs) * rate / 1000;
+        leading.dueMs = state.nextDueTime;
+    }
     leading.known = true;
     leading.rolling = rolls;
     leading.lastPosition = position;
-
-    const Signature signature = signatureAt(state, position);
-    const BarsBeatsTicks at = positionOf(state, position);
-    const int32_t beat = beatLength(signature);
-    midi::LeadPosition lead;
-    lead.frame = uint32_t(leading.frame + uint64_t(state.nextDueTime - leading.dueMs) * rate / 1000);
-    lead.tick = position;
-    lead.barStartTick = double(position) - double((at.beats - 1) * beat + at.ticks);
-    lead.bar = at.bars;
-    lead.beatsPerBar = signature.numerator;
-    lead.beatType = signature.denominator;
-    lead.ticksPerBeat = beat;
-    lead.quartersPerMinute = quartersPerMinute(state.tempoIncrement.load());
-    const TempoChange change = lastTempoChange(state, position);
-    lead.tempoChangeTick = change.tick;
-    lead.earlierQuartersPerMinute = change.earlierQuartersPerMinute;
-    client->lead(lead);
+    publish(state, *client, uint32_t(leading.frame + uint64_t(state.nextDueTime - leading.dueMs) * rate / 1000),
+            position);
 }
