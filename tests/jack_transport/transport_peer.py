@@ -2,12 +2,14 @@
 """Another JACK client beside tavelo-cli: it moves or watches the JACK transport while the
 command plays a song into this client's MIDI input, and checks what it hears and reads.
 
-    transport_peer.py follow|lead|measure TAVELO_CLI WORK_FOLDER
+    transport_peer.py follow|lead|klick|measure TAVELO_CLI WORK_FOLDER
 
 follow: the command's Play starts the transport; this client stops, locates and starts it,
         also while rolling, and hears the song stop, start and jump with it.
 lead:   the command plays a song with a tempo change as the transport's timebase master;
         this client reads state, bar, beat, tick and tempo in every cycle.
+klick:  klick (a sample-accurate metronome) leads the transport at 120; the command follows it
+        with a click song, and its notes keep one distance to klick's clicks: no drift.
 measure: prints the figures of the benchmark (follow start to first note, BBT per cycle).
 Prints what it found; exit status 1 when a check fails."""
 import json
@@ -42,22 +44,43 @@ def write_song(path):
     song.save(path)
 
 
+def write_clicks(path, beats):
+    """A note a beat at 120 quarter notes a minute."""
+    song = mido.MidiFile(type=0, ticks_per_beat=192)
+    track = mido.MidiTrack()
+    track.append(mido.MetaMessage("set_tempo", tempo=500000, time=0))
+    for beat in range(beats):
+        track.append(mido.Message("note_on", note=72, velocity=100, time=0 if beat == 0 else 144))
+        track.append(mido.Message("note_off", note=72, velocity=0, time=48))
+    song.tracks.append(track)
+    song.save(path)
+
+
 class Peer:
     def __init__(self):
         self.client = jack.Client("peer", no_start_server=True)
         self.inport = self.client.midi_inports.register("in")
+        self.audio = self.client.inports.register("click")
+        self.clicks = []      # absolute frames where klick's clicks begin
+        self.loud_until = 0
         self.lock = threading.Lock()
         self.notes = []       # (absolute frame, note)
         self.cycles = []      # (frame time, state, position dict)
         self.rolled_at = None  # frame time of the first rolling cycle after arm_start()
         self.watch_start = False
+        self.rate = self.client.samplerate
         self.client.set_process_callback(self.process)
         self.client.activate()
-        self.rate = self.client.samplerate
         self.period = self.client.blocksize
 
     def process(self, frames):
         now = self.client.last_frame_time
+        samples = memoryview(self.audio.get_buffer()).cast("f")
+        for i in range(frames):
+            if abs(samples[i]) > 0.05:
+                if now + i > self.loud_until:
+                    self.clicks.append(now + i)
+                self.loud_until = now + i + self.rate // 20
         for offset, data in self.inport.incoming_midi_events():
             data = bytes(data)
             if len(data) == 3 and data[0] & 0xF0 == 0x90 and data[2] > 0:
@@ -233,6 +256,43 @@ def lead(peer, cli, song, figures):
     check(state == jack.STOPPED, "the song's end stops the transport")
 
 
+def follow_klick(peer, cli, work, figures):
+    seconds = 12
+    song = os.path.join(work, "clicks.mid")
+    write_clicks(song, 2 * seconds + 8)
+    peer.client.transport_stop()
+    peer.client.transport_locate(0)
+    metronome = subprocess.Popen(["klick", "-T", "-n", "peer-klick", "120"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    command = None
+    try:
+        check(peer.wait_for(lambda: any(p.name.startswith("peer-klick:") for p in peer.client.get_ports(is_output=True))),
+              "klick is on the server")
+        peer.client.connect(peer.client.get_ports("peer-klick:", is_output=True)[0], peer.audio)
+        time.sleep(0.2)
+        command = start_command(cli, song, "follow")
+        time.sleep(seconds)
+    finally:
+        peer.client.transport_stop()
+        for process in (command, metronome):
+            if process:
+                process.terminate()
+                process.wait()
+    with peer.lock:
+        clicks, notes = list(peer.clicks), [n[0] for n in peer.notes]
+    check(len(notes) >= 2 * seconds - 4, "the song plays with klick: %d notes, %d clicks" % (len(notes), len(clicks)))
+    if not notes or not clicks:
+        return
+    first = min(range(len(clicks)), key=lambda i: abs(clicks[i] - notes[0]))
+    offsets = [ms(n - c, peer.rate) for n, c in zip(notes, clicks[first:])]
+    figures["klick_offset_first_ms"] = offsets[0]
+    figures["klick_offset_last_ms"] = offsets[-1]
+    steady = offsets[2:]
+    check(bool(steady) and max(steady) - min(steady) <= 1.0,
+          "from the third beat the notes keep one distance to klick's clicks (%.3f to %.3f ms)" %
+          (min(steady or [0]), max(steady or [0])))
+
+
 def main():
     mode, cli, work = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(work, exist_ok=True)
@@ -245,6 +305,8 @@ def main():
             follow(peer, cli, song, figures)
         if mode in ("lead", "measure"):
             lead(peer, cli, song, figures)
+        if mode in ("klick", "measure"):
+            follow_klick(peer, cli, work, figures)
     finally:
         peer.client.transport_stop()
         peer.client.deactivate()
