@@ -1,8 +1,11 @@
 #include "driver/jack_sync.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "driver/engine.h"
+#include "driver/output.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/sound_module.h"
 #include "platform/midi/timer.h"
@@ -14,6 +17,8 @@ namespace {
 
 constexpr int kRetryTurns = 250;        // device turns (half a second) between tries to open
 constexpr uint32_t kJumpTicks = 192;    // a lead song that moves further in one turn was located
+constexpr int64_t kStaleCycleUs = 1000000;  // a cycle this old says nothing of the present
+constexpr double kStrayUs = 200;  // a followed song this far off the transport's frames is moved
 
 // Set by the device thread once the sound module is loaded; the object lives as long as
 // the process.
@@ -35,6 +40,10 @@ struct Link {
     bool ownLocate = false;  // a locate the program asked for is on its way
     uint32_t ownFrame = 0;
     uint32_t lastPosition = 0;
+    // Song ticks ahead of the transport's frames as the song's tempo map counts them, taken
+    // where the song was placed (a master's bars may lie a fraction of a tick off them).
+    bool locked = false;
+    double lockTicks = 0;
 };
 Link followed;
 
@@ -65,6 +74,27 @@ void place(SequencerState& state, uint32_t t) {
     releaseAllPlayers(state, stampAtMs(midi::msClock()));
     locateSong(state, t);
     state.jackTransport.locateReceived.store(uint8_t(1));
+}
+
+// Followed, the song is heard an output latency after its step: it stands where the transport
+// will be then, counted on from the frame and time of the transport's latest cycle. Placed
+// (`anchor`), the song's tick is the transport's at that cycle and the ticks between go out at
+// once, in their order; rolling on, the song is moved whenever it strays from the frames.
+void lockToTransport(SequencerState& state, const midi::TransportView& view, bool anchor) {
+    const int64_t aheadUs =
+        int64_t(int32_t(state.nextDueTime + kOutputLatencyMs - uint32_t(view.cycleUs / 1000))) * 1000 -
+        int64_t(view.cycleUs % 1000);
+    if (view.cycleUs == 0 || aheadUs <= 0 || aheadUs > kStaleCycleUs || (!anchor && !followed.locked)) return;
+    const double frameTick = exactTickOfFrame(state, view.frame, view.sampleRate);
+    if (anchor) followed.lockTicks = double(state.position.load()) - frameTick;
+    followed.locked = true;
+    const uint32_t increment = state.tempoIncrement.load();
+    const double units = (frameTick + followed.lockTicks) * double(kAccumulatorUnit) +
+                         double(aheadUs) * increment / (kStepMs * 1000);
+    if (units < 0) return;
+    const double strayUs = (units - double(state.positionAccumulator)) * (kStepMs * 1000) / std::max(increment, 1u);
+    if (anchor || std::fabs(strayUs) > kStrayUs) state.positionAccumulator = uint64_t(units);
+    setLastIncrement(increment);
 }
 
 void moveTransport(midi::TransportClient& client, uint64_t frame) {
@@ -133,7 +163,14 @@ void follow(SequencerState& state, midi::TransportClient& client) {
     if (jumped) {
         const bool own = followed.ownLocate && view.frame == followed.ownFrame;
         followed.ownLocate = false;
-        if (!own && !countingIn(state)) place(state, tickOfView(state, view));
+        // After the song's own jump (its cycle) it runs on unlocked until the next start.
+        followed.locked = false;
+        if (!own && !countingIn(state)) {
+            place(state, tickOfView(state, view));
+            if (view.rolling && !state.stopped.load()) lockToTransport(state, view, true);
+        }
+    } else if (view.rolling && followed.rolling && !state.stopped.load() && !followed.ownLocate && !countingIn(state)) {
+        lockToTransport(state, view, false);
     }
     JackTransportBlock& block = state.jackTransport;
     if (view.rolling && !followed.rolling && state.stopped.load()) {
@@ -141,6 +178,7 @@ void follow(SequencerState& state, midi::TransportClient& client) {
         const uint32_t position = state.position.load();
         if (t > position + 1 || position > t + 1) place(state, t);
         startPlaying(state);
+        lockToTransport(state, view, true);
         block.startReceived.store(uint8_t(1));
     }
     // A locate while rolling passes through starting: only a real stop stops the song.

@@ -64,6 +64,10 @@ uint64_t frameOfTick(const SequencerState& state, uint32_t tick, uint32_t sample
 }
 
 uint32_t tickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sampleRate) {
+    return uint32_t(std::min<double>(std::floor(exactTickOfFrame(state, frame, sampleRate) + 0.5), kLastTick));
+}
+
+double exactTickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sampleRate) {
     if (sampleRate == 0) return kBarOne;
     const double target = double(frame) / sampleRate;
     double seconds = 0;
@@ -84,8 +88,7 @@ uint32_t tickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sampl
         return true;
     });
     if (speed <= 0) return from;
-    const double tick = double(from) + (target - seconds) * speed;
-    return uint32_t(std::min<double>(std::floor(tick + 0.5), kLastTick));
+    return double(from) + (target - seconds) * speed;
 }
 
 uint32_t tickOfBarBeat(const SequencerState& state, int32_t bar, int32_t beat, int32_t tick, double ticksPerBeat) {

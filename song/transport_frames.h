@@ -9,6 +9,8 @@
 
 uint64_t frameOfTick(const SequencerState& state, uint32_t tick, uint32_t sampleRate);
 uint32_t tickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sampleRate);
+// The song's position at a frame, with the fraction of its tick.
+double exactTickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sampleRate);
 // The latest tempo change the engine makes at or before t (tick 0: none since bar 1), and
 // the quarter notes per minute it played before it.
 struct TempoChange {

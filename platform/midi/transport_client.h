@@ -14,6 +14,8 @@ struct TransportView {
     // get ready: neither stopped nor rolling.
     bool starting = false;
     uint32_t frame = 0;
+    // When the cycle that began at `frame` began: microseconds on the msClock time line.
+    uint64_t cycleUs = 0;
     uint32_t sampleRate = 0;
     // Counts the cycles whose frame did not follow on from the cycle before: every locate,
     // by any client.

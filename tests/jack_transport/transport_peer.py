@@ -9,7 +9,7 @@ follow: the command's Play starts the transport; this client stops, locates and 
 lead:   the command plays a song with a tempo change as the transport's timebase master;
         this client reads state, bar, beat, tick and tempo in every cycle.
 klick:  klick (a sample-accurate metronome) leads the transport at 120; the command follows it
-        with a click song, and its notes keep one distance to klick's clicks: no drift.
+        with a click song, and from the third beat its notes land on klick's clicks.
 measure: prints the figures of the benchmark (follow start to first note, BBT per cycle).
 Prints what it found; exit status 1 when a check fails."""
 import json
@@ -287,9 +287,11 @@ def follow_klick(peer, cli, work, figures):
     offsets = [ms(n - c, peer.rate) for n, c in zip(notes, clicks[first:])]
     figures["klick_offset_first_ms"] = offsets[0]
     figures["klick_offset_last_ms"] = offsets[-1]
+    figures["klick_offsets_ms"] = [round(o, 3) for o in offsets]
+    check(first <= 1, "the first note goes out with klick's first clicks (click %d)" % first)
     steady = offsets[2:]
-    check(bool(steady) and max(steady) - min(steady) <= 1.0,
-          "from the third beat the notes keep one distance to klick's clicks (%.3f to %.3f ms)" %
+    check(bool(steady) and max(abs(o) for o in steady) <= 1.0,
+          "from the third beat every note lands within 1 ms of klick's click (%.3f to %.3f ms)" %
           (min(steady or [0]), max(steady or [0])))
 
 

@@ -29,8 +29,8 @@ class TransportPeerTest : public ::testing::TestWithParam<const char*> {};
 // a tempo change, found through the tempo track) and start, and a locate while rolling, stop,
 // place and start the song. lead: the peer reads bar, beat, tick, tempo, signature and state
 // in every cycle while the song plays through a tempo and a meter change, from the master's
-// first answer to the stop at the song's end. klick: following klick, the song keeps one
-// distance to its clicks.
+// first answer to the stop at the song's end. klick: following klick, from the third beat
+// every note lands within 1 ms of klick's click.
 TEST_P(TransportPeerTest, PeerSeesAndHearsTheSongMoveWithTheTransport) {
     if (std::string(GetParam()) == "klick" && access("/usr/bin/klick", X_OK) != 0) GTEST_SKIP() << "klick is not installed";
     const CliRun run = runPeer(GetParam());

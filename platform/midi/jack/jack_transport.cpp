@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/midi/jack/jack_frames.h"
 #include "platform/midi/jack/seq_box.h"
 #include "platform/midi/module/sound_client_name.h"
 
@@ -34,6 +35,7 @@ public:
         client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!client_) return false;
         sampleRate_.store(jack_get_sample_rate(client_));
+        clockOffsetUs_ = measureJackClockOffsetUs();
         haveLast_ = false;
         answers_.store(0);
         motion_.store(kNoMotion);
@@ -91,6 +93,7 @@ private:
         view.rolling = state == JackTransportRolling;
         view.starting = state == JackTransportStarting;
         view.frame = position.frame;
+        view.cycleUs = stampOfJackTime(jack_frames_to_time(c, jack_last_frame_time(c)), self->clockOffsetUs_).us;
         view.sampleRate = position.frame_rate ? position.frame_rate : self->sampleRate_.load();
         if (self->haveLast_ && position.frame != self->expectedFrame_) ++view.jumps;
         self->expectedFrame_ = view.rolling ? position.frame + nframes : position.frame;
@@ -132,6 +135,7 @@ private:
     std::atomic<bool> locateWanted_{false};
     std::atomic<uint32_t> locateFrame_{0};
     std::atomic<uint64_t> answers_{0};
+    int64_t clockOffsetUs_ = 0;  // JACK time minus the monotonic clock, taken at open
     // Process thread only.
     bool haveLast_ = false;
     jack_nframes_t expectedFrame_ = 0;
