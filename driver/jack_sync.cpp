@@ -93,7 +93,8 @@ void lockToTransport(SequencerState& state, const midi::TransportView& view, boo
                          double(aheadUs) * increment / (kStepMs * 1000);
     if (units < 0) return;
     const double strayUs = (units - double(state.positionAccumulator)) * (kStepMs * 1000) / std::max(increment, 1u);
-    if (anchor || std::fabs(strayUs) > kStrayUs) state.positionAccumulator = uint64_t(units);
+    if (!anchor && std::fabs(strayUs) <= kStrayUs) return;
+    state.positionAccumulator = uint64_t(units);
     setLastIncrement(increment);
 }
 
