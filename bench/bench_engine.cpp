@@ -80,7 +80,7 @@ void locate(SequencerState& state) {
         }
         state.targetPosition = 3072;
         state.position.store(3072);
-        state.positionAccumulator = 3072 * 4096;
+        state.positionAccumulator = 3072 * kAccumulatorUnit;
         state.ticksPerBeat = 192;
         state.beatsPerBar = 4;
         state.nextDueTime = midi::msClock();

@@ -10,7 +10,6 @@
 // engine lock.
 
 constexpr uint32_t kStepMs = 2;
-constexpr int kAccumulatorShift = 12;  // 4096 accumulator units to a tick
 constexpr int kHousekeepingSteps = 11;
 constexpr uint32_t kClockTicks = 8;  // ticks between MIDI clocks (24 to the quarter note)
 
@@ -21,6 +20,9 @@ uint64_t tickTimeUs(const SequencerState& state, uint32_t tick);
 // Song position (ticks) heard at an arrival time: the grid time arrival - output latency.
 uint32_t positionAtArrival(const SequencerState& state, uint64_t arrivalUs);
 void setLastIncrement(uint32_t increment);
+// The speed becomes `increment` from tick `from` on: the part of the last step already run
+// past `from` is counted again at the new speed, so a tempo change falls on its own tick.
+void changeSpeed(SequencerState& state, uint32_t from, uint32_t increment);
 
 // One tick of every player; false when the transport stopped inside it.
 bool playTick(SequencerState& state);

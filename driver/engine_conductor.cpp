@@ -15,7 +15,7 @@ void applyTempoRecords(SequencerState& state) {
     while (dueAt(tempo.playEvent, state.position.load())) {
         const int16_t bpm = tempo.playEvent->bytes[0];
         state.currentTempo.store(bpm);
-        state.tempoIncrement.store(engineSpeed(bpm * 100));
+        changeSpeed(state, state.position.load(), engineSpeed(bpm * 100));
         tempo.playEvent = nextSlot(state, tempo.playEvent);
     }
 }

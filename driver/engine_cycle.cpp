@@ -123,10 +123,10 @@ bool cycleCheck(SequencerState& state, MidiStamp stamp) {
     state.cycleJumped.store(uint8_t(1));
     // The part of a tick already run past the right locator carries over, so the grid
     // stays exact across the jump.
-    const uint32_t overrun = state.positionAccumulator - (right << kAccumulatorShift);
+    const uint64_t overrun = state.positionAccumulator - right * kAccumulatorUnit;
     state.position.store(left);
     state.targetPosition = left;
-    state.positionAccumulator = (left << kAccumulatorShift) + overrun;
+    state.positionAccumulator = left * kAccumulatorUnit + overrun;
 
     const ConductorHeader& saved = state.activeSignature;
     state.tickInBeat = saved.cycleTickInBeat;
@@ -137,7 +137,7 @@ bool cycleCheck(SequencerState& state, MidiStamp stamp) {
     if (state.tempoTrackOn) {
         state.tempoTrack.playEvent = state.tempoTrack.cycleEvent;
         state.currentTempo.store(state.tempoTrack.cycleTempo);
-        state.tempoIncrement.store(engineSpeed(state.currentTempo.load() * 100));
+        changeSpeed(state, left, engineSpeed(state.currentTempo.load() * 100));
     }
 
     if (state.clockOut) tellClockSlaveTheStart(state, stamp, left);

@@ -21,7 +21,7 @@ void setEngineDefaults(SequencerState& state) {
     state.stepPosition = kBarOne;
     state.displayTempo.store(120);
     state.songPattern.store(0xFF);
-    state.tempoIncrement.store(3145);
+    state.tempoIncrement.store(engineSpeed(12000));
     state.memoryAvailable.store(1);
     state.thruOffChannel = 0xFF;
     state.thruOn.store(1);

@@ -14,10 +14,20 @@ int64_t roundedDivide(int64_t a, int64_t b) { return a >= 0 ? (2 * a + b) / (2 *
 
 void setLastIncrement(uint32_t increment) { lastIncrement = increment; }
 
+void changeSpeed(SequencerState& state, uint32_t from, uint32_t increment) {
+    const uint64_t start = from * kAccumulatorUnit;
+    if (lastIncrement != 0 && state.positionAccumulator > start) {
+        const uint64_t past = state.positionAccumulator - start;
+        state.positionAccumulator = start + uint64_t(roundedDivide(int64_t(past * increment), lastIncrement));
+        lastIncrement = increment;
+    }
+    state.tempoIncrement.store(increment);
+}
+
 uint64_t tickTimeUs(const SequencerState& state, uint32_t tick) {
     const int64_t dueUs = int64_t(state.nextDueTime) * 1000;
     if (lastIncrement == 0) return uint64_t(dueUs);
-    const int64_t ahead = (int64_t(tick) << kAccumulatorShift) - int64_t(state.positionAccumulator);
+    const int64_t ahead = int64_t(tick * kAccumulatorUnit) - int64_t(state.positionAccumulator);
     return uint64_t(dueUs + roundedDivide(ahead * kStepMs * 1000, lastIncrement));
 }
 
@@ -30,7 +40,7 @@ uint32_t positionAtArrival(const SequencerState& state, uint64_t arrivalUs) {
     const uint32_t rate = sinceDueUs > 0 ? state.tempoIncrement.load() : lastIncrement;
     const int64_t accumulator = int64_t(state.positionAccumulator) + sinceDueUs * rate / (int64_t(kStepMs) * 1000);
     if (accumulator < 0) return 0;
-    int64_t tick = (accumulator + (int64_t(1) << (kAccumulatorShift - 1))) >> kAccumulatorShift;
+    int64_t tick = (accumulator + int64_t(kAccumulatorUnit / 2)) / int64_t(kAccumulatorUnit);
     // A byte that arrived just before a cycle jump but is parsed after it belongs to the
     // start of the new pass, not before the left locator.
     if (state.cycleOn.load() && tick < state.leftLocator.load() && state.position.load() >= state.leftLocator.load())

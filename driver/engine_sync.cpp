@@ -6,7 +6,8 @@ namespace {
 
 constexpr int kClockTimes = 9;
 constexpr int kCorrectionStep = 5;
-constexpr uint32_t kSyncIncrementFactor = 27;  // beats per minute × 27 = 1/4096 ticks per 2 ms
+// Beats per minute to engine speed, 3 % fast: the tick credit of the clocks holds it back.
+constexpr uint32_t kSyncIncrementFactor = 103;
 constexpr int kCreditPerClock = 8;
 
 // Measurement of the external clock's tempo.

@@ -1,8 +1,11 @@
 #include "driver/jack_sync.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "driver/engine.h"
+#include "driver/output.h"
 #include "platform/midi/devices.h"
 #include "platform/midi/sound_module.h"
 #include "platform/midi/timer.h"
@@ -14,10 +17,15 @@ namespace {
 
 constexpr int kRetryTurns = 250;        // device turns (half a second) between tries to open
 constexpr uint32_t kJumpTicks = 192;    // a lead song that moves further in one turn was located
+constexpr int64_t kStaleCycleUs = 1000000;  // a cycle this old says nothing of the present
+constexpr double kStrayUs = 200;  // a followed song this far off the transport's frames is moved
 
 // Set by the device thread once the sound module is loaded; the object lives as long as
 // the process.
 std::atomic<midi::TransportClient*> loadedClient{nullptr};
+// Set by the engine once it has given the loaded client the song's position to lead with:
+// the client becomes timebase master only then, so its first answer is the song's.
+std::atomic<bool> leadReady{false};
 
 // Device thread.
 uint8_t openMode;
@@ -32,6 +40,10 @@ struct Link {
     bool ownLocate = false;  // a locate the program asked for is on its way
     uint32_t ownFrame = 0;
     uint32_t lastPosition = 0;
+    // Song ticks ahead of the transport's frames as the song's tempo map counts them, taken
+    // where the song was placed (a master's bars may lie a fraction of a tick off them).
+    bool locked = false;
+    double lockTicks = 0;
 };
 Link followed;
 
@@ -62,6 +74,28 @@ void place(SequencerState& state, uint32_t t) {
     releaseAllPlayers(state, stampAtMs(midi::msClock()));
     locateSong(state, t);
     state.jackTransport.locateReceived.store(uint8_t(1));
+}
+
+// Followed, the song is heard an output latency after its step: it stands where the transport
+// will be then, counted on from the frame and time of the transport's latest cycle. Placed
+// (`anchor`), the song's tick is the transport's at that cycle and the ticks between go out at
+// once, in their order; rolling on, the song is moved whenever it strays from the frames.
+void lockToTransport(SequencerState& state, const midi::TransportView& view, bool anchor) {
+    const int64_t aheadUs =
+        int64_t(int32_t(state.nextDueTime + kOutputLatencyMs - uint32_t(view.cycleUs / 1000))) * 1000 -
+        int64_t(view.cycleUs % 1000);
+    if (view.cycleUs == 0 || aheadUs <= 0 || aheadUs > kStaleCycleUs || (!anchor && !followed.locked)) return;
+    const double frameTick = exactTickOfFrame(state, view.frame, view.sampleRate);
+    if (anchor) followed.lockTicks = double(state.position.load()) - frameTick;
+    followed.locked = true;
+    const uint32_t increment = state.tempoIncrement.load();
+    const double units = (frameTick + followed.lockTicks) * double(kAccumulatorUnit) +
+                         double(aheadUs) * increment / (kStepMs * 1000);
+    if (units < 0) return;
+    const double strayUs = (units - double(state.positionAccumulator)) * (kStepMs * 1000) / std::max(increment, 1u);
+    if (!anchor && std::fabs(strayUs) <= kStrayUs) return;
+    state.positionAccumulator = uint64_t(units);
+    setLastIncrement(increment);
 }
 
 void moveTransport(midi::TransportClient& client, uint64_t frame) {
@@ -130,7 +164,14 @@ void follow(SequencerState& state, midi::TransportClient& client) {
     if (jumped) {
         const bool own = followed.ownLocate && view.frame == followed.ownFrame;
         followed.ownLocate = false;
-        if (!own && !countingIn(state)) place(state, tickOfView(state, view));
+        // After the song's own jump (its cycle) it runs on unlocked until the next start.
+        followed.locked = false;
+        if (!own && !countingIn(state)) {
+            place(state, tickOfView(state, view));
+            if (view.rolling && !state.stopped.load()) lockToTransport(state, view, true);
+        }
+    } else if (view.rolling && followed.rolling && !state.stopped.load() && !followed.ownLocate && !countingIn(state)) {
+        lockToTransport(state, view, false);
     }
     JackTransportBlock& block = state.jackTransport;
     if (view.rolling && !followed.rolling && state.stopped.load()) {
@@ -138,6 +179,7 @@ void follow(SequencerState& state, midi::TransportClient& client) {
         const uint32_t position = state.position.load();
         if (t > position + 1 || position > t + 1) place(state, t);
         startPlaying(state);
+        lockToTransport(state, view, true);
         block.startReceived.store(uint8_t(1));
     }
     // A locate while rolling passes through starting: only a real stop stops the song.
@@ -150,6 +192,31 @@ void follow(SequencerState& state, midi::TransportClient& client) {
     followed.rolling = view.rolling;
     followed.standing = standing;
     followed.lastPosition = state.position.load();
+}
+
+// The song at `position`, heard at transport frame `frame`, as the timebase master reports it.
+void publish(const SequencerState& state, midi::TransportClient& client, uint32_t frame, uint32_t position) {
+    const Signature signature = signatureAt(state, position);
+    const BarsBeatsTicks at = positionOf(state, position);
+    const int32_t beat = beatLength(signature);
+    const double barStart = double(position) - double((at.beats - 1) * beat + at.ticks);
+    const Signature earlier = barStart >= 1 ? signatureAt(state, uint32_t(barStart) - 1) : signature;
+    midi::LeadPosition lead;
+    lead.frame = frame;
+    lead.tick = position;
+    lead.barStartTick = barStart;
+    lead.bar = at.bars;
+    lead.beatsPerBar = signature.numerator;
+    lead.beatType = signature.denominator;
+    lead.ticksPerBeat = beat;
+    lead.earlierBeatsPerBar = earlier.numerator;
+    lead.earlierBeatType = earlier.denominator;
+    lead.earlierTicksPerBeat = beatLength(earlier);
+    lead.quartersPerMinute = quartersPerMinute(state.tempoIncrement.load());
+    const TempoChange change = lastTempoChange(state, position);
+    lead.tempoChangeTick = change.tick;
+    lead.earlierQuartersPerMinute = change.earlierQuartersPerMinute;
+    client.lead(lead);
 }
 
 }  // namespace
@@ -171,6 +238,7 @@ void serveJackTransport(SequencerState& state) {
         retryTurns = wanted == 0 ? 0 : kRetryTurns;
     }
     if (wanted == 0 || openMode != 0) return;
+    if (wanted == uint8_t(JackTransportMode::lead) && !leadReady.load()) return;
     if (retryTurns > 0) {
         --retryTurns;
         return;
@@ -200,9 +268,16 @@ void followJackTransport(SequencerState& state) {
 }
 
 void leadJackTransport(SequencerState& state) {
-    midi::TransportClient* client = engineClient(state);
+    midi::TransportClient* client = loadedClient.load();
     if (!client || modeOf(state) != JackTransportMode::lead) {
         leading.known = false;
+        leadReady.store(false);
+        return;
+    }
+    if (!state.jackTransport.connected.load()) {
+        leading.known = false;
+        publish(state, *client, 0, state.position.load());
+        leadReady.store(true);
         return;
     }
     const uint32_t rate = client->view().sampleRate;
@@ -219,25 +294,15 @@ void leadJackTransport(SequencerState& state) {
     }
     if (rolls && !leading.rolling) client->start();
     if (!rolls && leading.rolling) client->stop();
-    if (!rolls) leading.dueMs = state.nextDueTime;
+    // Standing, the frame stays where the song stopped, not where it started rolling: a
+    // cycle still rolling as the stop arrives carries the song on from there.
+    if (!rolls) {
+        leading.frame += uint64_t(state.nextDueTime - leading.dueMs) * rate / 1000;
+        leading.dueMs = state.nextDueTime;
+    }
     leading.known = true;
     leading.rolling = rolls;
     leading.lastPosition = position;
-
-    const Signature signature = signatureAt(state, position);
-    const BarsBeatsTicks at = positionOf(state, position);
-    const int32_t beat = beatLength(signature);
-    midi::LeadPosition lead;
-    lead.frame = uint32_t(leading.frame + uint64_t(state.nextDueTime - leading.dueMs) * rate / 1000);
-    lead.tick = position;
-    lead.barStartTick = double(position) - double((at.beats - 1) * beat + at.ticks);
-    lead.bar = at.bars;
-    lead.beatsPerBar = signature.numerator;
-    lead.beatType = signature.denominator;
-    lead.ticksPerBeat = beat;
-    lead.quartersPerMinute = quartersPerMinute(state.tempoIncrement.load());
-    const TempoChange change = lastTempoChange(state, position);
-    lead.tempoChangeTick = change.tick;
-    lead.earlierQuartersPerMinute = change.earlierQuartersPerMinute;
-    client->lead(lead);
+    publish(state, *client, uint32_t(leading.frame + uint64_t(state.nextDueTime - leading.dueMs) * rate / 1000),
+            position);
 }

@@ -34,7 +34,7 @@ void step(SequencerState& state) {
     const uint32_t increment = moves ? state.tempoIncrement.load() : 0;
     state.positionAccumulator += increment;
     setLastIncrement(increment);
-    state.targetPosition = state.positionAccumulator >> kAccumulatorShift;
+    state.targetPosition = uint32_t(state.positionAccumulator / kAccumulatorUnit);
     // Only a moving song reaches the end: one stopped there stays without a new report.
     if (moves && state.targetPosition >= kLastTick) {
         state.endReached.store(uint8_t(1));

@@ -127,7 +127,8 @@ void startChunkConductor(ConductorImport& conductor) {
 void importTempo(SequencerState& state, ConductorImport& conductor, const ChunkWriter& writer,
                  uint32_t microseconds, uint32_t tick) {
     if (microseconds == 0) return;
-    int tempo = int(std::clamp<uint32_t>(60000000 / microseconds, 1, kMaxImportedTempo));
+    // Rounded: a file's microseconds are themselves a rounding of the tempo it means.
+    int tempo = int(std::clamp<uint32_t>((60000000 + microseconds / 2) / microseconds, 1, kMaxImportedTempo));
     uint32_t at = tick + conductor.tempoOffset;
     if (at > kLastTick) return;
     ConductorHeader& chain = state.tempoTrack;

@@ -157,7 +157,7 @@ uint32_t locateSong(SequencerState& state, uint32_t t) {
     state.playEntry[2] = &arrangementEntry(state, kTakeEntry);
     state.targetPosition = t;
     state.position.store(t);
-    state.positionAccumulator = t << 12;
+    state.positionAccumulator = t * kAccumulatorUnit;
     const int number = int(pattern - state.patternTable);
     state.songEntry.store(uint8_t(entry));
     state.songPatternWord.store(int16_t(number));

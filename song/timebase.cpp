@@ -149,7 +149,7 @@ std::string clockText(const SequencerState& state, const TimebaseSettings& setti
 }
 
 uint32_t engineSpeed(int tempoHundredths) {
-    return uint32_t(uint64_t(std::max(tempoHundredths, 0)) * 262144 / 1000000);
+    return uint32_t(std::max(tempoHundredths, 0));
 }
 
 void applySongTempo(SequencerState& state, TimebaseSettings& timebase, int tempoHundredths) {

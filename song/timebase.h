@@ -65,7 +65,7 @@ std::string positionText(const SequencerState& state, const TimebaseSettings& se
 // Minutes and seconds from bar 1, "  0:00" before it, "999:59" at most.
 std::string clockText(const SequencerState& state, const TimebaseSettings& settings, uint32_t t);
 
-// Engine advance per 2-ms step in 1/4096 tick: the one conversion the locate, the fixed
+// Engine advance per 2-ms step in 1/kAccumulatorUnit tick: the one conversion the locate, the fixed
 // tempo and the engine's tempo records share, so playing through a tempo event and
 // locating past it run at the same speed.
 uint32_t engineSpeed(int tempoHundredths);

@@ -9,12 +9,14 @@
 namespace {
 
 constexpr double kStepsPerSecond = 500;  // 2-ms engine steps
-constexpr double kAccumulatorUnit = 4096;
 
 constexpr double kSecondsPerMinute = 60;
 
+// Ticks per second of an engine speed.
+double ticksPerSecond(uint32_t tempoIncrement) { return double(tempoIncrement) * kStepsPerSecond / kAccumulatorUnit; }
+
 // Ticks per second of a tempo record's beats per minute, as the engine turns it into speed.
-double recordSpeed(int bpm) { return double((uint32_t(bpm) * 26843) >> 10) * kStepsPerSecond / kAccumulatorUnit; }
+double recordSpeed(int bpm) { return ticksPerSecond(engineSpeed(bpm * 100)); }
 
 int recordTempo(const EventRecord& record) {
     return record.status() == kStatusTempo && record.bytes[0] != 0 ? record.bytes[0] : kDefaultTempo;
@@ -29,7 +31,7 @@ bool followsTempoTrack(const SequencerState& state) {
 template <typename Visit>
 void walkTempo(const SequencerState& state, Visit visit) {
     if (!followsTempoTrack(state)) {
-        visit(kBarOne, double(state.tempoIncrement.load()) * kStepsPerSecond / kAccumulatorUnit);
+        visit(kBarOne, ticksPerSecond(state.tempoIncrement.load()));
         return;
     }
     uint32_t start = kBarOne;
@@ -62,6 +64,10 @@ uint64_t frameOfTick(const SequencerState& state, uint32_t tick, uint32_t sample
 }
 
 uint32_t tickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sampleRate) {
+    return uint32_t(std::min<double>(std::floor(exactTickOfFrame(state, frame, sampleRate) + 0.5), kLastTick));
+}
+
+double exactTickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sampleRate) {
     if (sampleRate == 0) return kBarOne;
     const double target = double(frame) / sampleRate;
     double seconds = 0;
@@ -82,8 +88,7 @@ uint32_t tickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sampl
         return true;
     });
     if (speed <= 0) return from;
-    const double tick = double(from) + (target - seconds) * speed;
-    return uint32_t(std::min<double>(std::floor(tick + 0.5), kLastTick));
+    return double(from) + (target - seconds) * speed;
 }
 
 uint32_t tickOfBarBeat(const SequencerState& state, int32_t bar, int32_t beat, int32_t tick, double ticksPerBeat) {
@@ -116,5 +121,5 @@ TempoChange lastTempoChange(const SequencerState& state, uint32_t t) {
 }
 
 double quartersPerMinute(uint32_t tempoIncrement) {
-    return double(tempoIncrement) * kStepsPerSecond / kAccumulatorUnit * kSecondsPerMinute / kTicksPerQuarter;
+    return ticksPerSecond(tempoIncrement) * kSecondsPerMinute / kTicksPerQuarter;
 }

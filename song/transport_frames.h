@@ -9,6 +9,8 @@
 
 uint64_t frameOfTick(const SequencerState& state, uint32_t tick, uint32_t sampleRate);
 uint32_t tickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sampleRate);
+// The song's position at a frame, with the fraction of its tick.
+double exactTickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sampleRate);
 // The latest tempo change the engine makes at or before t (tick 0: none since bar 1), and
 // the quarter notes per minute it played before it.
 struct TempoChange {
@@ -16,7 +18,7 @@ struct TempoChange {
     double earlierQuartersPerMinute;
 };
 TempoChange lastTempoChange(const SequencerState& state, uint32_t t);
-// Quarter notes per minute of an engine speed (1/4096 tick per 2-ms step).
+// Quarter notes per minute of an engine speed (1/kAccumulatorUnit tick per 2-ms step).
 double quartersPerMinute(uint32_t tempoIncrement);
 // The song tick of a bar (from 1), beat (from 1) and tick in a beat of ticksPerBeat, as a
 // transport's timebase master gives them, through the song's signature track.

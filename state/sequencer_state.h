@@ -14,6 +14,10 @@ struct MidiHeader;
 struct MidiDeviceCaps;
 
 constexpr int kPortCount = 2;
+// The engine position's units to a tick. A 2-ms step at a tempo of T hundredths of a beat per
+// minute moves T/15625 tick (192 ticks × T/100 a minute), so with these units every tempo the
+// song can hold moves a whole number of units per step and the position stays exact.
+constexpr uint64_t kAccumulatorUnit = 15625;
 constexpr int kChannelCount = 16;
 constexpr int kPlayerCount = 3;
 constexpr int kChaseItems = 9;
@@ -117,7 +121,7 @@ struct SequencerState {
     Shared<int16_t> stopped;
     Shared<uint32_t> position;
     uint32_t targetPosition;
-    uint32_t positionAccumulator;
+    uint64_t positionAccumulator;  // in kAccumulatorUnit to a tick
     Shared<uint32_t> tempoIncrement;
     uint32_t stepPosition;
     Shared<uint8_t> stepInput;

@@ -1,6 +1,6 @@
 // tavelo-timing: plays a dense song through the JACK backend into a receiving client while
 // another thread edits chains and the client plays keys into the input, and reports how far
-// every message lands from the engine's ideal tempo grid and how long thru takes from the
+// every message lands from the exact grid of the song's tempo map and how long thru takes from the
 // input port to port A. Starts a JACK server with the dummy driver when none answers.
 
 #include <algorithm>
@@ -26,10 +26,11 @@
 #include "platform/midi/jack/peer/dummy_jack_server.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/timer.h"
+#include "song/transport_frames.h"
 
 namespace {
 
-constexpr double kTicksPerSecondAt120 = 500.0 * 3145 / 4096;
+constexpr double kTicksPerSecondAt120 = 2 * kTicksPerQuarter;
 // Keys played into the input, above every key of the song, on a channel thru keeps.
 constexpr uint8_t kThruStatus = 0x9F;
 constexpr uint8_t kFirstThruKey = 100;
@@ -132,9 +133,14 @@ int main(int argc, char** argv) {
     state.thruOn.store(1);
     state.thruChannel = 16;
     state.thruOffChannel = 17;
+    // Microseconds from bar 1 of every note-on and note-off, through the song's tempo map.
+    std::vector<double> onGridUs(notes), offGridUs(notes);
+    for (uint32_t n = 0; n < notes; ++n) {
+        onGridUs[n] = double(frameOfTick(state, kBarOne + n * kSixteenth, 1000000));
+        offGridUs[n] = double(frameOfTick(state, kBarOne + n * kSixteenth + kNoteLength, 1000000));
+    }
     uint32_t startMs = 0;
     const uint32_t lastTick = playFromStart(&startMs);
-    const uint32_t increment = state.tempoIncrement.load();
     std::vector<int64_t> keysPlayedUs;
     while (!playbackOver(state, lastTick)) {
         const uint8_t key = uint8_t(kFirstThruKey + keysPlayedUs.size() % kThruKeys);
@@ -170,7 +176,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const uint32_t n = on ? ons[key]++ : offs[key]++;
-        const double gridMs = double(n * kSixteenth + (on ? 0 : kNoteLength)) * 4096.0 * 2.0 / increment;
+        if (n >= notes) continue;
+        const double gridMs = (on ? onGridUs[n] : offGridUs[n]) / 1000.0;
         const double heardMs = double(message.timeUs - offsetUs) / 1000.0;
         const double idealMs = double(startMs) + kOutputLatencyMs + gridMs;
         gridErrors.push_back(std::fabs(heardMs - idealMs) * 1000.0);

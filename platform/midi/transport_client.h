@@ -14,6 +14,8 @@ struct TransportView {
     // get ready: neither stopped nor rolling.
     bool starting = false;
     uint32_t frame = 0;
+    // When the cycle that began at `frame` began: microseconds on the msClock time line.
+    uint64_t cycleUs = 0;
     uint32_t sampleRate = 0;
     // Counts the cycles whose frame did not follow on from the cycle before: every locate,
     // by any client.
@@ -30,7 +32,8 @@ struct TransportView {
 };
 
 // What the timebase master reports: the song at `tick`, heard at transport frame `frame`,
-// and its bar there; the client carries it on to each cycle's frame.
+// and its bar there; the client carries it on to each cycle's frame while the transport
+// rolls, and reports `tick` itself while it stands.
 struct LeadPosition {
     uint32_t frame = 0;
     double tick = 0;           // song ticks (192 to the quarter note)
@@ -39,6 +42,10 @@ struct LeadPosition {
     int32_t beatsPerBar = 4;
     int32_t beatType = 4;
     int32_t ticksPerBeat = 192;
+    // The meter of the bar before `bar`: a frame before the bar's start is reported in it.
+    int32_t earlierBeatsPerBar = 4;
+    int32_t earlierBeatType = 4;
+    int32_t earlierTicksPerBeat = 192;
     double quartersPerMinute = 120;
     // The latest tempo change at or before `tick` (0 = none), and the tempo before it: a
     // frame before the change is reported in that tempo.

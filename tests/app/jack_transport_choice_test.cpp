@@ -23,7 +23,7 @@ TEST(JackTransportChoice, ExternalSyncAndTheTransportExcludeEachOther) {
     for (const auto& k : cases) {
         SequencerState state{};
         state.externalSync.store(k.syncBefore);
-        state.tempoIncrement.store(27 * 200);  // the external clock's measured speed
+        state.tempoIncrement.store(103 * 200);  // the external clock's measured speed
         EXPECT_EQ(chooseJackTransport(state, k.chosen, 9000), k.told) << int(k.chosen);
         EXPECT_EQ(state.jackTransport.mode.load(), uint8_t(k.chosen));
         EXPECT_EQ(state.externalSync.load(), k.syncAfter);

@@ -12,6 +12,7 @@
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
+#include "song/timebase.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/library_on_ports.h"
 #include "transport/record_store.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr uint32_t kClickTicks = 96;  // an eighth note: 250 ms at 120 beats per minute
 constexpr int kClicks = 40;
 constexpr int kNotes = 32;
-constexpr double kUsPerTick = 8192.0 / 3145 * 1000;  // at 120 beats per minute
+constexpr double kUsPerTick = 1e6 / 384;  // at 120 beats per minute
 // A note is stamped with the frame it came at, so it is placed on the nearest tick (half a
 // tick off at most); the dummy server's clock wanders against the machine's, and a loaded
 // machine wakes the keyboard a little late now and then.
@@ -51,7 +52,7 @@ struct JackPlacement : ::testing::Test {
             clicks.push_back(noteOff(kBarOne + uint32_t(i) * kClickTicks + 10, 76));
         }
         EngineHalt halt(*state);
-        state->tempoIncrement.store(3145);
+        state->tempoIncrement.store(engineSpeed(12000));
         state->thruOn.store(0);
         ASSERT_NE(storeRecords(*state, 0, 0, clicks), nullptr);
         state->currentPattern = 0;

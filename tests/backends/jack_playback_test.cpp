@@ -56,7 +56,7 @@ struct JackPlayback : ::testing::Test {
         }
         state->targetPosition = kBarOne;
         state->position.store(kBarOne);
-        state->positionAccumulator = kBarOne << 12;
+        state->positionAccumulator = kBarOne * kAccumulatorUnit;
         state->nextDueTime = midi::msClock();
         state->releaseTrackRequest.store(0);  // writing the track asked for it; nothing sounds yet
         const uint32_t start = state->nextDueTime;
@@ -109,7 +109,7 @@ TEST_F(JackPlayback, PatternArrivesWithItsBytesAndSpacing) {
             // The stamp: the tick's time on the engine's grid in whole milliseconds (rounded
             // either way), plus the output latency.
             const uint32_t tick = uint32_t(i / 2 * 48 + (i % 2) * 24);
-            const double gridMs = tick * 8192.0 / 3145;
+            const double gridMs = tick * 1000.0 / 384;
             const double earliestUs = (double(startMs) + std::floor(gridMs) + kOutputLatencyMs) * 1000 + double(offsetUs);
             const double latestUs = earliestUs + (std::ceil(gridMs) - std::floor(gridMs)) * 1000;
             const double slackUs = 2 * usPerFrame + 50;

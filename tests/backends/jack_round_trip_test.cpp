@@ -16,6 +16,7 @@
 #include "platform/midi/timer.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
+#include "song/timebase.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/library_on_ports.h"
 #include "tests/support/pool_checker.h"
@@ -42,7 +43,7 @@ struct JackRoundTrip : ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(*state, {.portA = peer.inPortName(), .input = peer.outPortName()}));
         {
             EngineHalt halt(*state);
-            state->tempoIncrement.store(3145);  // 120 beats per minute
+            state->tempoIncrement.store(engineSpeed(12000));
             state->thruOn.store(0);              // thru would send the echo round again
         }
         transport.state = state;
@@ -94,7 +95,7 @@ struct JackRoundTrip : ::testing::Test {
         return late;
     }
 
-    static constexpr double kUsPerTick = 8192.0 / 3145 * 1000;  // at 120 beats per minute
+    static constexpr double kUsPerTick = 1e6 / 384;  // at 120 beats per minute
 };
 
 // What comes back is what was played: the same messages, each on the tick at which the peer

@@ -41,7 +41,7 @@ TEST_F(LifecycleTest, DefaultsOverwriteWhateverWasThere) {
         {"stepPosition", [](auto& s) { return s.stepPosition; }, 3072},
         {"displayTempo", [](auto& s) { return s.displayTempo.load(); }, 120},
         {"songPattern", [](auto& s) { return s.songPattern.load(); }, 0xFF},
-        {"tempoIncrement", [](auto& s) { return s.tempoIncrement.load(); }, 3145},
+        {"tempoIncrement", [](auto& s) { return s.tempoIncrement.load(); }, 12000},
         {"memoryAvailable", [](auto& s) { return s.memoryAvailable.load(); }, 1},
         {"thruOffChannel", [](auto& s) { return s.thruOffChannel; }, 0xFF},
         {"thruOn", [](auto& s) { return s.thruOn.load(); }, 1},

@@ -63,7 +63,7 @@ void EngineTest::startAt(uint32_t t) {
         }
         state->targetPosition = t;
         state->position.store(t);
-        state->positionAccumulator = t * 4096;
+        state->positionAccumulator = t * kAccumulatorUnit;
         state->ticksPerBeat = 192;
         state->beatsPerBar = 4;
         state->tickInBeat = int16_t((t + 192 * 64 - 3072) % 192);
@@ -84,7 +84,7 @@ void EngineTest::runFor(uint32_t ms, uint32_t periodMs) {
 }
 
 uint32_t EngineTest::gridTime(uint32_t startMs, uint32_t startTick, uint32_t t, uint32_t increment) {
-    // The accumulator stands at startTick × 4096 at startMs and gains `increment` per 2 ms.
-    const double ms = double(t - startTick) * 4096.0 * 2.0 / increment;
+    // The accumulator stands at startTick ticks at startMs and gains `increment` units per 2 ms.
+    const double ms = double(t - startTick) * kAccumulatorUnit * 2.0 / increment;
     return startMs + uint32_t(ms + 0.5) + kOutputLatencyMs;
 }

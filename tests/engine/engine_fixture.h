@@ -41,7 +41,7 @@ struct EngineTest : ::testing::Test {
     void tick(uint32_t periodMs = 6);
 
     // Ideal time of tick t for a transport started at startTick at startMs, at 120 bpm.
-    static uint32_t gridTime(uint32_t startMs, uint32_t startTick, uint32_t t, uint32_t increment = 3145);
+    static uint32_t gridTime(uint32_t startMs, uint32_t startTick, uint32_t t, uint32_t increment = 12000);
 
     uint32_t startMs = 0;  // clock when startAt ran
 };

@@ -9,6 +9,8 @@
 #include "files/settings_file.h"
 #include "song/arrangement.h"
 #include "song/song_structure.h"
+#include "song/timebase.h"
+#include "song/transport_frames.h"
 #include "tests/engine/engine_fixture.h"
 
 using midi::loopback::SentMessage;
@@ -24,7 +26,7 @@ struct EngineTiming : EngineTest {
     }
 };
 
-TEST_F(EngineTiming, At120BpmPlays383Point9TicksPerSecondAbout2Point3PerCallback) {
+TEST_F(EngineTiming, At120BpmPlays384TicksPerSecondAbout2Point3PerCallback) {
     startAt(3072);
     tick();  // the first callback plays the start tick
     std::vector<uint32_t> perCallback;
@@ -39,8 +41,8 @@ TEST_F(EngineTiming, At120BpmPlays383Point9TicksPerSecondAbout2Point3PerCallback
     EXPECT_NEAR(average / perCallback.size(), 2.3, 0.05);
 
     runFor(10000 - 606);
-    // 5000 steps of 3145/4096 ticks: 3839.1 ticks in ten seconds.
-    EXPECT_NEAR(double(state->position.load() - 3072), 3839.0, 1.0);
+    // 384 ticks a second: ten seconds are 3840 ticks, exactly.
+    EXPECT_NEAR(double(state->position.load() - 3072), 3840.0, 1.0);
 }
 
 TEST_F(EngineTiming, NothingMovesWhileStopped) {
@@ -48,7 +50,7 @@ TEST_F(EngineTiming, NothingMovesWhileStopped) {
     state->stopped.store(1);
     runFor(600);
     EXPECT_EQ(state->position.load(), 3072u);
-    EXPECT_EQ(state->positionAccumulator, 3072u * 4096);
+    EXPECT_EQ(state->positionAccumulator, 3072u * kAccumulatorUnit);
     EXPECT_EQ(state->nextDueTime, clockMs) << "the step time keeps up with the clock";
     EXPECT_TRUE(sentTo("Loop A").empty());
 }
@@ -69,8 +71,8 @@ TEST_F(EngineTiming, StampsFollowTheTempoGridAtAnyCallbackPattern) {
         ASSERT_GE(sent.size(), 20u);
         for (size_t k = 0; k < sent.size(); ++k) {
             EXPECT_EQ(sent[k].stampMs, gridTime(startMs, 3072, 3072 + 48 * uint32_t(k))) << "note " << k;
-            // To the microsecond: a 16th at 120 bpm is 124.99 ms, not a whole number.
-            const double idealUs = (startMs + kOutputLatencyMs) * 1000.0 + 48.0 * double(k) * 4096 * 2000 / 3145;
+            // To the microsecond: a 16th at 120 bpm is 125 ms.
+            const double idealUs = (startMs + kOutputLatencyMs) * 1000.0 + 125000.0 * double(k);
             EXPECT_NEAR(double(sent[k].stampUs), idealUs, 1.0) << "note " << k;
         }
     }
@@ -142,7 +144,7 @@ TEST_F(EngineTiming, AStallIsFollowedByTheSongFromThePresentNotByABurst) {
     ASSERT_GE(resumed.size(), 10u);
     for (const auto& m : resumed) {
         if (m.bytes[2] == 0) continue;
-        const double tick = 3072 + (double(m.stampUs) / 1000 - kOutputLatencyMs - startMs) * 3145 / 2 / 4096;
+        const double tick = 3072 + (double(m.stampUs) / 1000 - kOutputLatencyMs - startMs) * 384 / 1000;
         EXPECT_NEAR(std::remainder(tick - 3072, 24.0), 0.0, 0.01) << "on the grid, no shift";
     }
 }
@@ -204,7 +206,103 @@ TEST_F(EngineTiming, TempoRecordsChangeTheIncrementAndTheNoteSpacing) {
     const auto sent = sentWithStatus("Loop A", 0x90);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_NEAR(double(sent[1].stampMs - sent[0].stampMs), 250.0, 1.0);
-    EXPECT_NEAR(double(sent[2].stampMs - sent[1].stampMs), 96 * 4096 * 2.0 / 1572, 2.0);
+    EXPECT_NEAR(double(sent[2].stampMs - sent[1].stampMs), 500.0, 1.0);
+}
+
+// The tempo map of the exact-grid tests: 120, then 97, 33, 250 and 120 again, on ticks that
+// fall between the engine's 2-ms steps.
+struct TempoMap {
+    uint32_t tick;
+    uint8_t bpm;
+};
+constexpr TempoMap kTempoChanges[] = {{3072 + 101, 97}, {3072 + 233, 33}, {3072 + 290, 250}, {3072 + 555, 120}};
+
+// Writes kTempoChanges after the tempo chain's first record (120 at tick 0) and turns the
+// tempo track on; gives the chain's first record.
+EventRecord* useTempoChanges(SequencerState& state) {
+    EventRecord* first = state.tempoTrack.firstEvent;
+    for (size_t i = 0; i < std::size(kTempoChanges); ++i)
+        first[i + 1] = makeRecord(kStatusTempo, kTempoChanges[i].tick, kTempoChanges[i].bpm);
+    first[std::size(kTempoChanges) + 1] = makeRecord(kStatusEndOfTrack, 0);
+    state.tempoTrackOn = 1;
+    return first;
+}
+
+// Nanoseconds from bar 1 to tick t through the song's tempo map.
+double exactNs(const SequencerState& state, uint32_t t) { return double(frameOfTick(state, t, 1000000000)); }
+
+// Every note's stamp is its tick's time on the exact grid of the tempo map, to the
+// microsecond, at every timer period and however far the song has played: nothing of a
+// tempo change's step or of a fraction of a tick is lost.
+TEST_F(EngineTiming, StampsStayOnTheExactGridAcrossTempoChangesAtEveryPeriod) {
+    EventRecord* first = useTempoChanges(*state);
+    Events notes;
+    for (uint32_t t = 3072; t < 3072 + 1536; t += 48) notes.push_back(noteOn(t, 60, 100));
+    writeTrack(0, 0, notes);
+
+    for (const uint32_t period : {1u, 2u, 6u, 7u, 13u, 20u}) {
+        midi::loopback::clearSent();
+        state->timerDelayMs = uint16_t(period);
+        state->tempoTrack.playEvent = &first[1];
+        state->tempoIncrement.store(engineSpeed(12000));
+        startAt(3072);
+        while (state->position.load() < 3072 + 1536) tick(period);
+        const auto sent = sentWithStatus("Loop A", 0x90);
+        ASSERT_EQ(sent.size(), notes.size()) << period << " ms";
+        for (size_t k = 0; k < sent.size(); ++k) {
+            const double idealUs = (startMs + kOutputLatencyMs) * 1000.0 + exactNs(*state, 3072 + 48 * uint32_t(k)) / 1000;
+            EXPECT_NEAR(double(sent[k].stampUs), idealUs, 2.0) << period << " ms, note " << k;
+        }
+    }
+}
+
+// The song's fixed tempo, in hundredths of a beat per minute, from the slowest to the fastest.
+TEST_F(EngineTiming, FixedTempoStampsAreOnTheExactGridAtEveryTempo) {
+    Events notes;
+    for (uint32_t t = 3072; t < 3072 + 4 * 48; t += 48) notes.push_back(noteOn(t, 60, 100));
+    writeTrack(0, 0, notes);
+    for (const int hundredths : {100, 3300, 9700, 11933, 12000, 25000}) {
+        midi::loopback::clearSent();
+        state->tempoIncrement.store(engineSpeed(hundredths));
+        startAt(3072);
+        while (state->position.load() < 3072 + 4 * 48) tick(6);
+        const auto sent = sentWithStatus("Loop A", 0x90);
+        ASSERT_EQ(sent.size(), notes.size()) << hundredths;
+        const double usPerTick = 60e6 * 100 / hundredths / 192;
+        for (size_t k = 0; k < sent.size(); ++k)
+            EXPECT_NEAR(double(sent[k].stampUs), (startMs + kOutputLatencyMs) * 1000.0 + 48.0 * double(k) * usPerTick, 1.0)
+                << hundredths << ", note " << k;
+    }
+}
+
+// A cycle with tempo changes inside it runs pass after pass on the same exact grid: the part of
+// a tick run past the right locator carries over at the tempo of the left one.
+TEST_F(EngineTiming, CyclePassesStayOnTheExactGrid) {
+    constexpr uint32_t kLeft = 3072, kRight = 3072 + 768;
+    useTempoChanges(*state);
+    Events notes;
+    for (uint32_t t = kLeft; t < kRight; t += 48) notes.push_back(noteOn(t, 60, 100));
+    writeTrack(0, 0, notes);
+    state->leftLocator.store(kLeft);
+    state->rightLocator.store(kRight);
+    state->cycleOn.store(1);
+    startAt(kLeft);
+    {
+        EngineHalt halt(*state);
+        locateSong(*state, kLeft);
+        storeCycleStart(*state);
+    }
+    constexpr int kPasses = 5;
+    const double passNs = exactNs(*state, kRight) - exactNs(*state, kLeft);
+    while (clockMs - startMs < uint32_t(kPasses * passNs / 1e6)) tick(7);
+    const auto sent = sentWithStatus("Loop A", 0x90);
+    ASSERT_GE(sent.size(), notes.size() * (kPasses - 1));
+    for (size_t k = 0; k < sent.size(); ++k) {
+        const size_t pass = k / notes.size(), n = k % notes.size();
+        const double ns = double(pass) * passNs + exactNs(*state, kLeft + 48 * uint32_t(n)) - exactNs(*state, kLeft);
+        EXPECT_NEAR(double(sent[k].stampUs), (startMs + kOutputLatencyMs) * 1000.0 + ns / 1000, 2.0)
+            << "pass " << pass << ", note " << n;
+    }
 }
 
 // Playing through a tempo event and locating past it must give the engine the same speed,

@@ -9,6 +9,7 @@
 #include "driver/midi_input_acknowledge.h"
 #include "driver/output.h"
 #include "song/song_structure.h"
+#include "song/timebase.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/pool_checker.h"
 
@@ -448,7 +449,7 @@ TEST_P(RecordTiming, RecordedTicksFollowTheArrivalTime) {
     const Events records = recorded();
     ASSERT_EQ(records.size(), arrivals.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        const double heard = double(arrivals[i] - kOutputLatencyMs - startMs) * 3145 / 2 / 4096 + 3072;
+        const double heard = double(arrivals[i] - kOutputLatencyMs - startMs) * engineSpeed(12000) / 2 / kAccumulatorUnit + 3072;
         EXPECT_LE(std::abs(double(records[i].tick()) - std::floor(heard)), 1.0) << "arrival " << arrivals[i];
     }
 }
@@ -491,12 +492,12 @@ TEST(PositionAtArrival, FollowsTheGridAndKeepsToTheCyclePass) {
     SequencerState state{};
     state.stopped.store(0);
     state.nextDueTime = 5000;
-    state.positionAccumulator = 3080u * 4096;
-    state.tempoIncrement.store(3145);
+    state.positionAccumulator = 3080u * kAccumulatorUnit;
+    state.tempoIncrement.store(engineSpeed(12000));
     state.position.store(3081);
     state.leftLocator.store(3072);
-    setLastIncrement(3145);
-    // A tick lasts 2604.8 us at this increment.
+    setLastIncrement(engineSpeed(12000));
+    // A tick lasts 2604.2 us at 120 beats per minute.
     struct Case {
         int32_t usFromDue;  // arrival - output latency - nextDueTime
         uint8_t cycleOn;

@@ -19,6 +19,7 @@
 #include "song/chain.h"
 #include "song/conductor_chains.h"
 #include "song/song_structure.h"
+#include "song/timebase.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/pool_checker.h"
 #include "transport/record_store.h"
@@ -107,8 +108,8 @@ struct EngineStress : ::testing::Test {
         }
         state->targetPosition = 3072;
         state->position.store(3072);
-        state->positionAccumulator = 3072 * 4096;
-        state->tempoIncrement.store(3145 * 8);  // fast, to pass many events
+        state->positionAccumulator = 3072 * kAccumulatorUnit;
+        state->tempoIncrement.store(engineSpeed(12000) * 8);  // fast, to pass many events
         state->ticksPerBeat = 192;
         state->beatsPerBar = 4;
         state->cycleOn.store(1);

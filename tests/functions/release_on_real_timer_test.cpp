@@ -12,6 +12,7 @@
 #include "functions/reverse_pitches/reverse_pitches.h"
 #include "platform/midi/loopback/loopback.h"
 #include "song/song_structure.h"
+#include "song/timebase.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/loopback_library.h"
 #include "tests/support/pool_checker.h"
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kDenseLength = 1200;           // ticks of a note on every tick
 constexpr uint32_t kDenseEnd = kBarOne + kDenseLength;
-constexpr uint32_t kFastTempoIncrement = 6552;  // 250 beats per minute
+const uint32_t kFastTempoIncrement = engineSpeed(25000);  // 250 beats per minute
 // A long timer period: each turn plays many 2-ms steps, so a release served in one of them
 // is mostly followed by notes of the same turn, started before the program can take the
 // lock for its change.

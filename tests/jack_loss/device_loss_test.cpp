@@ -91,8 +91,8 @@ struct DeviceLoss : ::testing::Test {
         for (uint32_t& position : state->trackPosition[0]) position = kBarOne;
         state->targetPosition = kBarOne;
         state->position.store(kBarOne);
-        state->positionAccumulator = kBarOne << 12;
-        state->tempoIncrement.store(3145);
+        state->positionAccumulator = kBarOne * kAccumulatorUnit;
+        state->tempoIncrement.store(engineSpeed(12000));
         state->nextDueTime = midi::msClock();
         state->releaseTrackRequest.store(0);
         state->stopped.store(0);

@@ -2,12 +2,14 @@
 """Another JACK client beside tavelo-cli: it moves or watches the JACK transport while the
 command plays a song into this client's MIDI input, and checks what it hears and reads.
 
-    transport_peer.py follow|lead|measure TAVELO_CLI WORK_FOLDER
+    transport_peer.py follow|lead|klick|measure TAVELO_CLI WORK_FOLDER
 
 follow: the command's Play starts the transport; this client stops, locates and starts it,
         also while rolling, and hears the song stop, start and jump with it.
 lead:   the command plays a song with a tempo change as the transport's timebase master;
         this client reads state, bar, beat, tick and tempo in every cycle.
+klick:  klick (a sample-accurate metronome) leads the transport at 120; the command follows it
+        with a click song, and from the third beat its notes land on klick's clicks.
 measure: prints the figures of the benchmark (follow start to first note, BBT per cycle).
 Prints what it found; exit status 1 when a check fails."""
 import json
@@ -21,23 +23,36 @@ import time
 import jack
 import mido
 
-RATE_BARS_AT_120 = 2  # bars 1 and 2 at 120 quarters per minute, bars 3 and 4 at 100
-BAR_TICKS = 4 * 192
+BEATS = (4, 4, 3, 3)  # bars 1 and 2 in 4/4 at 120 quarters per minute, bars 3 and 4 in 3/4 at 100
+BAR_SECONDS = (2.0, 2.0, 1.8, 1.8)
 
 
 def write_song(path):
-    """Four 4/4 bars, a note on every beat of pitch 60 + bar number, 120 then 100 from bar 3."""
+    """Four bars, a note on every beat of pitch 60 + bar number; 3/4 and 100 from bar 3."""
     song = mido.MidiFile(ticks_per_beat=192)
     conductor = mido.MidiTrack()
     conductor.append(mido.MetaMessage("time_signature", numerator=4, denominator=4, time=0))
     conductor.append(mido.MetaMessage("set_tempo", tempo=500000, time=0))
-    conductor.append(mido.MetaMessage("set_tempo", tempo=600000, time=RATE_BARS_AT_120 * BAR_TICKS))
+    conductor.append(mido.MetaMessage("time_signature", numerator=3, denominator=4, time=8 * 192))
+    conductor.append(mido.MetaMessage("set_tempo", tempo=600000, time=0))
     notes = mido.MidiTrack()
-    for bar in range(1, 5):
-        for beat in range(4):
+    for bar, beats in enumerate(BEATS, 1):
+        for beat in range(beats):
             notes.append(mido.Message("note_on", note=60 + bar, velocity=100, time=0 if bar == 1 and beat == 0 else 96))
             notes.append(mido.Message("note_off", note=60 + bar, velocity=0, time=96))
     song.tracks.extend([conductor, notes])
+    song.save(path)
+
+
+def write_clicks(path, beats):
+    """A note a beat at 120 quarter notes a minute."""
+    song = mido.MidiFile(type=0, ticks_per_beat=192)
+    track = mido.MidiTrack()
+    track.append(mido.MetaMessage("set_tempo", tempo=500000, time=0))
+    for beat in range(beats):
+        track.append(mido.Message("note_on", note=72, velocity=100, time=0 if beat == 0 else 144))
+        track.append(mido.Message("note_off", note=72, velocity=0, time=48))
+    song.tracks.append(track)
     song.save(path)
 
 
@@ -45,18 +60,27 @@ class Peer:
     def __init__(self):
         self.client = jack.Client("peer", no_start_server=True)
         self.inport = self.client.midi_inports.register("in")
+        self.audio = self.client.inports.register("click")
+        self.clicks = []      # absolute frames where klick's clicks begin
+        self.loud_until = 0
         self.lock = threading.Lock()
         self.notes = []       # (absolute frame, note)
         self.cycles = []      # (frame time, state, position dict)
         self.rolled_at = None  # frame time of the first rolling cycle after arm_start()
         self.watch_start = False
+        self.rate = self.client.samplerate
         self.client.set_process_callback(self.process)
         self.client.activate()
-        self.rate = self.client.samplerate
         self.period = self.client.blocksize
 
     def process(self, frames):
         now = self.client.last_frame_time
+        samples = memoryview(self.audio.get_buffer()).cast("f")
+        for i in range(frames):
+            if abs(samples[i]) > 0.05:
+                if now + i > self.loud_until:
+                    self.clicks.append(now + i)
+                self.loud_until = now + i + self.rate // 20
         for offset, data in self.inport.incoming_midi_events():
             data = bytes(data)
             if len(data) == 3 and data[0] & 0xF0 == 0x90 and data[2] > 0:
@@ -127,8 +151,8 @@ def follow(peer, cli, song, figures):
     check(not late, "another client's stop stops the song (notes after it: %s)" % late)
     check(command.poll() is None, "the command waits for the next start")
 
-    # Bar 4 lies beyond the tempo change: 2 bars at 120 and 1 bar at 100 = 4 s + 2.4 s.
-    bar4 = int(round(6.4 * peer.rate))
+    # Bar 4 lies beyond the tempo change: 2 bars at 120 and a bar of 3/4 at 100.
+    bar4 = int(round(sum(BAR_SECONDS[:3]) * peer.rate))
     peer.client.transport_locate(bar4)
     time.sleep(0.1)
     peer.arm_start()
@@ -192,20 +216,37 @@ def lead(peer, cli, song, figures):
     figures["lead_cycles_with_bbt"] = len(with_bbt)
     check(len(with_bbt) == len(answered), "bar, beat and tick in every rolling cycle (%d of %d)" %
           (len(with_bbt), len(answered)))
+    given = [c[2] for c in cycles if "bar" in c[2]]
+    invalid = [p for p in given if p["bar"] < 1 or p["beat"] < 1 or p["beats_per_bar"] <= 0 or
+               p["ticks_per_beat"] <= 0 or p["beats_per_minute"] <= 0]
+    check(not invalid, "a whole, valid position from the master's first answer: %s" % invalid[:1])
+    figures["lead_first_answer"] = [given[0][k] for k in ("bar", "beat", "tick", "beats_per_bar", "ticks_per_beat",
+                                                          "beats_per_minute")] if given else None
     positions = [(c[2]["bar"], c[2]["beat"], c[2]["tick"]) for c in with_bbt]
     check(positions == sorted(positions), "the position never goes back while rolling")
     check(bool(positions) and positions[0][:2] == (1, 1), "it starts at bar 1 beat 1: %s" % positions[:1])
     check(bool(positions) and positions[-1][0] == 4, "it reaches bar 4: %s" % positions[-1:])
+    change = next((i for i, p in enumerate(positions) if p[0] == 3), 0)
+    figures["lead_around_meter_change"] = positions[max(0, change - 4):change + 3]
+    stopped = [c[2] for c in cycles if c[1] == jack.STOPPED and "bar" in c[2] and c[0] > rolling[-1][0]]
+    if stopped:
+        at = (stopped[-1]["bar"], stopped[-1]["beat"], stopped[-1]["tick"])
+        figures["lead_stopped_at"] = at
+        check(at[0] in (4, 5), "stopped at the song's end, bar 4 or 5: %s" % (at,))
     tempo = {}
     for c in with_bbt:
         tempo.setdefault(c[2]["bar"], set()).add(round(c[2]["beats_per_minute"]))
     check(tempo.get(1) == {120} and tempo.get(2) == {120}, "120 beats per minute in bars 1 and 2: %s" % tempo)
     check(tempo.get(3) == {100} and tempo.get(4) == {100}, "100 beats per minute in bars 3 and 4: %s" % tempo)
     shapes = {(c[2]["beats_per_bar"], c[2]["beat_type"], c[2]["ticks_per_beat"]) for c in with_bbt}
-    check(shapes == {(4.0, 4.0, 192.0)}, "4/4 with 192 ticks to the beat: %s" % shapes)
-    # Bar 3 begins 4 s after the start; bar 4 a bar of 100 (2.4 s) later.
+    check(shapes == {(4.0, 4.0, 192.0), (3.0, 4.0, 192.0)}, "4/4, then 3/4, with 192 ticks to the beat: %s" % shapes)
+    meters = {}
+    for c in with_bbt:
+        meters.setdefault(c[2]["bar"], set()).add(c[2]["beats_per_bar"])
+    check(meters.get(2) == {4.0} and meters.get(3) == {3.0}, "bar 2 in 4/4, bar 3 in 3/4: %s" % meters)
     start = rolling[0][2]["frame"]
-    for bar, seconds in ((3, 4.0), (4, 6.4)):
+    for bar in (3, 4):
+        seconds = sum(BAR_SECONDS[:bar - 1])
         entered = [c for c in with_bbt if c[2]["bar"] == bar]
         if entered:
             offset = entered[0][2]["frame"] - start - seconds * peer.rate
@@ -213,6 +254,45 @@ def lead(peer, cli, song, figures):
                   (bar, seconds, offset))
     state, _ = peer.client.transport_query()
     check(state == jack.STOPPED, "the song's end stops the transport")
+
+
+def follow_klick(peer, cli, work, figures):
+    seconds = 12
+    song = os.path.join(work, "clicks.mid")
+    write_clicks(song, 2 * seconds + 8)
+    peer.client.transport_stop()
+    peer.client.transport_locate(0)
+    metronome = subprocess.Popen(["klick", "-T", "-n", "peer-klick", "120"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    command = None
+    try:
+        check(peer.wait_for(lambda: any(p.name.startswith("peer-klick:") for p in peer.client.get_ports(is_output=True))),
+              "klick is on the server")
+        peer.client.connect(peer.client.get_ports("peer-klick:", is_output=True)[0], peer.audio)
+        time.sleep(0.2)
+        command = start_command(cli, song, "follow")
+        time.sleep(seconds)
+    finally:
+        peer.client.transport_stop()
+        for process in (command, metronome):
+            if process:
+                process.terminate()
+                process.wait()
+    with peer.lock:
+        clicks, notes = list(peer.clicks), [n[0] for n in peer.notes]
+    check(len(notes) >= 2 * seconds - 4, "the song plays with klick: %d notes, %d clicks" % (len(notes), len(clicks)))
+    if not notes or not clicks:
+        return
+    first = min(range(len(clicks)), key=lambda i: abs(clicks[i] - notes[0]))
+    offsets = [ms(n - c, peer.rate) for n, c in zip(notes, clicks[first:])]
+    figures["klick_offset_first_ms"] = offsets[0]
+    figures["klick_offset_last_ms"] = offsets[-1]
+    figures["klick_offsets_ms"] = [round(o, 3) for o in offsets]
+    check(first <= 1, "the first note goes out with klick's first clicks (click %d)" % first)
+    steady = offsets[2:]
+    check(bool(steady) and max(abs(o) for o in steady) <= 1.0,
+          "from the third beat every note lands within 1 ms of klick's click (%.3f to %.3f ms)" %
+          (min(steady or [0]), max(steady or [0])))
 
 
 def main():
@@ -227,6 +307,8 @@ def main():
             follow(peer, cli, song, figures)
         if mode in ("lead", "measure"):
             lead(peer, cli, song, figures)
+        if mode in ("klick", "measure"):
+            follow_klick(peer, cli, work, figures)
     finally:
         peer.client.transport_stop()
         peer.client.deactivate()

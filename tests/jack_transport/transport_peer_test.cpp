@@ -28,8 +28,11 @@ class TransportPeerTest : public ::testing::TestWithParam<const char*> {};
 // follow: the command's Play starts the transport; the peer's stop, locate (to a bar beyond
 // a tempo change, found through the tempo track) and start, and a locate while rolling, stop,
 // place and start the song. lead: the peer reads bar, beat, tick, tempo, signature and state
-// in every cycle while the song plays through a tempo change, and the song's end stops it.
+// in every cycle while the song plays through a tempo and a meter change, from the master's
+// first answer to the stop at the song's end. klick: following klick, from the third beat
+// every note lands within 1 ms of klick's click.
 TEST_P(TransportPeerTest, PeerSeesAndHearsTheSongMoveWithTheTransport) {
+    if (std::string(GetParam()) == "klick" && access("/usr/bin/klick", X_OK) != 0) GTEST_SKIP() << "klick is not installed";
     const CliRun run = runPeer(GetParam());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("ok   "), std::string::npos) << run.output;
@@ -43,6 +46,6 @@ TEST(TransportFlag, WrongValuesAreWrongArguments) {
         EXPECT_EQ(runCli(arguments).status, 2) << arguments;
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, TransportPeerTest, ::testing::Values("follow", "lead"));
+INSTANTIATE_TEST_SUITE_P(Transport, TransportPeerTest, ::testing::Values("follow", "lead", "klick"));
 
 }  // namespace

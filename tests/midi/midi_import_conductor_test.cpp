@@ -24,11 +24,14 @@ void setChain(SongState& song, ConductorHeader& header, const std::vector<EventR
     header.blockCount = chain.blockCount;
 }
 
-TEST_F(MidiConductor, FirstTempoBecomesTheSongTempoWithinOneTo250) {
+// Microseconds a quarter note to the nearest beat per minute: programs write 90 bpm as 666667
+// (89.99996) and 97 as 618557, which a truncation would make 89 and 96.
+TEST_F(MidiConductor, FirstTempoBecomesTheSongTempoRoundedWithinOneTo250) {
     struct Case {
         uint32_t microseconds;
         int tempo;
-    } cases[] = {{500000, 120}, {60000, 250}, {461538, 130}, {0xFFFFFF, 3}, {1, 250}};
+    } cases[] = {{500000, 120}, {60000, 250}, {461538, 130}, {666667, 90}, {666666, 90}, {618557, 97},
+                 {1818182, 33}, {497925, 121}, {497926, 120}, {0xFFFFFF, 4}, {1, 250}};
     for (const Case& c : cases) {
         SongState fresh;
         ScratchFolder scratch;

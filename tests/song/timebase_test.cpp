@@ -264,7 +264,7 @@ TEST(Timebase, EngineSpeed) {
     const struct {
         int tempoHundredths;
         uint32_t speed;
-    } cases[] = {{12000, 3145}, {100, 26}, {32500, 8519}, {6000, 1572}};
+    } cases[] = {{12000, 12000}, {100, 100}, {32500, 32500}, {-5, 0}};
     for (const auto& c : cases) EXPECT_EQ(engineSpeed(c.tempoHundredths), c.speed) << c.tempoHundredths;
 }
 

@@ -43,8 +43,8 @@ struct TransportFramesTest : ::testing::Test {
     }
 };
 
-// The engine's speed for 120 is 3145/4096 tick per 2 ms, a hair under 384 ticks a second.
-double secondsAt(double ticks, int bpm) { return ticks / (double((uint32_t(bpm) * 26843) >> 10) * 500 / 4096); }
+// 192 ticks a quarter note.
+double secondsAt(double ticks, int bpm) { return ticks / (bpm * 192.0 / 60); }
 
 TEST_F(TransportFramesTest, FramesFollowTheTempoTrackBothWays) {
     const struct {
@@ -69,8 +69,7 @@ TEST_F(TransportFramesTest, FixedTempoWhenTheTempoTrackIsOff) {
     state.tempoTrackOn = 0;
     state.tempoIncrement.store(engineSpeed(6000));  // 60 quarters per minute: 192 ticks a second
     const uint64_t frame = frameOfTick(state, kBarOne + 3 * kBar, kRate);
-    const double ticksPerSecond = double(engineSpeed(6000)) * 500 / 4096;  // the engine's own speed
-    EXPECT_NEAR(double(frame), 3 * kBar / ticksPerSecond * kRate, 1.0);
+    EXPECT_NEAR(double(frame), 3 * kBar / 192.0 * kRate, 1.0);
     EXPECT_EQ(tickOfFrame(state, frame, kRate), kBarOne + 3 * kBar);
 }
 
@@ -98,8 +97,9 @@ TEST_F(TransportFramesTest, LastTempoChangeAndItsEarlierTempo) {
     EXPECT_EQ(before.tick, 0u) << "no change yet";
     const TempoChange after = lastTempoChange(state, kBarOne + 2 * kBar + 10);
     EXPECT_EQ(after.tick, kBarOne + 2 * kBar);
-    EXPECT_NEAR(after.earlierQuartersPerMinute, 120, 0.05) << "the engine's speed for 120, rounded as it plays";
-    EXPECT_NEAR(quartersPerMinute(engineSpeed(10000)), 100, 0.02);
+    EXPECT_DOUBLE_EQ(after.earlierQuartersPerMinute, 120);
+    EXPECT_DOUBLE_EQ(quartersPerMinute(engineSpeed(10000)), 100);
+    EXPECT_DOUBLE_EQ(quartersPerMinute(engineSpeed(9733)), 97.33);
 }
 
 }  // namespace

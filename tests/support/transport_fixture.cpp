@@ -5,6 +5,7 @@
 #include "state/engine_lock.h"
 #include "driver/output.h"
 #include "song/song_structure.h"
+#include "song/timebase.h"
 
 uint32_t TransportFixture::clockMs = 0;
 
@@ -27,7 +28,7 @@ void TransportFixture::SetUp() {
     ASSERT_NO_FATAL_FAILURE(startLibraryOnLoopback(*state, "Loop A", "Loop B", "Loop In"));
     state->postMessage = ignorePost;
     state->stopped.store(1);
-    state->tempoIncrement.store(3145);  // 120 beats per minute
+    state->tempoIncrement.store(engineSpeed(12000));
     state->leftLocator.store(3072);
     state->rightLocator.store(3072 + 4 * 768);
 }
@@ -64,7 +65,7 @@ bool TransportFixture::runUntil(uint32_t t, uint32_t limitMs) {
 }
 
 uint32_t TransportFixture::arrivalFor(uint32_t t) const {
-    const int64_t ahead = (int64_t(t) << 12) - int64_t(state->positionAccumulator);
+    const int64_t ahead = int64_t(t * kAccumulatorUnit) - int64_t(state->positionAccumulator);
     const int64_t ms = ahead * 2 / int64_t(state->tempoIncrement.load());
     return uint32_t(int64_t(state->nextDueTime) + ms) + kOutputLatencyMs;
 }

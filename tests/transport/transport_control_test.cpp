@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kMsPerTick = 2.0 * 4096.0 / 3145.0;  // at 120 beats per minute
+constexpr double kMsPerTick = 1000.0 / 384;  // at 120 beats per minute
 
 TEST_F(TransportTest, PlayFromStartSendsTheSongsBytesAtTheirTicks) {
     const Events song = {noteOn(3072, 60), controller(3100, 7, 90), noteOff(3200, 60), noteOn(3456, 64, 70),
@@ -87,7 +87,7 @@ TEST_F(TransportTest, LocateClampsAndFoldsLoopedTracks) {
                          Case{100, 100, 100}}) {
         locate(transport, c.asked);
         EXPECT_EQ(state->position.load(), c.position) << c.asked;
-        EXPECT_EQ(state->positionAccumulator, c.position << 12) << c.asked;
+        EXPECT_EQ(state->positionAccumulator, c.position * kAccumulatorUnit) << c.asked;
         EXPECT_EQ(state->trackPosition[0][0], c.trackPosition) << c.asked;
     }
     // Located at 3072 + 232 the track plays its note at 3400 next.

@@ -101,12 +101,6 @@ std::string refusal(int result) {
            "): the port may have gone away; open MIDI Setup to list the devices again.";
 }
 
-int64_t monotonicUs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
 class Session {
 public:
     // The rings outlive the clients: a sender may still be writing into one when its
@@ -369,20 +363,8 @@ private:
         input_.port = nullptr;
     }
 
-    // JACK time and the monotonic clock may differ by a constant; take the closest reading.
-    void measureClockOffset() {
-        int64_t best = 0, bestSpan = INT64_MAX;
-        for (int i = 0; i < 5; ++i) {
-            const int64_t before = monotonicUs();
-            const int64_t jackNow = int64_t(jack_get_time());
-            const int64_t after = monotonicUs();
-            if (after - before < bestSpan) {
-                bestSpan = after - before;
-                best = jackNow - (before + after) / 2;
-            }
-        }
-        clockOffsetUs_.store(best);
-    }
+    // JACK time and the monotonic clock may differ by a constant.
+    void measureClockOffset() { clockOffsetUs_.store(measureJackClockOffsetUs()); }
 
     static int xrun(void* arg) {
         static_cast<Session*>(arg)->timing_.xruns.fetch_add(1, std::memory_order_relaxed);

@@ -1,6 +1,10 @@
 #include "platform/midi/jack/jack_frames.h"
 
+#include <jack/jack.h>
+#include <time.h>
+
 #include <cmath>
+#include <cstdint>
 
 namespace midi::jack {
 
@@ -8,6 +12,30 @@ int64_t jackTimeOfStamp(MidiStamp stamp, int64_t clockOffsetUs) { return int64_t
 
 MidiStamp stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs) {
     return MidiStamp{uint64_t(int64_t(jackUs) - clockOffsetUs)};
+}
+
+namespace {
+
+int64_t monotonicUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
+int64_t measureJackClockOffsetUs() {
+    int64_t best = 0, bestSpan = INT64_MAX;
+    for (int i = 0; i < 5; ++i) {
+        const int64_t before = monotonicUs();
+        const int64_t jackNow = int64_t(jack_get_time());
+        const int64_t after = monotonicUs();
+        if (after - before < bestSpan) {
+            bestSpan = after - before;
+            best = jackNow - (before + after) / 2;
+        }
+    }
+    return best;
 }
 
 int64_t frameOffset(int64_t eventUs, uint64_t cycleStartUs, float periodUs, uint32_t nframes) {

@@ -13,6 +13,9 @@ int64_t jackTimeOfStamp(MidiStamp stamp, int64_t clockOffsetUs);
 // The msClock time line's stamp of a JACK time, to the microsecond.
 MidiStamp stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs);
 
+// JACK time minus the monotonic clock (microseconds), from the closest of a few readings.
+int64_t measureJackClockOffsetUs();
+
 // Frame offset inside the cycle that starts at cycleStartUs and lasts periodUs for
 // nframes: 0 for a message already due, nframes or more for one due in a later cycle.
 int64_t frameOffset(int64_t eventUs, uint64_t cycleStartUs, float periodUs, uint32_t nframes);

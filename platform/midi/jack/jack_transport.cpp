@@ -3,9 +3,11 @@
 #include <jack/jack.h>
 #include <jack/transport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
+#include "platform/midi/jack/jack_frames.h"
 #include "platform/midi/jack/seq_box.h"
 #include "platform/midi/module/sound_client_name.h"
 
@@ -33,6 +35,7 @@ public:
         client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!client_) return false;
         sampleRate_.store(jack_get_sample_rate(client_));
+        clockOffsetUs_ = measureJackClockOffsetUs();
         haveLast_ = false;
         answers_.store(0);
         motion_.store(kNoMotion);
@@ -90,6 +93,7 @@ private:
         view.rolling = state == JackTransportRolling;
         view.starting = state == JackTransportStarting;
         view.frame = position.frame;
+        view.cycleUs = stampOfJackTime(jack_frames_to_time(c, jack_last_frame_time(c)), self->clockOffsetUs_).us;
         view.sampleRate = position.frame_rate ? position.frame_rate : self->sampleRate_.load();
         if (self->haveLast_ && position.frame != self->expectedFrame_) ++view.jumps;
         self->expectedFrame_ = view.rolling ? position.frame + nframes : position.frame;
@@ -106,20 +110,20 @@ private:
         return 0;
     }
 
-    static void timebase(jack_transport_state_t, jack_nframes_t, jack_position_t* position, int, void* arg) {
+    static void timebase(jack_transport_state_t state, jack_nframes_t, jack_position_t* position, int, void* arg) {
         auto* self = static_cast<JackTransportClient*>(arg);
         const LeadPosition lead = self->lead_.read();
         const uint32_t rate = position->frame_rate ? position->frame_rate : self->sampleRate_.load();
-        const BarBeatTick at = leadBarBeatTick(lead, position->frame, rate);
+        const BarBeatTick at = leadBarBeatTick(lead, position->frame, rate, state == JackTransportRolling);
         position->valid = JackPositionBBT;
         position->bar = at.bar;
         position->beat = at.beat;
         position->tick = at.tick;
         position->bar_start_tick = at.barStartTick;
-        position->beats_per_bar = float(lead.beatsPerBar);
-        position->beat_type = float(lead.beatType);
-        position->ticks_per_beat = lead.ticksPerBeat;
-        position->beats_per_minute = at.quartersPerMinute * lead.beatType / 4;
+        position->beats_per_bar = float(at.beatsPerBar);
+        position->beat_type = float(at.beatType);
+        position->ticks_per_beat = at.ticksPerBeat;
+        position->beats_per_minute = at.quartersPerMinute * at.beatType / 4;
         self->answers_.fetch_add(1, std::memory_order_relaxed);
     }
 
@@ -131,6 +135,7 @@ private:
     std::atomic<bool> locateWanted_{false};
     std::atomic<uint32_t> locateFrame_{0};
     std::atomic<uint64_t> answers_{0};
+    int64_t clockOffsetUs_ = 0;  // JACK time minus the monotonic clock, taken at open
     // Process thread only.
     bool haveLast_ = false;
     jack_nframes_t expectedFrame_ = 0;
@@ -140,25 +145,33 @@ private:
 
 }  // namespace
 
-BarBeatTick leadBarBeatTick(const LeadPosition& lead, uint32_t frame, uint32_t sampleRate) {
+BarBeatTick leadBarBeatTick(const LeadPosition& lead, uint32_t frame, uint32_t sampleRate, bool rolling) {
     const auto ticksPerFrame = [&](double quartersPerMinute) {
         return sampleRate ? quartersPerMinute * kTicksPerQuarter / 60.0 / sampleRate : 0;
     };
     double quartersPerMinute = lead.quartersPerMinute;
-    double tick = lead.tick + (double(frame) - double(lead.frame)) * ticksPerFrame(quartersPerMinute);
+    double tick = lead.tick;
+    if (rolling) tick += (double(frame) - double(lead.frame)) * ticksPerFrame(quartersPerMinute);
     if (tick < lead.tempoChangeTick && ticksPerFrame(quartersPerMinute) > 0) {
         // Before the change the song went at the earlier tempo.
         const double changeFrame = double(lead.frame) - (lead.tick - lead.tempoChangeTick) / ticksPerFrame(quartersPerMinute);
         quartersPerMinute = lead.earlierQuartersPerMinute;
         tick = lead.tempoChangeTick - (changeFrame - double(frame)) * ticksPerFrame(quartersPerMinute);
     }
-    const double beatTicks = lead.ticksPerBeat > 0 ? lead.ticksPerBeat : kTicksPerQuarter;
-    const double barTicks = beatTicks * (lead.beatsPerBar > 0 ? lead.beatsPerBar : 4);
+    // Before the bar's start (a cycle a little behind the engine) the bar before it counts,
+    // in its own meter: never a beat of the new meter reached backwards.
+    const bool earlier = tick < lead.barStartTick;
+    const int32_t beatsPerBar = std::max(1, earlier ? lead.earlierBeatsPerBar : lead.beatsPerBar);
+    const int32_t beatType = std::max(1, earlier ? lead.earlierBeatType : lead.beatType);
+    const int32_t ticksPerBeat = std::max(1, earlier ? lead.earlierTicksPerBeat : lead.ticksPerBeat);
+    const double barTicks = double(ticksPerBeat) * beatsPerBar;
     const double bars = std::floor((tick - lead.barStartTick) / barTicks);
     const double intoBar = tick - lead.barStartTick - bars * barTicks;
-    const int32_t bar = lead.bar + int32_t(bars);
-    const int32_t beat = int32_t(intoBar / beatTicks);
-    return {bar, beat + 1, int32_t(intoBar - beat * beatTicks), double(bar - 1) * barTicks, quartersPerMinute};
+    const int32_t bar = std::max(1, lead.bar + int32_t(bars));
+    const int32_t beat = std::min(beatsPerBar - 1, int32_t(intoBar / ticksPerBeat));
+    const int32_t beatTick = std::min(ticksPerBeat - 1, int32_t(intoBar - double(beat) * ticksPerBeat));
+    return {bar,         beat + 1, std::max(0, beatTick), double(bar - 1) * barTicks, beatsPerBar, beatType,
+            ticksPerBeat, quartersPerMinute};
 }
 
 TransportClient& transportClient() {

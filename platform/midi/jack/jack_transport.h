@@ -10,15 +10,19 @@
 
 namespace midi::jack {
 
-// Bar, beat and tick of the lead position carried on to `frame`, and the tempo there.
+// Bar, beat and tick of the lead position carried on to `frame` (a rolling transport; one
+// that stands is at the song's own position), and the meter and tempo there.
 struct BarBeatTick {
     int32_t bar;
     int32_t beat;
     int32_t tick;
     double barStartTick;  // ticks of the whole bars before it, in the bar's own length
+    int32_t beatsPerBar;
+    int32_t beatType;
+    int32_t ticksPerBeat;
     double quartersPerMinute;
 };
-BarBeatTick leadBarBeatTick(const LeadPosition& lead, uint32_t frame, uint32_t sampleRate);
+BarBeatTick leadBarBeatTick(const LeadPosition& lead, uint32_t frame, uint32_t sampleRate, bool rolling);
 
 TransportClient& transportClient();
 

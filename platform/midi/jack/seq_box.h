@@ -15,6 +15,9 @@ class SeqBox {
     static constexpr size_t kWords = (sizeof(T) + 7) / 8;
 
 public:
+    // Holds T's defaults before the first write, not zeros T may not mean.
+    SeqBox() { write(T{}); }
+
     void write(const T& value) {
         uint64_t words[kWords]{};
         std::memcpy(words, &value, sizeof value);
