@@ -1,5 +1,7 @@
 #include "cli/song_loading.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +56,12 @@ const char* parameterLost(const TrackSlot& slot) {
 InputKind inputKind(const char* path) {
     FILE* file = std::fopen(path, "rb");
     if (!file) return {SongFileKind::other, std::string("Can't open ") + path + ": " + std::strerror(errno)};
+    // A folder opens for reading but yields no bytes.
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return {SongFileKind::other, std::string("Can't open ") + path + ": " + std::strerror(EISDIR)};
+    }
     unsigned char lead[12];
     const size_t count = std::fread(lead, 1, sizeof lead, file);
     std::fclose(file);
