@@ -93,10 +93,14 @@ bool writeAnySong(const CliSong& song, const char* path, int pattern) {
     else
         result = exportMidiFile(song.state, song.timebase, pattern, path);
     if (result.done) return true;
+    printSaveFailure(result, path);
+    return false;
+}
+
+void printSaveFailure(const FileResult& result, const char* path) {
     printMessage(result.message.empty() ? std::string("Can't write ") + path : result.message);
     // The song file's own message for a file it could not create names no reason.
     if (result.message == kInvalidFileHandleMessage) printMessage(std::string(path) + ": " + fileErrorText());
-    return false;
 }
 
 std::string midiOutputRefusal(const SequencerState& state) {
