@@ -142,7 +142,7 @@ void handleCreate(Window* window) {
     if (recoveryWanted(window, startupSongPath(shell().fileToOpen)) && restoreRecoveredSong(window, recoveryPath()))
         recoveryRestored();
     // The session manager's save may come as soon as the session's song is loaded.
-    if (!shell().sessionSong.empty()) setTimer(window, kSessionTimerId, kSessionTimerMs);
+    if (sessionListening()) setTimer(window, kSessionTimerId, kSessionTimerMs);
 }
 
 void handlePaint(Window* window) {
