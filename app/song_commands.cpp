@@ -174,9 +174,10 @@ bool askMidiQuestions(Window* window, bool& keepOld, bool& loadConductor) {
     return false;
 }
 
-}  // namespace
-
+// The song of the command line, or DEFAULT.SNG when it is empty.
 std::string startupSongPath(const std::string& commandLine) { return commandLine.empty() ? "DEFAULT.SNG" : commandLine; }
+
+}  // namespace
 
 void loadStartupSong(Window* window, const std::string& commandLine) {
     std::string path = startupSongPath(commandLine);
