@@ -99,7 +99,7 @@ void shellTimerStep(Window* window, ShellStep step) {
             return;
         }
         case ShellStep::autosave:
-            if (!modalOpen()) autosaveTick();
+            if (!modalOpen()) autosaveTick(window);
             return;
     }
 }
@@ -150,10 +150,10 @@ void handleCreate(Window* window) {
     greyUnavailableCommands(window);
     loadStartupSong(window, shell().fileToOpen);
     songCountsAsSaved();
-    if (recoveryWanted(window, startupSongPath(shell().fileToOpen)) && restoreRecoveredSong(window, recoveryPath()))
+    if (recoveryWanted(window) && restoreRecoveredSong(window, recoveryPath()))
         recoveryRestored();
     // The session manager's save may come as soon as the session's song is loaded.
-    if (!shell().sessionSong.empty()) setTimer(window, kSessionTimerId, kSessionTimerMs);
+    if (sessionListening()) setTimer(window, kSessionTimerId, kSessionTimerMs);
 }
 
 void handlePaint(Window* window) {
@@ -191,6 +191,7 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
         case Message::Create: handleCreate(window); return 0;
         case Message::Destroy: destroyProgramWindow(window); return 0;
         case Message::Close: closeRequest(window); return 0;
+        case Message::Terminate: terminateRequest(window); return 0;
         case Message::Paint: handlePaint(window); return 0;
         case Message::SystemColorChange: invalidate(window); return 0;
         case Message::FrameMouseMove:

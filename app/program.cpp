@@ -64,6 +64,8 @@ Window* startProgram(const std::string& commandLine) {
     resetMixer(*start.state, programValues().values.mixerSnapshots);
 
     Window* window = createMainWindow(windowClass);
+    // In a session the manager saves first and its terminate ends the program at once.
+    if (shell().sessionSong.empty()) deliverTerminateSignals(window);
     shell().recentStaging = {};
     shell().helpPath = "help/index.html";
     while (!setTimer(window, kMainTimerId, kMainTimerMs)) {

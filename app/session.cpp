@@ -36,7 +36,8 @@ Session& session() {
 
 // The instance's folder becomes the program's: the song, TAVELO.SET and TAVELO.DEV live there.
 std::string openAtStart(const SessionOpen& open) {
-    if (!shell().sessionSong.empty()) return "Tavelo opens one session folder per run";
+    // A running program keeps its song and settings where they are.
+    if (!shell().sessionSong.empty() || shell().window) return "Tavelo opens one session folder per run, as it starts";
     std::error_code error;
     std::filesystem::create_directories(open.path, error);
     if (!error) std::filesystem::current_path(open.path, error);
@@ -64,9 +65,15 @@ bool joinSession() {
     }
     const auto until = std::chrono::steady_clock::now() + kOpenWait;
     NsmClient& client = *session().client;
-    while (!sessionOpened(client) && !sessionRefused(client) && std::chrono::steady_clock::now() < until)
+    while (!sessionOpened(client) && !sessionRefused(client) && !sessionOpenFailed(client) &&
+           std::chrono::steady_clock::now() < until)
         pollSession(client, kPollMs);
     if (sessionOpened(client)) return true;
+    // The manager heard why; it still gets answers while the program runs outside the session.
+    if (sessionOpenFailed(client)) {
+        std::fprintf(stderr, "tavelo: the session manager's open failed; running without the session\n");
+        return false;
+    }
     std::fprintf(stderr, "tavelo: the session manager at %s %s; running without it\n", url.c_str(),
                  sessionRefused(client) ? "refused the program" : "did not answer");
     session().client.reset();
@@ -74,6 +81,8 @@ bool joinSession() {
 }
 
 const std::string& sessionClientId() { return session().clientId; }
+
+bool sessionListening() { return session().client != nullptr; }
 
 void sessionTick(Window*) {
     if (!session().client) return;

@@ -12,6 +12,8 @@ struct Window;
 bool joinSession();
 // The client id the session manager gave ("" outside a session).
 const std::string& sessionClientId();
+// True while a session manager is heard: in its session, or after its open failed.
+bool sessionListening();
 // Hears the session manager and tells it when the song gains or loses unsaved changes
 // (window timer).
 void sessionTick(Window* window);

@@ -1,6 +1,7 @@
 #include "app/shutdown.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "app/library_messages.h"
 #include "app/settings_binding.h"
@@ -34,6 +35,19 @@ void closeRequest(Window* window) {
     if (answer == kIdYes && !saveSongCommand(window)) return;
     stopForClose();
     saveSettings(window);
+    destroyWindow(window);
+}
+
+void terminateRequest(Window* window) {
+    stopForClose();
+    saveSettings(window);
+    keepSongForRecovery();
+    // A box still open runs a loop of its own that the window cannot be taken down under:
+    // the library still closes, writing the connections, and the program ends here.
+    if (modalOpen()) {
+        shutdownRelease();
+        std::_Exit(0);
+    }
     destroyWindow(window);
 }
 

@@ -19,6 +19,7 @@
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/main_buttons.h"
+#include "files/file_buffer.h"
 #include "files/clear_song.h"
 #include "files/midi_export.h"
 #include "files/midi_import.h"
@@ -173,9 +174,10 @@ bool askMidiQuestions(Window* window, bool& keepOld, bool& loadConductor) {
     return false;
 }
 
-}  // namespace
-
+// The song of the command line, or DEFAULT.SNG when it is empty.
 std::string startupSongPath(const std::string& commandLine) { return commandLine.empty() ? "DEFAULT.SNG" : commandLine; }
+
+}  // namespace
 
 void loadStartupSong(Window* window, const std::string& commandLine) {
     std::string path = startupSongPath(commandLine);
@@ -227,7 +229,7 @@ std::string saveSessionSong(Window* window) {
     releaseAllNotes(state);
     BusyCursor busy;
     FileResult result = saveSongFile(state, programValues().timebase, programValues().values, shell().sessionSong.c_str());
-    if (!result.done) return result.message.empty() ? "Can't write " + shell().sessionSong : result.message;
+    if (!result.done) return "Can't save " + shell().sessionSong + ": " + fileErrorText();
     songSaved();
     saveSettings(window);
     return "";

@@ -12,8 +12,6 @@ constexpr const char* kNewConductorQuestion = "Do you want to load new tempo and
 constexpr const char* kKeepConductorQuestion = "Do you want to keep old tempo and signature info?";
 constexpr const char* kLoadingErasesQuestion = "Loading will erase old song!";
 
-// The song of the command line, or DEFAULT.SNG when it is empty.
-std::string startupSongPath(const std::string& commandLine);
 // Loads the start-up song (window creation).
 void loadStartupSong(Window* window, const std::string& commandLine);
 // Loads the recovery file as the current song, untitled and unsaved. False when it failed.

@@ -1,11 +1,14 @@
 #include "autosave/autosave.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "autosave/song_changes.h"
+#include "files/file_buffer.h"
 #include "files/song_file.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/system.h"
@@ -17,16 +20,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr size_t kTimeTextBytes = 32;
+
 struct Autosave {
     std::string folder;
     uint64_t recoveredPrint = 0;  // the song in the recovery file
     uint32_t lastAutosaveMs = 0;
     bool recoveryOwned = false;  // the recovery file holds this run's song
+    // The file offered at start (declined, or not restored): this run may write over it.
+    std::optional<fs::file_time_type> offeredFile;
+    bool failureShown = false;
 };
 
 Autosave& autosave() {
     static Autosave instance;
     return instance;
+}
+
+// Whether this run may write the recovery file: its own, none there (or no file by that
+// name: the write tells why), or the one offered at start. One another run wrote meanwhile
+// waits for its offer.
+bool mayWriteRecovery() {
+    if (autosave().recoveryOwned) return true;
+    std::error_code error;
+    if (!fs::is_regular_file(recoveryPath(), error)) return true;
+    const fs::file_time_type written = fs::last_write_time(recoveryPath(), error);
+    return error || (autosave().offeredFile && written == *autosave().offeredFile);
+}
+
+bool writeRecovery() {
+    const ProgramValues& shared = programValues();
+    return saveSongFile(*shared.state, shared.timebase, shared.values, recoveryPath().c_str()).done;
+}
+
+std::string timeText(fs::file_time_type time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(time));
+    std::tm local{};
+    char text[kTimeTextBytes] = "";
+    if (localtime_r(&seconds, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
 }
 
 }  // namespace
@@ -40,7 +72,7 @@ void songSaved() {
     removeOwnRecoveryFile();
 }
 
-void autosaveTick() {
+void autosaveTick(Window* window) {
     const int seconds = autosaveSeconds();
     if (seconds <= 0 || systemMs() - autosave().lastAutosaveMs < uint32_t(seconds) * 1000u) return;
     autosave().lastAutosaveMs = systemMs();
@@ -49,8 +81,16 @@ void autosaveTick() {
     const std::optional<uint64_t> print = songPrint();
     if (!print || !differsFromSaved(*print)) return;
     if (autosave().recoveryOwned && *print == autosave().recoveredPrint) return;
-    const ProgramValues& shared = programValues();
-    if (!saveSongFile(*shared.state, shared.timebase, shared.values, recoveryPath().c_str()).done) return;
+    if (!mayWriteRecovery()) return;
+    if (!writeRecovery()) {
+        // Said once; the next interval tries again.
+        if (autosave().failureShown) return;
+        autosave().failureShown = true;
+        messageBox(window, kAutosaveFailedMessage + recoveryPath() + ": " + fileErrorText() + kAutosaveRetryMessage,
+                   kProgramTitle, kMbOk | kMbIconExclamation);
+        return;
+    }
+    autosave().failureShown = false;
     autosave().recoveredPrint = *print;
     autosave().recoveryOwned = true;
 }
@@ -60,13 +100,22 @@ void removeOwnRecoveryFile() {
     autosave().recoveryOwned = false;
 }
 
-bool recoveryWanted(Window* window, const std::string& songPath) {
+void keepSongForRecovery() {
+    const std::optional<uint64_t> print = songPrint();
+    if (!print || !differsFromSaved(*print)) return removeOwnRecoveryFile();
+    // An older autosave of this run stays when the newest cannot be written.
+    if (mayWriteRecovery()) writeRecovery();
+    autosave().recoveryOwned = false;
+}
+
+bool recoveryWanted(Window* window) {
     std::error_code error;
-    const fs::file_time_type saved = fs::last_write_time(recoveryPath(), error);
+    if (!fs::is_regular_file(recoveryPath(), error)) return false;
+    const fs::file_time_type written = fs::last_write_time(recoveryPath(), error);
     if (error) return false;
-    const fs::file_time_type song = fs::last_write_time(songPath, error);
-    if (!error && song >= saved) return false;
-    return messageBox(window, kRestoreQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes;
+    autosave().offeredFile = written;
+    const std::string question = std::string(kRestoreQuestion) + " at " + timeText(written) + "?";
+    return messageBox(window, question, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes;
 }
 
 void recoveryRestored() {

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -41,9 +42,16 @@ void listCommands(FILE* to) {
 
 bool helpOption(const char* argument) { return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0; }
 
-}  // namespace
+// What a command printed must have reached its reader: a full disk or a closed pipe on
+// stdout fails the command.
+int withOutputWritten(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "Can't write the output%s%s\n", errno ? ": " : "", errno ? std::strerror(errno) : "");
+    return status == 0 ? 1 : status;
+}
 
-int main(int argc, char** argv) {
+int runArguments(int argc, char** argv) {
     if (argc < 2) return listCommands(stderr), 2;
     if (helpOption(argv[1])) {
         listCommands(stdout);
@@ -63,3 +71,7 @@ int main(int argc, char** argv) {
     }
     return listCommands(stderr), 2;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return withOutputWritten(runArguments(argc, argv)); }

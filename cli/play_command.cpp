@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/device_choice.h"
 #include "cli/jack_transport_play.h"
+#include "cli/song_loading.h"
 #include "cli/song_playback.h"
 #include "driver/device_names.h"
 #include "state/exports.h"
@@ -49,6 +50,9 @@ int playCommand(int argc, char** argv) {
             return 2;
     }
     if (!song) return 2;
+    // A song that cannot be read is the first thing to say, before any device is looked for.
+    const InputKind songKind = inputKind(song);
+    if (songKind.kind == SongFileKind::other) return printMessage(songKind.reason), 1;
     int16_t choices[2] = {0, 0};
     for (int port = 0; port < 2; ++port) {
         if (!names[port]) continue;

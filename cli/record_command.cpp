@@ -81,6 +81,8 @@ int recordCommand(int argc, char** argv) {
             return 2;
     }
     if (!out || !input) return 2;
+    // Nothing is recorded that could not be saved.
+    if (!recordSongWritable(out)) return 1;
     const int16_t inputChoice = inputChoiceFromArgument(input);
     if (!inputChoice) return 1;
     if (!startLibraryFor(0, 0)) return 1;

@@ -11,5 +11,8 @@ void setRecordSongTempo(int tempoHundredths);
 // The song's quantize strength in percent and its swing factor.
 int recordSongQuantizeStrength();
 int recordSongSwing();
-// Saves OUT; false after printing the message.
+// Whether OUT can be written, tried before recording; false after printing why not.
+bool recordSongWritable(const char* path);
+// Saves OUT; false after printing the message. When OUT cannot be written the take goes to
+// a file of its own in the current folder, and the message says where.
 bool saveRecordSong(const char* path);

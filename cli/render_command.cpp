@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +33,13 @@ constexpr char kRenderA[] = "Render A";
 constexpr char kRenderB[] = "Render B";
 
 uint32_t simulatedMs = 1000;
+
+// Whether two names reach one existing file (a link, another spelling of the folder).
+bool sameFile(const char* a, const char* b) {
+    struct stat first {}, second {};
+    return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
 uint32_t simulatedClock() { return simulatedMs; }
 
 struct Renderer {
@@ -79,6 +88,10 @@ struct Renderer {
 
 int renderCommand(int argc, char** argv) {
     if (argc != 2) return 2;
+    if (sameFile(argv[0], argv[1])) {
+        std::fprintf(stderr, "Can't render %s into itself: name another file for the sound\n", argv[0]);
+        return 2;
+    }
     const auto wallStart = std::chrono::steady_clock::now();
     const midi::SoundModule* sound = midi::soundModule();
     if (!sound) {
@@ -92,22 +105,24 @@ int renderCommand(int argc, char** argv) {
         std::fprintf(stderr, "Can't load the SoundFont %s\n", sound->soundFont().c_str());
         return 1;
     }
-    WavFile wav(argv[1], kSampleRate);
-    if (!wav.ok()) {
-        std::fprintf(stderr, "Can't create %s\n", argv[1]);
-        return 1;
-    }
-    renderer.wav = &wav;
     midi::loopback::setDevices({kRenderA, kRenderB}, {});
     midi::setTimerMode(midi::TimerMode::manual);
     midi::setClockSource(simulatedClock);
     const int16_t portA = outputChoiceByName(kRenderA);
     const int16_t portB = outputChoiceByName(kRenderB);
     if (!startLibraryFor(portA, portB)) return 1;
+    // The song is read whole before OUT is touched.
     if (!loadLibrarySong(argv[0])) {
         stopLibrary();
         return 1;
     }
+    WavFile wav(argv[1], kSampleRate);
+    if (!wav.ok()) {
+        std::fprintf(stderr, "Can't create %s: %s\n", argv[1], wav.errorText().c_str());
+        stopLibrary();
+        return 1;
+    }
+    renderer.wav = &wav;
 
     SequencerState& state = *GET_POINTER_TO_DLL_DATA();
     const uint32_t lastTick = playFromStart(&renderer.startMs);
@@ -120,7 +135,7 @@ int renderCommand(int argc, char** argv) {
     const double seconds = double(renderer.synth->renderedFrames()) / kSampleRate;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!wav.finish()) {
-        std::fprintf(stderr, "Can't write %s\n", argv[1]);
+        std::fprintf(stderr, "Can't write %s: %s\n", argv[1], wav.errorText().c_str());
         return 1;
     }
     std::printf("rendered %.1f s in %.2f s (%.0fx real time)\n", seconds, wall, wall > 0 ? seconds / wall : 0.0);

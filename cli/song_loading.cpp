@@ -1,5 +1,7 @@
 #include "cli/song_loading.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +56,12 @@ const char* parameterLost(const TrackSlot& slot) {
 InputKind inputKind(const char* path) {
     FILE* file = std::fopen(path, "rb");
     if (!file) return {SongFileKind::other, std::string("Can't open ") + path + ": " + std::strerror(errno)};
+    // A folder opens for reading but yields no bytes.
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return {SongFileKind::other, std::string("Can't open ") + path + ": " + std::strerror(EISDIR)};
+    }
     unsigned char lead[12];
     const size_t count = std::fread(lead, 1, sizeof lead, file);
     std::fclose(file);
@@ -85,10 +93,14 @@ bool writeAnySong(const CliSong& song, const char* path, int pattern) {
     else
         result = exportMidiFile(song.state, song.timebase, pattern, path);
     if (result.done) return true;
+    printSaveFailure(result, path);
+    return false;
+}
+
+void printSaveFailure(const FileResult& result, const char* path) {
     printMessage(result.message.empty() ? std::string("Can't write ") + path : result.message);
     // The song file's own message for a file it could not create names no reason.
     if (result.message == kInvalidFileHandleMessage) printMessage(std::string(path) + ": " + fileErrorText());
-    return false;
 }
 
 std::string midiOutputRefusal(const SequencerState& state) {

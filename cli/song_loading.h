@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/cli_song.h"
+#include "files/file_result.h"
 #include "functions/track_function/apply_call.h"
 
 enum class SongFileKind { song, midi, other };
@@ -41,6 +42,8 @@ constexpr const char* kOutputKinds = "write a song file (.SNG) or a MIDI file (.
 // every track of every pattern; prints the message and the system's reason when it fails.
 constexpr int kWholeSong = -1;
 bool writeAnySong(const CliSong& song, const char* path, int pattern);
+// The message of a failed write of path, with the system's reason.
+void printSaveFailure(const FileResult& result, const char* path);
 
 // Why the song cannot go into a MIDI file whole, with what to do instead; empty when it can.
 std::string midiOutputRefusal(const SequencerState& state);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "files/file_buffer.h"
+
 namespace {
 
 constexpr uint32_t kHeaderBytes = 44;
@@ -20,28 +22,30 @@ int16_t toSample(float value) {
 
 }  // namespace
 
-WavFile::WavFile(const char* path, uint32_t sampleRate) : file_(std::fopen(path, "wb")), sampleRate_(sampleRate) {
+WavFile::WavFile(const char* path, uint32_t sampleRate) : open_(createFile(path)), sampleRate_(sampleRate) {
     const uint8_t blank[kHeaderBytes] = {};
-    if (file_ && std::fwrite(blank, 1, kHeaderBytes, file_) != kHeaderBytes) failed_ = true;
+    if (open_) putBytes(blank, kHeaderBytes);
+    else errorText_ = fileErrorText();
 }
 
 WavFile::~WavFile() {
-    if (file_) std::fclose(file_);
+    if (open_) discardFile();
 }
 
 void WavFile::write(const float* left, const float* right, uint32_t frames) {
-    if (!ok()) return;
+    if (!open_) return;
     std::vector<uint8_t> bytes(size_t(frames) * kChannels * kBytesPerSample);
     for (uint32_t i = 0; i < frames; ++i) {
         put16(&bytes[i * 4], uint16_t(toSample(left[i])));
         put16(&bytes[i * 4 + 2], uint16_t(toSample(right[i])));
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    putBytes(bytes.data(), uint32_t(bytes.size()));
     frames_ += frames;
 }
 
 bool WavFile::finish() {
-    if (!file_) return false;
+    if (!open_) return false;
+    open_ = false;
     const uint32_t dataBytes = uint32_t(frames_ * kChannels * kBytesPerSample);
     uint8_t h[kHeaderBytes];
     std::copy_n("RIFF", 4, h);
@@ -56,8 +60,10 @@ bool WavFile::finish() {
     put16(h + 34, 16);
     std::copy_n("data", 4, h + 36);
     put32(h + 40, dataBytes);
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, kHeaderBytes, file_) != kHeaderBytes) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    return !failed_;
+    const bool done = flushFile() && writeAt(0, h, kHeaderBytes) && closeFile();
+    if (!done) {
+        errorText_ = fileErrorText();
+        discardFile();
+    }
+    return done;
 }

@@ -58,7 +58,6 @@ void fillChannelList(Dialog* dialog, int id, const bool (&marked)[kChannelCount]
 void initialise(FunctionDialog& frame) {
     SequencerState& state = *frame.environment.state;
     auto& setup = *static_cast<MidiSetup*>(frame.context);
-    listDevicesAfresh(state);
     fillDeviceCombo(frame.dialog, kPortACombo, state.outputDeviceList, state.outputDeviceCount, state.portAChoice,
                     state.portAName);
     fillDeviceCombo(frame.dialog, kPortBCombo, state.outputDeviceList, state.outputDeviceCount, state.portBChoice,
@@ -129,6 +128,12 @@ std::string setupHint(const SequencerState& state) {
 }
 
 bool midiSetupDialog(const DialogEnvironment& environment, bool (&generalMidiChannels)[kPortCount][kChannelCount]) {
+    // Lists the device thread has not finished may be in the middle of being rebuilt: the box
+    // opens only on lists it has handed over.
+    if (!listDevicesAfresh(*environment.state)) {
+        report(environment.owner, kSetupNotAnswered, "");
+        return false;
+    }
     const SequencerState& state = *environment.state;
     MidiSetup setup{generalMidiChannels};
     FunctionDialog frame{};

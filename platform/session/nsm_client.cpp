@@ -28,6 +28,7 @@ struct NsmClient {
     std::unique_ptr<std::remove_pointer_t<lo_server>, LoServerDeleter> server;
     SessionHooks hooks;
     bool opened = false;
+    bool openFailed = false;
     bool refused = false;
     bool dirtyKnown = false;
     bool dirty = false;
@@ -107,8 +108,13 @@ int onOpen(const char*, const char*, lo_arg** argv, int, lo_message message, voi
     if (!fromManager(client, message)) return 0;
     SessionOpen open{argText(argv[0]), argText(argv[1]), argText(argv[2])};
     std::string failure = client.hooks.open ? client.hooks.open(open) : "no song to open";
-    client.opened = failure.empty();
-    if (client.opened) client.dirtyKnown = false;
+    // A refused second open leaves the first one as it was.
+    if (failure.empty()) {
+        client.opened = true;
+        client.dirtyKnown = false;
+    } else {
+        client.openFailed = true;
+    }
     reply(client, "/nsm/client/open", failure, "Song opened");
     return 0;
 }
@@ -153,13 +159,17 @@ NsmClientPointer announceToSession(const std::string& url, const std::string& ap
 
 void pollSession(NsmClient& client, int timeoutMs) {
     const bool wasOpened = client.opened;
+    const bool hadFailed = client.openFailed;
     if (lo_server_recv_noblock(client.server.get(), timeoutMs) == 0) return;
-    // What follows an open waits for the program the open started.
-    while (client.opened == wasOpened && lo_server_recv_noblock(client.server.get(), 0) > 0) {
+    // What follows an open waits for the program the open started (or left outside).
+    while (client.opened == wasOpened && client.openFailed == hadFailed &&
+           lo_server_recv_noblock(client.server.get(), 0) > 0) {
     }
 }
 
 bool sessionOpened(const NsmClient& client) { return client.opened; }
+
+bool sessionOpenFailed(const NsmClient& client) { return client.openFailed; }
 
 bool sessionRefused(const NsmClient& client) { return client.refused; }
 

@@ -37,6 +37,8 @@ NsmClientPointer announceToSession(const std::string& url, const std::string& ap
 void pollSession(NsmClient& client, int timeoutMs);
 // True once the session manager has sent the instance's folder and it was opened.
 bool sessionOpened(const NsmClient& client);
+// True once an open failed (the reason went to the session manager).
+bool sessionOpenFailed(const NsmClient& client);
 // True when the session manager refused the announcement (the program runs on without it).
 bool sessionRefused(const NsmClient& client);
 // Tells the session manager whether the song has unsaved changes; sent only on a change.

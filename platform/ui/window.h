@@ -29,6 +29,7 @@ enum class Message {
     InputBufferDone,  // user message 2: wParam = input buffer number
     LocateRequest,    // user message 3: lParam = tick
     Size,             // the room for the client area changed: lParam = packPoint(width, height)
+    Terminate,        // the system asked the program to end (deliverTerminateSignals)
 };
 
 enum class ScrollRequest {
@@ -79,6 +80,9 @@ void postMessage(Window* window, Message message, uintptr_t wParam = 0, intptr_t
 // As postMessage, for one real-time thread: it takes no lock another thread may hold and
 // allocates nothing. A message beyond 256 waiting is dropped.
 void postMessageUnlocked(Window* window, Message message, uintptr_t wParam = 0, intptr_t lParam = 0);
+// From now until the window is destroyed, SIGTERM (what a desktop logout sends) and SIGHUP
+// reach the window as Message::Terminate instead of ending the process at once.
+void deliverTerminateSignals(Window* window);
 // Runs until postQuitMessage; returns its code.
 int runMessageLoop();
 void postQuitMessage(int code);

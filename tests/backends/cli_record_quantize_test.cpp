@@ -9,6 +9,7 @@
 #include "files/song_file.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "tests/files/song_fixture.h"
+#include "tests/support/cli_run.h"
 
 namespace {
 
@@ -23,13 +24,9 @@ struct Recorded {
 // Records from the peer into the song at `in` and returns the recorded note-ons of track 1.
 Recorded recordNotes(JackTestClient& peer, const std::string& in, const std::string& out) {
     Recorded recorded;
-    const std::string command = std::string(TAVELO_BINARY_DIR) + "/tavelo-cli record " + out + " --song " + in +
-                                " --input " + peer.outPortName() + " --seconds 4 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return recorded;
-    std::string output;
-    char line[4096];
-    while (output.find("Recording from") == std::string::npos && std::fgets(line, sizeof line, pipe)) output += line;
+    RunningCommand record(std::string(TAVELO_BINARY_DIR) + "/tavelo-cli record " + out + " --song " + in +
+                          " --input " + peer.outPortName() + " --seconds 4");
+    record.readUntil("Recording from");
     // Notes 0.39 s apart at 120 bpm: off the quarter grid wherever the first one falls.
     for (uint8_t key = 60; key < 68; ++key) {
         peer.play({0x90, key, 100});
@@ -37,10 +34,9 @@ Recorded recordNotes(JackTestClient& peer, const std::string& in, const std::str
         peer.play({0x80, key, 0});
         std::this_thread::sleep_for(std::chrono::milliseconds(290));
     }
-    size_t n;
-    while ((n = std::fread(line, 1, sizeof line, pipe)) > 0) output.append(line, n);
-    if (pclose(pipe) != 0) {
-        ADD_FAILURE() << output;
+    const CliRun run = record.finish();
+    if (run.status != 0) {
+        ADD_FAILURE() << run.output;
         return recorded;
     }
     SongState song;

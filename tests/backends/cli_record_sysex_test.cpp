@@ -10,6 +10,7 @@
 #include "files/song_file.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "tests/files/song_fixture.h"
+#include "tests/support/cli_run.h"
 
 namespace {
 
@@ -28,23 +29,18 @@ TEST(CliRecordSysex, DumpLongerThanAllInputBuffersIsRecordedWhole) {
     while (dump.size() < 40000) dump.push_back(uint8_t(dump.size() % 128));
     dump.push_back(0xF7);
 
-    const std::string command = cli + " record " + out + " --input " + peer.outPortName() + " --seconds 4 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char line[4096];
+    RunningCommand record(cli + " record " + out + " --input " + peer.outPortName() + " --seconds 4");
     // The command says so once its input is open and recording runs.
-    while (output.find("Recording from") == std::string::npos && std::fgets(line, sizeof line, pipe)) output += line;
-    ASSERT_NE(output.find("Recording from"), std::string::npos) << output;
+    ASSERT_TRUE(record.readUntil("Recording from")) << record.output();
     // A JACK MIDI buffer holds about a kilobyte: the dump goes out in pieces, one a period.
     constexpr size_t kPiece = 512;
     for (size_t at = 0; at < dump.size(); at += kPiece)
         peer.play(std::vector<uint8_t>(dump.begin() + long(at), dump.begin() + long(std::min(at + kPiece, dump.size()))));
-    size_t n;
-    while ((n = std::fread(line, 1, sizeof line, pipe)) > 0) output.append(line, n);
-    EXPECT_EQ(pclose(pipe), 0) << output;
-    EXPECT_NE(output.find("SYSEX recorded!\n" + std::to_string(dump.size()) + " bytes in 1 chunks"), std::string::npos)
-        << output;
+    const CliRun run = record.finish();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("SYSEX recorded!\n" + std::to_string(dump.size()) + " bytes in 1 chunks"),
+              std::string::npos)
+        << run.output;
     EXPECT_TRUE(std::filesystem::exists(out));
     std::filesystem::remove(out);
 }
@@ -59,13 +55,8 @@ TEST(CliRecordSysex, ACutOffDumpKeepsTheNotesAroundIt) {
     ScratchFolder folder;
     const std::string out = folder.file("CUTOFF.SNG");
 
-    const std::string command = cli + " record " + out + " --input " + peer.outPortName() + " --seconds 3 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char line[4096];
-    while (output.find("Recording from") == std::string::npos && std::fgets(line, sizeof line, pipe)) output += line;
-    ASSERT_NE(output.find("Recording from"), std::string::npos) << output;
+    RunningCommand record(cli + " record " + out + " --input " + peer.outPortName() + " --seconds 3");
+    ASSERT_TRUE(record.readUntil("Recording from")) << record.output();
     const std::vector<std::vector<uint8_t>> played = {
         {0x90, 60, 100}, {0x80, 60, 0}, {0xF0, 0x7D, 1, 2, 3}, {0x90, 62, 100},
         {0x80, 62, 0},   {0x90, 64, 100}, {0x80, 64, 0}};
@@ -73,10 +64,9 @@ TEST(CliRecordSysex, ACutOffDumpKeepsTheNotesAroundIt) {
         peer.play(bytes);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    size_t n;
-    while ((n = std::fread(line, 1, sizeof line, pipe)) > 0) output.append(line, n);
-    EXPECT_EQ(pclose(pipe), 0) << output;
-    EXPECT_EQ(output.find("incomplete"), std::string::npos) << output;
+    const CliRun run = record.finish();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("incomplete"), std::string::npos) << run.output;
 
     SongState song;
     ASSERT_TRUE(loadSongFile(song.state, song.timebase, song.values, out.c_str()).done);

@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "platform/midi/synth/synth_backend.h"
+#include "tests/files/song_fixture.h"
+#include "tests/support/cli_run.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-int runCli(const std::string& arguments) {
-    const std::string command = std::string(TAVELO_BINARY_DIR) + "/tavelo-cli " + arguments + " >/dev/null 2>&1";
-    return std::system(command.c_str());
-}
 
 uint32_t little32(const Bytes& b, size_t at) {
     return b[at] | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -33,23 +30,24 @@ Bytes oneNoteMidiFile() {
     return file;
 }
 
+// ONE.MID of oneNoteMidiFile and the song converted from it, ONE.SNG, in the folder.
+void writeOneNoteSong(const ScratchFolder& folder, std::string& song) {
+    song = folder.file("ONE.SNG");
+    writeBytes(folder.file("ONE.MID"), oneNoteMidiFile());
+    ASSERT_EQ(runCli("convert " + folder.file("ONE.MID") + " " + song).status, 0);
+}
+
 // The engine runs on a simulated clock in long stretches; each message must still sound
 // from the sample of its stamp: the note's tick time plus the output latency.
 TEST(CliRender, NoteSoundsFromItsTimeInTheWaveFile) {
     if (access(midi::synth::kDefaultSoundFont, R_OK) != 0) GTEST_SKIP() << "no General MIDI SoundFont installed";
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tavelo_render_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string mid = (folder / "ONE.MID").string(), song = (folder / "ONE.SNG").string(),
-                      wav = (folder / "ONE.WAV").string();
-    const Bytes midi = oneNoteMidiFile();
-    std::ofstream(mid, std::ios::binary).write(reinterpret_cast<const char*>(midi.data()), long(midi.size()));
-    ASSERT_EQ(runCli("convert " + mid + " " + song), 0);
-    ASSERT_EQ(runCli("render " + song + " " + wav), 0);
+    ScratchFolder folder;
+    std::string song;
+    ASSERT_NO_FATAL_FAILURE(writeOneNoteSong(folder, song));
+    const std::string wav = folder.file("ONE.WAV");
+    ASSERT_EQ(runCli("render " + song + " " + wav).status, 0);
 
-    std::ifstream in(wav, std::ios::binary);
-    const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::filesystem::remove_all(folder);
+    const Bytes file = readBytes(wav);
     ASSERT_GT(file.size(), 44u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
     EXPECT_EQ(little32(file, 24), 44100u);
@@ -68,6 +66,41 @@ TEST(CliRender, NoteSoundsFromItsTimeInTheWaveFile) {
     // second, which may add one to the end and round the tail (with the latency) up to 2.1 s.
     EXPECT_GE(frames, size_t((1500 + 2000) * 44.1));
     EXPECT_LE(frames, size_t((1500 + 100 + 2100) * 44.1));
+}
+
+// The song is read whole before OUT is touched, OUT is never the song itself, and a render
+// that fails on the way (here a file size limit, as a full disk) leaves an existing OUT as it
+// was and no temporary file beside it.
+TEST(CliRender, AFailedRenderLeavesTheSongAndAnExistingOutputAsTheyWere) {
+    if (access(midi::synth::kDefaultSoundFont, R_OK) != 0) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    ScratchFolder folder;
+    std::string song;
+    ASSERT_NO_FATAL_FAILURE(writeOneNoteSong(folder, song));
+    const std::string kept = folder.file("KEEP.WAV");
+    const Bytes songBytes = readBytes(song);
+    const Bytes keptBytes(200000, 0x5A);
+    writeBytes(kept, keptBytes);
+
+    const std::string cli = std::string(TAVELO_BINARY_DIR) + "/tavelo-cli";
+    const struct {
+        std::string commandLine;
+        int status;
+        std::string message;
+    } cases[] = {
+        {cli + " render " + song + " " + song, 2, "into itself"},
+        {cli + " render " + song + " " + (folder.path / "." / "ONE.SNG").string(), 2, "into itself"},
+        {cli + " render " + folder.file("MISSING.SNG") + " " + kept, 1, "No such file or directory"},
+        {"bash -c \"trap '' XFSZ; ulimit -f 64; " + cli + " render " + song + " " + kept + "\"", 1, "File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        const CliRun run = runCommand(c.commandLine + " 2>&1");
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(readBytes(song), songBytes);
+        EXPECT_EQ(readBytes(kept), keptBytes);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 3) << "no temporary file left";
+    }
 }
 
 }  // namespace

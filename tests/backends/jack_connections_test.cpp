@@ -62,4 +62,30 @@ TEST(JackConnections, RememberedWhenClosingAndMadeAgainAtStart) {
     EXPECT_NE(fileText(path).find(absent + "\n"), std::string::npos) << "still remembered";
 }
 
+// A connection from one of the program's ports to another (port A into its own input, with
+// thru on a key would play itself over and over) is never made from the file, and never
+// saved, whoever made it.
+TEST(JackConnections, ConnectionsBetweenTheProgramsOwnPortsAreRefused) {
+    JackTestClient::silenceJackMessages();
+    JackTestClient peer;
+    if (!peer.ready()) GTEST_SKIP() << "no JACK server reachable";
+    const std::string own = midi::jack::clientName();
+    ASSERT_FALSE(own.empty());
+    ScratchFolder folder;
+    const std::string path = folder.file("TAVELO.CON");
+    std::ofstream(path) << "port_a=" << own << ":input\nport_b=" << own << ":input\ninput=" << own << ":port_a\n";
+
+    SequencerState& state = *GET_POINTER_TO_DLL_DATA();
+    LibraryPorts ports{peer.inPortName()};
+    ports.connectionsPath = path;
+    ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(state, ports));
+    EXPECT_TRUE(peer.connect(own + ":port_a", own + ":input")) << "not made from the file";
+    EXPECT_TRUE(peer.connect(own + ":port_b", own + ":input")) << "not made from the file";
+    CLEANUP_FUNC_IN_DLL();
+    const std::string saved = fileText(path);
+    EXPECT_EQ(saved.find(own + ":input"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(own + ":port_a"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("port_a=" + peer.inPortName() + "\n"), std::string::npos) << saved;
+}
+
 }  // namespace

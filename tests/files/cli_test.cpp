@@ -78,6 +78,10 @@ TEST_F(CliTest, FailuresExitWithTheMessage) {
              " (it starts neither as a song file nor as a Standard or RIFF MIDI file)\n"},
         {"dump " + folder.file("NONE.SNG"), 1, "Can't open " + folder.file("NONE.SNG") + ": No such file or directory\n"},
         {"convert " + foreign + " " + folder.file("X.SNG"), 1, std::nullopt},
+        {"convert " + folder.path.string() + " " + folder.file("X.SNG"), 1,
+         "Can't open " + folder.path.string() + ": Is a directory\n"},
+        {"play " + folder.file("NONE.SNG") + " --port-a no-such-device", 1,
+         "Can't open " + folder.file("NONE.SNG") + ": No such file or directory\n"},
         {"convert " + song + " " + folder.file("missing/X.SNG"), 1,
          "Invalid file handle!!\n" + folder.file("missing/X.SNG") + ": No such file or directory\n"},
         {"convert " + song + " " + folder.file("X.TXT"), 2,
@@ -99,6 +103,17 @@ TEST_F(CliTest, FailuresExitWithTheMessage) {
         EXPECT_EQ(run.output.back(), '\n') << c.arguments;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("X.SNG")));
+}
+
+// A command's output that cannot be written (a full disk) fails the command, whatever it printed.
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
+    for (const std::string arguments : {"dump " + song, std::string("--help"), std::string("--version"),
+                                        std::string("convert --help")}) {
+        const CliRun run =
+            runCommand(std::string(TAVELO_BINARY_DIR) + "/tavelo-cli " + arguments + " 2>&1 >/dev/full");
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_EQ(run.output, "Can't write the output: No space left on device\n") << arguments;
+    }
 }
 
 // A file is read by what it holds, whatever its name says; the name of a file to write

@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
     initWindowSystem(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], kEditAndWaitOption) == 0) return editAndWaitForKill(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], kEditAndWaitOption) == 0) return editAndWait(argv[2]);
     return RUN_ALL_TESTS();
 }

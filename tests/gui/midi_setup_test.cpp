@@ -201,6 +201,19 @@ TEST_F(MidiSetupTest, ASetupTheLibraryDoesNotAnswerIsReported) {
     EXPECT_TRUE(midi::loopback::isOpen("Loop B")) << "served once the lock was free";
 }
 
+// The device thread is still listing when the box would open (a slow sound server): the box
+// does not open on lists the thread may be writing, says so, and the lists come later.
+TEST_F(MidiSetupTest, ListsNotHandedOverInTimeAreNotRead) {
+    midi::loopback::setListingDelay(6000);
+    const int before = count("DIALOG_MIDI_SETUP");
+    sendMessage(window, Message::Command, kMidiSetupCommand);
+    midi::loopback::setListingDelay(0);
+    EXPECT_EQ(count("DIALOG_MIDI_SETUP"), before) << "the box stays closed";
+    EXPECT_EQ(count(kSetupNotAnswered), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return state().deviceListRequest.load() == 0; }, 5000));
+    openSetup([](Dialog* dialog) { pressDialogButton(dialog, 2); });
+}
+
 // The device of port A failed to open at the start: the hint says why.
 class FailingPortASetupTest : public MidiSetupTest {
 protected:

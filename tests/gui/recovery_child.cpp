@@ -12,10 +12,11 @@
 #include "state/engine_lock.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal_script.h"
+#include "program/autosave_interval.h"
 #include "program/program_values.h"
 #include "tests/support/chain_fixture.h"
 
-int editAndWaitForKill(const char* folder) {
+int editAndWait(const char* folder) {
     QDir::setCurrent(folder);
     resetProgramState();
     setModalScript([](const ModalRequest& request) {
@@ -28,9 +29,14 @@ int editAndWaitForKill(const char* folder) {
         EngineHalt halt(state);
         if (!storeRecords(state, 0, 0, noteRun({.count = kEditedNotes}))) return 4;
     }
-    const QString recovery = QString::fromStdString(recoveryPath());
-    if (!QTest::qWaitFor([&] { return QFile::exists(recovery); }, 20000)) return 5;
-    std::printf("saved\n");
+    std::printf("edited\n");
     std::fflush(stdout);
-    for (;;) QTest::qWait(100);
+    if (autosaveSeconds() > 0) {
+        const QString recovery = QString::fromStdString(recoveryPath());
+        if (!QTest::qWaitFor([&] { return QFile::exists(recovery); }, 20000)) return 5;
+        std::printf("saved\n");
+        std::fflush(stdout);
+    }
+    while (shell().window) QTest::qWait(50);
+    return 0;
 }

@@ -10,8 +10,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/shell_state.h"
@@ -32,7 +35,8 @@ protected:
     bool startsInSetUp() const override { return false; }
 
     ModalAnswer answer(const ModalRequest& request) override {
-        if (request.kind == ModalKind::MessageBox && request.text == kRestoreQuestion) return {restoreAnswer, {}, {}};
+        if (request.kind == ModalKind::MessageBox && request.text.starts_with(kRestoreQuestion))
+            return {restoreAnswer, {}, {}};
         return ProgramWindowFixture::answer(request);
     }
 
@@ -60,16 +64,23 @@ protected:
         return slot.hasData ? int(chainRecords(state(), slot.firstEvent).size()) / 2 : 0;
     }
 
-    // Another copy of this program changes the song, waits for the recovery file and is
-    // killed with SIGKILL: nothing of the program's own ending runs.
-    void killAfterEdit() {
-        writeAutosaveSeconds(1);
-        QProcess copy;
+    // Another copy of this program, started with autosave every second or never, that has
+    // changed the song (and with autosave, written the recovery file).
+    void startEditingCopy(QProcess& copy, int autosave) {
+        writeAutosaveSeconds(autosave);
         copy.start(QCoreApplication::applicationFilePath(), {kEditAndWaitOption, folder.path()});
         ASSERT_TRUE(copy.waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return copy.readAllStandardOutput().contains("saved") ||
+        const char* mark = autosave > 0 ? "saved" : "edited";
+        QByteArray said;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (said += copy.readAllStandardOutput()).contains(mark) ||
                                                  copy.state() == QProcess::NotRunning; }, 60000));
         ASSERT_EQ(copy.state(), QProcess::Running) << "the copy ended by itself: " << copy.exitCode();
+    }
+
+    // The copy killed with SIGKILL: nothing of the program's own ending runs.
+    void killAfterEdit() {
+        QProcess copy;
+        ASSERT_NO_FATAL_FAILURE(startEditingCopy(copy, 1));
         ::kill(pid_t(copy.processId()), SIGKILL);
         ASSERT_TRUE(copy.waitForFinished(10000));
         ASSERT_EQ(copy.exitStatus(), QProcess::CrashExit);
@@ -90,7 +101,7 @@ TEST_F(RecoveryTest, KilledAfterAnEditTheNextStartRestoresTheSongOnYes) {
     ASSERT_NO_FATAL_FAILURE(killAfterEdit());
     restoreAnswer = kIdYes;
     ASSERT_NO_FATAL_FAILURE(startHere());
-    EXPECT_EQ(count(kRestoreQuestion), 1);
+    EXPECT_EQ(countStarting(kRestoreQuestion), 1);
     EXPECT_EQ(notesInFirstTrack(), kEditedNotes) << "the edit made before the kill is back";
     EXPECT_EQ(shell().songName, "UNTITLED.SNG") << "restored as an unsaved song, never over DEFAULT.SNG";
     EXPECT_TRUE(recoveryExists()) << "kept until the song is saved or the program closes";
@@ -102,14 +113,14 @@ TEST_F(RecoveryTest, KilledAfterAnEditTheNextStartKeepsTheFileOnNo) {
     ASSERT_NO_FATAL_FAILURE(killAfterEdit());
     restoreAnswer = kIdNo;
     ASSERT_NO_FATAL_FAILURE(startHere());
-    EXPECT_EQ(count(kRestoreQuestion), 1);
+    EXPECT_EQ(countStarting(kRestoreQuestion), 1);
     EXPECT_EQ(notesInFirstTrack(), 0);
     QTest::qWait(1500);  // an autosave interval with nothing changed
     ASSERT_NO_FATAL_FAILURE(closeCleanly());
     EXPECT_TRUE(recoveryExists()) << "kept for later: this run wrote nothing over it";
     asked.clear();
     ASSERT_NO_FATAL_FAILURE(startHere());
-    EXPECT_EQ(count(kRestoreQuestion), 1) << "asked again at the next start";
+    EXPECT_EQ(countStarting(kRestoreQuestion), 1) << "asked again at the next start";
 }
 
 // While the song differs from what was loaded or saved it is written at each interval; a
@@ -144,31 +155,97 @@ TEST_F(RecoveryTest, ChangedSongIsWrittenAtEachIntervalUntilSavedOrClosed) {
     }
 }
 
-// Only a recovery file newer than the start-up song is offered.
-TEST_F(RecoveryTest, OfferedOnlyWhenNewerThanTheStartupSong) {
+// A recovery file is offered whatever song the program starts with, older or newer, and the
+// question says when it was written.
+TEST_F(RecoveryTest, OfferedWithItsTimeWhateverSongStarts) {
+    std::tm written{};
+    written.tm_year = 2026 - 1900, written.tm_mon = 2, written.tm_mday = 4, written.tm_hour = 5, written.tm_min = 6;
+    written.tm_isdst = -1;
+    const auto recoveryTime =
+        std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&written)));
+    const std::string question = std::string(kRestoreQuestion) + " at 2026-03-04 05:06?";
     const struct {
         bool songExists;
         bool songNewer;
-        bool asked;
-    } cases[] = {{false, false, true}, {true, false, true}, {true, true, false}};
+    } cases[] = {{false, false}, {true, false}, {true, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.songExists << k.songNewer);
         ASSERT_NO_FATAL_FAILURE(writeAutosaveSeconds(0));
         std::filesystem::remove(file("DEFAULT.SNG"));
         std::ofstream(file(kRecoveryFileName)) << "not a song";
-        const auto now = std::filesystem::file_time_type::clock::now();
-        std::filesystem::last_write_time(file(kRecoveryFileName), now - std::chrono::seconds(k.songNewer ? 20 : 10));
+        std::filesystem::last_write_time(file(kRecoveryFileName), recoveryTime);
         if (k.songExists) {
             std::ofstream(file("DEFAULT.SNG")) << "not a song either";
-            std::filesystem::last_write_time(file("DEFAULT.SNG"), now - std::chrono::seconds(k.songNewer ? 10 : 20));
+            std::filesystem::last_write_time(file("DEFAULT.SNG"), recoveryTime + std::chrono::hours(k.songNewer ? 1 : -1));
         }
         resetProgramState();
         asked.clear();
         restoreAnswer = kIdNo;
         ASSERT_NO_FATAL_FAILURE(startHere());
-        EXPECT_EQ(count(kRestoreQuestion), k.asked ? 1 : 0);
+        EXPECT_EQ(count(question), 1);
         ASSERT_NO_FATAL_FAILURE(closeCleanly());
+        EXPECT_TRUE(recoveryExists());
     }
+}
+
+// A recovery file that appears while the program runs is another run's, not yet offered:
+// this run's autosave leaves it and a clean exit does not remove it.
+TEST_F(RecoveryTest, ARecoveryFileNotOfferedIsNeitherWrittenOverNorRemoved) {
+    ASSERT_NO_FATAL_FAILURE(writeAutosaveSeconds(1));
+    std::filesystem::remove(file(kRecoveryFileName));
+    resetProgramState();
+    ASSERT_NO_FATAL_FAILURE(startHere());
+    std::ofstream(file(kRecoveryFileName)) << "another run's song";
+    edit(2);
+    QTest::qWait(2500);
+    ASSERT_NO_FATAL_FAILURE(closeCleanly());
+    std::ifstream kept(file(kRecoveryFileName));
+    const std::string text{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text, "another run's song");
+}
+
+// An autosave that cannot write (here the name is taken by a folder) is said once, with the
+// path and the reason, and tried again at each interval until it works.
+TEST_F(RecoveryTest, AFailedAutosaveIsSaidOnceAndTriedAgain) {
+    ASSERT_NO_FATAL_FAILURE(writeAutosaveSeconds(1));
+    std::filesystem::remove_all(file(kRecoveryFileName));
+    std::filesystem::create_directory(file(kRecoveryFileName));
+    resetProgramState();
+    ASSERT_NO_FATAL_FAILURE(startHere());
+    EXPECT_EQ(countStarting(kRestoreQuestion), 0) << "a folder is no recovery file";
+    edit(2);
+    const std::string failure = std::string(kAutosaveFailedMessage) + recoveryPath() + ": Is a directory";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return countStarting(failure) == 1; }, 3000));
+    QTest::qWait(2500);
+    EXPECT_EQ(countStarting(kAutosaveFailedMessage), 1) << "said once";
+    std::filesystem::remove(file(kRecoveryFileName));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::is_regular_file(file(kRecoveryFileName)); }, 3000))
+        << "tried again";
+    ASSERT_NO_FATAL_FAILURE(closeCleanly());
+}
+
+// Outside a session, the system's request to end (SIGTERM at a logout, SIGHUP) keeps what a
+// close keeps: the settings, and the changed song in the recovery file for the next start.
+TEST_F(RecoveryTest, EndedByTheSystemKeepsTheSettingsAndTheChangedSong) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        for (const char* name : {kRecoveryFileName, "TAVELO.SET"}) std::filesystem::remove(file(name));
+        QProcess copy;
+        ASSERT_NO_FATAL_FAILURE(startEditingCopy(copy, 0));
+        ASSERT_FALSE(recoveryExists());
+        ::kill(pid_t(copy.processId()), signal);
+        ASSERT_TRUE(copy.waitForFinished(10000));
+        EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy.exitCode(), 0);
+        EXPECT_TRUE(std::filesystem::exists(file("TAVELO.SET")));
+        ASSERT_TRUE(recoveryExists());
+    }
+    // Once this process has run the program, another copy may not start in its folder.
+    restoreAnswer = kIdYes;
+    ASSERT_NO_FATAL_FAILURE(startHere());
+    EXPECT_EQ(countStarting(kRestoreQuestion), 1);
+    EXPECT_EQ(notesInFirstTrack(), kEditedNotes);
+    ASSERT_NO_FATAL_FAILURE(closeCleanly());
 }
 
 }  // namespace

@@ -143,6 +143,56 @@ TEST_F(NsmSessionTest, ASaveFromAnotherSenderIsIgnored) {
     EXPECT_TRUE(fs::exists(instance_ / "SONG.SNG"));
 }
 
+// A second open is refused, and the session opened first goes on: it is still saved.
+TEST_F(NsmSessionTest, ASecondOpenLeavesTheFirstSessionWorking) {
+    SessionProgram program(scratch_, peer_.url());
+    startAndOpen(program);
+    peer_.send("/nsm/client/open", {(scratch_ / "other").string(), "Tavelo", "nTVLB"});
+    NsmMessage error;
+    ASSERT_TRUE(peer_.waitFor("/error", kAnswerMs, &error));
+    EXPECT_EQ(error.strings.at(0), "/nsm/client/open");
+    peer_.send("/nsm/client/save", {});
+    NsmMessage reply;
+    ASSERT_TRUE(peer_.waitFor("/reply", kAnswerMs, &reply));
+    EXPECT_EQ(reply.strings.at(0), "/nsm/client/save");
+    EXPECT_TRUE(fs::exists(instance_ / "SONG.SNG"));
+    EXPECT_FALSE(fs::exists(scratch_ / "other"));
+}
+
+// An open that fails (its folder would lie under a file) says where and why, and the program
+// runs on outside the session still answering the manager, past the time it waits for an open.
+TEST_F(NsmSessionTest, AFailedOpenNamesThePathAndReasonAndTheProgramStillAnswers) {
+    std::ofstream(scratch_ / "file") << "a file";
+    const fs::path under = scratch_ / "file" / "Tavelo.nTVLA";
+    SessionProgram program(scratch_, peer_.url());
+    ASSERT_TRUE(peer_.waitFor("/nsm/server/announce", kAnswerMs));
+    peer_.send("/reply", {"/nsm/server/announce", "Welcome", "test manager", ":server-control:"});
+    peer_.send("/nsm/client/open", {under.string(), "Tavelo", "nTVLA"});
+    NsmMessage error;
+    ASSERT_TRUE(peer_.waitFor("/error", kAnswerMs, &error));
+    EXPECT_EQ(error.strings.at(0), "/nsm/client/open");
+    EXPECT_NE(error.strings.at(1).find(under.string()), std::string::npos) << error.strings.at(1);
+    EXPECT_NE(error.strings.at(1).find("Not a directory"), std::string::npos) << error.strings.at(1);
+    std::this_thread::sleep_for(std::chrono::seconds(11));
+    peer_.send("/nsm/client/save", {});
+    NsmMessage answer;
+    ASSERT_TRUE(peer_.waitFor("/error", kAnswerMs, &answer)) << "the program no longer answers";
+    EXPECT_EQ(answer.strings.at(0), "/nsm/client/save");
+    EXPECT_EQ(program.waitEnd(0), -1) << "the program runs on";
+}
+
+// A save that fails tells the manager the file and the system's reason.
+TEST_F(NsmSessionTest, AFailedSaveNamesTheFileAndTheReason) {
+    SessionProgram program(scratch_, peer_.url());
+    startAndOpen(program);
+    fs::create_directories(instance_ / "SONG.SNG");
+    peer_.send("/nsm/client/save", {});
+    NsmMessage error;
+    ASSERT_TRUE(peer_.waitFor("/error", kAnswerMs, &error));
+    EXPECT_EQ(error.strings.at(0), "/nsm/client/save");
+    EXPECT_EQ(error.strings.at(1), "Can't save " + (instance_ / "SONG.SNG").string() + ": Is a directory");
+}
+
 // What jack_lsp lists on the JACK server the tests use ("" when none answers).
 std::string jackPorts() {
     std::string ports;

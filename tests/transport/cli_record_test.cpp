@@ -24,6 +24,9 @@ TEST(CliRecord, RefusesWrongArgumentsAndUnknownInputsWithoutWritingTheSong) {
         {"record " + out + " --input x --seconds abc", 2, ""},
         {"record " + out + " --input x --tempo 0", 2, ""},
         {"record " + out + " --input no-such-input-device", 1, "No input device \"no-such-input-device\""},
+        // Nothing is recorded into a file that cannot be written.
+        {"record /no/such/folder/take.sng --input no-such-input-device", 1,
+         "Can't write /no/such/folder/take.sng: No such file or directory"},
     };
     for (const Case& c : cases) {
         const CliRun run = runCli(c.arguments);

@@ -243,15 +243,16 @@ public:
         return true;
     }
 
-    // Our ports' connections, whoever made them; false without a live client: nothing is
-    // opened just to ask.
+    // Our ports' connections, whoever made them, but a loop from one of our ports to another
+    // (thru would feed itself); false without a live client: nothing is opened just to ask.
     bool connections(std::vector<PortConnection>& result) {
         std::lock_guard lock(mutex);
         if (!client_ || !alive_.load()) return false;
         for (jack_port_t* port : ownPorts()) {
             if (!port) continue;
             const char** peers = jack_port_get_all_connections(client_, port);
-            for (const char** p = peers; p && *p; ++p) result.push_back({jack_port_short_name(port), *p});
+            for (const char** p = peers; p && *p; ++p)
+                if (!ownPortNamed(client_, *p)) result.push_back({jack_port_short_name(port), *p});
             if (peers) jack_free(peers);
         }
         return true;
@@ -271,6 +272,7 @@ public:
                 absent.push_back(connection);
                 continue;
             }
+            if (ownPortNamed(c, connection.peer)) continue;
             const bool output = jack_port_flags(own) & JackPortIsOutput;
             const std::string ownName = jack_port_name(own);
             connect(c, output ? ownName.c_str() : connection.peer.c_str(), output ? connection.peer.c_str() : ownName.c_str());
@@ -302,6 +304,11 @@ private:
 
     std::array<jack_port_t*, kOutputPorts + 1> ownPorts() const {
         return {outputs_[0].port, outputs_[1].port, input_.port};
+    }
+
+    static bool ownPortNamed(jack_client_t* client, const std::string& name) {
+        const jack_port_t* port = jack_port_by_name(client, name.c_str());
+        return port && jack_port_is_mine(client, port);
     }
 
     jack_port_t* ownPort(const std::string& shortName) const {

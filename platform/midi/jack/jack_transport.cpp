@@ -15,7 +15,6 @@ namespace midi::jack {
 namespace {
 
 constexpr char kClientName[] = "tavelo";
-constexpr char kSuffix[] = "-transport";
 constexpr double kTicksPerQuarter = 192;
 
 enum Motion : uint8_t { kNoMotion, kStart, kStop };
@@ -31,7 +30,7 @@ public:
         jack_set_error_function(quiet);
         jack_set_info_function(quiet);
         jack_status_t status{};
-        const std::string name = soundClientName(kClientName) + kSuffix;
+        const std::string name = soundClientName(kClientName) + kTransportClientSuffix;
         client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!client_) return false;
         sampleRate_.store(jack_get_sample_rate(client_));

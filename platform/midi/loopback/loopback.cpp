@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <mutex>
+#include <thread>
 
 #include "platform/midi/numbered_names.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 // Sending and injecting lock apart, so that an input callback may send.
 std::mutex namesMutex;
+std::atomic<int> listingDelayMs{0};
 std::vector<std::string> outputList;
 std::vector<std::string> inputList;
 std::string failingName;
@@ -77,6 +80,7 @@ private:
 class LoopbackBackend final : public MidiBackend {
 public:
     std::vector<std::string> outputNames() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(listingDelayMs.load()));
         std::lock_guard lock(namesMutex);
         return outputList;
     }
@@ -129,6 +133,8 @@ void setFailingDevice(const std::string& name) {
     std::lock_guard lock(namesMutex);
     failingName = name;
 }
+
+void setListingDelay(int ms) { listingDelayMs.store(ms); }
 
 std::vector<SentMessage> sentMessages() {
     std::lock_guard lock(sentMutex);

@@ -25,6 +25,8 @@ void setDevices(std::vector<std::string> outputs, std::vector<std::string> input
 // reason.
 void setFailingDevice(const std::string& name);
 constexpr char kRefusal[] = "The loopback device refuses to open (a failure set by the test).";
+// Listing the outputs takes this long from now on (a slow sound server); 0 = at once.
+void setListingDelay(int ms);
 std::vector<SentMessage> sentMessages();
 void clearSent();
 // Delivers bytes to the open input of that name as if they arrived during the millisecond

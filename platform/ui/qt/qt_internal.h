@@ -81,6 +81,7 @@ struct Window {
     std::atomic<size_t> unlockedRead{0};
     std::atomic<size_t> unlockedWrite{0};
     int wakeFd = -1;
+    bool catchesTerminate = false;  // SIGTERM and SIGHUP come as Message::Terminate
 };
 
 struct PopupMenu {

@@ -12,6 +12,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -56,6 +58,26 @@ void deliverUnlockedPosts(Window* window) {
         window->unlockedRead.store(++read, std::memory_order_release);
         deliver(window, post.message, post.wParam, post.lParam);
     }
+}
+
+// Written by the signal handler, read on the window thread: a write is all a handler may do.
+int terminateFd = -1;
+
+void onTerminateSignal(int) {
+    const int saved = errno;
+    const uint64_t one = 1;
+    // A full counter means a wake is pending anyway.
+    [[maybe_unused]] const ssize_t written = ::write(terminateFd, &one, sizeof one);
+    errno = saved;
+}
+
+void setTerminateHandler(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void listenForUnlockedPosts(Window* window) {
@@ -341,10 +363,23 @@ void showWindow(Window* window) {
     window->client->setFocus();
 }
 
+void deliverTerminateSignals(Window* window) {
+    if (terminateFd < 0) terminateFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (terminateFd < 0) return;
+    auto* notifier = new QSocketNotifier(terminateFd, QSocketNotifier::Read, window->client);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [window] {
+        uint64_t raised = 0;
+        if (read(terminateFd, &raised, sizeof raised) > 0) deliver(window, Message::Terminate);
+    });
+    window->catchesTerminate = true;
+    setTerminateHandler(onTerminateSignal);
+}
+
 void destroyWindow(Window* window) {
     if (window->destroyed) return;
     deliver(window, Message::Destroy);
     window->destroyed = true;
+    if (window->catchesTerminate) setTerminateHandler(SIG_DFL);
     for (const auto& [id, qtId] : window->timers) window->client->killTimer(qtId);
     window->timers.clear();
     window->frame->hide();
