@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ struct FixedRun {
     unsigned seed;
     int steps;
 };
+void PrintTo(const FixedRun& run, std::ostream* out) { *out << "seed " << run.seed << ", " << run.steps << " steps"; }
 constexpr FixedRun kFixedRuns[] = {
     {2844157372u, 380},  // step 376: Select Notes on a grid whose track Remix by channel had emptied
 };
