@@ -4,14 +4,16 @@
 // editor whose track is gone (as the timer tick would) or acts on the chain as it is now, and
 // never reads the old one. The pool and every chain stay whole. (No recording runs while an
 // editor is open: recording starts only from the home view or the mixer, and an editor does
-// not open while it runs.)
+// not open while it runs.) A grid drag that a function interrupts ends without effect.
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "state/engine_lock.h"
 #include "drawing/main_layout.h"
@@ -25,6 +27,7 @@
 #include "program/program_values.h"
 #include "resources/command_ids.h"
 #include "song/chain.h"
+#include "song/chain_place.h"
 #include "song/note_selection.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
@@ -97,6 +100,20 @@ public:
     }
     void drag(QPoint from, QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
         dragAfterStart(from, to, button, modifiers, modifiers != Qt::NoModifier);
+    }
+
+    // The editor opened by its key on the current track, the grid's window over its notes.
+    void openEditor(bool grid) {
+        key(grid ? Qt::Key_G : Qt::Key_E);
+        ASSERT_TRUE(QTest::qWaitFor([] { return eventListEditor().open; }, 2000));
+        ASSERT_EQ(eventListEditor().grid, grid);
+        GridState& shown = gridState();
+        shown.zoom = 4;
+        shown.lowestPitch = 48;
+        shown.windowStart = 3000;
+        shown.noteAreaWidth = 52 * homeView().panels.units.H * 3 / 4;
+        invalidate(window);
+        QTest::qWait(30);
     }
 
     void loadEmptySong() {
@@ -210,18 +227,9 @@ TEST_P(EditorChainGoneTest, EveryInputOfTheEditorsMeetsTheChangedTrackHarmlessly
             for (int track = 1; track < kTracksPerPattern; ++track) clearTrack(state(), 0, track);
             ASSERT_NE(storeRecords(state(), 0, 0, shownTrack()), nullptr);
         }
-        key(input.grid ? Qt::Key_G : Qt::Key_E);
-        ASSERT_TRUE(QTest::qWaitFor([] { return eventListEditor().open; }, 2000));
-        ASSERT_EQ(eventListEditor().grid, input.grid);
-        GridState& grid = gridState();
-        grid.zoom = 4;
-        grid.lowestPitch = 48;
-        grid.windowStart = 3000;
-        grid.noteAreaWidth = 52 * homeView().panels.units.H * 3 / 4;
+        ASSERT_NO_FATAL_FAILURE(openEditor(input.grid));
         // The cursor walks off the follow flag, so the list's editing buttons act.
         key(Qt::Key_Down);
-        invalidate(window);
-        QTest::qWait(30);
 
         ASSERT_NO_FATAL_FAILURE(change.run(*this));
         input.send(*this);
@@ -238,5 +246,42 @@ TEST_P(EditorChainGoneTest, EveryInputOfTheEditorsMeetsTheChangedTrackHarmlessly
 
 INSTANTIATE_TEST_SUITE_P(Changes, EditorChainGoneTest, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<ChainChange>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A function's key pressed while a note is dragged: the drag serves the window's messages
+// between its steps, so Check Track runs in the middle of it and moves the records the drag
+// took at the press. The drag ends without effect; the function's change stays.
+TEST_F(EditorChainGoneTest, AFunctionRunDuringANoteDragEndsTheDragWithoutEffect) {
+    state().currentTrack = 0;
+    Events track = shownTrack();
+    track.push_back(noteOn(3500, 72));  // no note-off: Check Track adds one
+    {
+        EngineHalt halt(state());
+        ASSERT_NE(storeRecords(state(), 0, 0, track), nullptr);
+    }
+    ASSERT_NO_FATAL_FAILURE(openEditor(true));
+    const uint32_t changes = chainChangeCount(state());
+    bool checked = false;
+    dragAfterStart(noteAt(60, 3100), noteAt(64, 3100), Qt::LeftButton, {}, false, [&] {
+        if (!checked) command(kCheckTrackCommand);
+        checked = true;
+        return true;
+    });
+    ASSERT_TRUE(checked) << "the drag was under way";
+    ASSERT_NE(chainChangeCount(state()), changes) << "Check Track changed the chain";
+    std::vector<int> on, off;
+    for (const EventRecord& r : chainRecords(state(), trackSlot(state(), 0, 0).firstEvent)) {
+        if (isNoteOn(&r)) on.push_back(r.data1());
+        if (isNoteOff(&r)) off.push_back(r.data1());
+    }
+    std::sort(on.begin(), on.end());
+    std::sort(off.begin(), off.end());
+    EXPECT_EQ(on, (std::vector<int>{58, 60, 72})) << "the dragged note stays where it was";
+    EXPECT_EQ(off, (std::vector<int>{58, 60, 72})) << "Check Track's note-off stays";
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
+}
 
 }  // namespace
