@@ -35,7 +35,9 @@
 
 namespace {
 
-// Seeds that found a fault, with the steps each takes to reach it and a few more.
+// The seeds every run of the suites replays: each one that found a fault, with the steps it
+// takes to reach it and a few more, and a few that held through a long run, for their first
+// steps.
 struct FixedRun {
     unsigned seed;
     int steps;
@@ -43,6 +45,8 @@ struct FixedRun {
 void PrintTo(const FixedRun& run, std::ostream* out) { *out << "seed " << run.seed << ", " << run.steps << " steps"; }
 constexpr FixedRun kFixedRuns[] = {
     {2844157372u, 380},  // step 376: Select Notes on a grid whose track Remix by channel had emptied
+    {236423853u, 150},   // held 1198 steps
+    {3358301715u, 150},  // held 1714 steps
 };
 
 // The help items open the desktop's browser, outside the program.
