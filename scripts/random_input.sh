@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the random-input test of the real window under AddressSanitizer for longer than
-# ./test.sh does: SECONDS (default 600) per run, RUNS runs (default 1), each with a seed of its
-# own unless TAVELO_RANDOM_SEED gives one to replay. Builds build-asan (or $BUILD) first.
+# Runs the random-input test of the real window under AddressSanitizer with fresh seeds (./test.sh
+# replays only its fixed list): SECONDS (default 600) per run, RUNS runs (default 1), each with a
+# seed of its own unless TAVELO_RANDOM_SEED gives one to replay. Builds build-asan (or $BUILD) first.
 #   scripts/random_input.sh [SECONDS [RUNS]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,5 +16,5 @@ asan_build "$build" tests_gui
 export JACK_DEFAULT_SERVER=${JACK_DEFAULT_SERVER:-tavelo-no-server} QT_QPA_PLATFORM=offscreen
 for run in $(seq "$runs"); do
   echo "== random input, run $run of $runs, $seconds s"
-  TAVELO_RANDOM_SECONDS=$seconds "$build/tests/gui/tests_gui" --gtest_filter='RandomInputTest.*'
+  TAVELO_RANDOM_SECONDS=$seconds "$build/tests/gui/tests_gui" --gtest_filter=RandomInputTest.FreshSeedForAGivenTime
 done

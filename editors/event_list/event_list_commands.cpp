@@ -314,14 +314,10 @@ void followSongPosition(Window* window) {
 }
 
 void eventListTimerTick(Window* window) {
+    if (closeEditorWithoutChain(window)) return;
     EventListEditor& editor = eventListEditor();
     if (!editor.open) return;
     SequencerState& state = *programValues().state;
-    // A function or an undo left the track without data: there is nothing to show.
-    if (!editedChain(state, editor)) {
-        closeEventList(window);
-        return;
-    }
     const bool running = engineRunning(state);
     // Starting the transport follows the song position; stopping ends it.
     if (running != editor.transportRunning) {

@@ -251,6 +251,13 @@ void closeEventList(Window* window) {
     invalidate(window);
 }
 
+bool closeEditorWithoutChain(Window* window) {
+    const EventListEditor& editor = eventListEditor();
+    if (!editor.open || editedChain(*programValues().state, editor)) return false;
+    closeEventList(window);
+    return true;
+}
+
 void reopenEventList(Window* window) {
     EventListEditor& editor = eventListEditor();
     if (!editor.open || editor.kind != EditorKind::track) return;

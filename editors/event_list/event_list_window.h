@@ -11,3 +11,7 @@ void closeEventList(Window* window);
 // the tempo and signature editors stay as they are.
 void reopenEventList(Window* window);
 bool eventListOpen();
+// An open editor whose track a function, an undo, a recording or a load left without data
+// closes, as there is nothing left to show or edit; true when it did. The editors' messages
+// meet this before any of their commands runs.
+bool closeEditorWithoutChain(Window* window);

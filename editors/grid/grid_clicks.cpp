@@ -23,6 +23,7 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/chain.h"
+#include "song/chain_place.h"
 #include "song/note_selection.h"
 #include "song/system_texts.h"
 #include "transport/quantize.h"
@@ -124,6 +125,12 @@ void endDrag(DragPicture& picture) {
     invalidate(picture.window);
 }
 
+// A drag whose chain changed under it ends without effect once the buttons are up.
+void abandonDrag(DragPicture& picture) {
+    endDrag(picture);
+    waitForRelease(kLeftButton | kRightButton);
+}
+
 // The eraser: while the right button is down, the note under the pointer goes; an unselected
 // one alone, a selected one with the whole selection.
 void eraseUnderPointer(Window* window) {
@@ -132,6 +139,7 @@ void eraseUnderPointer(Window* window) {
     EdgeScroller scroller;
     GridState& grid = gridState();
     DragStep step{cursorPosition(window), gridGeometry(homeView().panels.units, grid), false};
+    uint32_t changes = chainChangeCount(state);
     // The press itself erases, however soon the button is let go.
     while (true) {
         const GridGeometry& g = step.g;
@@ -145,10 +153,15 @@ void eraseUnderPointer(Window* window) {
                     setNoteSelected(*note.off, true);
                 }
                 deleteSelectedNotes(window);
+                changes = chainChangeCount(state);
             }
         }
         if (!(mouseButtonsDown() & kRightButton)) break;
         step = nextDragStep(window, scroller);
+        if (!gridChainIntact(changes)) {
+            waitForRelease(kRightButton);
+            break;
+        }
     }
     pauseServingMessages(75);
     setCursor(CursorKind::Arrow);
@@ -167,8 +180,10 @@ void selectRectangle(Window* window, Point from) {
     int64_t toTick = fromTick;
     DragPicture picture{window, {}};
     EdgeScroller scroller;
+    const uint32_t changes = chainChangeCount(song());
     while (mouseButtonsDown() & kLeftButton) {
         const DragStep step = nextDragStep(window, scroller);
+        if (!gridChainIntact(changes)) return abandonDrag(picture);
         const GridGeometry& g = step.g;
         toKey = keyPixel(g, grid, step.at.x);
         toTick = tickAtY(g, grid, step.at.y);
@@ -237,9 +252,11 @@ void dragSelection(Window* window, const GridNote& note) {
     GroupChange change;
     DragPicture picture{window, {}};
     EdgeScroller scroller;
+    const uint32_t changes = chainChangeCount(state);
     bool shown = false;
     while (mouseButtonsDown() != 0) {
         const DragStep step = nextDragStep(window, scroller);
+        if (!gridChainIntact(changes)) return abandonDrag(picture);
         const int dx = step.at.x - from.x, dy = step.at.y - from.y;
         if ((keyModifiers() & kModControl) || mouseButtonsDown() == (kLeftButton | kRightButton)) axis = Axis::both;
         else if (axis == Axis::undecided && (dx || dy)) axis = std::abs(dx) >= std::abs(dy) ? Axis::pitch : Axis::time;
@@ -281,9 +298,11 @@ void dragLength(Window* window, const GridNote& note) {
     bool moved = false;
     DragPicture picture{window, {}};
     EdgeScroller scroller;
+    const uint32_t changes = chainChangeCount(state);
     uint32_t shownLength = 0;
     while (mouseButtonsDown() != 0) {
         const DragStep step = nextDragStep(window, scroller);
+        if (!gridChainIntact(changes)) return abandonDrag(picture);
         moved = moved || step.at.y != from.y;
         const int64_t steps = (tickAtY(step.g, grid, step.at.y) - int64_t(start)) / grid.zoom;
         const uint32_t dragged = uint32_t(std::clamp<int64_t>(steps * grid.zoom, grid.zoom, kLastTick));
@@ -366,7 +385,12 @@ bool noteAreaClick(Window* window, Point point, int buttonCode, int modifiers) {
     editor.noteTemplate = {note.on->status(), note.on->data1(), note.on->data2()};
     makeCurrentEvent(window, note.on);
     previewEvent(*note.on);
+    const uint32_t changes = chainChangeCount(state);
     pauseServingMessages(kHoldMs);
+    if (!gridChainIntact(changes)) {
+        waitForRelease(kLeftButton | kRightButton);
+        return true;
+    }
     const int held = mouseButtonsDown();
     if (held & kLeftButton) dragSelection(window, note);
     else if ((held & kRightButton) && note.off) dragLength(window, note);

@@ -20,6 +20,7 @@
 #include "platform/ui/window.h"
 #include "program/program_values.h"
 #include "song/chain.h"
+#include "song/chain_place.h"
 #include "song/song_structure.h"
 #include "transport/engine_control.h"
 
@@ -188,13 +189,20 @@ bool laneClick(Window* window, Point point, int buttonCode, int modifiers) {
     }
     setCursor(cursorFor(tool));
     Point last = point;
+    const SequencerState& state = *programValues().state;
     laneStep(window, point, tool, false);
+    uint32_t chainChanges = chainChangeCount(state);
     while (mouseButtonsDown() != 0) {
         pauseServingMessages(5);
+        if (!gridChainIntact(chainChanges)) {
+            waitForRelease(kLeftButton | kRightButton);
+            break;
+        }
         sendWaitingPreview(false);
         const Point now = cursorPosition(window);
         if (now.x == last.x && now.y == last.y) continue;
         laneStep(window, now, tool, now.y > last.y);
+        chainChanges = chainChangeCount(state);
         last = now;
     }
     sendWaitingPreview(true);

@@ -13,6 +13,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "song/chain_place.h"
 #include "transport/engine_control.h"
 
 namespace {
@@ -69,6 +70,11 @@ bool overNoteArea(const GridGeometry& g, Point at) {
 bool gridOpen() {
     const EventListEditor& editor = eventListEditor();
     return editor.open && editor.grid;
+}
+
+bool gridChainIntact(uint32_t changes) {
+    SequencerState& state = *programValues().state;
+    return gridOpen() && editedChain(state, eventListEditor()) && chainChangeCount(state) == changes;
 }
 
 void redrawGrid(Window* window) {

@@ -157,12 +157,14 @@ TEST_F(DeviceSetupTest, APortWhoseHeaderCannotBePreparedIsReportedAndClosed) {
 uint32_t testClockMs;
 uint32_t testClock() { return testClockMs; }
 
-// The new timer runs at the new period; the devices stay open as they were; the engine's
-// 2-ms grid goes on from the old one's next step, not from the moment of the restart.
+// The new timer runs at the new period; the devices are not opened again (a device reopened
+// gets its old handle back, so only the count of opens tells); the engine's 2-ms grid goes on
+// from the old one's next step, not from the moment of the restart.
 TEST_F(DeviceSetupTest, TimerStartsAgainWithTheNewPeriodAndTheSameTimeGrid) {
     testClockMs = 100000;
     midi::setClockSource(testClock);
     name(state->portAName, "Loop A");
+    name(state->inputName, "Loop In");
     ASSERT_EQ(init(), 0);
     const uint16_t before = state->timerId.load();
     ASSERT_NE(before, 0);
@@ -172,6 +174,8 @@ TEST_F(DeviceSetupTest, TimerStartsAgainWithTheNewPeriodAndTheSameTimeGrid) {
     testClockMs += 7;
     TIMEFUNC(before, 0, 0, 0, 0);
     ASSERT_EQ(state->nextDueTime, 100008u) << "the grid of 2-ms steps from the start";
+    ASSERT_TRUE(midi::loopback::isOpen("Loop In"));
+    const int opensOfA = midi::loopback::timesOpened("Loop A"), opensOfIn = midi::loopback::timesOpened("Loop In");
 
     state->timerDelayMs = 10;
     serve(state->timerRestartRequest);
@@ -180,8 +184,10 @@ TEST_F(DeviceSetupTest, TimerStartsAgainWithTheNewPeriodAndTheSameTimeGrid) {
     EXPECT_NE(after, before);
     EXPECT_EQ(midi::timerPeriod(after), 10);
     EXPECT_EQ(midi::timerPeriod(before), 0) << "the old timer is gone";
-    EXPECT_EQ(state->midiOutA.load(), portA) << "a timer restart leaves the devices alone";
+    EXPECT_EQ(state->midiOutA.load(), portA);
     EXPECT_TRUE(midi::loopback::isOpen("Loop A"));
+    EXPECT_EQ(midi::loopback::timesOpened("Loop A"), opensOfA) << "a timer restart leaves port A alone";
+    EXPECT_EQ(midi::loopback::timesOpened("Loop In"), opensOfIn) << "a timer restart leaves the input alone";
 
     testClockMs += 2;  // between two steps of the grid
     TIMEFUNC(after, 0, 0, 0, 0);

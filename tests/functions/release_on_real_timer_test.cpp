@@ -126,6 +126,12 @@ TEST_F(ReleaseOnRealTimer, NoNoteTheEngineStartedKeepsSoundingAfterAFunction) {
         // Each round is checked before the next, whose release would end what hangs.
         int rounds = 0;
         while (state->position.load() < kDenseEnd - 100) {
+            // Check Track mends the track in its first round; broken afresh, every round can
+            // show notes started between a release and the change.
+            if (!c.noteOffs && rounds > 0) {
+                ASSERT_NO_FATAL_FAILURE(writeDenseTrack(false));
+                resynchronise(*state);
+            }
             c.run(*state, rounds);
             std::this_thread::sleep_for(60ms);
             // A loaded machine may keep the engine from serving the release that long.

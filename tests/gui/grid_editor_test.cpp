@@ -783,23 +783,24 @@ TEST_F(GridLaneTest, APencilDragSetsTheRowsItPassesAndRedrawsThemAlone) {
     openGrid();
     placeWindowAndLane(7);
     const GridGeometry g = gridGeometry(homeView().panels.units, gridState());
-    const int width = g.laneRight - g.laneLeft;
     const auto y = [&](uint32_t t) { return yOfTick(g, gridState(), t); };
     // From high on the left to low on the right (16, 48 and 80 pixels into the lane of 128);
     // the fixture's drag passes the row of 3168 half-way.
     const QPoint from{g.laneLeft + 16, y(3072)}, to{g.laneLeft + 80, y(3264)};
     const QPoint half{(from.x() + to.x()) / 2, (from.y() + to.y()) / 2};
     ASSERT_EQ(half.y(), y(3168));
+    // The bars in the lane of 128 are 125 × value / 128 pixels long, rounded down.
     struct Row {
         uint32_t tick;
         int value;
+        int length;
         QColor colour;
     };
     const Row rows[] = {
-        {3072, 112, QColor(255, 0, 0)},
-        {3120, 20, QColor(255, 128, 0)},
-        {3168, 80, QColor(255, 0, 0)},
-        {3264, 48, QColor(255, 128, 0)},
+        {3072, 112, 109, QColor(255, 0, 0)},
+        {3120, 20, 19, QColor(255, 128, 0)},
+        {3168, 80, 78, QColor(255, 0, 0)},
+        {3264, 48, 46, QColor(255, 128, 0)},
     };
     // Red above 64, orange below; the old bars of 3168 (120) and 3264 (126) were longer.
     grab();
@@ -831,7 +832,7 @@ TEST_F(GridLaneTest, APencilDragSetsTheRowsItPassesAndRedrawsThemAlone) {
     for (const Row& row : rows) {
         const Bar bar = barAt(image, g, y(row.tick));
         EXPECT_EQ(bar.colour, row.colour) << row.tick;
-        EXPECT_NEAR(bar.length, (width - 3) * row.value / 128, 1) << row.tick;
+        EXPECT_EQ(bar.length, row.length) << row.tick;
     }
     EXPECT_EQ(image.pixelColor(mark.left, mark.top), QColor(0, 0, 255));
 }

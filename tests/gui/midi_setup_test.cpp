@@ -96,11 +96,11 @@ protected:
     }
 
     // Chooses the output device of that name for a port combo box (by its place in the
-    // list taken at the opening).
+    // list taken at the opening) with the arrow keys, as a user does.
     static void chooseOutput(Dialog* dialog, int combo, const std::string& name) {
         const int entry = listEntry(state().outputDeviceList, state().outputDeviceCount, name);
         ASSERT_GE(entry, 0) << name << " is listed";
-        comboSetSelection(dialog, combo, entry);
+        ASSERT_NO_FATAL_FAILURE(chooseComboEntry(showDialogWindow("MIDI / Memory Setup"), dialog, combo, entry));
         ASSERT_EQ(itemText(dialog, combo), name);
     }
 
@@ -284,7 +284,6 @@ TEST_F(MidiSetupTest, TimerChangedFromSixToTenRestartsAtOnceWithTheTempoUnchange
     ASSERT_EQ(state().timerDelayMs, 6);
     writeNotes();
     ASSERT_NO_FATAL_FAILURE(startPlaying());
-    const uint32_t increment = state().tempoIncrement.load();
     // Ticks per millisecond over a stretch of the engine's own clock.
     auto rate = [] {
         const uint32_t t0 = midi::msClock(), p0 = state().position.load();
@@ -300,11 +299,15 @@ TEST_F(MidiSetupTest, TimerChangedFromSixToTenRestartsAtOnceWithTheTempoUnchange
     EXPECT_EQ(state().timerDelayMs, 10);
     ASSERT_NE(state().timerId.load(), 0);
     EXPECT_NE(state().timerId.load(), oldTimer) << "a new periodic timer";
+    EXPECT_EQ(midi::timerPeriod(state().timerId.load()), 10) << "the new timer calls every 10 ms";
+    EXPECT_EQ(midi::timerPeriod(oldTimer), 0) << "the old timer is gone";
     EXPECT_TRUE(QTest::qWaitFor([] { return midi::timerTicks(state().timerId.load()) > 5; }, 2000));
-    EXPECT_EQ(state().tempoIncrement.load(), increment);
     const double after = rate();
     EXPECT_NEAR(after, before, before * 0.15) << "ticks per ms before " << before << ", after " << after;
     EXPECT_EQ(count(kRestartForMemory), 0) << "the memory amount did not change";
+    Settings written = defaultSettings(1024, 768, "");
+    readSettings(kSettingsFileName, written);
+    EXPECT_EQ(written.timerDelayMs, 10) << "the next start runs the timer at 10 ms";
 }
 
 // OK while the song plays: an unchanged port is not touched, and port A moved to another
@@ -387,15 +390,16 @@ TEST_F(DamagedSettingsSetupTest, ValuesAreClampedBeforeTheDialogShowsThem) {
     EXPECT_EQ(DeviceSetup::of(state()), before) << "Cancel opened nothing";
 }
 
-// Cancel after other devices were chosen: the choices, their names and the open devices
-// stay as they were when the dialog opened.
+// Cancel after other devices were chosen with the keys, as a user chooses them: the choices,
+// their names and the open devices stay as they were when the dialog opened.
 TEST_F(MidiSetupTest, CancelLeavesTheChoicesAndTheOpenDevicesAsTheyWere) {
     DeviceSetup before{};
     openSetup([&](Dialog* dialog) {
         before = DeviceSetup::of(state());
         chooseOutput(dialog, kPortACombo, "Loop B");
         chooseOutput(dialog, kPortBCombo, "Loop A");
-        comboSetSelection(dialog, kInputCombo, 0);
+        chooseComboEntry(showDialogWindow("MIDI / Memory Setup"), dialog, kInputCombo, 0);
+        EXPECT_EQ(DeviceSetup::of(state()), before) << "a choice takes effect only with OK";
         pressDialogButton(dialog, 2);
         EXPECT_TRUE(dialogEnded(dialog));
     });

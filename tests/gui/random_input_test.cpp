@@ -1,9 +1,11 @@
-// Random input on the real window for a fixed time: a song loaded, every command and key of
-// the program, clicks and drags anywhere, playback and recording on the loopback devices and
-// track functions with the editors open, every box answered with Return or Escape at random.
-// After each step the pool holds together. The steps come from a seed; each one is printed as
-// it is taken, so that a failure, or a sanitizer report that ends the program, names the seed
-// and the steps to replay it (TAVELO_RANDOM_SEED, TAVELO_RANDOM_SECONDS; scripts/random_input.sh).
+// Random input on the real window: a song loaded, every command and key of the program, clicks
+// and drags anywhere, playback and recording on the loopback devices and track functions with
+// the editors open, every box answered with Return or Escape at random. After each step the
+// pool holds together. The steps come from a seed; each one is printed as it is taken, so that
+// a failure, or a sanitizer report that ends the program, names the seed and the steps to
+// replay it. The suites replay a fixed list of seeds that once found a fault, each for its
+// number of steps; fresh seeds run for a given time from scripts/random_input.sh
+// (TAVELO_RANDOM_SECONDS, and TAVELO_RANDOM_SEED to replay one).
 #include <gtest/gtest.h>
 
 #include <QKeySequence>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,7 +35,20 @@
 
 namespace {
 
-constexpr int kDefaultSeconds = 20;
+// The seeds every run of the suites replays: each one that found a fault, with the steps it
+// takes to reach it and a few more, and a few that held through a long run, for their first
+// steps.
+struct FixedRun {
+    unsigned seed;
+    int steps;
+};
+void PrintTo(const FixedRun& run, std::ostream* out) { *out << "seed " << run.seed << ", " << run.steps << " steps"; }
+constexpr FixedRun kFixedRuns[] = {
+    {2844157372u, 380},  // step 376: Select Notes on a grid whose track Remix by channel had emptied
+    {236423853u, 150},   // held 1198 steps
+    {3358301715u, 150},  // held 1714 steps
+};
+
 // The help items open the desktop's browser, outside the program.
 constexpr int kHelpItems[] = {kUsingHelpCommand, kHelpIndexCommand, kTutorialCommand};
 constexpr int kFunctionCommands[] = {kModifyTrackCommand, kCopyTrackCommand, kCopyPatternCommand, kPushTrackCommand,
@@ -99,14 +115,9 @@ std::vector<int> menuCommands() {
     return ids;
 }
 
-unsigned seedToUse() {
+unsigned freshSeed() {
     if (const char* given = std::getenv("TAVELO_RANDOM_SEED")) return unsigned(std::strtoul(given, nullptr, 10));
     return unsigned(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
-int secondsToRun() {
-    const char* given = std::getenv("TAVELO_RANDOM_SECONDS");
-    return given ? std::max(1, std::atoi(given)) : kDefaultSeconds;
 }
 
 class RandomInputTest : public ProgramWindowFixture {
@@ -217,6 +228,27 @@ protected:
         command(kFunctionCommands[pick(int(std::size(kFunctionCommands)))]);
     }
 
+    // Loads the song, then takes random steps from the seed until `more` says enough.
+    template <typename More>
+    void run(unsigned runSeed, More more) {
+        seed = runSeed;
+        random.seed(seed);
+        ASSERT_GT(keys.size(), 40u);
+        ASSERT_GT(commands.size(), 40u);
+        ASSERT_TRUE(importPackagedSong()) << "the package planetblupi-music-midi is missing";
+        song = chosenFile;
+        log("load " + song);
+        ASSERT_TRUE(songHolds()) << replay();
+        atRandom = true;
+        while (more()) {
+            step();
+            ASSERT_NE(shell().window, nullptr) << replay();
+            ASSERT_TRUE(songHolds()) << replay();
+            if (HasFailure()) FAIL() << replay();
+        }
+        std::fprintf(stderr, "random input seed %u: %zu steps held\n", seed, steps.size());
+    }
+
     ::testing::AssertionResult songHolds() {
         EngineHalt halt(state());
         return poolConsistentBesideUndo(state());
@@ -228,8 +260,8 @@ protected:
         return text;
     }
 
-    unsigned seed = seedToUse();
-    std::mt19937 random{seed};
+    unsigned seed = 0;
+    std::mt19937 random;
     std::vector<Key> keys = programKeys();
     std::vector<int> commands = menuCommands();
     std::vector<std::string> steps;
@@ -237,22 +269,20 @@ protected:
     bool atRandom = false;  // the song is loaded with the usual answers first
 };
 
-TEST_F(RandomInputTest, PoolHoldsAfterEveryStep) {
-    ASSERT_GT(keys.size(), 40u);
-    ASSERT_GT(commands.size(), 40u);
-    ASSERT_TRUE(importPackagedSong()) << "the package planetblupi-music-midi is missing";
-    song = chosenFile;
-    log("load " + song);
-    ASSERT_TRUE(songHolds()) << replay();
-    atRandom = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(secondsToRun());
-    while (std::chrono::steady_clock::now() < end) {
-        step();
-        ASSERT_NE(shell().window, nullptr) << replay();
-        ASSERT_TRUE(songHolds()) << replay();
-        if (HasFailure()) FAIL() << replay();
-    }
-    std::fprintf(stderr, "random input seed %u: %zu steps held\n", seed, steps.size());
+class RandomInputReplay : public RandomInputTest, public ::testing::WithParamInterface<FixedRun> {};
+
+TEST_P(RandomInputReplay, PoolHoldsAfterEveryStep) {
+    run(GetParam().seed, [&] { return int(steps.size()) < GetParam().steps; });
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomInputReplay, ::testing::ValuesIn(kFixedRuns),
+                         [](const ::testing::TestParamInfo<FixedRun>& info) { return "seed" + std::to_string(info.param.seed); });
+
+TEST_F(RandomInputTest, FreshSeedForAGivenTime) {
+    const char* seconds = std::getenv("TAVELO_RANDOM_SECONDS");
+    if (!seconds) GTEST_SKIP() << "fresh seeds run from scripts/random_input.sh";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, std::atoi(seconds)));
+    run(freshSeed(), [end] { return std::chrono::steady_clock::now() < end; });
 }
 
 }  // namespace

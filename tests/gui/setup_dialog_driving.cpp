@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTest>
 
@@ -52,4 +53,19 @@ void clickDialogControl(QDialog* shown, Dialog* dialog, int controlId) {
     ASSERT_NE(control, nullptr) << controlId;
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
     QTest::qWait(10);
+}
+
+void chooseComboEntry(QDialog* shown, Dialog* dialog, int comboId, int entry) {
+    ASSERT_NE(shown, nullptr);
+    const Rect r = itemRect(dialog, comboId);
+    QWidget* under = shown->childAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    while (under && !qobject_cast<QComboBox*>(under)) under = under->parentWidget();
+    auto* combo = qobject_cast<QComboBox*>(under);
+    ASSERT_NE(combo, nullptr) << comboId;
+    ASSERT_LT(entry, combo->count()) << comboId;
+    while (combo->currentIndex() != entry) {
+        const int before = combo->currentIndex();
+        QTest::keyClick(combo, entry > before ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(combo->currentIndex(), before) << "the arrow key moves the choice";
+    }
 }

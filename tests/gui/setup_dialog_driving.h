@@ -18,3 +18,6 @@ void clickDialogField(QDialog* shown, Dialog* dialog, int controlId, Qt::MouseBu
 // A push button, check box or radio button of the running dialog clicked near its left edge,
 // as the user clicks it.
 void clickDialogControl(QDialog* shown, Dialog* dialog, int controlId);
+// An entry of a combo box of the shown dialog chosen as a user does with the arrow keys: each
+// step is an activation, which the dialog's procedure receives as the combo box's command.
+void chooseComboEntry(QDialog* shown, Dialog* dialog, int comboId, int entry);
