@@ -39,6 +39,8 @@ void loadSettings(SequencerState& state) {
     std::snprintf(state.connectionsPath, sizeof state.connectionsPath, "%s", connectionsPath(shell().settingsPath).c_str());
     autosaveSeconds() = names.autosaveSeconds;
     state.jackTransport.mode.store(uint8_t(names.jackTransport));
+    setOneStep(programValues().history, names.undoOneStep);
+    setHistoryCap(programValues().history, size_t(names.undoMegabytes) << 20);
     for (int c = 0; c < kSettingsChannels; ++c) {
         programValues().generalMidiChannels[0][c] = s.firstChannelList[c] != 0;
         programValues().generalMidiChannels[1][c] = s.secondChannelList[c] != 0;
@@ -110,5 +112,7 @@ void saveSettings(Window* window) {
     DeviceNames names = choiceNames(state);
     names.autosaveSeconds = autosaveSeconds();
     names.jackTransport = JackTransportMode(state.jackTransport.mode.load());
+    names.undoOneStep = programValues().history.oneStep;
+    names.undoMegabytes = int(programValues().history.capBytes >> 20);
     writeDeviceNames(deviceNamesPath(shell().settingsPath), names, longRecent);
 }

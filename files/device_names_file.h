@@ -5,6 +5,7 @@
 
 #include "state/sequencer_state.h"
 #include "files/settings_file.h"
+#include "history/undo_history.h"
 
 // The settings file keeps each device choice as an index into a list that changes between
 // runs (clients come and go). A companion file beside it keeps each choice's device name,
@@ -23,6 +24,8 @@ struct DeviceNames {
     std::string input;
     int autosaveSeconds = kDefaultAutosaveSeconds;  // kept here as autosave=SECONDS
     JackTransportMode jackTransport = JackTransportMode::off;  // jack_transport=off|follow|lead
+    bool undoOneStep = false;                                 // undo=history|one_step
+    int undoMegabytes = int(kDefaultHistoryMegabytes);        // undo_memory=MEGABYTES
 };
 
 // "off", "follow" or "lead" as the mode; false for any other word.

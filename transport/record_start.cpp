@@ -60,7 +60,6 @@ void recordFromStart(Transport& transport, RecordMode mode) {
     if (!(state.songMode && upbeat % bar != 0 && !state.cycleOn.load())) start = start > countIn ? start - countIn : 0;
     transport.trackBefore.kept = false;
     if (mode == RecordMode::replace && slotOf(state, state.recordPattern, state.currentTrack).hasData) {
-        keepUndo(transport, state.recordPattern, state.currentTrack);
         holdTrack(transport, state.recordPattern, state.currentTrack);
     }
     startWriting(state);

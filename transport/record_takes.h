@@ -10,8 +10,9 @@ TrackSlot& slotOf(SequencerState& state, int pattern, int track);
 // With the mixer open the current track must play on the mixer's port; false when it does
 // (the message shown otherwise).
 bool mixerPortDiffers(Transport& transport);
-// Keeps the track for "Undo" before a recording changes it.
-void keepUndo(Transport& transport, int pattern, int track);
+// Whatever the take changed (every entry's track in song mode, a track that was empty) is
+// one step of the undo history.
+void keepTakeStep(Transport& transport);
 void clearTakePattern(SequencerState& state);
 // The take pattern emptied and set up like the record track, for a cycle recording's takes.
 void startTakes(SequencerState& state);

@@ -33,6 +33,7 @@ void paint(Canvas* canvas) {
 }  // namespace
 
 const PanelHooks kEventListHooks{
+    .name = "Event list",
     .click = eventListClick,
     .doubleClick = doubleClick,
     .key = key,

@@ -27,6 +27,7 @@ void paint(Canvas* canvas) {
 }  // namespace
 
 const PanelHooks kGridHooks{
+    .name = "Grid",
     .click = gridClick,
     .doubleClick = doubleClick,
     .key = key,
