@@ -44,7 +44,9 @@ struct HistoryRandom : TransportTest {
     int pick(int n) { return int(random() % uint32_t(n)); }
 
     Bytes songFile() {
-        const std::string path = ::testing::TempDir() + "history_random.SNG";
+        // One file per test: ctest runs the tests side by side.
+        const std::string path =
+            ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".SNG";
         EXPECT_TRUE(saveSongFile(*state, timebase, song, path.c_str()).done);
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
