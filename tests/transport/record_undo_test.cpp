@@ -77,7 +77,9 @@ TEST_F(RecordUndo, UndoEmptiesATrackThatATakeFilledAlsoAfterACycle) {
         state->currentTrack = 0;
         state->leftLocator.store(3072);
         state->rightLocator.store(3840);
-        if (bool(state->cycleOn.load()) != cycle) ASSERT_TRUE(toggleCycle(transport));
+        if (bool(state->cycleOn.load()) != cycle) {
+            ASSERT_TRUE(toggleCycle(transport));
+        }
         startHere();
         recordFromStart(transport, RecordMode::replace);
         const int passes = cycle ? 3 : 1;
