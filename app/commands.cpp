@@ -24,7 +24,7 @@
 #include "drawing/main_layout.h"
 #include "editors/track_list/track_list_clicks.h"
 #include "editors/track_list/track_list_columns.h"
-#include "editors/track_list/undo_command.h"
+#include "editors/undo_history/undo_command.h"
 #include "song/timebase.h"
 #include "functions/tempo_process/tempo_process_dialog.h"
 #include "functions/track_functions.h"
@@ -147,7 +147,7 @@ bool commandAvailable(int id) {
         case kUsingHelpCommand: case kHelpIndexCommand: case kTutorialCommand: case kAboutCommand: case kClearSongCommand:
         case kFullVolumeCommand: case kNotePadCommand: case kDefaultWindowCommand: case kSyncInternalCommand: case kSyncExternalCommand:
         case kMixerButton: case kSoloButton: case kTempoTrackButton: case kSignTrackButton: case kCycleButton: case kPunchButton:
-        case kUndoCommand: case kUndoButton: case kMidiSetupCommand: case kOverallSettingsCommand: case kQuantizeSettingsCommand:
+        case kUndoCommand: case kUndoButton: case kRedoCommand: case kMidiSetupCommand: case kOverallSettingsCommand: case kQuantizeSettingsCommand:
         case kInternalRecordingCommand:
         case kEventButton: case kEventEditorCommand: case kTempoTrackEditorCommand: case kSignatureTrackEditorCommand:
         case kGridButton: case kGridEditorCommand:
@@ -218,9 +218,10 @@ void dispatchCommand(Window* window, int id) {
         case kUndoCommand:
         case kUndoButton:
             setButtonHighlight(homeView().buttons[kUndoSlot], true);
-            if (!eventListUndo(window)) undoCommand(window);
+            undoCommand(window);
             setButtonHighlight(homeView().buttons[kUndoSlot], false);
             return;
+        case kRedoCommand: redoCommand(window); return;
         case kMixerButton:
             closeEventList(window);
             openMixer(window, shell().gmMenu);

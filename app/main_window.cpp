@@ -27,6 +27,7 @@
 #include "editors/track_list/track_list_clicks.h"
 #include "editors/track_list/track_list_columns.h"
 #include "files/device_names_file.h"
+#include "editors/undo_history/undo_command.h"
 #include "mixer/mixer_view.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -68,16 +69,41 @@ bool inputHintDue(const SequencerState& state) {
     return true;
 }
 
+// Every message that may change the song first records what changed before it (made
+// outside any message of its own) under this name, then what it changed itself.
+constexpr const char* kEarlierChanges = "Edit";
+// The panel that took the last click names what the mouse changed until its button is up.
+const char* clickedPanel = kEarlierChanges;
+
+const char* panelName(const PanelHooks* hooks) { return hooks ? hooks->name : kEarlierChanges; }
+
+// Not once the message closed the window.
+void noteChanges(Window* window, std::string_view name) {
+    if (shell().window) noteSongChanges(window, name);
+}
+
 // A click on the lower panel: one on the song position makes the open list follow the song
 // again, and a recording started there may switch "Reset On Stop" and the click.
 void clickAtPoint(Window* window, Point point, int buttonCode) {
-    if (offerClick(window, point, buttonCode) != &kLowerPanelHooks) return;
+    noteChanges(window, kEarlierChanges);
+    const PanelHooks* taker = offerClick(window, point, buttonCode);
+    clickedPanel = panelName(taker);
+    noteChanges(window, clickedPanel);
+    if (taker != &kLowerPanelHooks) return;
     if (fieldAt(point) == kSongPositionField) followSongPosition(window);
     setPreferenceChecks(window);
 }
 
 void handleKey(Window* window, int key) {
-    if (offerKey(window, key, keyModifiers()) == &kLowerPanelHooks) setPreferenceChecks(window);
+    noteChanges(window, kEarlierChanges);
+    const PanelHooks* taker = offerKey(window, key, keyModifiers());
+    noteChanges(window, panelName(taker));
+    if (taker == &kLowerPanelHooks) setPreferenceChecks(window);
+}
+
+void buttonUp(Window* window, int button) {
+    releaseButton(homeView().click, button);
+    noteChanges(window, clickedPanel);
 }
 
 // The timer's single click, held back while it may still become a double click, goes to the
@@ -199,7 +225,11 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
             releaseButton(homeView().click, kRightButton);
             return 0;
         case Message::KeyDown: handleKey(window, static_cast<int>(wParam)); return 0;
-        case Message::Command: dispatchCommand(window, static_cast<int>(wParam)); return 0;
+        case Message::Command:
+            noteChanges(window, kEarlierChanges);
+            dispatchCommand(window, static_cast<int>(wParam));
+            if (shell().window) noteSongChanges(window, commandStepName(window, static_cast<int>(wParam)));
+            return 0;
         case Message::Timer:
             if (wParam == kMainTimerId) handleTimer(window);
             if (wParam == kSessionTimerId) sessionTick(window);
@@ -210,13 +240,14 @@ intptr_t WNDPROC(Window* window, Message message, uintptr_t wParam, intptr_t lPa
         case Message::MenuSelect: return 0;
         case Message::MouseMove: offerMouseMove(window, unpackPoint(lParam)); return 0;
         case Message::LeftButtonDown: pressButton(homeView().click, kLeftButton, systemMs()); return 0;
-        case Message::LeftButtonUp: releaseButton(homeView().click, kLeftButton); return 0;
+        case Message::LeftButtonUp: buttonUp(window, kLeftButton); return 0;
         case Message::LeftDoubleClick:
             homeView().click = ClickState{};
-            offerDoubleClick(window, unpackPoint(lParam));
+            noteChanges(window, kEarlierChanges);
+            noteChanges(window, panelName(offerDoubleClick(window, unpackPoint(lParam))));
             return 0;
         case Message::RightButtonDown: pressButton(homeView().click, kRightButton, systemMs()); return 0;
-        case Message::RightButtonUp: releaseButton(homeView().click, kRightButton); return 0;
+        case Message::RightButtonUp: buttonUp(window, kRightButton); return 0;
         case Message::InputBufferDone:
             // An index out of range stays out of range, and the library ignores it.
             acknowledgeInputBuffer(*programValues().state, int(std::min<uintptr_t>(wParam, kInputBufferCount)));

@@ -86,9 +86,10 @@ const PanelHooks* offerClick(Window* window, Point point, int buttonCode) {
     return nullptr;
 }
 
-void offerDoubleClick(Window* window, Point point) {
+const PanelHooks* offerDoubleClick(Window* window, Point point) {
     for (const PanelRow* row : panelsFor(PanelMessage::doubleClick))
-        if (row->hooks->doubleClick(window, point)) return;
+        if (row->hooks->doubleClick(window, point)) return row->hooks;
+    return nullptr;
 }
 
 const PanelHooks* offerKey(Window* window, int key, int modifiers) {

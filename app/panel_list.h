@@ -7,7 +7,7 @@
 
 // A single click goes to the first panel that takes it; returns that panel, or null.
 const PanelHooks* offerClick(Window* window, Point point, int buttonCode);
-void offerDoubleClick(Window* window, Point point);
+const PanelHooks* offerDoubleClick(Window* window, Point point);
 // The panel that took the key, or null.
 const PanelHooks* offerKey(Window* window, int key, int modifiers);
 // True when a panel took the command.

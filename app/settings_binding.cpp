@@ -40,6 +40,8 @@ void loadSettings(SequencerState& state) {
     autosaveSeconds() = names.autosaveSeconds;
     shell().inputHintShownFor = names.inputHintShownFor;
     state.jackTransport.mode.store(uint8_t(names.jackTransport));
+    setOneStep(programValues().history, names.undoOneStep);
+    setHistoryCap(programValues().history, size_t(names.undoMegabytes) << 20);
     for (int c = 0; c < kSettingsChannels; ++c) {
         programValues().generalMidiChannels[0][c] = s.firstChannelList[c] != 0;
         programValues().generalMidiChannels[1][c] = s.secondChannelList[c] != 0;
@@ -112,5 +114,7 @@ void saveSettings(Window* window) {
     names.autosaveSeconds = autosaveSeconds();
     names.jackTransport = JackTransportMode(state.jackTransport.mode.load());
     names.inputHintShownFor = shell().inputHintShownFor;
+    names.undoOneStep = programValues().history.oneStep;
+    names.undoMegabytes = int(programValues().history.capBytes >> 20);
     writeDeviceNames(deviceNamesPath(shell().settingsPath), names, longRecent);
 }

@@ -19,6 +19,7 @@
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
 #include "editors/lower_panel/main_buttons.h"
+#include "editors/undo_history/undo_command.h"
 #include "files/file_buffer.h"
 #include "files/clear_song.h"
 #include "files/midi_export.h"
@@ -34,7 +35,6 @@
 #include "song/arrangement.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 #include "setup/overall_settings_dialog.h"
 #include "transport/transport_control.h"
@@ -97,9 +97,9 @@ void songTakesName(Window* window, const std::string& fullName, const std::strin
 }
 
 void emptySong() {
-    discardUndo(*programValues().state, programValues().undo);
     clearSong(*programValues().state, programValues().timebase, programValues().values);
     resetMixer(*programValues().state, programValues().values.mixerSnapshots);
+    startHistory();
 }
 
 // A song file that failed to load after its first bytes left the song cleared.
@@ -129,14 +129,17 @@ FileResult loadSong(const std::string& path) {
     FileResult result;
     {
         SongReplacement replacing(*shared.state);
-        discardUndo(*shared.state, shared.undo);
         // A file without snapshots brings a new song's, not those of the song before it.
         uint8_t kept[kMixerSnapshotCount][kMixerSnapshotBytes];
         std::memcpy(kept, shared.values.mixerSnapshots, sizeof kept);
         resetMixerSnapshots(shared.values.mixerSnapshots);
         result = loadSongFile(*shared.state, shared.timebase, shared.values, path.c_str());
-        if (result.done || songCleared(result)) resetMixerPorts(*shared.state);
-        else std::memcpy(shared.values.mixerSnapshots, kept, sizeof kept);
+        if (result.done || songCleared(result)) {
+            resetMixerPorts(*shared.state);
+            startHistory();
+        } else {
+            std::memcpy(shared.values.mixerSnapshots, kept, sizeof kept);
+        }
     }
     if (result.done) applySongMouseButtons(shared.values);
     return result;
@@ -145,7 +148,24 @@ FileResult loadSong(const std::string& path) {
 MidiImportResult importMidi(const std::string& path, bool erase, bool keepOld, bool loadConductor) {
     SongReplacement replacing(*programValues().state);
     if (erase) emptySong();
-    return importMidiFile(*programValues().state, programValues().timebase, path.c_str(), keepOld, loadConductor);
+    MidiImportResult result = importMidiFile(*programValues().state, programValues().timebase, path.c_str(), keepOld, loadConductor);
+    if (result.result) startHistory();
+    return result;
+}
+
+// Before the song is replaced: a song with unsaved changes is offered for saving (not under
+// a session manager, which decides itself), and that one question stands for the command's
+// own (partQuestion, OK/Cancel), which is asked of an unchanged song. False for Cancel or a
+// failed save.
+bool replaceAllowed(Window* window, const char* partQuestion = nullptr) {
+    if (!shell().sessionSong.empty() || !songChanged(0)) {
+        return !partQuestion ||
+               messageBox(window, partQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion | kMbDefaultButton2) == kIdOk;
+    }
+    const int answer = messageBox(window, kSaveChangesQuestion + shell().songName + "?", kProgramTitle,
+                                  kMbYesNoCancel | kMbIconQuestion);
+    if (answer == kIdCancel) return false;
+    return answer == kIdNo || saveSongCommand(window);
 }
 
 // A pattern or track file loaded while the song may play: the engine waits meanwhile, and
@@ -182,6 +202,7 @@ std::string startupSongPath(const std::string& commandLine) { return commandLine
 void loadStartupSong(Window* window, const std::string& commandLine) {
     std::string path = startupSongPath(commandLine);
     takeName(window, kUntitled, kUntitled);
+    startHistory();
     if (!readable(path)) return;
     std::string name = fileNameOnly(path);
     std::string extension = upperExtension(path);
@@ -207,7 +228,7 @@ bool restoreRecoveredSong(Window* window, const std::string& path) {
 }
 
 void loadSongCommand(Window* window) {
-    if (refusedWhileRecording(window)) return;
+    if (refusedWhileRecording(window) || !replaceAllowed(window)) return;
     releaseAllNotes(*programValues().state);
     stopEngine(*programValues().state);
     setFileKind(kSongFileKind);
@@ -256,7 +277,7 @@ bool saveSongCommand(Window* window) {
 }
 
 void loadMidiCommand(Window* window) {
-    if (refusedWhileRecording(window)) return;
+    if (refusedWhileRecording(window) || !replaceAllowed(window)) return;
     releaseAllNotes(*programValues().state);
     stopEngine(*programValues().state);
     setFileKind(kMidiFileKind);
@@ -270,6 +291,9 @@ void loadMidiCommand(Window* window) {
     MidiImportResult result = importMidi(fileName, erase, keepOld, loadConductor);
     showImportMessages(window, result);
     afterNewSong(window, false);
+    // A song made afresh from the file is that file as it stands; one merged into the old song
+    // differs from the old song's file.
+    if (erase && result.result) songCountsAsSaved();
 }
 
 void saveMidiCommand(Window* window) {
@@ -333,8 +357,7 @@ void saveTrackCommand(Window* window) {
 
 void clearSongCommand(Window* window) {
     if (refusedWhileRecording(window)) return;
-    int answer = messageBox(window, kEraseAllQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion | kMbDefaultButton2);
-    if (answer != kIdOk) return;
+    if (!replaceAllowed(window, kEraseAllQuestion)) return;
     releaseAllNotes(*programValues().state);
     stopEngine(*programValues().state);
     {
@@ -359,13 +382,14 @@ void openRecentFile(Window* window, int id) {
     const bool songFile = upperExtension(fileName) == ".SNG";
     bool done = false;
     if (!songFile) {
+        if (!replaceAllowed(window)) return;
         bool keepOld = false, loadConductor = true;
         const bool erase = askMidiQuestions(window, keepOld, loadConductor);
         MidiImportResult result = importMidi(fileName, erase, keepOld, loadConductor);
         showImportMessages(window, result);
         done = result.result != 0;
     } else {
-        if (messageBox(window, kLoadingErasesQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
+        if (!replaceAllowed(window, kLoadingErasesQuestion)) return;
         FileResult result = loadSong(fileName);
         showResult(window, result);
         done = result.done;

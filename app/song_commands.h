@@ -11,6 +11,8 @@ constexpr const char* kEraseBeforeMidiQuestion = "Erase old song before loading 
 constexpr const char* kNewConductorQuestion = "Do you want to load new tempo and signature data?";
 constexpr const char* kKeepConductorQuestion = "Do you want to keep old tempo and signature info?";
 constexpr const char* kLoadingErasesQuestion = "Loading will erase old song!";
+// Asked with the song's name and "?" before a changed song is replaced.
+constexpr const char* kSaveChangesQuestion = "Save changes to ";
 
 // Loads the start-up song (window creation).
 void loadStartupSong(Window* window, const std::string& commandLine);

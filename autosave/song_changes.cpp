@@ -8,6 +8,7 @@ namespace {
 
 struct SongChanges {
     uint64_t savedPrint = 0;
+    uint64_t savedPosition = 0;  // the undo history's
     bool changed = false;
     uint32_t answeredMs = 0;
 };
@@ -26,6 +27,7 @@ std::optional<uint64_t> songPrint() {
 
 void songCountsAsSaved() {
     changes().savedPrint = songPrint().value_or(0);
+    changes().savedPosition = programValues().history.position;
     changes().changed = false;
     changes().answeredMs = systemMs();
 }
@@ -37,6 +39,8 @@ bool differsFromSaved(uint64_t print) {
 }
 
 bool songChanged(uint32_t maxAgeMs) {
+    // A step taken, undone or redone since: changed, and no print needed.
+    if (programValues().history.position != changes().savedPosition) return true;
     if (systemMs() - changes().answeredMs < maxAgeMs || programValues().state->recording.load()) return changes().changed;
     const std::optional<uint64_t> print = songPrint();
     return print ? differsFromSaved(*print) : changes().changed;

@@ -2,9 +2,10 @@
 #include <cstdint>
 #include <optional>
 
-// Whether the song has unsaved changes: it is printed as its song file would carry it (no
-// file is written) and compared with the print taken when it was last loaded, saved or
-// cleared. Window thread only.
+// Whether the song has unsaved changes: the undo history's position differs from the one at
+// the last load, save or clear; else the song is printed as its song file would carry it
+// (no file is written) and compared with the print taken then (the settings no step holds,
+// the locators). Window thread only.
 
 // The song's print now; empty while another file is open.
 std::optional<uint64_t> songPrint();

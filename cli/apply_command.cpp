@@ -41,7 +41,7 @@ constexpr const char* kApplyHelp =
     "cpress pitchwheel text sysex; delete and keep take all but noteoff, transform all to pitchwheel.\n"
     "A question the window asks is answered only by its flag (merge, overlap); without it the\n"
     "run stops with the question. Questions that only confirm the function (\"Check track?\",\n"
-    "\"This operation can't be undone!\") are answered by running it.\n"
+    "\"Check note overlap?\") are answered by running it.\n"
     "Exit status: 0 done; 1 refused or failed (the program's message, no OUT written);\n"
     "2 wrong arguments.\n";
 

@@ -82,7 +82,6 @@ std::vector<uint8_t> readContents(const SequencerState& state, EventRecord* even
 bool rewrite(SequencerState& state, EventRecord* event, const std::vector<EventRecord>& records,
              const MultiRecordEditor& editor) {
     BusyCursor busy;
-    if (editor.beforeRewrite) editor.beforeRewrite();
     std::optional<int> blocks;
     {
         EngineHalt halt(state);

@@ -13,7 +13,6 @@ struct Window;
 struct MultiRecordEditor {
     Window* owner;
     int zoomLevel;
-    std::function<void()> beforeRewrite;        // the editor's undo copy
     std::function<void(int blocks)> countBlocks;  // blocks the chain gained (negative: gave back)
     std::function<void()> redraw;
 };

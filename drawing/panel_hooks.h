@@ -10,6 +10,8 @@ struct MainPanels;
 // keeps per kind of message. A null hook: the panel takes no message of that kind. Each
 // hook checks itself whether its panel is shown.
 struct PanelHooks {
+    // What a change made through the panel is called in the undo history.
+    const char* name = "Edit";
     // True when the panel took the message; the ones after it are not offered it.
     bool (*click)(Window* window, Point point, int buttonCode) = nullptr;
     bool (*doubleClick)(Window* window, Point point) = nullptr;

@@ -15,15 +15,17 @@ constexpr const char* kAutosaveKey = "autosave=";
 constexpr const char* kJackTransportKey = "jack_transport=";
 constexpr const char* kInputHintKey = "input_hint=";
 constexpr const char* kJackTransportWords[kJackTransportModes] = {"off", "follow", "lead"};
+constexpr const char* kUndoKey = "undo=";
+constexpr const char* kUndoOneStepWord = "one_step";
+constexpr const char* kUndoMemoryKey = "undo_memory=";
 
 std::string* field(DeviceNames& names, int i) { return i == 0 ? &names.portA : i == 1 ? &names.portB : &names.input; }
 
-// A number of seconds within range; anything else keeps the default.
-int autosaveValue(const std::string& text) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        return kDefaultAutosaveSeconds;
-    const int seconds = std::stoi(text);
-    return seconds <= kMaxAutosaveSeconds ? seconds : kDefaultAutosaveSeconds;
+// A number from low to high; anything else keeps the default.
+int numberValue(const std::string& text, int low, int high, int fallback) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return fallback;
+    const int number = std::stoi(text);
+    return number >= low && number <= high ? number : fallback;
 }
 
 }  // namespace
@@ -64,7 +66,13 @@ bool readDeviceNames(const std::string& path, DeviceNames& names, LongRecentFile
         if (!line.empty() && line.back() == '\r') line.pop_back();
         for (int i = 0; i < 3; ++i)
             if (line.rfind(kKeys[i], 0) == 0) *field(names, i) = line.substr(std::strlen(kKeys[i]), kProductNameLength - 1);
-        if (line.rfind(kAutosaveKey, 0) == 0) names.autosaveSeconds = autosaveValue(line.substr(std::strlen(kAutosaveKey)));
+        if (line.rfind(kAutosaveKey, 0) == 0)
+            names.autosaveSeconds =
+                numberValue(line.substr(std::strlen(kAutosaveKey)), 0, kMaxAutosaveSeconds, kDefaultAutosaveSeconds);
+        if (line.rfind(kUndoKey, 0) == 0) names.undoOneStep = line.substr(std::strlen(kUndoKey)) == kUndoOneStepWord;
+        if (line.rfind(kUndoMemoryKey, 0) == 0)
+            names.undoMegabytes = numberValue(line.substr(std::strlen(kUndoMemoryKey)), int(kMinHistoryMegabytes),
+                                              int(kMaxHistoryMegabytes), int(kDefaultHistoryMegabytes));
         // A damaged value leaves the transport off.
         if (line.rfind(kJackTransportKey, 0) == 0 &&
             !parseJackTransportMode(line.substr(std::strlen(kJackTransportKey)), names.jackTransport))
@@ -90,6 +98,8 @@ bool writeDeviceNames(const std::string& path, const DeviceNames& names, const L
         const int mode = int(names.jackTransport) < kJackTransportModes ? int(names.jackTransport) : 0;
         file << kJackTransportKey << kJackTransportWords[mode] << '\n';
         if (names.inputHintShownFor) file << kInputHintKey << *names.inputHintShownFor << '\n';
+        file << kUndoKey << (names.undoOneStep ? kUndoOneStepWord : "history") << '\n';
+        file << kUndoMemoryKey << names.undoMegabytes << '\n';
         for (int i = 0; i < kRecentFileCount; ++i)
             if (!recent[i].empty()) file << kRecentKey << i + 1 << '=' << recent[i] << '\n';
         if (!file.flush()) return false;

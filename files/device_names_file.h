@@ -6,6 +6,7 @@
 
 #include "state/sequencer_state.h"
 #include "files/settings_file.h"
+#include "history/undo_history.h"
 
 // The settings file keeps each device choice as an index into a list that changes between
 // runs (clients come and go). A companion file beside it keeps each choice's device name,
@@ -27,6 +28,8 @@ struct DeviceNames {
     // The input choice ("" = no device) the missing-input notice was last shown for, as
     // input_hint=NAME; none when it was never shown.
     std::optional<std::string> inputHintShownFor = std::nullopt;
+    bool undoOneStep = false;                                 // undo=history|one_step
+    int undoMegabytes = int(kDefaultHistoryMegabytes);        // undo_memory=MEGABYTES
 };
 
 // "off", "follow" or "lead" as the mode; false for any other word.

@@ -16,6 +16,7 @@ bool typedEntry(Point point) { return programValues().view == View::mixer && isM
 }  // namespace
 
 const PanelHooks kMixerHooks{
+    .name = "Mixer",
     .click = mixerClick,
     .doubleClick = doubleClick,
     .key = key,

@@ -2,7 +2,7 @@
 #include "state/sequencer_state.h"
 #include "files/song_values.h"
 #include "song/timebase.h"
-#include "song/undo_copy.h"
+#include "history/undo_history.h"
 #include "transport/quantize.h"
 
 // The few values several rooms of the program share. Each panel keeps the rest of its state
@@ -22,15 +22,12 @@ struct Preferences {
     bool rememberFilePaths = true;
 };
 
-// The open editor as the track functions see it: the track it shows and whether this
-// opening has taken its undo copy (once per opening; "Undo" in the editor gives back the
-// track as it was before).
+// The open editor as the track functions see it: the track it shows.
 struct EditedTrack {
     bool open = false;
     bool conductor = false;  // the tempo or signature editor: no track
     int pattern = 0;
     int track = 0;
-    bool undoTaken = false;
 };
 
 inline bool editsTrack(const EditedTrack& edited, int pattern, int track) {
@@ -44,7 +41,7 @@ struct ProgramValues {
     int zoomLevel = -1;      // not chosen yet
     TimebaseSettings timebase;
     SongProgramValues values;
-    UndoCopy undo;  // the track the "Undo" button brings back
+    UndoHistory history;  // what "Undo" and "Redo" bring back
     EditedTrack edited;
     QuantizeMethod quantizeMethod = QuantizeMethod::tight;
     // Per port and channel: programs shown and chosen by General MIDI name (the settings

@@ -34,6 +34,7 @@ enum CommandId : int {
     kReversePitchesCommand = 2110,
     kCopyTrackSegmentCommand = 2111,
     kCopyPatternSegmentCommand = 2112,
+    kRedoCommand = 2113,
 
     kMidiSetupCommand = 3101,
     kCheckTrackCommand = 3102,

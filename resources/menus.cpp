@@ -40,6 +40,10 @@ constexpr MenuEntry kMainMenu[] = {
     {K::EndPopup, "", 0},
 
     {K::Popup, "&Editors", 0},
+    // Their texts name what the next undo and redo bring back.
+    {K::Item, "&Undo\tCtrl+Z", kUndoCommand},
+    {K::Item, "&Redo\tCtrl+Y", kRedoCommand},
+    {K::Separator, "", 0},
     {K::Item, "&Event Editor\tE", kEventEditorCommand},
     {K::Item, "&Grid Editor\tG", kGridEditorCommand},
     {K::Item, "&Tempo Track Editor\tShift+T", kTempoTrackEditorCommand},
@@ -155,6 +159,8 @@ constexpr Accelerator kTaveloKeys[] = {
     {'N', kCtrl, kClearSongCommand},
     {kKeyBackspace, kModAlt, kUndoCommand},
     {'Z', kCtrl, kUndoCommand},
+    {'Y', kCtrl, kRedoCommand},
+    {'Z', kCtrl | kShift, kRedoCommand},
     {'S', kShift, kMidiSetupCommand},
     {'V', 0, kOverallSettingsCommand},
     {'U', kShift, kQuantizeSettingsCommand},

@@ -26,8 +26,11 @@ constexpr DialogControl kMidiSetup[] = {
     {-1, C::Static, "Timer Resolution", 136, 102, 110, 10},
     {kTimerField, C::Static, "", 136, 114, 30, 12},
     {-1, C::Static, "Milliseconds", 172, 116, 70, 10},
-    {1, C::DefaultButton, "OK", 136, 142, 50, 14},
-    {2, C::PushButton, "CANCEL", 196, 142, 50, 14},
+    {-1, C::Static, "Undo history", 136, 134, 110, 10},
+    {kUndoMemoryField, C::Static, "", 136, 146, 30, 12},
+    {-1, C::Static, "MB", 172, 148, 70, 10},
+    {1, C::DefaultButton, "OK", 136, 168, 50, 14},
+    {2, C::PushButton, "CANCEL", 196, 168, 50, 14},
 };
 
 constexpr DialogControl kOverallSettings[] = {
@@ -71,7 +74,9 @@ constexpr DialogControl kOverallSettings[] = {
     {-1, C::Static, "JACK transport", 6, 191, 68, 10},
     {kJackTransportField, C::Static, "", 76, 190, 44, 11},
     {-1, C::Static, "(not with external MIDI clock sync)", 124, 191, 140, 10},
-    {1, C::DefaultButton, "OK", 280, 188, 50, 14},
+    {-1, C::Static, "Undo", 6, 209, 68, 10},
+    {kUndoModeField, C::Static, "", 76, 208, 44, 11},
+    {1, C::DefaultButton, "OK", 280, 206, 50, 14},
 };
 
 constexpr DialogControl kQuantizeSettings[] = {
@@ -96,9 +101,9 @@ constexpr DialogControl kInternalRecording[] = {
 };
 
 constexpr DialogTemplate kTemplates[] = {
-    {"DIALOG_MIDI_SETUP", "MIDI / Memory Setup", 0, 0, 258, 164, true, 10, kMidiSetup,
+    {"DIALOG_MIDI_SETUP", "MIDI / Memory Setup", 0, 0, 258, 190, true, 10, kMidiSetup,
      static_cast<int>(std::size(kMidiSetup))},
-    {"DIALOG_OVERALL_SETTINGS", "Overall Settings", 0, 0, 336, 210, true, 10, kOverallSettings,
+    {"DIALOG_OVERALL_SETTINGS", "Overall Settings", 0, 0, 336, 228, true, 10, kOverallSettings,
      static_cast<int>(std::size(kOverallSettings))},
     {"DIALOG_QUANT_SET", "Quantize Settings", 0, 0, 140, 100, true, 10, kQuantizeSettings,
      static_cast<int>(std::size(kQuantizeSettings))},

@@ -10,6 +10,7 @@ enum SetupControl {
     kSoundSetListB = 105,
     kMemoryField = 106,
     kTimerField = 107,
+    kUndoMemoryField = 108,
 
     kFilterNotesBox = 201,
     kFilterPolyPressureBox = 202,
@@ -33,6 +34,7 @@ enum SetupControl {
     kRemapToField = 220,
     kAutosaveField = 221,
     kJackTransportField = 222,
+    kUndoModeField = 223,
 
     kTightQuantizeRadio = 301,
     kSmartQuantizeRadio = 302,

@@ -11,7 +11,7 @@ import sys
 LEVELS = {
     "platform/ui": 0, "platform/midi": 0, "platform/session": 0, "resources": 0,
     "state": 1,
-    "song": 2, "files": 2,
+    "song": 2, "files": 2, "history": 2,
     "driver": 3,
     "transport": 4, "program": 4, "jack_transport": 4,
     "dialogs": 5, "drawing": 5,

@@ -8,6 +8,7 @@
 #include "files/device_names_file.h"
 #include "files/settings_file.h"
 #include "platform/ui/message_box.h"
+#include "program/program_values.h"
 #include "resources/setup_dialog_templates.h"
 #include "song/system_texts.h"
 #include "transport/engine_control.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kMemoryNumber = 1;
 constexpr int kTimerNumber = 2;
+constexpr int kUndoMemoryNumber = 3;
 constexpr int kManySegments = 11;
 
 struct MidiSetup {
@@ -109,6 +111,8 @@ void accept(FunctionDialog& frame) {
         }
         state.segmentsRequested = segments;
     }
+    // The oldest steps go at once when the history no longer fits.
+    setHistoryCap(programValues().history, size_t(findValueField(frame, kUndoMemoryNumber)->value) << 20);
     const uint16_t timerMs = uint16_t(findValueField(frame, kTimerNumber)->value);
     if (timerMs != state.timerDelayMs) {
         state.timerDelayMs = timerMs;
@@ -150,5 +154,8 @@ bool midiSetupDialog(const DialogEnvironment& environment, bool (&generalMidiCha
     const int timerMs = std::clamp<int>(state.timerDelayMs, kMinTimerDelayMs, kMaxTimerDelayMs);
     addValueField(frame, kTimerNumber, kTimerField, ValueFieldKind::plainNumber, timerMs, kMinTimerDelayMs,
                   kMaxTimerDelayMs);
+    const int undoMegabytes = int(programValues().history.capBytes >> 20);
+    addValueField(frame, kUndoMemoryNumber, kUndoMemoryField, ValueFieldKind::plainNumber, undoMegabytes,
+                  int(kMinHistoryMegabytes), int(kMaxHistoryMegabytes));
     return runFunctionDialog(frame) == 1;
 }

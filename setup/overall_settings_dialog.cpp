@@ -6,6 +6,7 @@
 #include "jack_transport/jack_transport.h"
 #include "platform/ui/message_box.h"
 #include "program/autosave_interval.h"
+#include "program/program_values.h"
 #include "resources/setup_dialog_templates.h"
 #include "song/name_tables.h"
 #include "song/system_texts.h"
@@ -25,12 +26,14 @@ enum FieldNumber {
     kRemapTo,
     kAutosave,
     kJackTransport,
+    kUndoMode,
 };
 
 constexpr uint8_t kNoController = 0xFF;
 constexpr uint8_t kNoChannel = 0xFF;
 constexpr int kNotes = 128;
 constexpr const char* kPortNames[] = {" A", " B"};
+constexpr const char* kUndoModes[] = {" history", " one step"};
 
 struct FilterBox {
     int controlId;
@@ -93,6 +96,10 @@ void store(SequencerState& state, const ValueField& field) {
 void changed(FunctionDialog& frame, ValueField& field) {
     if (field.number == kAutosave) {
         autosaveSeconds() = field.value;
+        return;
+    }
+    if (field.number == kUndoMode) {
+        setOneStep(programValues().history, field.value == 1);
         return;
     }
     if (field.number == kJackTransport) {
@@ -177,6 +184,8 @@ void overallSettingsDialog(const DialogEnvironment& environment, SongProgramValu
     addValueField(frame, kJackTransport, kJackTransportField, K::choice,
                   within(state.jackTransport.mode.load(), 0, kJackTransportModes - 1), 0, kJackTransportModes - 1)
         .choices = kJackTransportChoices;
+    addValueField(frame, kUndoMode, kUndoModeField, K::choice, programValues().history.oneStep ? 1 : 0, 0, 1).choices =
+        kUndoModes;
     runFunctionDialog(frame);
 }
 

@@ -61,7 +61,6 @@ void recordFromStart(Transport& transport, RecordMode mode) {
     transport.trackBefore.kept = false;
     transport.replacing = mode == RecordMode::replace;
     if (mode == RecordMode::replace && slotOf(state, state.recordPattern, state.currentTrack).hasData) {
-        keepUndo(transport, state.recordPattern, state.currentTrack);
         holdTrack(transport, state.recordPattern, state.currentTrack);
     }
     startWriting(state);

@@ -11,7 +11,6 @@
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/timebase.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 #include "transport/quantize.h"
 #include "transport/record_entries.h"
@@ -111,11 +110,9 @@ bool mergeTakes(SequencerState& state, int pattern, int track) {
 }
 
 // The engine's raw run of records becomes the track's chain, or the scratch track's when
-// the track holds data, to be merged with it; that track is kept for "Undo" first. Held
-// notes end at stopAt (or the punch-out).
+// the track holds data, to be merged with it. Held notes end at stopAt (or the punch-out).
 struct KeptRecording {
     bool stored = false;    // false: no room to end the chain
-    bool undoLost = false;  // no room for the undo copy
     bool merged = true;     // false: the takes stay in the take pattern for want of memory
     bool placed = true;     // false: what later entries were played in found no room there
 };
@@ -128,7 +125,6 @@ KeptRecording keepRecording(Transport& transport, int pattern, int track, uint32
     const DetachedChain chain = detachChain(state);
     TrackSlot& record = slotOf(state, pattern, track);
     const bool overdub = record.hasData;
-    if (overdub && transport.undo) kept.undoLost = !saveUndo(state, *transport.undo, pattern, track);
     const int targetPattern = overdub ? kTakePattern : pattern;
     const int targetTrack = overdub ? kScratchTrack : track;
     storeChain(state, targetPattern, targetTrack, chain);
@@ -261,6 +257,7 @@ void endRecording(Transport& transport) {
     state.recordArmed.store(uint8_t(0));
     state.recordClick = 0;
     storeRecording(transport, state.recordPattern, state.currentTrack);
+    keepTakeStep(transport);
 }
 
 void storeRecording(Transport& transport, int pattern, int track) {
@@ -297,7 +294,6 @@ void storeRecording(Transport& transport, int pattern, int track) {
     const uint32_t to = uint32_t(std::max<int64_t>(end, 0));
     if (!state.recordedSomething.load()) {
         if (punched) {
-            if (slotOf(state, pattern, track).hasData) keepUndo(transport, pattern, track);
             EngineHalt engine(state);
             eraseRange(state, slotOf(state, pattern, track), from, to);
         }
@@ -323,7 +319,6 @@ void storeRecording(Transport& transport, int pattern, int track) {
     settleTrackBefore(transport, kept.stored);
     if (!kept.stored || !kept.merged) showMessage(transport, kNoMemoryLeftMessage, MessageIcon::error);
     if (!kept.placed) showMessage(transport, kTakeNotPlacedMessage, MessageIcon::error);
-    if (kept.undoLost) showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
     const uint32_t sysexBytes = state.sysexBytesReceived.load();
     const uint16_t sysexChunks = state.sysexMessagesRecorded;
     finishRecording(state, kept.stored && !kept.merged);

@@ -7,7 +7,7 @@
 #include "state/engine_request.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
-#include "song/undo_copy.h"
+#include "history/undo_history.h"
 
 namespace {
 
@@ -41,10 +41,11 @@ bool mixerPortDiffers(Transport& transport) {
     return true;
 }
 
-// Keeps the track for "Undo" before a recording changes it.
-void keepUndo(Transport& transport, int pattern, int track) {
-    if (!transport.undo) return;
-    if (!saveUndo(*transport.state, *transport.undo, pattern, track % kTracksPerPattern))
+// Whatever the take changed (every entry's track in song mode, a track that was empty) is
+// one step of the undo history.
+void keepTakeStep(Transport& transport) {
+    if (!transport.history) return;
+    if (recordChanges(*transport.history, *transport.state, "Recording", true) == StepResult::tooBig)
         showMessage(transport, kUndoWontWorkMessage, MessageIcon::exclamation);
 }
 

@@ -10,8 +10,9 @@ TrackSlot& slotOf(SequencerState& state, int pattern, int track);
 // With the mixer open the current track must play on the mixer's port; false when it does
 // (the message shown otherwise).
 bool mixerPortDiffers(Transport& transport);
-// Keeps the track for "Undo" before a recording changes it.
-void keepUndo(Transport& transport, int pattern, int track);
+// Whatever the take changed (every entry's track in song mode, a track that was empty) is
+// one step of the undo history.
+void keepTakeStep(Transport& transport);
 // A punch's erasing: removes the channel events of the track in start..end-1 other than
 // note-offs; a note whose on goes takes its off along, while the offs of notes begun before
 // the range stay. The caller halts the engine.

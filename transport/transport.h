@@ -7,7 +7,7 @@
 #include "transport/quantize.h"
 #include "song/timebase.h"
 
-struct UndoCopy;
+struct UndoHistory;
 
 enum class Answer { yes, no, cancel };
 
@@ -54,10 +54,10 @@ struct Transport {
     void (*show)(const char* text, MessageIcon icon) = nullptr;
     Answer (*ask)(const char* text, bool withCancel) = nullptr;
 
-    // Stored recordings are quantized with these settings and keep their undo copy here
-    // (none without one).
+    // Stored recordings are quantized with these settings and become a step of this undo
+    // history (none without one).
     QuantizeSettings quantize;
-    UndoCopy* undo = nullptr;
+    UndoHistory* history = nullptr;
 
     InternalRecordSaved internalSaved{};
 

@@ -8,6 +8,7 @@
 #include "transport/chase.h"
 #include "transport/engine_control.h"
 #include "transport/record_store.h"
+#include "transport/record_takes.h"
 
 namespace {
 
@@ -137,7 +138,9 @@ void stopTransport(Transport& transport, int mode) {
     }
     if (wasRunning || !transport.silent) releaseAll(transport);
     if (mode == 1 && transport.resetOnStop) resetControllers(transport);
-    if (state.recording.load()) storeRecording(transport, state.recordPattern, state.currentTrack);
+    if (!state.recording.load()) return;
+    storeRecording(transport, state.recordPattern, state.currentTrack);
+    keepTakeStep(transport);
 }
 
 void stopButton(Transport& transport) {

@@ -22,6 +22,7 @@ void paint(Canvas* canvas) {
 }  // namespace
 
 const PanelHooks kArrangementHooks{
+    .name = "Arrangement",
     .click = arrangementClick,
     .doubleClick = arrangementDoubleClick,
     .typedEntry = typedEntry,

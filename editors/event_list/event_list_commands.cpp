@@ -22,7 +22,6 @@
 #include "program/program_values.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 
 namespace {
@@ -103,7 +102,7 @@ void editMultiRecordEvent(Window* window) {
     homeView().click = ClickState{};
     SequencerState& state = *programValues().state;
     if (refusedWhileRecording(window, state)) return;
-    const MultiRecordEditor hooks{window, programValues().zoomLevel, [window] { takeEditorUndo(window); },
+    const MultiRecordEditor hooks{window, programValues().zoomLevel,
                                   [](int blocks) { countEditedBlocks(*programValues().state, eventListEditor(), blocks); },
                                   [window] { redrawRows(window); }};
     const bool changed = event->status() == kStatusText ? editTextEvent(state, event, hooks) : editSysex(state, event, hooks);
@@ -287,21 +286,19 @@ bool eventListDoubleClick(Window* window, Point point) {
     return true;
 }
 
-bool eventListUndo(Window* window) {
+void keepEditorPlace(Window* window, const std::function<void()>& change) {
     EventListEditor& editor = eventListEditor();
-    if (!editor.open) return false;
+    if (!editor.open) return change();
     SequencerState& state = *programValues().state;
-    if (!programValues().edited.undoTaken || editor.kind != EditorKind::track || refusedWhileRecording(window, state)) return true;
     const uint32_t tick = editor.current ? editor.current->tick() : 0;
-    if (!undo(state, programValues().undo)) return true;
+    change();
     EventRecord* first = editedChain(state, editor);
     if (!first) {
         closeEventList(window);
-        return true;
+        return;
     }
     editor.lastFound = nullptr;
     makeCurrentEvent(window, firstListed(state, editor, findFirstAtOrAfter(state, first, tick)));
-    return true;
 }
 
 void followSongPosition(Window* window) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "editors/event_list/event_list_refresh.h"
 #include "platform/ui/geometry.h"
@@ -16,8 +17,9 @@ bool eventListClick(Window* window, Point point, int buttonCode);
 void eventListTimerTick(Window* window);
 // A click on the song position: the open list follows the song again.
 void followSongPosition(Window* window);
-// "Undo" while the editor is open: brings back the copy taken since it opened, if any.
-bool eventListUndo(Window* window);
+// Runs change (an undo or a redo) and puts the open editor back at the tick of the event it
+// showed; an editor whose chain is gone closes.
+void keepEditorPlace(Window* window, const std::function<void()>& change);
 bool eventListDoubleClick(Window* window, Point point);
 // One listed event up (-1) or down (1), redrawn and previewed; false at either end.
 bool moveEditorCursor(Window* window, int direction);

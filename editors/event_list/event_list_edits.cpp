@@ -10,7 +10,6 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
-#include "program/track_undo.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
@@ -193,19 +192,10 @@ void setColumnValue(Window* window, int column, int value) {
 
 }  // namespace
 
-void takeEditorUndo(Window* window) {
-    EventListEditor& editor = eventListEditor();
-    if (editor.kind != EditorKind::track) return;
-    if (!keepTrackUndo(editor.pattern, editor.track)) {
-        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
-    }
-}
-
 void changeEditedChain(Window* window, const std::function<EventRecord*(SequencerState&)>& change) {
     EventListEditor& editor = eventListEditor();
     SequencerState& state = song();
     if (refusedWhileRecording(window, state)) return;
-    takeEditorUndo(window);
     EventRecord* kept;
     {
         EngineHalt halt(state);

@@ -8,8 +8,6 @@ struct EventRecord;
 struct SequencerState;
 struct Window;
 
-// The undo copy of the edited track, once per opening (never for the conductor chains).
-void takeEditorUndo(Window* window);
 // Runs a change of the edited chain with the engine halted, then places the engine afresh
 // at the song position; the change returns the event the cursor stays on (nullptr: the
 // cursor goes to the placement at the song position).

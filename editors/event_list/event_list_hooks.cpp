@@ -48,6 +48,7 @@ void paint(Canvas* canvas) {
 }  // namespace
 
 const PanelHooks kEventListHooks{
+    .name = "Event list",
     .click = click,
     .doubleClick = doubleClick,
     .key = key,

@@ -199,7 +199,7 @@ bool openEventList(Window* window, EditorKind kind, bool grid) {
     editor.songOffset = songModeOffset(state, kind);
     const bool mixerWasOpen = programValues().view == View::mixer;
     forEachGreyable(editor, mixerWasOpen, [&](int slot, int id) { greyItem(window, editor, slot, id); });
-    programValues().edited = {true, kind != EditorKind::track, editor.pattern, editor.track, false};
+    programValues().edited = {true, kind != EditorKind::track, editor.pattern, editor.track};
     setCurrentEvent(state, editor, nullptr);
     editor.cursorRow = 0;
     editor.lastFound = nullptr;

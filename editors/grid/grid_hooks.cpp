@@ -43,6 +43,7 @@ void paint(Canvas* canvas) {
 }  // namespace
 
 const PanelHooks kGridHooks{
+    .name = "Grid",
     .click = click,
     .doubleClick = doubleClick,
     .key = key,

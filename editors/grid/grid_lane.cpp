@@ -122,7 +122,6 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
         if (!touched) return;
     } else if (tool == LaneTool::eraser) {
         if (!touched) return;
-        takeEditorUndo(window);
         changeLaneEvents(state, [&] {
             int freed = 0;
             // From the last, so the earlier pointers stay where they are.
@@ -135,7 +134,6 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
         if (tool != LaneTool::pencil || state.freeBlocks < kLaneInsertFreeBlocks) return;
         const TrackSlot& slot = trackSlot(state, editor.pattern, editor.track);
         const uint8_t channel = slot.channel < 16 ? slot.channel : 0;
-        takeEditorUndo(window);
         changeLaneEvents(state, [&] {
             EventRecord* at = findFirstAfter(state, editedChain(state, editor), uint32_t(tick));
             const int taken = insertRecords(state, at, std::vector{newLaneEvent(kind, channel, uint32_t(tick), value)});
@@ -145,7 +143,6 @@ void laneStep(Window* window, Point at, LaneTool tool, bool down) {
         });
         if (!touched) return;
     } else {
-        takeEditorUndo(window);
         changeLaneEvents(state, [&] {
             for (EventRecord* p : found) setLaneValue(*p, kind, value);
         });

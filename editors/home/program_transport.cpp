@@ -39,7 +39,7 @@ Transport& current() {
     transport.homeView = programValues().view == View::home;
     transport.mixerOpen = programValues().view == View::mixer;
     transport.quantize = quantizeSettings(programValues());
-    transport.undo = &programValues().undo;
+    transport.history = &programValues().history;
     transport.song = &programValues().values;
     return transport;
 }

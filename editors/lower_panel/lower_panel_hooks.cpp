@@ -32,6 +32,7 @@ void paint(Canvas* canvas) { drawLowerPanelValues(canvas, homeView().panels); }
 }  // namespace
 
 const PanelHooks kLowerPanelHooks{
+    .name = "Main window",
     .click = lowerPanelClick,
     .doubleClick = doubleClick,
     .key = key,

@@ -14,5 +14,6 @@ void tick(Window* window) {
 }  // namespace
 
 const PanelHooks kStepInputHooks{
+    .name = "Step input",
     .tick = tick,
 };

@@ -20,13 +20,11 @@
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
-#include "program/track_undo.h"
 #include "song/arrangement.h"
 #include "song/chain.h"
 #include "song/chain_place.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 #include "transport/quantize.h"
 
@@ -133,8 +131,10 @@ void deleteTrack(Window* window, int track) {
     SequencerState& state = song();
     if (!trackSlot(state, state.currentPattern, track).hasData) return;
     if (refusedWhileRecording(window, kMbIconExclamation)) return;
-    if (!deleteTrackKeepingUndo(state, programValues().undo, state.currentPattern, track))
-        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
+    {
+        EngineHalt halt(state);
+        clearTrack(state, state.currentPattern, track);
+    }
     resynchronise(state);
 }
 
@@ -151,8 +151,7 @@ void swapTracks(int source, int target) {
 
 // Copies the whole source track onto the target; onto a track with data, after "Merge
 // tracks?", the two are merged with their channels and play-time parameters written into
-// the events, and the source is left empty. The target (and a merged source) is kept for
-// "Undo" first.
+// the events, and the source is left empty.
 void copyTrack(Window* window, int source, int target) {
     SequencerState& state = song();
     const int pattern = state.currentPattern;
@@ -169,9 +168,6 @@ void copyTrack(Window* window, int source, int target) {
         messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconError);
         return;
     }
-    const int changedSource = to.hasData ? source : target;
-    if (!keepTracksUndo(pattern, target, pattern, changedSource))
-        messageBox(window, kUndoWontWorkMessage, kProgramTitle, kMbOk | kMbIconExclamation);
     const bool copied = to.hasData ? mergeTracks(state, {pattern, source}, {pattern, target}, true)
                                    : copyWholeTrack(state, {pattern, source}, {pattern, target});
     if (!copied) messageBox(window, kNotEnoughMemoryText, kProgramTitle, kMbOk | kMbIconError);

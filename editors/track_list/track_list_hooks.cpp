@@ -63,6 +63,7 @@ void paint(Canvas* canvas) {
 }  // namespace
 
 const PanelHooks kTrackListHooks{
+    .name = "Track list",
     .click = click,
     .doubleClick = doubleClick,
     .key = key,

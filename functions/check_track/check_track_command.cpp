@@ -32,11 +32,10 @@ std::string reportText(const CheckTrackReport& report) {
 
 }  // namespace
 
-void askAndCheckTrack(Window* window, int pattern, int track, bool withUndo) {
+void askAndCheckTrack(Window* window, int pattern, int track) {
     SequencerState& state = *programValues().state;
     if (refusedForTrack(window, state, pattern, track)) return;
     if (messageBox(window, kCheckTrackQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-    if (withUndo) saveTrackUndo(window, pattern, track);
     CheckTrackReport report;
     {
         BusyCursor busy;
@@ -49,7 +48,7 @@ void askAndCheckTrack(Window* window, int pattern, int track, bool withUndo) {
 
 void checkTrackCommand(Window* window) {
     const SequencerState& state = *programValues().state;
-    askAndCheckTrack(window, state.currentPattern, state.currentTrack, true);
+    askAndCheckTrack(window, state.currentPattern, state.currentTrack);
 }
 
 void CheckTrackFunction::run(Window* window, int, ConductorEditor) { checkTrackCommand(window); }

@@ -65,8 +65,6 @@ void ok(FunctionDialog& frame) {
     if (segmentOverlaps(segmentOf(v, v.sourceTrack, v.destinationTrack), wholePattern) && !ask(window, kOverlapQuestion))
         return;
     if (!wholePattern) {
-        if (trackSlot(state, v.destinationPattern, v.destinationTrack).hasData)
-            saveTrackUndo(window, v.destinationPattern, v.destinationTrack);
         // The grid's selection stays behind: the copies carry none.
         if (programValues().edited.open && trackSlot(state, v.sourcePattern, v.sourceTrack).hasData)
             clearNoteSelection(state, trackSlot(state, v.sourcePattern, v.sourceTrack).firstEvent);
@@ -76,15 +74,13 @@ void ok(FunctionDialog& frame) {
             done = copySegment(state, segmentOf(v, v.sourceTrack, v.destinationTrack));
         }
         if (!done) warn(window, kNotEnoughMemoryText);
-    } else if (ask(window, kCantUndoQuestion)) {
+    } else {
         bool done = true;
         {
             BusyCursor busy;
             for (int t = 0; t < kTracksPerPattern && done; ++t) done = copySegment(state, segmentOf(v, t, t));
         }
         if (!done) warn(window, kNotEnoughMemoryText, kMbIconError);
-    } else {
-        v.destinationPattern = v.sourcePattern;
     }
     showTrack(window, v.destinationPattern, wholePattern ? state.currentTrack : v.destinationTrack);
 }

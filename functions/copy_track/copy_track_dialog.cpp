@@ -12,12 +12,10 @@
 #include "platform/ui/system.h"
 #include "program/function_locators.h"
 #include "program/program_values.h"
-#include "program/track_undo.h"
 #include "resources/track_function_templates.h"
 #include "song/chain.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 
 namespace {
@@ -35,23 +33,15 @@ void command(FunctionDialog& frame, int id) {
     if (id == kCopyModeCombo) copyValues().mode = CopyMode(comboSelection(frame.dialog, kCopyModeCombo));
 }
 
-// Keeps the destination for Undo, and the source too when it changes (a merge of whole
-// tracks empties it, an extract takes the part out), then copies or merges.
-void keepAndRun(Window* window, SequencerState& state, TrackRef source, TrackRef destination, bool (*run)(SequencerState&)) {
-    if (!keepTracksUndo(destination.pattern, destination.track, source.pattern, source.track))
-        warn(window, kUndoWontWorkMessage);
+// Copies or merges under the hourglass; the undo history keeps both tracks when the source
+// changes too (a merge of whole tracks empties it, an extract takes the part out).
+void copyOrMerge(Window* window, SequencerState& state, bool (*run)(SequencerState&)) {
     bool done;
     {
         BusyCursor busy;
         done = run(state);
     }
     if (!done) warn(window, kNotEnoughMemoryText);
-}
-
-// The source a part copy changes: itself when extracting, else none (the destination stands in).
-TrackRef changedSource(TrackRef source) {
-    const CopyValues& v = copyValues();
-    return v.mode == CopyMode::extract ? source : TrackRef{v.destinationPattern, v.destinationTrack};
 }
 
 PartCopy partCopy() {
@@ -77,15 +67,15 @@ void ok(FunctionDialog& frame) {
     } else if (merge) {
         if (v.mode != CopyMode::whole) {
             if (messageBox(window, kMergeCopiedPartQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes)
-                keepAndRun(window, state, changedSource(source), destination, [](SequencerState& s) { return mergeCopiedPart(s, partCopy(), true); });
+                copyOrMerge(window, state, [](SequencerState& s) { return mergeCopiedPart(s, partCopy(), true); });
         } else if (messageBox(window, kMergeTracksQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) == kIdOk) {
-            keepAndRun(window, state, source, destination, [](SequencerState& s) {
+            copyOrMerge(window, state, [](SequencerState& s) {
                 const PartCopy c = partCopy();
                 return mergeTracks(s, c.source, c.destination, true);
             });
         }
     } else {
-        keepAndRun(window, state, changedSource(source), destination, [](SequencerState& s) {
+        copyOrMerge(window, state, [](SequencerState& s) {
             const PartCopy c = partCopy();
             return c.mode == CopyMode::whole ? copyWholeTrack(s, c.source, c.destination) : copyPart(s, c);
         });

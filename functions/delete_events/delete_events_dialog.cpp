@@ -20,7 +20,6 @@
 #include "song/note_selection.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 
 namespace {
@@ -195,7 +194,6 @@ void run(FunctionDialog& frame) {
     const int pattern = state.currentPattern;
     const int track = state.currentTrack;
     v.locatorMode = comboSelection(frame.dialog, kDeleteLocatorCombo);
-    saveTrackUndo(window, pattern, track);
     if (const char* refusal = eventFunctionRefusal(state, pattern, track)) return warn(window, refusal);
     const std::optional<TickRange> range = functionRange(v.locatorMode);
     if (!range) return;
@@ -214,7 +212,7 @@ void run(FunctionDialog& frame) {
         }
     }
     if (!done) warn(window, kNotEnoughMemoryText);
-    if (function == EventFunction::transform) askAndCheckTrack(window, pattern, track, false);
+    if (function == EventFunction::transform) askAndCheckTrack(window, pattern, track);
     showTrack(window, pattern, track);
 }
 

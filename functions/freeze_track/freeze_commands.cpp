@@ -24,7 +24,6 @@ void freezeCurrentTrack(Window* window, const char* question, Change change) {
     if (refusedForTrack(window, state, pattern, track)) return;
     TrackSlot& slot = trackSlot(state, pattern, track);
     if (messageBox(window, question, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-    saveTrackUndo(window, pattern, track);
     requestTrackRelease(state, pattern, track);
     {
         BusyCursor busy;

@@ -81,7 +81,6 @@ bool changeMidiTracks(Window* window, SequencerState& state, uint32_t a, uint32_
     const int pattern = state.currentPattern;
     const int track = values().currentTrackOnly ? state.currentTrack : kAllMidiTracks;
     if (!report(window, trackMeasuresRefusal(state, a, b, remove, pattern, track))) return false;
-    if (track != kAllMidiTracks) saveTrackUndo(window, pattern, track);
     BusyCursor busy;
     return report(window, trackMeasures(state, a, b, remove, pattern, track));
 }
@@ -122,10 +121,6 @@ void ok(FunctionDialog& frame) {
     }
     const bool tempo = itemChecked(frame.dialog, kMeasuresTempoTrack);
     const bool signature = itemChecked(frame.dialog, kMeasuresSignatureTrack);
-    const bool midiTracksUndone = d.editor == ConductorEditor::none && !allTracks;
-    if ((!midiTracksUndone || tempo || signature) &&
-        messageBox(window, kCantUndoQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) != kIdYes)
-        return;
     if (functionLocators.right < functionLocators.left) {
         messageBox(window, kLocatorsReversedMessage, kProgramTitle, kMbOk | kMbIconError);
         return;

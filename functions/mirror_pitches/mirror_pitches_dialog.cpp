@@ -37,7 +37,6 @@ void mirror(FunctionDialog& frame) {
     SequencerState& state = *frame.environment.state;
     const int pattern = state.currentPattern;
     const int track = state.currentTrack;
-    saveTrackUndo(window, pattern, track);
     {
         BusyCursor busy;
         mirrorPitches(state, pattern, track, mirrorSettings());

@@ -23,7 +23,6 @@ void checkNoteOverlapCommand(Window* window) {
     const int track = state.currentTrack;
     if (refusedForTrack(window, state, state.currentPattern, state.currentTrack)) return;
     if (messageBox(window, kCheckNoteOverlapQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-    saveTrackUndo(window, pattern, track);
     int shortened = 0;
     {
         BusyCursor busy;

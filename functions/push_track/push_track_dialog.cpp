@@ -46,7 +46,6 @@ void ok(FunctionDialog& frame) {
     const int track = state.currentTrack;
     const TrackSlot& slot = trackSlot(state, pattern, track);
     if (!slot.firstEvent || isChainEnd(slot.firstEvent)) return;
-    saveTrackUndo(window, pattern, track);
     {
         BusyCursor busy;
         pushTrack(state, v.backward ? -v.amount : v.amount, pattern, track);

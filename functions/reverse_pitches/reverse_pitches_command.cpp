@@ -15,7 +15,6 @@ void reversePitchesCommand(Window* window) {
     const int track = state.currentTrack;
     if (refusedForTrack(window, state, pattern, track)) return;
     if (messageBox(window, kReversePitchesQuestion, kProgramTitle, kMbOkCancel | kMbIconQuestion) != kIdOk) return;
-    saveTrackUndo(window, pattern, track);
     {
         BusyCursor busy;
         reversePitches(state, pattern, track);

@@ -9,8 +9,6 @@
 #include "program/program_values.h"
 #include "song/song_structure.h"
 #include "song/system_texts.h"
-#include "program/track_undo.h"
-#include "song/undo_copy.h"
 #include "transport/engine_control.h"
 
 void warn(Window* window, const char* text, unsigned icon) { messageBox(window, text, kProgramTitle, kMbOk | icon); }
@@ -20,10 +18,6 @@ bool refusedForTrack(Window* window, SequencerState& state, int pattern, int tra
     if (trackSlot(state, pattern, track).hasData) return false;
     warn(window, kNoDataOnTrackMessage);
     return true;
-}
-
-void saveTrackUndo(Window* window, int pattern, int track) {
-    if (!keepTrackUndo(pattern, track)) warn(window, kUndoWontWorkMessage);
 }
 
 std::optional<TickRange> functionRange(int locatorMode) {
@@ -36,7 +30,6 @@ void changeCurrentTrack(FunctionDialog& frame, int locatorCombo, int& locatorMod
     const int pattern = state.currentPattern;
     const int track = state.currentTrack;
     locatorMode = comboSelection(frame.dialog, locatorCombo);
-    saveTrackUndo(window, pattern, track);
     const std::optional<TickRange> range = functionRange(locatorMode);
     if (!range) return;
     {

@@ -207,9 +207,11 @@ TEST(MenuLayout, EveryKeyShownInAMenuRunsItsItem) {
         EXPECT_EQ(commandsOfKey[item.key], std::set<int>{item.id}) << item.text << " shows " << item.key;
     }
     EXPECT_GT(shown, 30);
-    // Undo has no item: the key the Parts give it and the desktop's one.
+    // Undo: the key the Parts give it and the desktop's one; redo: the desktop's two.
     EXPECT_EQ(commandsOfKey["Alt+Backspace"], std::set<int>{kUndoCommand});
     EXPECT_EQ(commandsOfKey["Ctrl+Z"], std::set<int>{kUndoCommand});
+    EXPECT_EQ(commandsOfKey["Ctrl+Y"], std::set<int>{kRedoCommand});
+    EXPECT_EQ(commandsOfKey["Ctrl+Shift+Z"], std::set<int>{kRedoCommand});
 }
 
 std::string helpPage(const char* name) {

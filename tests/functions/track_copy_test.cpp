@@ -5,7 +5,7 @@
 #include "functions/copy_pattern/copy_pattern.h"
 #include "functions/copy_segment/copy_segment.h"
 #include "functions/track_copy/track_copy.h"
-#include "song/undo_copy.h"
+#include "history/undo_history.h"
 #include "tests/functions/function_fixture.h"
 #include "transport/quantize.h"
 
@@ -196,28 +196,27 @@ TEST_F(TrackCopyTest, ASegmentCopyWithoutRoomChangesNothingAndLeavesTheScratchTr
     EXPECT_TRUE(consistent());
 }
 
-TEST_F(TrackCopyTest, UndoTwiceBringsTheChangeBack) {
+TEST_F(TrackCopyTest, OneUndoGivesBackBothTracksOfAMergeAndRedoTheMerge) {
     writeTrack(0, 0, partSource());
     writeTrack(0, 1, records({{0xB0, 3072, 1, 1}}));
     std::memcpy(slot(0, 0).name, "MIDI HITS ", kNameLength);
     const Evs source = events(0, 0);
-    UndoCopy undo;
-    ASSERT_TRUE(saveUndoOfTwo(state, undo, 0, 1, 0, 0));
+    UndoHistory history;
+    resetHistory(history, state);
     ASSERT_TRUE(mergeTracks(state, {0, 0}, {0, 1}, false));
+    ASSERT_EQ(recordChanges(history, state, "Copy Track"), StepResult::kept);
+    EXPECT_EQ(stepDescription(*nextUndo(history)), "Copy Track, pattern 1, 2 tracks");
     const Evs merged = events(0, 1);
     ASSERT_TRUE(events(0, 0).empty());
-    ASSERT_TRUE(::undo(state, undo));
+    ASSERT_EQ(undoStep(history, state), ExchangeResult::done);
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 3072, 1, 1}}));
     EXPECT_EQ(events(0, 0), source) << "one Undo gives the merged source back too";
     EXPECT_EQ(slot(0, 0).hasData, 1);
     EXPECT_STREQ(slot(0, 0).name, "MIDI HITS ") << "the name as it was";
-    EXPECT_TRUE(poolConsistent(state, {{undo.slot.firstEvent, undo.slot.blockCount}}));
-    ASSERT_TRUE(::undo(state, undo));
+    EXPECT_TRUE(consistent());
+    ASSERT_EQ(redoStep(history, state), ExchangeResult::done);
     EXPECT_EQ(events(0, 1), merged);
     EXPECT_TRUE(events(0, 0).empty());
-    EXPECT_TRUE(poolConsistent(state, {{undo.slot.firstEvent, undo.slot.blockCount},
-                                       {undo.sourceSlot.firstEvent, undo.sourceSlot.blockCount}}));
-    discardUndo(state, undo);
     EXPECT_TRUE(consistent());
 }
 

@@ -188,6 +188,7 @@ protected:
             ASSERT_EQ(programValues().view, View::editor);
             play();
             inDialog = function.inDialog;
+            const uint64_t position = programValues().history.position;
             command(function.command);
             // The editor's timer and paint run with the changed track.
             QTest::qWait(60);
@@ -195,7 +196,10 @@ protected:
             EXPECT_TRUE(poolConsistentBesideUndo(state()));
             EXPECT_TRUE(editorOnTheChain());
 
-            command(kUndoCommand);
+            // A function that changed nothing is no step: Undo would take back the one before.
+            const bool changed = programValues().history.position != position;
+            EXPECT_TRUE(changed || !function.changesEvents) << "a change is a step";
+            if (changed) command(kUndoCommand);
             QTest::qWait(30);
             EXPECT_EQ(trackEvents(state(), 0, 0), before) << "Undo in the editor gives the track back";
             EXPECT_STREQ(trackSlot(state(), 0, 0).name, "MIDI HITS ");

@@ -418,11 +418,36 @@ TEST_F(EventListTest, TypedValuesAreClampedAndUndoBringsBackTheTrack) {
     EXPECT_EQ(records()[0].status(), 0x9F);
     EXPECT_TRUE(poolConsistentBesideUndo(state()));
 
-    sendMessage(window, Message::Command, kUndoCommand);
-    EXPECT_TRUE(sameRecords(records(), kEditTrack)) << "one undo copy per opening, taken before the first change";
+    // Five edits changed the track (a length of 0 did not): five steps back.
+    for (int step = 0; step < 5; ++step) sendMessage(window, Message::Command, kUndoCommand);
+    EXPECT_TRUE(sameRecords(records(), kEditTrack));
     EXPECT_EQ(programValues().view, View::editor);
     ASSERT_NE(editor().current, nullptr);
     EXPECT_EQ(editor().current->tick(), 3072u);
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
+}
+
+// An edit, Ctrl+Z, the same row edited again: Ctrl+Z and Alt+Backspace take back each edit,
+// Ctrl+Y brings it again, and the menu names the step.
+TEST_F(EventListTest, EveryEditIsAStepTheUndoKeysTakeBackOneByOne) {
+    writeTrack(0, kEditTrack);
+    openWithKey(Qt::Key_E);
+    typed = "D#5";
+    doubleClick(cell(kEventFirstDataColumn, 0));
+    ASSERT_EQ(records()[0].data1(), 75);
+    EXPECT_EQ(menuItemText(window, kUndoCommand), "&Undo: Event list, pattern 1 track 1\tCtrl+Z");
+    QTest::keyClick(client(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(sameRecords(records(), kEditTrack));
+    typed = "E5";
+    doubleClick(cell(kEventFirstDataColumn, 0));
+    ASSERT_EQ(records()[0].data1(), 76) << "the row still selected, edited again";
+    QTest::keyClick(client(), Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_TRUE(sameRecords(records(), kEditTrack)) << "the second edit is taken back too";
+    EXPECT_EQ(programValues().view, View::editor);
+    QTest::keyClick(client(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(records()[0].data1(), 76);
+    ASSERT_NE(editor().current, nullptr);
+    EXPECT_EQ(editor().current->tick(), 3072u) << "the list stays at its row";
     EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
@@ -622,9 +647,12 @@ TEST_F(EventListTest, TheSysexBoxReopensAtTheFaultAndRewritesTheRecords) {
     EXPECT_EQ(boxTexts.back(), "Verse");
     EXPECT_EQ(readText(state(), editor().current), "Chorus");
     EXPECT_TRUE(poolConsistentBesideUndo(state()));
-    // Undo brings back the track as it was when the editor opened.
+    // Each edit is a step: Undo takes back the text, then the message.
+    sendMessage(window, Message::Command, kUndoCommand);
+    EXPECT_EQ(readText(state(), nextEvent(state(), trackSlot(state(), state().currentPattern, 0).firstEvent)), "Verse");
     sendMessage(window, Message::Command, kUndoCommand);
     EXPECT_EQ(readSysex(state(), trackSlot(state(), state().currentPattern, 0).firstEvent), (std::vector<uint8_t>{0x7E, 0xF7}));
+    EXPECT_TRUE(poolConsistentBesideUndo(state()));
 }
 
 // A text event's records hold plain ASCII: what they cannot hold is named before OK and the box

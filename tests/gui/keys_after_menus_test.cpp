@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/shell_state.h"
+#include "app/song_commands.h"
 #include "editors/home/home_view.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(KeysAfterMenusTest, AcceleratorsAndKeysWorkAfterAMenuWasClosed) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
-    okCancelAnswer = kIdCancel;  // the song stays: the event list needs its note
+    saveChangesAnswer = kIdCancel;  // the song stays: the event list needs its note
     ASSERT_TRUE(storeRecords(state(), 0, 0, {noteOn(3072, 60), noteOff(3264, 60)}));
     state().currentTrack = 0;
     const struct {
@@ -62,10 +63,10 @@ TEST_F(KeysAfterMenusTest, AcceleratorsAndKeysWorkAfterAMenuWasClosed) {
         ASSERT_TRUE(QTest::qWaitFor([] { return !menuOpen(); }, 1000)) << m.how;
         QTest::qWait(30);
 
-        // An accelerator: Ctrl+N asks before clearing the song.
+        // An accelerator: Ctrl+N asks before clearing the changed song.
         asked.clear();
         press(Qt::Key_N, Qt::ControlModifier);
-        EXPECT_EQ(count("Erase all data in TAVELO?"), 1) << m.how;
+        EXPECT_EQ(countStarting(kSaveChangesQuestion), 1) << m.how;
         // A transport key of the keypad plays, its Enter stops.
         press(Qt::Key_0, Qt::KeypadModifier);
         EXPECT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0; }, 2000)) << m.how;

@@ -21,6 +21,7 @@
 #include "app/program.h"
 #include "app/recent_files.h"
 #include "app/shell_state.h"
+#include "app/song_commands.h"
 #include "app/shutdown.h"
 #include "editors/home/home_view.h"
 #include "drawing/main_layout.h"
@@ -592,13 +593,18 @@ TEST_F(MainWindowTest, GreyedCommandsAndTheirKeysDoNothing) {
 TEST_F(MainWindowTest, ClearSongAsksAndEmptiesTheSong) {
     Window* window = start();
     ASSERT_NE(window, nullptr);
-    programValues().timebase.tempoHundredths = 9000;
     okCancelAnswer = kIdCancel;
     sendMessage(window, Message::Command, kClearSongCommand);
-    EXPECT_EQ(programValues().timebase.tempoHundredths, 9000);
-    okCancelAnswer = kIdOk;
+    EXPECT_EQ(count("Erase all data in TAVELO?"), 1) << "an unchanged song: the question of its own";
+    // A changed song: the one question offers to save it first.
+    programValues().timebase.tempoHundredths = 9000;
+    saveChangesAnswer = kIdCancel;
     sendMessage(window, Message::Command, kClearSongCommand);
-    EXPECT_EQ(count("Erase all data in TAVELO?"), 2);
+    EXPECT_EQ(programValues().timebase.tempoHundredths, 9000);
+    saveChangesAnswer = kIdNo;
+    sendMessage(window, Message::Command, kClearSongCommand);
+    EXPECT_EQ(countStarting(kSaveChangesQuestion), 2);
+    EXPECT_EQ(count("Erase all data in TAVELO?"), 1);
     EXPECT_EQ(programValues().timebase.tempoHundredths, 12000);
     EXPECT_EQ(windowTitle(window), "Tavelo - UNTITLED.SNG");
 }

@@ -18,6 +18,7 @@
 #include "app/program.h"
 #include "app/shell_state.h"
 #include "app/shutdown.h"
+#include "app/song_commands.h"
 #include "driver/device_names.h"
 #include "editors/home/home_view.h"
 #include "drawing/screen_field.h"
@@ -76,6 +77,7 @@ ModalAnswer ProgramWindowFixture::answer(const ModalRequest& request) {
 
 ModalAnswer ProgramWindowFixture::messageBoxAnswer(const ModalRequest& request) const {
     if (request.text == kCloseQuestion) return {closeAnswer, {}, {}};
+    if (request.text.rfind(kSaveChangesQuestion, 0) == 0) return {saveChangesAnswer, {}, {}};
     if ((request.flags & 0xF) == kMbOkCancel) return {okCancelAnswer, {}, {}};
     return {kIdOk, {}, {}};
 }

@@ -87,6 +87,7 @@ protected:
     Window* window = nullptr;
     std::vector<Asked> asked;
     int closeAnswer = kIdNo;
+    int saveChangesAnswer = kIdNo;  // "Save changes to NAME?" before a song is replaced
     int okCancelAnswer = kIdOk;
     int popupChoice = 0;
     std::string chosenFile;

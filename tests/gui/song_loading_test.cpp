@@ -12,6 +12,7 @@
 #include "app/shell_state.h"
 #include "editors/home/home_view.h"
 #include "editors/home/program_transport.h"
+#include "editors/undo_history/undo_command.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
@@ -175,11 +176,11 @@ TEST_F(SongLoadingTest, LoadMidiFileAsksWhetherToEraseTheOldSong) {
     std::ofstream(file("ONE.MID"), std::ios::binary).write(reinterpret_cast<const char*>(kOneNoteMidi), sizeof kOneNoteMidi);
     const struct {
         bool erase;
-        const char* title;
+        std::string title;
         bool oldTrackKept;
         int questions;
     } cases[] = {
-        {false, "Tavelo - OLD.SNG", true, 3},
+        {false, std::string("Tavelo - OLD.SNG") + kChangedMark, true, 3},  // merged: the old song changed
         {true, "Tavelo - ONE.MID", false, 1},
     };
     for (const auto& c : cases) {

@@ -52,6 +52,7 @@ protected:
 
 TEST_F(TrackChangesTest, ModifyTrackUsesTheRowsSwitchedOnAndOpensWithEverySwitchOff) {
     storeRecords(state(), 0, 0, kNotes);
+    const Evs played = events(0, 0);
     inDialog = [this](Dialog* dialog) {
         QDialog* widget = shown();
         clickDialogField(widget, dialog, kModifyTransposeSwitch, Qt::LeftButton);
@@ -74,7 +75,7 @@ TEST_F(TrackChangesTest, ModifyTrackUsesTheRowsSwitchedOnAndOpensWithEverySwitch
     run(kModifyTrackCommand);
     EXPECT_EQ(events(0, 0), transposed);
     run(kUndoCommand);
-    EXPECT_EQ(events(0, 0), transposed) << "the undo copy of the second run holds the same notes";
+    EXPECT_EQ(events(0, 0), played) << "the second run changed nothing, so Undo takes back the first";
     EXPECT_TRUE(consistent());
 }
 
@@ -127,7 +128,7 @@ TEST_F(TrackChangesTest, PushTrackMovesTheWholeTrackAndStopsAtTickZero) {
     EXPECT_TRUE(consistent());
 }
 
-TEST_F(TrackChangesTest, MeasuresAskBeforeWhatCannotBeUndoneAndRefuseReversedLocators) {
+TEST_F(TrackChangesTest, MeasuresOnEveryTrackAreOneStepAndRefuseReversedLocators) {
     storeRecords(state(), 0, 0, kNotes);
     storeRecords(state(), 0, 1, {controller(4000, 1, 1)});
     state().tempoTrackOn = 0;
@@ -136,19 +137,20 @@ TEST_F(TrackChangesTest, MeasuresAskBeforeWhatCannotBeUndoneAndRefuseReversedLoc
     inDialog = [this](Dialog*) { screenshot("insert_measures_dialog.png"); };
     run(kInsertMeasuresCommand);
     EXPECT_EQ(captionShown, "INSERT MEASURES");
-    EXPECT_EQ(count(kCantUndoQuestion), 1);
+    EXPECT_EQ(count(kCantUndoQuestion), 0) << "every track can be undone: no question";
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}}));
     EXPECT_EQ(events(0, 0).back().tick, 3476u) << "bar 1 is before the gap";
-
-    yesNoAnswer = kIdNo;
-    run(kDeleteMeasuresCommand);
-    EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}})) << "No changes nothing";
+    storeRecords(state(), 0, 2, {controller(5000, 1, 1)});
+    run(kInsertMeasuresCommand);
+    ASSERT_EQ(events(0, 2), (Evs{{0xB0, 5768, 1, 1}}));
+    run(kUndoCommand);
+    EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}})) << "one Undo gives back every track";
+    EXPECT_EQ(events(0, 2), (Evs{{0xB0, 5000, 1, 1}}));
 
     inDialog = [this](Dialog* dialog) { choose(dialog, shown(), kMeasuresCurrentTrack); };
     state().currentTrack = 1;
     run(kDeleteMeasuresCommand);
     EXPECT_EQ(captionShown, "DELETE MEASURES");
-    EXPECT_EQ(count(kCantUndoQuestion), 2) << "the current track alone can be undone: no question";
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4000, 1, 1}}));
     run(kUndoCommand);
     EXPECT_EQ(events(0, 1), (Evs{{0xB0, 4768, 1, 1}}));
@@ -205,7 +207,6 @@ TEST_F(TrackChangesTest, MeasuresFromTheTempoEditorChangeTheTempoTrackOnly) {
     EXPECT_FALSE(scopeEnabled);
     EXPECT_TRUE(tempoChecked);
     EXPECT_FALSE(signatureChecked);
-    EXPECT_EQ(count(kCantUndoQuestion), 1);
     EXPECT_EQ(tempos(), (Evs{{0xF1, 0, 120, 0}, {0xF1, 5000, 100, 0}, {0xF1, 12000 - 768, 80, 0}}));
     EXPECT_EQ(events(0, 0), (Evs{{0xB0, 4000, 1, 1}}));
     EXPECT_TRUE(consistent());

@@ -14,11 +14,7 @@ Evs trackEvents(SequencerState& state, int pattern, int track) {
 }
 
 ::testing::AssertionResult poolConsistentBesideUndo(const SequencerState& state) {
-    const UndoCopy& kept = programValues().undo;
     std::vector<ExtraChain> chains;
-    if (kept.available && kept.slot.hasData) chains.push_back({kept.slot.firstEvent, kept.slot.blockCount});
-    if (kept.available && kept.withSource && kept.sourceSlot.hasData)
-        chains.push_back({kept.sourceSlot.firstEvent, kept.sourceSlot.blockCount});
     // A replacing recording holds the track's chain until its take stores something.
     const Transport::TrackBefore& held = programTransport().trackBefore;
     if (held.kept && held.chainHeld) chains.push_back({held.slot.firstEvent, held.slot.blockCount});

@@ -10,7 +10,8 @@
 
 // The events of a track, none for a track without data.
 Evs trackEvents(SequencerState& state, int pattern, int track);
-// The pool's accounting, with the blocks the undo copy and a replacing recording hold counted.
+// The pool's accounting, with the blocks a replacing recording holds counted (the undo
+// history keeps its steps outside the pool).
 ::testing::AssertionResult poolConsistentBesideUndo(const SequencerState& state);
 
 // A note of a track: where it starts, its pitch, its note-off's tick (0 when it has none) and

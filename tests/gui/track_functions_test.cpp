@@ -150,7 +150,7 @@ TEST_F(TrackFunctionsTest, TrackSegmentCopiesAndAsksWhenItOverlaps) {
     EXPECT_TRUE(consistent());
 }
 
-TEST_F(TrackFunctionsTest, PatternSegmentWarnsThatItCannotBeUndone) {
+TEST_F(TrackFunctionsTest, PatternSegmentCopiesEveryTrackAndOneUndoTakesThemAllBack) {
     writeTrack(0, 0, kMelody);
     writeTrack(0, 7, kMelody);
     functionLocators = {3072, 3840};
@@ -161,9 +161,14 @@ TEST_F(TrackFunctionsTest, PatternSegmentWarnsThatItCannotBeUndone) {
     };
     run(kCopyPatternSegmentCommand);
     EXPECT_EQ(captionShown, "Copy Pattern Segment");
-    EXPECT_EQ(count("This operation can't be undone!\nContinue?"), 1);
+    EXPECT_EQ(count("This operation can't be undone!\nContinue?"), 0);
     EXPECT_EQ(events(1, 0).size(), 5u);
     EXPECT_EQ(events(1, 7).size(), 5u);
+    EXPECT_TRUE(consistent());
+    run(kUndoCommand);
+    EXPECT_TRUE(events(1, 0).empty());
+    EXPECT_TRUE(events(1, 7).empty());
+    EXPECT_EQ(events(0, 7).size(), kMelody.size()) << "the source stays";
     EXPECT_TRUE(consistent());
 }
 

@@ -451,8 +451,8 @@ TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
     EXPECT_TRUE(poolConsistentBesideUndo(state()));
     sendMessage(window, Message::Command, kUndoButton);
     EXPECT_EQ(slot(5).hasData, 0) << "Undo takes the copy back";
-    sendMessage(window, Message::Command, kUndoButton);
-    EXPECT_TRUE(sameRecords(records(5), kFirstTrack)) << "and a second Undo brings it again";
+    sendMessage(window, Message::Command, kRedoCommand);
+    EXPECT_TRUE(sameRecords(records(5), kFirstTrack)) << "and Redo brings it again";
 
     drag(5, cell(kNameColumn, 7), Qt::ControlModifier);
     EXPECT_TRUE(sameRecords(records(7), kFirstTrack)) << "moved";
@@ -469,7 +469,7 @@ TEST_F(TrackListTest, DraggingCopiesMovesSwapsAndDeletesTracks) {
 
     drag(7, QPoint(40, cell(kNameColumn, 7).y()));
     EXPECT_EQ(slot(7).hasData, 0) << "dragged out to the left: deleted";
-    ASSERT_TRUE(programValues().undo.available);
+    ASSERT_NE(nextUndo(programValues().history), nullptr);
     EXPECT_TRUE(poolConsistentBesideUndo(state()));
     sendMessage(window, Message::Command, kUndoButton);
     EXPECT_TRUE(sameRecords(records(7), kFirstTrack)) << "the Undo button brings it back";

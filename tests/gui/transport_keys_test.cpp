@@ -20,6 +20,7 @@
 #include "platform/midi/timer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
+#include "resources/command_ids.h"
 #include "program/program_values.h"
 #include "song/song_structure.h"
 #include "tests/gui/program_window_fixture.h"
@@ -255,12 +256,7 @@ protected:
         EXPECT_EQ(fieldValue(kRecordButton), 0);
     }
 
-    // The undo copy of the track a recording changed is a chain of its own.
-    static ::testing::AssertionResult consistent() {
-        const TrackSlot& undo = programValues().undo.slot;
-        if (!undo.hasData) return poolConsistent(state());
-        return poolConsistent(state(), {{undo.firstEvent, undo.blockCount}});
-    }
+    static ::testing::AssertionResult consistent() { return poolConsistent(state()); }
 
     static Events notes(const TrackSlot& slot) {
         Events found;
@@ -285,8 +281,9 @@ TEST_F(LoopbackTransportTest, LeftReplacesTheCurrentTrackWithWhatArrivesAtTheInp
     EXPECT_EQ(recorded[0].data2(), 90);
     EXPECT_GE(recorded[0].tick(), kStart);
     EXPECT_LT(recorded[0].tick(), recorded[1].tick());
-    ASSERT_TRUE(programValues().undo.available);
-    EXPECT_EQ(notes(programValues().undo.slot).front().data1(), 40) << "the replaced notes are kept for undo";
+    EXPECT_TRUE(consistent());
+    sendMessage(window, Message::Command, kUndoCommand);
+    EXPECT_EQ(notes(slot).front().data1(), 40) << "Undo brings the replaced notes back";
     EXPECT_TRUE(consistent());
     EXPECT_EQ(state().returnedInputBuffers.load(), 0u);
 }

@@ -5,7 +5,7 @@
 
 #include "song/chain.h"
 #include "song/chain_place.h"
-#include "song/undo_copy.h"
+#include "history/undo_history.h"
 #include "tests/support/chain_fixture.h"
 
 namespace {
@@ -68,12 +68,13 @@ TEST_F(ChainPlaceTest, EveryChangeOfAChainsShapeMakesPlacesTakenBeforeItStale) {
          }},
         {"clearTrack", [](ChainPlaceTest& t) { clearTrack(t.state, 0, 0); }},
         {"a chain rebuilt", [](ChainPlaceTest& t) { t.writeTrack(0, 0, {controller(3100, 7, 1)}); }},
-        {"undo",
+        {"an undo",
          [](ChainPlaceTest& t) {
-             UndoCopy copy;
-             saveUndo(t.state, copy, 0, 0);
-             undo(t.state, copy);
-             discardUndo(t.state, copy);
+             UndoHistory history;
+             resetHistory(history, t.state);
+             t.at(0)->setData2(1);
+             recordChanges(history, t.state, "Edit");
+             undoStep(history, t.state);
          }},
     };
     for (const Change& change : changes) {

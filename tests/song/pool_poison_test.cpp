@@ -1,6 +1,6 @@
 // In an AddressSanitizer build every block back in the pool has its records poisoned: a
-// pointer kept into a freed chain is reported where it is used. The undo copy, the scratch
-// tracks and the take pattern give their blocks back the same way.
+// pointer kept into a freed chain is reported where it is used. The scratch tracks, the take
+// pattern and the undo history's exchanges give their blocks back the same way.
 #include <gtest/gtest.h>
 
 #include <sanitizer/asan_interface.h>
@@ -12,7 +12,7 @@
 #include "state/song_structure_types.h"
 #include "song/block_link.h"
 #include "song/chain.h"
-#include "song/undo_copy.h"
+#include "history/undo_history.h"
 #include "tests/support/chain_fixture.h"
 
 namespace {
@@ -34,11 +34,10 @@ std::vector<EventRecord*> blockStarts(const SequencerState& state, EventRecord* 
 }
 
 struct PoolPoisonTest : ::testing::Test, ChainFixture {
-    UndoCopy undo;
+    UndoHistory history;
     void SetUp() override {
         if (!kPoisoning) GTEST_SKIP() << "poisoning needs an AddressSanitizer build";
     }
-    void TearDown() override { discardUndo(state, undo); }
 };
 
 // Each owner of a chain gives it back; every block's records are poisoned, its links not, and
@@ -56,13 +55,16 @@ TEST_F(PoolPoisonTest, EveryOwnerGivesItsBlocksBackPoisonedAndTheNextChainOpensT
          [](PoolPoisonTest& t) { clearTrack(t.state, kTakePattern, 0); }},
         {"take", [&](PoolPoisonTest& t) { return t.writeTrack(kTakePattern, 9, records); },
          [](PoolPoisonTest& t) { clearTrack(t.state, kTakePattern, 9); }},
-        {"undo copy",
+        {"a track the undo history brought back",
          [&](PoolPoisonTest& t) {
              t.writeTrack(1, 1, records);
-             EXPECT_TRUE(saveUndo(t.state, t.undo, 1, 1));
-             return t.undo.slot.firstEvent;
+             resetHistory(t.history, t.state);
+             clearTrack(t.state, 1, 1);
+             recordChanges(t.history, t.state, "Clear Track");
+             EXPECT_EQ(undoStep(t.history, t.state), ExchangeResult::done);
+             return t.state.patternTable[1].track[1].firstEvent;
          },
-         [](PoolPoisonTest& t) { discardUndo(t.state, t.undo); }},
+         [](PoolPoisonTest& t) { EXPECT_EQ(redoStep(t.history, t.state), ExchangeResult::done); }},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.owner);

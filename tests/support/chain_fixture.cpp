@@ -67,10 +67,11 @@ bool sameRecords(const Events& a, const Events& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(EventRecord)) == 0);
 }
 
-ChainFixture::ChainFixture(int segments) : patterns(kPatternCount) {
+ChainFixture::ChainFixture(int segments) : patterns(kPatternCount), arrangement(kArrangementEntries) {
     state.segmentsRequested = int16_t(segments);
     if (createEventPool(state) != 0) ADD_FAILURE() << "no event pool";
     state.patternTable = patterns.data();
+    state.arrangementTable = arrangement.data() + 1;
     state.stopped.store(1);
     for (Pattern& p : patterns)
         for (TrackSlot& t : p.track) {

@@ -7,7 +7,7 @@
 #include "song/chain.h"
 #include "song/timebase.h"
 
-// A small pool with an empty pattern table, and helpers to write chains from a list of
+// A small pool with an empty pattern table and arrangement table, and helpers to write chains from a list of
 // records and to read them back.
 using Events = std::vector<EventRecord>;
 
@@ -52,6 +52,7 @@ void storeConductorRecords(SequencerState& state, ConductorHeader& header, const
 struct ChainFixture {
     SequencerState state{};
     std::vector<Pattern> patterns;
+    std::vector<ArrangementEntry> arrangement;
 
     explicit ChainFixture(int segments = 1);
     ~ChainFixture();
