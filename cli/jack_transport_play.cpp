@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "jack_transport/jack_transport.h"
 #include "transport/engine_control.h"
 
 namespace {
@@ -17,6 +18,12 @@ constexpr auto kStopTime = std::chrono::milliseconds(100);  // several periods: 
 std::atomic<bool> interrupted{false};
 
 void interrupt(int) { interrupted.store(true); }
+
+bool follows(const SequencerState& state) { return jackTransportIs(state.jackTransport, JackTransportMode::follow); }
+
+void tellTimebaseTaken(SequencerState& state) {
+    if (const char* told = timebaseTakenMessage(state)) std::fprintf(stderr, "%s\n", told);
+}
 
 }  // namespace
 
@@ -30,23 +37,26 @@ bool joinJackTransport(SequencerState& state, JackTransportMode mode) {
         }
         std::this_thread::sleep_for(kPoll);
     }
+    tellTimebaseTaken(state);
     return true;
 }
 
 void playWithJackTransport(SequencerState& state, uint32_t lastTick) {
     std::signal(SIGINT, interrupt);
     std::signal(SIGTERM, interrupt);
-    const bool follows = jackTransportIs(state.jackTransport, JackTransportMode::follow);
+    // A leader whose timebase another client takes follows on, and leaves the transport to it.
+    const bool startedFollowing = follows(state);
     while (!interrupted.load() && state.position.load() <= lastTick && !state.songEnded.load() &&
            !state.endReached.load()) {
         // A stop by another client leaves the follower waiting for the next start.
-        if (!follows && !engineRunning(state)) break;
+        tellTimebaseTaken(state);
+        if (!follows(state) && !engineRunning(state)) break;
         state.jackTransport.startReceived.store(0);
         state.jackTransport.stopReceived.store(0);
         state.jackTransport.locateReceived.store(0);
         std::this_thread::sleep_for(kPoll);
     }
     stopEngine(state);
-    if (follows) state.jackTransport.stopRequest.store(uint8_t(1));
+    if (startedFollowing) state.jackTransport.stopRequest.store(uint8_t(1));
     std::this_thread::sleep_for(kStopTime);
 }

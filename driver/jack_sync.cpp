@@ -219,6 +219,16 @@ void publish(const SequencerState& state, midi::TransportClient& client, uint32_
     client.lead(lead);
 }
 
+// Another client holds the timebase: the open client follows it from now on, and the program
+// is told once.
+void keepOrLoseLead(SequencerState& state, const midi::TransportClient& client) {
+    const midi::Timebase timebase = client.timebase();
+    if (timebase != midi::Timebase::refused && timebase != midi::Timebase::lost) return;
+    openMode = uint8_t(JackTransportMode::follow);
+    state.jackTransport.mode.store(openMode);
+    state.jackTransport.timebaseTaken.store(uint8_t(timebase));
+}
+
 }  // namespace
 
 void serveJackTransport(SequencerState& state) {
@@ -237,6 +247,7 @@ void serveJackTransport(SequencerState& state) {
         openMode = 0;
         retryTurns = wanted == 0 ? 0 : kRetryTurns;
     }
+    if (openMode == uint8_t(JackTransportMode::lead)) keepOrLoseLead(state, *client);
     if (wanted == 0 || openMode != 0) return;
     if (wanted == uint8_t(JackTransportMode::lead) && !leadReady.load()) return;
     if (retryTurns > 0) {
@@ -245,6 +256,7 @@ void serveJackTransport(SequencerState& state) {
     }
     if (client->open(wanted == uint8_t(JackTransportMode::lead))) {
         openMode = wanted;
+        if (openMode == uint8_t(JackTransportMode::lead)) keepOrLoseLead(state, *client);
         state.jackTransport.connected.store(uint8_t(1));
     } else {
         retryTurns = kRetryTurns;

@@ -1,5 +1,6 @@
 #include "jack_transport/jack_transport.h"
 
+#include "platform/midi/transport_client.h"
 #include "song/timebase.h"
 #include "transport/chase.h"
 #include "transport/engine_control.h"
@@ -16,6 +17,14 @@ const char* externalSyncChosen(SequencerState& state) {
     if (jackTransportIs(state.jackTransport, JackTransportMode::off)) return nullptr;
     state.jackTransport.mode.store(uint8_t(JackTransportMode::off));
     return kJackTransportOffMessage;
+}
+
+const char* timebaseTakenMessage(SequencerState& state) {
+    switch (state.jackTransport.timebaseTaken.exchange(0)) {
+        case uint8_t(midi::Timebase::refused): return kTimebaseRefusedMessage;
+        case uint8_t(midi::Timebase::lost): return kTimebaseLostMessage;
+        default: return nullptr;
+    }
 }
 
 TransportShown jackTransportUpdate(Transport& transport) {

@@ -11,6 +11,10 @@ inline constexpr char kExternalSyncOffMessage[] =
     "JACK transport and external MIDI clock sync exclude each other:\nsync is now internal.";
 inline constexpr char kJackTransportOffMessage[] =
     "JACK transport and external MIDI clock sync exclude each other:\nJACK transport is now off.";
+inline constexpr char kTimebaseRefusedMessage[] =
+    "Another program is the JACK transport's timebase master:\nTAVELO follows the transport.";
+inline constexpr char kTimebaseLostMessage[] =
+    "Another program has taken the JACK transport's timebase:\nTAVELO follows the transport from now on.";
 
 // Chooses the mode; when that switches external sync off (the engine going back to the
 // fixed tempo), the message to tell the user (nullptr otherwise).
@@ -18,6 +22,10 @@ const char* chooseJackTransport(SequencerState& state, JackTransportMode mode, i
 // External sync is being switched on: when that switches the JACK transport off, the
 // message to tell the user (nullptr otherwise).
 const char* externalSyncChosen(SequencerState& state);
+
+// Leading was asked, but another program holds the timebase or took it: the message to tell
+// the user, once (nullptr otherwise). The mode is follow by then.
+const char* timebaseTakenMessage(SequencerState& state);
 
 // Every 10 ms beside the transport's periodic update: the song that the transport started,
 // stopped or moved is shown so, a recording stopped by it is stored, and the controllers at

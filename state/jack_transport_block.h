@@ -26,6 +26,9 @@ struct JackTransportBlock {
     Shared<uint8_t> startReceived;   // the transport rolled: the song plays
     Shared<uint8_t> stopReceived;    // the transport stopped: the song has stopped
     Shared<uint8_t> locateReceived;  // the transport moved: the song was placed afresh
+    // Lead: another client was the timebase master (refused) or took it (lost); the library
+    // has switched the mode to follow. A midi::Timebase value; 0 = nothing to tell.
+    Shared<uint8_t> timebaseTaken;
 };
 
 inline bool jackTransportIs(const JackTransportBlock& block, JackTransportMode mode) {

@@ -6,8 +6,10 @@
 #include "editors/lower_panel/main_buttons.h"
 #include "jack_transport/jack_transport.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "program/program_values.h"
+#include "song/system_texts.h"
 #include "transport/engine_control.h"
 #include "transport/record_start.h"
 #include "transport/record_store.h"
@@ -129,5 +131,7 @@ void transportTick(Window* window) {
     if (const TransportShown moved = jackTransportUpdate(t); moved != TransportShown::unchanged) shown = moved;
     homeView().panels.externalTempo = t.state->externalSync.load() ? t.shownTempo : 0;
     if (showTransportState() || shown != TransportShown::unchanged) invalidate(window);
+    if (const char* told = timebaseTakenMessage(*t.state))
+        messageBox(window, told, kProgramTitle, kMbOk | kMbIconInformation);
 }
 

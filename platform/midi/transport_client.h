@@ -53,10 +53,15 @@ struct LeadPosition {
     double earlierQuartersPerMinute = 120;
 };
 
+// Whether a client opened to lead is the timebase master: it claims the timebase only when no
+// other client holds it, and another client may take it later.
+enum class Timebase : uint8_t { notAsked, held, refused, lost };
+
 class TransportClient {
 public:
     virtual ~TransportClient() = default;
-    // lead: become the transport's timebase master. False when no server answers.
+    // lead: become the transport's timebase master unless another client is. False when no
+    // server answers.
     virtual bool open(bool lead) = 0;
     virtual void close() = 0;
     // Open and its server still there.
@@ -68,6 +73,7 @@ public:
     virtual void lead(const LeadPosition& position) = 0;
     // Cycles the timebase callback has answered since the client opened.
     virtual uint64_t timebaseAnswers() const = 0;
+    virtual Timebase timebase() const = 0;
 };
 
 }  // namespace midi

@@ -1,7 +1,8 @@
 // The window following the JACK transport, with another client of the same server (a JACK
 // client made here, as another program would) moving and reading the transport: the window's
 // Play and Stop move the transport, the transport's locate, start and stop move the song,
-// and a recording from the start counts in before the transport rolls.
+// and a recording from the start counts in before the transport rolls; leading, a timebase
+// taken by another program is told once and followed.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -13,6 +14,7 @@
 
 #include "state/engine_lock.h"
 #include "editors/home/program_transport.h"
+#include "jack_transport/jack_transport.h"
 #include "drawing/main_layout.h"
 #include "platform/midi/jack/peer/jack_transport_peer.h"
 #include "song/timebase.h"
@@ -138,6 +140,23 @@ TEST_F(JackTransportWindowTest, LeadingTheCycleJumpMovesTheTransportBack) {
     press(kStopButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !transportRolls(); }, kWaitMs)) << "Stop stops the transport";
     toggleCycle(programTransport());
+}
+
+// Leading, another program takes the timebase while the song plays: the window says so once
+// and follows from then on (another program's stop stops the song).
+TEST_F(JackTransportWindowTest, LeadTakenByAnotherProgramIsToldOnceAndFollowed) {
+    if (!join(JackTransportMode::lead)) GTEST_SKIP() << "no JACK server";
+    press(kPlayButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transportRolls(); }, kWaitMs)) << "Play starts the transport";
+    peer->takeTimebase();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(kTimebaseLostMessage) > 0; }, kWaitMs)) << "the window says so";
+    EXPECT_EQ(state().jackTransport.mode.load(), uint8_t(JackTransportMode::follow));
+    QTest::qWait(300);
+    EXPECT_EQ(count(kTimebaseLostMessage), 1) << "once";
+    EXPECT_TRUE(transportRolls());
+    EXPECT_EQ(state().stopped.load(), 0) << "the song plays on";
+    peer->stop();
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() != 0; }, kWaitMs)) << "another client's stop";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 """Another JACK client beside tavelo-cli: it moves or watches the JACK transport while the
 command plays a song into this client's MIDI input, and checks what it hears and reads.
 
-    transport_peer.py follow|lead|klick|measure TAVELO_CLI WORK_FOLDER
+    transport_peer.py follow|lead|klick|klick_master|taken|measure TAVELO_CLI WORK_FOLDER
 
 follow: the command's Play starts the transport; this client stops, locates and starts it,
         also while rolling, and hears the song stop, start and jump with it.
@@ -10,6 +10,10 @@ lead:   the command plays a song with a tempo change as the transport's timebase
         this client reads state, bar, beat, tick and tempo in every cycle.
 klick:  klick (a sample-accurate metronome) leads the transport at 120; the command follows it
         with a click song, and from the third beat its notes land on klick's clicks.
+klick_master: klick is the timebase master at 90; the command asked to lead leaves it so, says
+        so once and follows.
+taken:  the command leads; this client takes the timebase while the song plays; the command
+        says so once, follows on and leaves the transport rolling at its song's end.
 measure: prints the figures of the benchmark (follow start to first note, BBT per cycle).
 Prints what it found; exit status 1 when a check fails."""
 import json
@@ -295,6 +299,81 @@ def follow_klick(peer, cli, work, figures):
           (min(steady or [0]), max(steady or [0])))
 
 
+def rolling_tempi(peer, since):
+    """The tempi the timebase master gave in the rolling cycles from frame time `since`."""
+    with peer.lock:
+        return {round(c[2]["beats_per_minute"]) for c in peer.cycles
+                if c[0] >= since and c[1] == jack.ROLLING and "beats_per_minute" in c[2]}
+
+
+def finish(command, seconds):
+    try:
+        return command.communicate(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        command.kill()
+        return command.communicate()
+
+
+def lead_beside_klick(peer, cli, song, figures):
+    peer.client.transport_stop()
+    peer.client.transport_locate(0)
+    metronome = subprocess.Popen(["klick", "-T", "-n", "peer-klick", "90"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    command = None
+    err = ""
+    try:
+        check(peer.wait_for(lambda: any(p.name.startswith("peer-klick:") for p in peer.client.get_ports(is_output=True))),
+              "klick is on the server")
+        time.sleep(0.2)
+        since = peer.frame_now()
+        command = start_command(cli, song, "lead")
+        check(peer.wait_for(lambda: len(peer.notes_since(since)) >= 3, 10), "the command plays, following the transport")
+        time.sleep(1.0)
+        tempi = rolling_tempi(peer, since)
+        figures["klick_master_tempi"] = sorted(tempi)
+        check(tempi == {90}, "klick stays the timebase master at 90: %s" % sorted(tempi))
+    finally:
+        peer.client.transport_stop()
+        if command:
+            command.send_signal(signal.SIGTERM)
+            _, err = finish(command, 10)
+        metronome.terminate()
+        metronome.wait()
+    told = err.count("Another program is the JACK transport's timebase master")
+    check(told == 1, "the command says once that another program leads: %d times (%s)" % (told, err.strip()))
+
+
+def taken_from_lead(peer, cli, song, figures):
+    peer.client.transport_stop()
+    peer.client.transport_locate(0)
+    time.sleep(0.1)
+
+    def timebase(state, blocksize, position, new_position):
+        position.valid = jack.POSITION_BBT
+        position.bar, position.beat, position.tick = 1, 1, 0
+        position.beats_per_bar, position.beat_type = 4.0, 4.0
+        position.ticks_per_beat, position.beats_per_minute = 1920.0, 77.0
+
+    since = peer.frame_now()
+    command = start_command(cli, song, "lead")
+    check(peer.wait_for(lambda: len(peer.notes_since(since)) >= 2, 10), "the command leads and plays")
+    peer.client.set_timebase_callback(timebase)
+    taken = peer.frame_now()
+    out, err = finish(command, 30)
+    check(command.returncode == 0, "the command plays the song to its end (%s %s)" % (command.returncode, err.strip()))
+    heard = {n[1] for n in peer.notes_since(taken)}
+    check(64 in heard, "the song plays on to bar 4 after the timebase was taken: %s" % sorted(heard))
+    time.sleep(0.2)
+    state, _ = peer.client.transport_query()
+    check(state == jack.ROLLING, "the command's song end leaves the transport rolling")
+    tempi = rolling_tempi(peer, peer.frame_now() - peer.rate // 10)
+    check(tempi == {77}, "this client stays the timebase master: %s" % sorted(tempi))
+    peer.client.release_timebase()
+    told = err.count("Another program has taken the JACK transport's timebase")
+    check(told == 1, "the command says once that another program took the timebase: %d times (%s)" %
+          (told, err.strip()))
+
+
 def main():
     mode, cli, work = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(work, exist_ok=True)
@@ -309,6 +388,10 @@ def main():
             lead(peer, cli, song, figures)
         if mode in ("klick", "measure"):
             follow_klick(peer, cli, work, figures)
+        if mode == "klick_master":
+            lead_beside_klick(peer, cli, song, figures)
+        if mode == "taken":
+            taken_from_lead(peer, cli, song, figures)
     finally:
         peer.client.transport_stop()
         peer.client.deactivate()

@@ -16,6 +16,8 @@ namespace {
 
 constexpr char kClientName[] = "tavelo";
 constexpr double kTicksPerQuarter = 192;
+// Rolling cycles in a row without a timebase answer: another client has taken the timebase.
+constexpr int kUnansweredCycles = 3;
 
 enum Motion : uint8_t { kNoMotion, kStart, kStop };
 
@@ -39,10 +41,15 @@ public:
         answers_.store(0);
         motion_.store(kNoMotion);
         locateWanted_.store(false);
+        answersSeen_ = 0;
+        rolledBefore_ = false;
+        unanswered_ = 0;
         jack_set_process_callback(client_, process, this);
         jack_on_shutdown(client_, shutdown, this);
-        // Unconditional: the program leads because the user chose it to.
-        leading_ = lead && jack_set_timebase_callback(client_, 0, timebase, this) == 0;
+        // Conditional: another client that leads keeps the timebase.
+        timebase_.store(!lead                                                       ? Timebase::notAsked
+                        : jack_set_timebase_callback(client_, 1, answer, this) == 0 ? Timebase::held
+                                                                                     : Timebase::refused);
         alive_.store(true);
         if (jack_activate(client_) != 0) {
             close();
@@ -54,12 +61,12 @@ public:
     void close() override {
         if (!client_) return;
         if (alive_.exchange(false)) {
-            if (leading_) jack_release_timebase(client_);
+            if (timebase_.load() == Timebase::held) jack_release_timebase(client_);
             jack_deactivate(client_);
         }
         jack_client_close(client_);
         client_ = nullptr;
-        leading_ = false;
+        timebase_.store(Timebase::notAsked);
         view_.write(TransportView{});
     }
 
@@ -73,6 +80,7 @@ public:
     }
     void lead(const LeadPosition& position) override { lead_.write(position); }
     uint64_t timebaseAnswers() const override { return answers_.load(); }
+    Timebase timebase() const override { return timebase_.load(); }
 
 private:
     static void shutdown(void* arg) { static_cast<JackTransportClient*>(arg)->alive_.store(false); }
@@ -106,10 +114,22 @@ private:
         view.beatsPerBar = position.beats_per_bar;
         view.beatType = position.beat_type;
         self->view_.write(view);
+        if (self->timebase_.load(std::memory_order_relaxed) == Timebase::held) self->watchTimebase(view.rolling);
         return 0;
     }
 
-    static void timebase(jack_transport_state_t state, jack_nframes_t, jack_position_t* position, int, void* arg) {
+    // JACK says nothing to a master whose timebase another client takes: its timebase
+    // callback is no longer called while the transport rolls.
+    void watchTimebase(bool rolling) {
+        const uint64_t answers = answers_.load(std::memory_order_relaxed);
+        const bool unanswered = rolling && rolledBefore_ && answers == answersSeen_;
+        unanswered_ = unanswered ? unanswered_ + 1 : 0;
+        if (unanswered_ >= kUnansweredCycles) timebase_.store(Timebase::lost);
+        answersSeen_ = answers;
+        rolledBefore_ = rolling;
+    }
+
+    static void answer(jack_transport_state_t state, jack_nframes_t, jack_position_t* position, int, void* arg) {
         auto* self = static_cast<JackTransportClient*>(arg);
         const LeadPosition lead = self->lead_.read();
         const uint32_t rate = position->frame_rate ? position->frame_rate : self->sampleRate_.load();
@@ -127,7 +147,7 @@ private:
     }
 
     jack_client_t* client_ = nullptr;
-    bool leading_ = false;
+    std::atomic<Timebase> timebase_{Timebase::notAsked};
     std::atomic<bool> alive_{false};
     std::atomic<uint32_t> sampleRate_{0};
     std::atomic<uint8_t> motion_{kNoMotion};
@@ -137,6 +157,9 @@ private:
     int64_t clockOffsetUs_ = 0;  // JACK time minus the monotonic clock, taken at open
     // Process thread only.
     bool haveLast_ = false;
+    uint64_t answersSeen_ = 0;
+    bool rolledBefore_ = false;
+    int unanswered_ = 0;
     jack_nframes_t expectedFrame_ = 0;
     SeqBox<TransportView> view_;
     SeqBox<LeadPosition> lead_;

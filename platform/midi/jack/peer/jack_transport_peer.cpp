@@ -27,6 +27,21 @@ bool JackTransportPeer::ready() const { return state_->ready; }
 void JackTransportPeer::start() const { jack_transport_start(state_->client); }
 void JackTransportPeer::stop() const { jack_transport_stop(state_->client); }
 void JackTransportPeer::locate(uint32_t frame) const { jack_transport_locate(state_->client, frame); }
+void JackTransportPeer::takeTimebase() const {
+    const auto answer = [](jack_transport_state_t, jack_nframes_t, jack_position_t* position, int, void*) {
+        position->valid = JackPositionBBT;
+        position->bar = 1;
+        position->beat = 1;
+        position->tick = 0;
+        position->bar_start_tick = 0;
+        position->beats_per_bar = 4;
+        position->beat_type = 4;
+        position->ticks_per_beat = 1920;
+        position->beats_per_minute = 77;
+    };
+    jack_set_timebase_callback(state_->client, 0, answer, nullptr);
+}
+
 uint32_t JackTransportPeer::sampleRate() const { return jack_get_sample_rate(state_->client); }
 
 JackTransportPeer::Position JackTransportPeer::position() const {

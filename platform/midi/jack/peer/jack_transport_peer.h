@@ -17,6 +17,8 @@ public:
     void start() const;
     void stop() const;
     void locate(uint32_t frame) const;
+    // Becomes the timebase master, taking it from any other client: bar 1, beat 1 at 77.
+    void takeTimebase() const;
 
     struct Position {
         bool rolling;
