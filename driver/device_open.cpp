@@ -337,6 +337,7 @@ void watchDevices(SequencerState& state) {
     state.devicesLost.fetchOr(uint8_t(dead & ~deadReported));
     deadReported = dead;
     if (dead) return;
+    notePortConnections(state);
     watchOutputPort(state, portAFailure, state.midiOutA, sysexHeaders[0]);
     watchOutputPort(state, portBFailure, state.midiOutB, sysexHeaders[1]);
     watchInput(state);
@@ -404,6 +405,7 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.devicesLost.store(0);
     state.lostPortReleaseRequest.store(0);
     restorePortConnections(state);
+    notePortConnections(state);
     startDeviceThread(state, {serveDevicesAndTransport, watchDevices, closeJackTransport}, changesSeen);
     return 0;
 }
