@@ -47,8 +47,8 @@ public:
     virtual std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) = 0;
     // Why the latest open that failed did, for the user: the cause and what to try.
     virtual std::string openFailure() const { return {}; }
-    // Grows each time the system announces that devices or connections came or went (its own thread may
-    // count; nothing else happens there). 0 for a system that announces nothing.
+    // Grows each time the system announces that devices or connections came or went (its own
+    // thread may count; nothing else happens there). 0 for a system that announces nothing.
     virtual uint64_t deviceChanges() const { return 0; }
     // Adds our own ports' connections; false when the system keeps none or cannot tell now.
     virtual bool ownConnections(std::vector<PortConnection>&) { return false; }

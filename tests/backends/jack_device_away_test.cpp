@@ -19,8 +19,9 @@ using namespace std::chrono_literals;
 bool heard(const JackTestClient& monitor, bool noteOn) {
     for (const JackTestClient::Received& message : monitor.received()) {
         if (message.bytes.size() != 3 || message.bytes[1] != 60) continue;
-        const bool on = (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0;
-        const bool off = (message.bytes[0] & 0xF0) == 0x80 || ((message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] == 0);
+        const uint8_t kind = message.bytes[0] & 0xF0;
+        const bool on = kind == 0x90 && message.bytes[2] > 0;
+        const bool off = kind == 0x80 || (kind == 0x90 && message.bytes[2] == 0);
         if (noteOn ? on : off) return true;
     }
     return false;
