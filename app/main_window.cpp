@@ -82,6 +82,15 @@ void noteChanges(Window* window, std::string_view name) {
     if (shell().window) noteSongChanges(window, name);
 }
 
+// Each device the library found gone since the last look, named once.
+std::string lostDevicesText(uint8_t lost) {
+    constexpr const char* kPortNames[] = {"port A", "port B", "the MIDI input"};
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        if (lost & (1u << i)) text += std::string("The device of ") + kPortNames[i] + " went away while in use.\n";
+    return text + "It is opened again by itself as soon as it is back.";
+}
+
 // A click on the lower panel: one on the song position makes the open list follow the song
 // again, and a recording started there may switch "Reset On Stop" and the click.
 void clickAtPoint(Window* window, Point point, int buttonCode) {
@@ -202,6 +211,8 @@ void handleTimer(Window* window) {
                            kMbOk | (inputOnly ? kMbIconInformation : kMbIconExclamation));
         }
     }
+    if (const uint8_t lost = programValues().state->devicesLost.exchange(0))
+        messageBox(window, lostDevicesText(lost), kProgramTitle, kMbOk | kMbIconExclamation);
     giveBackReturnedInputBuffers(*programValues().state);
     if (shell().fitPending && programValues().view != View::editor) fitZoomToWindow(window);
     if (shell().timerBusy) return;

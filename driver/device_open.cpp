@@ -1,7 +1,9 @@
 #include "driver/device_open.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "driver/device_names.h"
 #include "driver/device_thread.h"
@@ -140,6 +142,8 @@ std::string chosenNames[3];
 // again is opened; one that fails to open (a client announced before it is active) is
 // tried again at the next look.
 bool wasPresent[3];
+// The devices of a dead server reported already (kLost* bits). Device thread only.
+uint8_t deadReported = 0;
 
 // Closes a port's device: the engine finds no handle from its next send on, and once its
 // turn is over nothing uses the old handle or the port's header any more.
@@ -208,6 +212,28 @@ uint8_t setUpInput(SequencerState& state) {
     return 0;
 }
 
+// How long the engine is given to end what a lost port sounds, and then for those messages
+// to leave the port (a sound server's period or two) before the port lets go of the device.
+constexpr auto kPortReleaseLimit = std::chrono::milliseconds(200);
+constexpr auto kPortReleaseDrain = std::chrono::milliseconds(60);
+
+// The port's other connections hear the end of every note it sounds, before it closes.
+void releaseLostPort(SequencerState& state, FailureOf which) {
+    const uint8_t bit = uint8_t(1u << which);
+    state.lostPortReleaseRequest.fetchOr(bit);
+    const auto giveUp = std::chrono::steady_clock::now() + kPortReleaseLimit;
+    while ((state.lostPortReleaseRequest.load() & bit) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(kPortReleaseDrain);
+}
+
+// A device gone while open counts as missing and is reported to the program once.
+void noteDeviceLost(SequencerState& state, FailureOf which) {
+    noteFailure(state, which, kWentAway);
+    state.deviceMissing.store(1);
+    state.devicesLost.fetchOr(uint8_t(1u << which));
+}
+
 // A chosen output that went away closes (once, with its reason); one that is listed again
 // opens by itself.
 void watchOutputPort(SequencerState& state, FailureOf which, Shared<uint16_t>& handle, MidiHeader& header) {
@@ -217,10 +243,10 @@ void watchOutputPort(SequencerState& state, FailureOf which, Shared<uint16_t>& h
     const bool appeared = present && !wasPresent[which];
     wasPresent[which] = present;
     if (handle.load() && !present) {
+        releaseLostPort(state, which);
         closeOutputPort(state, handle, header);
         openNames[which].clear();
-        noteFailure(state, which, kWentAway);
-        state.deviceMissing.store(1);
+        noteDeviceLost(state, which);
     } else if (!handle.load() && appeared && header.data) {
         const uint16_t opened = openOutputPort(state, which, present, name);
         if (!opened) return void(wasPresent[which] = false);  // tried again at the next look
@@ -238,8 +264,8 @@ void watchInput(SequencerState& state) {
     if (state.midiIn.load() && !present) {
         closeInputDevice(state);
         openNames[inputFailure].clear();
-        noteFailure(state, inputFailure, kWentAway);
-        state.deviceMissing.store(1);
+        state.releaseThruRequest.store(1);  // the keys held now are never let go
+        noteDeviceLost(state, inputFailure);
     } else if (!state.midiIn.load() && appeared) {
         const uint16_t opened = openInputDevice(state, present);
         if (!opened) return void(wasPresent[inputFailure] = false);
@@ -305,9 +331,13 @@ void serveDeviceRequests(SequencerState& state) {
 void watchDevices(SequencerState& state) {
     // A device whose server died stays open and silent until the MIDI setup opens it again:
     // listing now would start a client on a server that is gone, beside the dead ones.
-    if (midi::outputLost(state.midiOutA.load()) || midi::outputLost(state.midiOutB.load()) ||
-        midi::inputLost(state.midiIn.load()))
-        return;
+    const uint8_t dead = (midi::outputLost(state.midiOutA.load()) ? kLostPortA : 0) |
+                         (midi::outputLost(state.midiOutB.load()) ? kLostPortB : 0) |
+                         (midi::inputLost(state.midiIn.load()) ? kLostInput : 0);
+    state.devicesLost.fetchOr(uint8_t(dead & ~deadReported));
+    deadReported = dead;
+    if (dead) return;
+    notePortConnections(state);
     watchOutputPort(state, portAFailure, state.midiOutA, sysexHeaders[0]);
     watchOutputPort(state, portBFailure, state.midiOutB, sysexHeaders[1]);
     watchInput(state);
@@ -371,7 +401,11 @@ int16_t openDevicesAndTimer(SequencerState& state) {
     state.timerId.store(midi::startPeriodicTimer(state.timerDelayMs, state.timerResolution, TIMEFUNC, 0));
     if (state.timerId.load() == 0) return 8;
     rememberOpenDevices(state);
+    deadReported = 0;
+    state.devicesLost.store(0);
+    state.lostPortReleaseRequest.store(0);
     restorePortConnections(state);
+    notePortConnections(state);
     startDeviceThread(state, {serveDevicesAndTransport, watchDevices, closeJackTransport}, changesSeen);
     return 0;
 }

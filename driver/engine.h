@@ -34,6 +34,8 @@ void releaseTrackNotes(SequencerState& state, MidiStamp stamp, int player, int t
 void releaseAllPlayers(SequencerState& state, MidiStamp stamp);
 void trackSustain(uint8_t port, uint8_t status, uint8_t value);
 void releaseSustain(SequencerState& state, MidiStamp stamp);
+// The notes the players sound on the port and its sustain.
+void releasePort(SequencerState& state, MidiStamp stamp, uint8_t port);
 
 // Cycle, punch and takes.
 void punchIn(SequencerState& state);
@@ -57,6 +59,8 @@ void externalRealTime(SequencerState& state, uint8_t byte, uint64_t arrivalUs);
 
 // Housekeeping requests and the preview note (every 11th step), and the chase send.
 void runHousekeeping(SequencerState& state, uint32_t nowMs);
+// Serves lostPortReleaseRequest: everything sounding on each port named ends.
+void releaseLostPorts(SequencerState& state, MidiStamp stamp);
 void sendChase(SequencerState& state, MidiStamp stamp);
 
 // True while the engine runs the steps of a stall it resynchronises past: their notes are

@@ -55,16 +55,27 @@ void trackSustain(uint8_t port, uint8_t status, uint8_t value) {
     sustainDown[(port == 0 ? 0 : kChannelCount) + (status & 0x0F)] = value >= 64;
 }
 
+void releasePortSustain(SequencerState& state, MidiStamp stamp, uint8_t port) {
+    for (uint8_t n = 0; n < kChannelCount; ++n) {
+        uint8_t& down = sustainDown[port * kChannelCount + n];
+        if (!down) continue;
+        down = 0;
+        sendAndEcho(state, stamp, port, uint8_t(0xB0 | n), 64, 0);
+    }
+    (port == 0 ? state.lastStatusA : state.lastStatusB) = 0;
+}
+
 void releaseSustain(SequencerState& state, MidiStamp stamp) {
-    for (uint8_t port = 0; port < kPortCount; ++port)
-        for (uint8_t n = 0; n < kChannelCount; ++n) {
-            uint8_t& down = sustainDown[port * kChannelCount + n];
-            if (!down) continue;
-            down = 0;
-            sendAndEcho(state, stamp, port, uint8_t(0xB0 | n), 64, 0);
+    for (uint8_t port = 0; port < kPortCount; ++port) releasePortSustain(state, stamp, port);
+}
+
+void releasePort(SequencerState& state, MidiStamp stamp, uint8_t port) {
+    for (int player = 0; player < kPlayerCount; ++player)
+        for (int track = 0; track < kTracksPerPattern; ++track) {
+            const uint8_t* start = state.playingNotes[player].start[track];
+            if (start && (start[-kPortByteOffset] == 0 ? 0 : 1) == port) releaseTrackNotes(state, stamp, player, track);
         }
-    state.lastStatusA = 0;
-    state.lastStatusB = 0;
+    releasePortSustain(state, stamp, port);
 }
 
 void resetSustain() {

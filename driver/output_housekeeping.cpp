@@ -117,6 +117,17 @@ void noticeLostDevices(SequencerState& state) {
 
 }  // namespace
 
+void releaseLostPorts(SequencerState& state, MidiStamp stamp) {
+    const uint8_t ports = state.lostPortReleaseRequest.load();
+    if (!ports) return;
+    for (uint8_t port = 0; port < kPortCount; ++port) {
+        if (!(ports & (1u << port))) continue;
+        releasePort(state, stamp, port);
+        if (state.thruNotesStart && (state.thruNotesStart[-4] == 0 ? 0 : 1) == port) releaseThruNotes(state, stamp);
+    }
+    state.lostPortReleaseRequest.store(0);
+}
+
 void runHousekeeping(SequencerState& state, uint32_t nowMs) {
     const MidiStamp stamp = stampAtMs(nowMs + kOutputLatencyMs);
     serve(state.releaseAllRequest, [&] {

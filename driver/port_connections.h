@@ -7,6 +7,9 @@
 
 // Makes the remembered connections again; start-up, once the devices are open.
 void restorePortConnections(const SequencerState& state);
+// Takes note of the connections as they are now; device thread, after a change.
+void notePortConnections(const SequencerState& state);
 // Writes the connections as they are now, with the remembered ones whose other port was not
-// there this time; closing, before the devices close. Nothing without a file or a server.
+// there this time and those whose other port went away during the run; closing, before the
+// devices close. Nothing without a file or a server.
 void savePortConnections(const SequencerState& state);

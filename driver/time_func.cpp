@@ -96,6 +96,7 @@ void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     if (const uint8_t ports = state.portValuesResendRequest.exchange(0))
         for (uint8_t port = 0; port < kPortCount; ++port)
             if (ports & (1u << port)) resendPortValues(state, stampAtMs(midi::msClock()), port);
+    releaseLostPorts(state, stampAtMs(midi::msClock()));
     const uint32_t now = midi::msClock();
     if (int32_t(now - state.nextDueTime) > int32_t(stallThresholdMs(state))) resynchronise(state, now);
     while (int32_t(now - state.nextDueTime) > 0) step(state);

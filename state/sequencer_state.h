@@ -358,6 +358,12 @@ struct SequencerState {
     // Bit p: port p has a new device, which the engine sends the port's values again (bank,
     // program, controllers) at the start of its next turn.
     Shared<uint8_t> portValuesResendRequest;
+    // Bit p: port p's device went away; the engine ends at once what it sounds on the port
+    // (notes, sustain, thru notes), which still reaches the port's other connections.
+    Shared<uint8_t> lostPortReleaseRequest;
+    // The devices that went away while open (kLost* bits): set by the library, taken by the
+    // program, which reports each loss once.
+    Shared<uint8_t> devicesLost;
 
     // The name the library's clients take on the sound servers ("" = the program's own). A
     // session manager gives each instance its own; set before INIT_FUNC_IN_DLL.
@@ -374,6 +380,11 @@ constexpr uint8_t kSetupPrepareFailedA = 2;
 constexpr uint8_t kSetupOpenFailedB = 4;
 constexpr uint8_t kSetupPrepareFailedB = 8;
 constexpr uint8_t kSetupInputFailed = 16;
+
+// devicesLost: the device of port A, port B or the input went away while open.
+constexpr uint8_t kLostPortA = 1;
+constexpr uint8_t kLostPortB = 2;
+constexpr uint8_t kLostInput = 4;
 
 // A new step-input collection: no key held or counted, no chord record marked released.
 inline void resetStepCollection(SequencerState& state) {

@@ -47,14 +47,16 @@ public:
     virtual std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) = 0;
     // Why the latest open that failed did, for the user: the cause and what to try.
     virtual std::string openFailure() const { return {}; }
-    // Grows each time the system announces that devices came or went (its own thread may
-    // count; nothing else happens there). 0 for a system that announces nothing.
+    // Grows each time the system announces that devices or connections came or went (its own
+    // thread may count; nothing else happens there). 0 for a system that announces nothing.
     virtual uint64_t deviceChanges() const { return 0; }
     // Adds our own ports' connections; false when the system keeps none or cannot tell now.
     virtual bool ownConnections(std::vector<PortConnection>&) { return false; }
     // Makes those of the remembered connections that concern our ports; adds to `absent` the
     // ones whose other port is not there now.
     virtual void restoreConnections(const std::vector<PortConnection>&, std::vector<PortConnection>&) {}
+    // Adds to `absent` the connections whose other port this system has not got now.
+    virtual void absentPeers(const std::vector<PortConnection>&, std::vector<PortConnection>&) {}
 };
 
 // The registered backends in list order.

@@ -68,6 +68,8 @@ bool ownConnections(std::vector<PortConnection>& connections);
 // Makes the remembered connections again; those whose other port is absent now are
 // returned, others that cannot be made (an unknown own port, a refusal) are dropped.
 std::vector<PortConnection> restoreConnections(const std::vector<PortConnection>& remembered);
+// Those of the connections whose other port is not there now (its program quit, say).
+std::vector<PortConnection> absentPeers(const std::vector<PortConnection>& connections);
 
 // Headers: a header must be prepared before it is sent or queued.
 void prepareHeader(MidiHeader& header);

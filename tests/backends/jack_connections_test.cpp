@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "state/exports.h"
 #include "platform/midi/jack/jack_backend.h"
@@ -85,6 +89,41 @@ TEST(JackConnections, ConnectionsBetweenTheProgramsOwnPortsAreRefused) {
     const std::string saved = fileText(path);
     EXPECT_EQ(saved.find(own + ":input"), std::string::npos) << saved;
     EXPECT_EQ(saved.find(own + ":port_a"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("port_a=" + peer.inPortName() + "\n"), std::string::npos) << saved;
+}
+
+// Two programs are connected to port B during the run. One quits: its connection stays
+// remembered, as one absent at start would. The other's connection is undone while it runs
+// on: that one is forgotten.
+TEST(JackConnections, AConnectionToAProgramThatQuitIsKept) {
+    JackTestClient::silenceJackMessages();
+    JackTestClient peer;
+    if (!peer.ready()) GTEST_SKIP() << "no JACK server reachable";
+    auto quitting = std::make_unique<JackPortsClient>("quitting-synthesizer", std::vector<std::string>{"midi in"},
+                                                      std::vector<std::string>{});
+    const JackPortsClient staying("staying-synthesizer", {"midi in"}, {});
+    ASSERT_TRUE(quitting->ready());
+    ASSERT_TRUE(staying.ready());
+    const std::string quitName = quitting->receiverName(0);
+    ScratchFolder folder;
+    const std::string path = folder.file("TAVELO.CON");
+
+    SequencerState& state = *GET_POINTER_TO_DLL_DATA();
+    LibraryPorts ports{peer.inPortName()};
+    ports.connectionsPath = path;
+    ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(state, ports));
+    const std::string own = midi::jack::clientName();
+    ASSERT_TRUE(peer.connect(own + ":port_b", quitName));
+    ASSERT_TRUE(peer.connect(own + ":port_b", staying.receiverName(0)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the library takes note
+    ASSERT_TRUE(staying.disconnect(own + ":port_b", staying.receiverName(0)));
+    quitting.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    CLEANUP_FUNC_IN_DLL();
+
+    const std::string saved = fileText(path);
+    EXPECT_NE(saved.find("port_b=" + quitName + "\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("staying-synthesizer"), std::string::npos) << saved;
     EXPECT_NE(saved.find("port_a=" + peer.inPortName() + "\n"), std::string::npos) << saved;
 }
 

@@ -111,6 +111,27 @@ TEST_F(StartupHintTest, TheMissingInputNoticeComesOncePerChoice) {
     }
 }
 
+// A chosen device that goes away while the program runs is named in one box, which does not
+// come again while the device stays away.
+TEST_F(StartupHintTest, ADeviceThatGoesAwayIsReportedOnce) {
+    resetProgramState();
+    writeLoopbackSettings(true);
+    window = start();
+    ASSERT_NE(window, nullptr);
+    QTest::qWait(100);
+    asked.clear();
+    midi::loopback::setDevices({"Loop B"}, {"Loop In"});
+    const std::string lost = "The device of port A went away while in use.\nIt is opened again by itself";
+    for (int i = 0; i < 300 && countStarting(lost) == 0; ++i) QTest::qWait(10);
+    QTest::qWait(500);
+    EXPECT_EQ(countStarting(lost), 1);
+    EXPECT_EQ(asked.size(), 1u);
+    midi::loopback::setDevices({"Loop A", "Loop B"}, {"Loop In"});
+    closeAnswer = kIdNo;
+    sendMessage(window, Message::Close);
+    QTest::qWait(20);
+}
+
 class NotePadTest : public ProgramWindowFixture {};
 
 // Typing at the limit changes nothing and leaves the cursor where it was; after a character

@@ -19,6 +19,7 @@
 #include "song/timebase.h"
 #include "tests/support/chain_fixture.h"
 #include "tests/support/library_on_ports.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ std::unique_ptr<JackTestClient> connectPeer() {
         std::this_thread::sleep_for(100ms);
     }
     return nullptr;
-}
-
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit) {
-    const auto giveUp = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 uint32_t readPosition(SequencerState& state) { return state.position.load(); }

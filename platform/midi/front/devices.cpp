@@ -269,6 +269,12 @@ std::vector<PortConnection> restoreConnections(const std::vector<PortConnection>
     return absent;
 }
 
+std::vector<PortConnection> absentPeers(const std::vector<PortConnection>& connections) {
+    std::vector<PortConnection> absent;
+    for (MidiBackend* backend : midiBackends()) backend->absentPeers(connections, absent);
+    return absent;
+}
+
 void prepareHeader(MidiHeader& header) { header.flags = kHeaderPrepared; }
 void unprepareHeader(MidiHeader& header) { header.flags = 0; }
 

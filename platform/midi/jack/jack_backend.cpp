@@ -279,6 +279,14 @@ public:
         }
     }
 
+    // Without a server nothing can be told absent: the connections are not JACK's to judge.
+    void absentPeers(const std::vector<PortConnection>& connections, std::vector<PortConnection>& absent) {
+        std::lock_guard lock(mutex);
+        if (!client_ || !alive_.load()) return;
+        for (const PortConnection& connection : connections)
+            if (!jack_port_by_name(client_, connection.peer.c_str())) absent.push_back(connection);
+    }
+
     void releaseInput(uint32_t generation, const std::string& device) {
         std::lock_guard lock(mutex);
         if (input_.generation.load() != generation) return;  // its client was closed already
@@ -350,6 +358,7 @@ private:
         jack_set_xrun_callback(client_, xrun, this);
         jack_set_client_registration_callback(client_, clientRegistered, this);
         jack_set_port_registration_callback(client_, portRegistered, this);
+        jack_set_port_connect_callback(client_, portConnected, this);
         alive_.store(true);
         if (jack_activate(client_) != 0) closeClient();
     }
@@ -387,6 +396,10 @@ private:
     // JACK's notification thread: only counted, the device thread looks at the lists.
     static void clientRegistered(const char*, int, void* arg) { static_cast<Session*>(arg)->changes_.fetch_add(1); }
     static void portRegistered(jack_port_id_t, int, void* arg) { static_cast<Session*>(arg)->changes_.fetch_add(1); }
+    // A connection made or broken: the library takes note of its ports' connections.
+    static void portConnected(jack_port_id_t, jack_port_id_t, int, void* arg) {
+        static_cast<Session*>(arg)->changes_.fetch_add(1);
+    }
 
     static int process(jack_nframes_t nframes, void* arg) {
         auto* session = static_cast<Session*>(arg);
@@ -486,7 +499,7 @@ private:
     jack_client_t* client_ = nullptr;
     std::atomic<bool> alive_{false};
     std::atomic<int64_t> clockOffsetUs_{0};
-    std::atomic<uint64_t> changes_{0};  // ports and clients that came or went, the server's end
+    std::atomic<uint64_t> changes_{0};  // ports, clients and connections that came or went, the server's end
     TimingCounters timing_;
     uint32_t lastMeasureMs_ = 0;  // sender only
     OutputSlot outputs_[kOutputPorts];
@@ -545,6 +558,9 @@ public:
     bool ownConnections(std::vector<PortConnection>& connections) override { return session().connections(connections); }
     void restoreConnections(const std::vector<PortConnection>& remembered, std::vector<PortConnection>& absent) override {
         session().restore(remembered, absent);
+    }
+    void absentPeers(const std::vector<PortConnection>& connections, std::vector<PortConnection>& absent) override {
+        session().absentPeers(connections, absent);
     }
 
 private:
