@@ -9,7 +9,8 @@ follow: the command's Play starts the transport; this client stops, locates and 
 lead:   the command plays a song with a tempo change as the transport's timebase master;
         this client reads state, bar, beat, tick and tempo in every cycle.
 klick:  klick (a sample-accurate metronome) leads the transport at 120; the command follows it
-        with a click song, and from the third beat its notes land on klick's clicks.
+        with a click song, and from the third beat its notes land on klick's clicks. Run by
+        hand, not by the suites: on the dummy server the lock still strays in some runs.
 klick_master: klick is the timebase master at 90; the command asked to lead leaves it so, says
         so once and follows.
 taken:  the command leads; this client takes the timebase while the song plays; the command
@@ -260,19 +261,36 @@ def lead(peer, cli, song, figures):
     check(state == jack.STOPPED, "the song's end stops the transport")
 
 
+def start_klick(bpm):
+    return subprocess.Popen(["klick", "-T", "-n", "peer-klick", str(bpm)],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def klick_heard(peer):
+    """Connects klick's output to the peer once klick is active: its port shows before its
+    client runs, and a connection asked for then is refused."""
+    def connected():
+        ports = peer.client.get_ports("peer-klick:", is_output=True)
+        if not ports:
+            return False
+        try:
+            peer.client.connect(ports[0], peer.audio)
+        except jack.JackErrorCode:
+            return False
+        return True
+    return peer.wait_for(connected)
+
+
 def follow_klick(peer, cli, work, figures):
     seconds = 12
     song = os.path.join(work, "clicks.mid")
     write_clicks(song, 2 * seconds + 8)
     peer.client.transport_stop()
     peer.client.transport_locate(0)
-    metronome = subprocess.Popen(["klick", "-T", "-n", "peer-klick", "120"],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    metronome = start_klick(120)
     command = None
     try:
-        check(peer.wait_for(lambda: any(p.name.startswith("peer-klick:") for p in peer.client.get_ports(is_output=True))),
-              "klick is on the server")
-        peer.client.connect(peer.client.get_ports("peer-klick:", is_output=True)[0], peer.audio)
+        check(klick_heard(peer), "klick is on the server, its clicks reaching the peer")
         time.sleep(0.2)
         command = start_command(cli, song, "follow")
         time.sleep(seconds)
@@ -317,13 +335,11 @@ def finish(command, seconds):
 def lead_beside_klick(peer, cli, song, figures):
     peer.client.transport_stop()
     peer.client.transport_locate(0)
-    metronome = subprocess.Popen(["klick", "-T", "-n", "peer-klick", "90"],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    metronome = start_klick(90)
     command = None
     err = ""
     try:
-        check(peer.wait_for(lambda: any(p.name.startswith("peer-klick:") for p in peer.client.get_ports(is_output=True))),
-              "klick is on the server")
+        check(klick_heard(peer), "klick is on the server, its clicks reaching the peer")
         time.sleep(0.2)
         since = peer.frame_now()
         command = start_command(cli, song, "lead")

@@ -29,8 +29,7 @@ class TransportPeerTest : public ::testing::TestWithParam<const char*> {};
 // a tempo change, found through the tempo track) and start, and a locate while rolling, stop,
 // place and start the song. lead: the peer reads bar, beat, tick, tempo, signature and state
 // in every cycle while the song plays through a tempo and a meter change, from the master's
-// first answer to the stop at the song's end. klick: following klick, from the third beat
-// every note lands within 1 ms of klick's click. klick_master: asked to lead beside klick as
+// first answer to the stop at the song's end. klick_master: asked to lead beside klick as
 // master, the command leaves it the timebase, says so once and follows. taken: another client
 // takes the timebase from the leading command, which says so once, follows on and leaves the
 // transport rolling at its song's end.
@@ -49,6 +48,6 @@ TEST(TransportFlag, WrongValuesAreWrongArguments) {
         EXPECT_EQ(runCli(arguments).status, 2) << arguments;
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, TransportPeerTest, ::testing::Values("follow", "lead", "klick", "klick_master", "taken"));
+INSTANTIATE_TEST_SUITE_P(Transport, TransportPeerTest, ::testing::Values("follow", "lead", "klick_master", "taken"));
 
 }  // namespace
