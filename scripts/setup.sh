@@ -9,7 +9,7 @@ packages=(
   libasound2-dev libjack-jackd2-dev jackd2
   libfluidsynth-dev timgm6mb-soundfont liblo-dev
   clang-14 libclang-rt-14-dev
-  python3 midicsv python3-mido python3-jack-client valgrind xvfb klick
+  python3 midicsv python3-mido python3-jack-client valgrind xvfb klick pipewire pipewire-jack
   planetblupi-music-midi
   desktop-file-utils shared-mime-info libglib2.0-bin man-db groff-base dpkg-dev
 )
