@@ -71,7 +71,7 @@ void BM_SendShortToLoopback(benchmark::State& state) {
         MidiDeviceCaps caps{};
         if (midi::outputCaps(i, caps) && std::string(caps.productName) == "Bench Out") device = i;
     }
-    MidiHandle handle = midi::openOutput(device, nullptr, 0);
+    MidiHandle handle = midi::openOutput(device, midi::PortRole::portA, nullptr, 0);
     uint32_t stamp = 0;
     for (auto _ : state) {
         midi::sendShort(handle, 0x90, 60, 100, stampAtMs(stamp++));

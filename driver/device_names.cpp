@@ -37,7 +37,7 @@ int16_t inputChoiceByName(const std::string& name) { return choiceByName(midi::i
 int16_t defaultPortAChoice() {
     const int16_t choice = outputChoiceByName(midi::synth::kSynthDeviceName);
     if (choice < 1) return 0;
-    const MidiHandle handle = midi::openOutput(choice - 1, nullptr, 0);
+    const MidiHandle handle = midi::openOutput(choice - 1, midi::PortRole::portA, nullptr, 0);
     if (!handle) return 0;
     midi::closeOutput(handle);
     return choice;

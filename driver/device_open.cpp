@@ -76,9 +76,11 @@ void noteOpenFailure(SequencerState& state, FailureOf which, int16_t choice, con
     noteFailure(state, which, choice >= 1 ? midi::openFailure() : synth ? kNoSoundFont : kNotPresent);
 }
 
-// Opens one output port's device; 0 when it does not open.
+// Opens one output port's device, on that port's own place in the sound system; 0 when it
+// does not open.
 uint16_t openOutputPort(SequencerState& state, FailureOf which, int16_t choice, const char* name) {
-    MidiHandle handle = choice < 1 ? 0 : midi::openOutput(deviceNumber(choice), MIDIOUTFUNC, 0);
+    const midi::PortRole role = which == portAFailure ? midi::PortRole::portA : midi::PortRole::portB;
+    MidiHandle handle = choice < 1 ? 0 : midi::openOutput(deviceNumber(choice), role, MIDIOUTFUNC, 0);
     noteOpenFailure(state, which, choice, name, handle != 0);
     return handle;
 }
@@ -142,12 +144,16 @@ std::string chosenNames[3];
 // again is opened; one that fails to open (a client announced before it is active) is
 // tried again at the next look.
 bool wasPresent[3];
+// Output ports kept open while their device is away, playing on to their other
+// connections; the device is connected again when it is back. Device thread only.
+bool awayFromPort[kPortCount];
 // The devices of a dead server reported already (kLost* bits). Device thread only.
 uint8_t deadReported = 0;
 
 // Closes a port's device: the engine finds no handle from its next send on, and once its
 // turn is over nothing uses the old handle or the port's header any more.
-void closeOutputPort(SequencerState& state, Shared<uint16_t>& handle, MidiHeader& header) {
+void closeOutputPort(SequencerState& state, FailureOf which, Shared<uint16_t>& handle, MidiHeader& header) {
+    awayFromPort[which] = false;
     const uint16_t old = handle.exchange(0);
     waitForEngineTurnEnd(state);
     midi::unprepareHeader(header);
@@ -172,6 +178,16 @@ void closeInputDevice(SequencerState& state) {
     midi::closeInput(old);
 }
 
+// The device of a port kept open while it was away is back: connected again, it gets the
+// port's values as a newly opened one does. False when it refuses now.
+bool rejoinDevice(SequencerState& state, FailureOf which, uint16_t handle) {
+    if (!midi::reconnectOutput(handle)) return false;
+    awayFromPort[which] = false;
+    noteFailure(state, which, "");
+    state.portValuesResendRequest.fetchOr(uint8_t(1u << which));
+    return true;
+}
+
 // Port A or B after a setup: a handle open on the named device stays as it is; otherwise
 // the old device closes and the named one opens in its place (on JACK in the same port of
 // ours, whose connections other programs may have made). The failures as result bits.
@@ -181,8 +197,16 @@ uint8_t setUpOutputPort(SequencerState& state, FailureOf which, Shared<uint16_t>
     chosenNames[which] = name;
     wasPresent[which] = choice >= 1;
     const uint16_t current = handle.load();
-    if (current && choice >= 1 && openNames[which] == name && header.data && !midi::outputLost(current)) return 0;
-    if (current) closeOutputPort(state, handle, header);
+    const bool sameDevice = current && openNames[which] == name && header.data && !midi::outputLost(current);
+    if (sameDevice && awayFromPort[which]) {
+        // Its port plays on to its other connections; the watch waits for the device.
+        if (choice >= 1 && rejoinDevice(state, which, current)) return 0;
+        wasPresent[which] = false;
+        noteFailure(state, which, kWentAway);
+        return openFailed;
+    }
+    if (sameDevice && choice >= 1) return 0;
+    if (current) closeOutputPort(state, which, handle, header);
     openNames[which].clear();
     const uint16_t opened = openOutputPort(state, which, choice, name);
     if (!opened) return name[0] ? openFailed : 0;
@@ -217,10 +241,12 @@ uint8_t setUpInput(SequencerState& state) {
 constexpr auto kPortReleaseLimit = std::chrono::milliseconds(200);
 constexpr auto kPortReleaseDrain = std::chrono::milliseconds(60);
 
-// The port's other connections hear the end of every note it sounds, before it closes.
-void releaseLostPort(SequencerState& state, FailureOf which) {
+// The port's other connections hear the end of every note it sounds; a port about to close
+// waits until those messages have left it.
+void releaseLostPort(SequencerState& state, FailureOf which, bool closing) {
     const uint8_t bit = uint8_t(1u << which);
     state.lostPortReleaseRequest.fetchOr(bit);
+    if (!closing) return;
     const auto giveUp = std::chrono::steady_clock::now() + kPortReleaseLimit;
     while ((state.lostPortReleaseRequest.load() & bit) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -234,20 +260,29 @@ void noteDeviceLost(SequencerState& state, FailureOf which) {
     state.devicesLost.fetchOr(uint8_t(1u << which));
 }
 
-// A chosen output that went away closes (once, with its reason); one that is listed again
-// opens by itself.
+// A chosen output that went away is reported once, with its reason: a port of a sound system
+// with a patchbay stays open for its other connections and is connected to the device again
+// when it is listed again; any other closes, and opens by itself when the device is back.
 void watchOutputPort(SequencerState& state, FailureOf which, Shared<uint16_t>& handle, MidiHeader& header) {
     const char* name = chosenNames[which].c_str();
     if (!name[0]) return;
     const int16_t present = outputChoiceByName(name);
     const bool appeared = present && !wasPresent[which];
     wasPresent[which] = present;
-    if (handle.load() && !present) {
-        releaseLostPort(state, which);
-        closeOutputPort(state, handle, header);
-        openNames[which].clear();
+    const uint16_t open = handle.load();
+    if (open && !present && !awayFromPort[which]) {
+        const bool keepsPort = midi::outputKeepsPort(open);
+        releaseLostPort(state, which, !keepsPort);
+        if (keepsPort) {
+            awayFromPort[which] = true;
+        } else {
+            closeOutputPort(state, which, handle, header);
+            openNames[which].clear();
+        }
         noteDeviceLost(state, which);
-    } else if (!handle.load() && appeared && header.data) {
+    } else if (open && appeared && awayFromPort[which]) {
+        if (!rejoinDevice(state, which, open)) wasPresent[which] = false;  // tried again at the next look
+    } else if (!open && appeared && header.data) {
         const uint16_t opened = openOutputPort(state, which, present, name);
         if (!opened) return void(wasPresent[which] = false);  // tried again at the next look
         openNames[which] = name;
@@ -299,6 +334,7 @@ void rememberOpenDevices(SequencerState& state) {
         openNames[i] = handles[i] ? entries[i] : "";
         wasPresent[i] = choices[i] >= 1;
     }
+    for (bool& away : awayFromPort) away = false;
 }
 
 }  // namespace

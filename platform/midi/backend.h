@@ -29,6 +29,10 @@ public:
     virtual void send(const uint8_t* bytes, size_t count, MidiStamp stamp) = 0;
     // The device went away while open (its server stopped); what is sent now is dropped.
     virtual bool lost() const { return false; }
+    // Whether our port stays, playing to its other connections, while the device is away.
+    virtual bool keepsPort() const { return false; }
+    // Connects our port to the device again, back after it went away; false when refused.
+    virtual bool reconnect() { return false; }
 };
 
 // Open input; destroying it stops deliveries before the destructor returns.
@@ -43,7 +47,7 @@ public:
     virtual ~MidiBackend() = default;
     virtual std::vector<std::string> outputNames() = 0;  // any order; the front sorts by name
     virtual std::vector<std::string> inputNames() = 0;
-    virtual std::unique_ptr<OutputConnection> openOutput(const std::string& name) = 0;  // nullptr = failed
+    virtual std::unique_ptr<OutputConnection> openOutput(const std::string& name, PortRole role) = 0;  // nullptr = failed
     virtual std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) = 0;
     // Why the latest open that failed did, for the user: the cause and what to try.
     virtual std::string openFailure() const { return {}; }

@@ -75,9 +75,14 @@ std::vector<PortConnection> absentPeers(const std::vector<PortConnection>& conne
 void prepareHeader(MidiHeader& header);
 void unprepareHeader(MidiHeader& header);
 
+// Which of the library's output ports a device is opened for. On a sound system where other
+// programs connect to our ports (JACK, ALSA), each has a port of its own, whatever device
+// the other has or has not, so that connections remembered by port name stay with it.
+enum class PortRole : uint8_t { portA, portB };
+
 // Output devices. Sending takes no lock and never waits for a device being opened; the sends
 // go from one thread at a time, and a handle is closed only once nothing sends on it.
-MidiHandle openOutput(int device, MidiCallback callback, uintptr_t instance);  // 0 = failed
+MidiHandle openOutput(int device, PortRole role, MidiCallback callback, uintptr_t instance);  // 0 = failed
 // A complete short message (length from its status byte), delivered at its stamp.
 bool sendShort(MidiHandle handle, uint8_t status, uint8_t data1, uint8_t data2, MidiStamp stamp);
 // header.bufferLength bytes of header.data; kOutputDone follows once the buffer is free again.
@@ -86,6 +91,12 @@ void closeOutput(MidiHandle handle);
 // The open device went away (its server stopped): it stays open and swallows what is sent;
 // closing it and opening again finds the devices present then. False for a closed handle.
 bool outputLost(MidiHandle handle);
+// Whether the open output's port stays ours while its device is away, playing on to the
+// port's other connections (JACK, ALSA); false where the device is the port.
+bool outputKeepsPort(MidiHandle handle);
+// Connects the open output's port to its device again, listed again after it went away; false
+// when it refuses now or the handle is closed.
+bool reconnectOutput(MidiHandle handle);
 
 // Input devices. Short messages arrive complete with their status (running status expanded);
 // system exclusive fills the queued buffers, each handed back by kInputLongData when full

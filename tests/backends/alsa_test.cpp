@@ -178,7 +178,7 @@ TEST(AlsaBackend, WithoutASequencerListsNothing) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(midi::alsa::backend().outputNames().empty());
     EXPECT_TRUE(midi::alsa::backend().inputNames().empty());
-    EXPECT_EQ(midi::alsa::backend().openOutput("Midi Through:Midi Through Port-0"), nullptr);
+    EXPECT_EQ(midi::alsa::backend().openOutput("Midi Through:Midi Through Port-0", midi::PortRole::portA), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

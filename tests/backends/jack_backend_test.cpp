@@ -85,7 +85,7 @@ TEST_F(JackBackend, ListsOtherClientsPortsButNotOurOwn) {
 TEST_F(JackBackend, OutputLandsAtTheFrameOfItsStamp) {
     const int device = deviceNumber(true, peer.inPortName());
     ASSERT_GE(device, 0);
-    MidiHandle handle = midi::openOutput(device, nullptr, 0);
+    MidiHandle handle = midi::openOutput(device, midi::PortRole::portA, nullptr, 0);
     ASSERT_NE(handle, 0);
     const std::vector<std::string> connections = peer.inPortConnections();
     ASSERT_FALSE(connections.empty());
@@ -132,7 +132,7 @@ TEST_F(JackBackend, OutputLandsAtTheFrameOfItsStamp) {
 TEST_F(JackBackend, LateMessageGoesOutAtOnceAndLongMessageWhole) {
     const int device = deviceNumber(true, peer.inPortName());
     ASSERT_GE(device, 0);
-    MidiHandle handle = midi::openOutput(device, nullptr, 0);
+    MidiHandle handle = midi::openOutput(device, midi::PortRole::portA, nullptr, 0);
     ASSERT_NE(handle, 0);
     Bytes sysex(1000, 0x11);
     sysex.front() = 0xF0;
@@ -148,14 +148,30 @@ TEST_F(JackBackend, LateMessageGoesOutAtOnceAndLongMessageWhole) {
     EXPECT_EQ(got[1].bytes, sysex);
 }
 
-TEST_F(JackBackend, BothPortsOpenAndAThirdOutputIsRefused) {
+// Port A opens on port_a and port B on port_b, whichever comes first and whatever the other
+// has: connections are remembered by port name. A port in use refuses a second device, and
+// a freed port is taken again.
+TEST_F(JackBackend, EachPortOpensOnItsOwnJackPort) {
+    using midi::PortRole;
     const int device = deviceNumber(true, peer.inPortName());
     ASSERT_GE(device, 0);
-    MidiHandle a = midi::openOutput(device, nullptr, 0);
-    MidiHandle b = midi::openOutput(device, nullptr, 0);
-    EXPECT_NE(a, 0);
-    EXPECT_NE(b, 0);
-    EXPECT_EQ(midi::openOutput(device, nullptr, 0), 0);
+    const std::string own = midi::jack::clientName();
+    const auto connected = [&] {
+        std::vector<std::string> ports = peer.inPortConnections();
+        std::sort(ports.begin(), ports.end());
+        return ports;
+    };
+    MidiHandle b = midi::openOutput(device, PortRole::portB, nullptr, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_EQ(connected(), std::vector<std::string>{own + ":port_b"}) << "port B alone, port A at no device";
+    MidiHandle a = midi::openOutput(device, PortRole::portA, nullptr, 0);
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(connected(), (std::vector<std::string>{own + ":port_a", own + ":port_b"}));
+    for (PortRole role : {PortRole::portA, PortRole::portB}) {
+        EXPECT_EQ(midi::openOutput(device, role, nullptr, 0), 0) << "port " << int(role) << " is in use";
+        EXPECT_NE(midi::openFailure().find(role == PortRole::portA ? "port A" : "port B"), std::string::npos)
+            << midi::openFailure();
+    }
     const uint32_t now = midi::msClock();
     midi::sendShort(a, 0x91, 1, 1, stampAtMs(now + 20));
     midi::sendShort(b, 0x92, 2, 2, stampAtMs(now + 20));
@@ -165,9 +181,10 @@ TEST_F(JackBackend, BothPortsOpenAndAThirdOutputIsRefused) {
     std::sort(bytes.begin(), bytes.end());
     EXPECT_EQ(bytes, (std::vector<Bytes>{{0x91, 1, 1}, {0x92, 2, 2}}));
     midi::closeOutput(a);
-    // The freed port is taken again, and nothing sent before the close comes back.
-    MidiHandle again = midi::openOutput(device, nullptr, 0);
+    EXPECT_EQ(connected(), std::vector<std::string>{own + ":port_b"}) << "port B keeps its device";
+    MidiHandle again = midi::openOutput(device, PortRole::portA, nullptr, 0);
     EXPECT_NE(again, 0);
+    EXPECT_EQ(connected(), (std::vector<std::string>{own + ":port_a", own + ":port_b"}));
     midi::closeOutput(again);
     midi::closeOutput(b);
 }
@@ -202,7 +219,7 @@ TEST_F(JackBackend, AConnectionMadeBeforeOpeningIsUsed) {
     ASSERT_TRUE(peer.connect(own + ":port_a", peer.inPortName()));
     ASSERT_TRUE(peer.connect(peer.outPortName(), own + ":input"));
 
-    MidiHandle out = midi::openOutput(output, nullptr, 0);
+    MidiHandle out = midi::openOutput(output, midi::PortRole::portA, nullptr, 0);
     MidiHandle in = midi::openInput(input, recordInput, 0);
     ASSERT_NE(out, 0) << "an existing connection is no failure";
     ASSERT_NE(in, 0) << "an existing connection is no failure";
@@ -234,7 +251,7 @@ TEST_F(JackBackend, LongPortNamesSharingAPrefixChooseExactly) {
         const int input = deviceNumber(false, sender);
         ASSERT_GE(output, 0) << receiver << " is listed whole";
         ASSERT_GE(input, 0) << sender << " is listed whole";
-        const MidiHandle out = midi::openOutput(output, nullptr, 0);
+        const MidiHandle out = midi::openOutput(output, midi::PortRole::portA, nullptr, 0);
         const MidiHandle in = midi::openInput(input, recordInput, 0);
         EXPECT_NE(out, 0);
         EXPECT_NE(in, 0);
@@ -263,7 +280,7 @@ TEST_F(JackBackend, TwinInterfacesWithTheSameLongPortNamesChooseExactly) {
         ASSERT_GT(names[chosen].size(), 64u);
         const int output = deviceNumber(true, names[chosen]);
         ASSERT_GE(output, 0) << names[chosen] << " is listed whole";
-        const MidiHandle out = midi::openOutput(output, nullptr, 0);
+        const MidiHandle out = midi::openOutput(output, midi::PortRole::portA, nullptr, 0);
         EXPECT_NE(out, 0);
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(twins[i]->receiverConnected(0), i == chosen) << "twin " << i + 1 << ", chosen " << chosen + 1;

@@ -127,4 +127,38 @@ TEST(JackConnections, AConnectionToAProgramThatQuitIsKept) {
     EXPECT_NE(saved.find("port_a=" + peer.inPortName() + "\n"), std::string::npos) << saved;
 }
 
+// Port A at no device, port B on a synthesizer: port B's device sits on port_b, not on the
+// first free port. The next run sets both ports; each device is on its own port only, so
+// port A's tracks never reach port B's instrument, and so it is remembered again.
+TEST(JackConnections, EachPortKeepsItsOwnDeviceAcrossARestart) {
+    JackTestClient::silenceJackMessages();
+    const JackPortsClient synthA("synthesizer-of-port-a", {"midi in"}, {});
+    const JackPortsClient synthB("synthesizer-of-port-b", {"midi in"}, {});
+    if (!synthA.ready() || !synthB.ready()) GTEST_SKIP() << "no JACK server reachable";
+    const std::string nameA = synthA.receiverName(0), nameB = synthB.receiverName(0);
+    ScratchFolder folder;
+    const std::string path = folder.file("TAVELO.CON");
+    SequencerState& state = *GET_POINTER_TO_DLL_DATA();
+
+    ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(state, {.connectionsPath = path, .portB = nameB}));
+    std::string own = midi::jack::clientName();
+    EXPECT_TRUE(synthB.receiverConnectedTo(0, own + ":port_b"));
+    EXPECT_FALSE(synthB.receiverConnectedTo(0, own + ":port_a")) << "port B's device on port A's port";
+    CLEANUP_FUNC_IN_DLL();
+
+    ASSERT_NO_FATAL_FAILURE(startLibraryOnPorts(state, {.portA = nameA, .connectionsPath = path, .portB = nameB}));
+    own = midi::jack::clientName();
+    EXPECT_TRUE(synthA.receiverConnectedTo(0, own + ":port_a"));
+    EXPECT_FALSE(synthA.receiverConnectedTo(0, own + ":port_b"));
+    EXPECT_TRUE(synthB.receiverConnectedTo(0, own + ":port_b"));
+    EXPECT_FALSE(synthB.receiverConnectedTo(0, own + ":port_a")) << "port A's tracks play on port B's instrument";
+    CLEANUP_FUNC_IN_DLL();
+
+    const std::string saved = fileText(path);
+    EXPECT_NE(saved.find("port_a=" + nameA + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("port_b=" + nameB + "\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("port_a=" + nameB), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("port_b=" + nameA), std::string::npos) << saved;
+}
+
 }  // namespace

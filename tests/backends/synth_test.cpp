@@ -137,21 +137,22 @@ TEST(SynthDevice, OpensOnJackAndBothPortsShareIt) {
     if (access(midi::synth::kDefaultSoundFont, R_OK) != 0) GTEST_SKIP() << "no General MIDI SoundFont installed";
     const std::vector<std::string> names = outputNames();
     const int device = int(std::find(names.begin(), names.end(), midi::synth::kSynthDeviceName) - names.begin());
-    MidiHandle a = midi::openOutput(device, nullptr, 0);
+    MidiHandle a = midi::openOutput(device, midi::PortRole::portA, nullptr, 0);
     if (midi::jack::serverSampleRate() == 0) {
         if (a) midi::closeOutput(a);
         GTEST_SKIP() << "no JACK server; audio output here: " << (a ? "yes" : "none");
     }
     ASSERT_NE(a, 0);
-    MidiHandle b = midi::openOutput(device, nullptr, 0);
+    MidiHandle b = midi::openOutput(device, midi::PortRole::portB, nullptr, 0);
     EXPECT_NE(b, 0);
-    EXPECT_EQ(midi::openOutput(device, nullptr, 0), 0) << "two ports at most";
+    EXPECT_EQ(midi::openOutput(device, midi::PortRole::portA, nullptr, 0), 0) << "port A plays on it already";
+    EXPECT_EQ(midi::openOutput(device, midi::PortRole::portB, nullptr, 0), 0) << "port B plays on it already";
     EXPECT_TRUE(midi::sendShort(a, 0x90, 60, 100, stampAtMs(midi::msClock())));
     EXPECT_TRUE(midi::sendShort(b, 0x80, 60, 0, stampAtMs(midi::msClock() + 50)));
     midi::closeOutput(a);
     midi::closeOutput(b);
-    MidiHandle again = midi::openOutput(device, nullptr, 0);
-    EXPECT_NE(again, 0) << "opens again after both closed";
+    MidiHandle again = midi::openOutput(device, midi::PortRole::portB, nullptr, 0);
+    EXPECT_NE(again, 0) << "opens again after both closed, port B alone";
     midi::closeOutput(again);
 }
 

@@ -137,7 +137,7 @@ TEST_F(DeviceLoss, DeviceReopensOnANewServerWhileOthersAreStillOpen) {
     {
         std::unique_ptr<JackTestClient> peer = connectPeer();
         ASSERT_TRUE(peer);
-        output = midi::openOutput(outputChoiceByName(peer->inPortName()) - 1, nullptr, 0);
+        output = midi::openOutput(outputChoiceByName(peer->inPortName()) - 1, midi::PortRole::portA, nullptr, 0);
         input = midi::openInput(inputChoiceByName(peer->outPortName()) - 1, countInput, 0);
         ASSERT_NE(output, 0);
         ASSERT_NE(input, 0);
@@ -154,7 +154,7 @@ TEST_F(DeviceLoss, DeviceReopensOnANewServerWhileOthersAreStillOpen) {
     midi::closeOutput(output);
     const int16_t choice = outputChoiceByName(peer->inPortName());
     ASSERT_GT(choice, 0) << "the new server's ports are listed";
-    output = midi::openOutput(choice - 1, nullptr, 0);
+    output = midi::openOutput(choice - 1, midi::PortRole::portA, nullptr, 0);
     ASSERT_NE(output, 0);
     EXPECT_FALSE(midi::outputLost(output));
 

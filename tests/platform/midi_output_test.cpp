@@ -67,13 +67,13 @@ TEST_F(OutputTest, LongNamesCutToTheField) {
     ASSERT_TRUE(midi::outputCaps(device, caps));
     EXPECT_EQ(caps.productName[kProductNameLength - 1], 0);
     // The shortened name still opens the device it came from.
-    MidiHandle handle = midi::openOutput(device, recordOutputCallback, 0);
+    MidiHandle handle = midi::openOutput(device, midi::PortRole::portA, recordOutputCallback, 0);
     EXPECT_TRUE(midi::loopback::isOpen(longName));
     midi::closeOutput(handle);
 }
 
 TEST_F(OutputTest, ShortMessagesRecordedWithLengthAndStamp) {
-    MidiHandle handle = midi::openOutput(outputNumber("Loop Alpha"), recordOutputCallback, 7);
+    MidiHandle handle = midi::openOutput(outputNumber("Loop Alpha"), midi::PortRole::portA, recordOutputCallback, 7);
     ASSERT_NE(handle, 0);
     const struct {
         uint8_t status, data1, data2;
@@ -101,7 +101,7 @@ TEST_F(OutputTest, ShortMessagesRecordedWithLengthAndStamp) {
 }
 
 TEST_F(OutputTest, LongMessageNeedsPreparedHeaderAndReportsDone) {
-    MidiHandle handle = midi::openOutput(outputNumber("Loop Zeta"), recordOutputCallback, 42);
+    MidiHandle handle = midi::openOutput(outputNumber("Loop Zeta"), midi::PortRole::portA, recordOutputCallback, 42);
     ASSERT_NE(handle, 0);
     uint8_t buffer[] = {0xF0, 0x43, 0x10, 0x4C, 0xF7};
     MidiHeader header{buffer, sizeof buffer, 0, 0, 0};
@@ -126,10 +126,10 @@ TEST_F(OutputTest, LongMessageNeedsPreparedHeaderAndReportsDone) {
 
 TEST_F(OutputTest, FailingAndUnknownDevicesDoNotOpen) {
     midi::loopback::setFailingDevice("Loop Zeta");
-    EXPECT_EQ(midi::openOutput(outputNumber("Loop Zeta"), recordOutputCallback, 0), 0);
-    EXPECT_EQ(midi::openOutput(-1, recordOutputCallback, 0), 0);
-    EXPECT_EQ(midi::openOutput(midi::outputCount(), recordOutputCallback, 0), 0);
-    MidiHandle handle = midi::openOutput(outputNumber("Loop Alpha"), recordOutputCallback, 0);
+    EXPECT_EQ(midi::openOutput(outputNumber("Loop Zeta"), midi::PortRole::portA, recordOutputCallback, 0), 0);
+    EXPECT_EQ(midi::openOutput(-1, midi::PortRole::portA, recordOutputCallback, 0), 0);
+    EXPECT_EQ(midi::openOutput(midi::outputCount(), midi::PortRole::portA, recordOutputCallback, 0), 0);
+    MidiHandle handle = midi::openOutput(outputNumber("Loop Alpha"), midi::PortRole::portA, recordOutputCallback, 0);
     EXPECT_NE(handle, 0);
     EXPECT_TRUE(midi::loopback::isOpen("Loop Alpha"));
     EXPECT_FALSE(midi::loopback::isOpen("Loop Zeta"));
@@ -137,8 +137,8 @@ TEST_F(OutputTest, FailingAndUnknownDevicesDoNotOpen) {
 }
 
 TEST_F(OutputTest, TwoOpenPortsKeepTheirOwnHandles) {
-    MidiHandle a = midi::openOutput(outputNumber("Loop Alpha"), recordOutputCallback, 0);
-    MidiHandle b = midi::openOutput(outputNumber("Loop Zeta"), recordOutputCallback, 0);
+    MidiHandle a = midi::openOutput(outputNumber("Loop Alpha"), midi::PortRole::portA, recordOutputCallback, 0);
+    MidiHandle b = midi::openOutput(outputNumber("Loop Zeta"), midi::PortRole::portB, recordOutputCallback, 0);
     ASSERT_NE(a, 0);
     ASSERT_NE(b, 0);
     ASSERT_NE(a, b);

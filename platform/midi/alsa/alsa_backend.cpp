@@ -50,21 +50,33 @@ public:
         return result;
     }
 
-    int claimOutput(const std::string& device, Address& target, std::string& failure) {
+    // The role's own port connects to the device, whatever the other port has. False when
+    // the port is in use or the connection fails.
+    bool claimOutput(int index, const std::string& device, Address& target, std::string& failure) {
         std::lock_guard lock(mutex);
-        if (!found(device, true, target, failure)) return -1;
-        for (int i = 0; i < kOutputPorts; ++i) {
-            if (outputUsed_[i]) continue;
-            const int result = snd_seq_connect_to(seq_, outputPorts_[i], target.client, target.port);
-            if (result < 0) {
-                failure = refusal(result);
-                return -1;
-            }
-            outputUsed_[i] = true;
-            return i;
+        if (!found(device, true, target, failure)) return false;
+        if (outputUsed_[index]) {
+            failure = std::string("This program's ALSA ") + kOutputPortNames[index] + " is in use already.";
+            return false;
         }
-        failure = "Both of this program's ALSA output ports are in use: free port A or port B first.";
-        return -1;
+        const int result = snd_seq_connect_to(seq_, outputPorts_[index], target.client, target.port);
+        if (result < 0) {
+            failure = refusal(result);
+            return false;
+        }
+        outputUsed_[index] = true;
+        return true;
+    }
+
+    // The device is back after it went away, perhaps as another client number: the port went
+    // on playing to its other subscribers meanwhile.
+    bool reconnectOutput(int index, const std::string& device, Address& target) {
+        std::lock_guard lock(mutex);
+        Address back{};
+        if (!seq_ || !find(device, true, back)) return false;
+        if (snd_seq_connect_to(seq_, outputPorts_[index], back.client, back.port) < 0) return false;
+        target = back;
+        return true;
     }
 
     void releaseOutput(int index, Address target) {
@@ -298,15 +310,19 @@ Session& session() {
 
 class AlsaOutput final : public OutputConnection {
 public:
-    AlsaOutput(int index, Address target) : index_(index), target_(target) {}
+    AlsaOutput(int index, Address target, std::string device)
+        : index_(index), target_(target), device_(std::move(device)) {}
     ~AlsaOutput() override { session().releaseOutput(index_, target_); }
     void send(const uint8_t* bytes, size_t count, MidiStamp stamp) override {
         session().send(index_, bytes, count, stamp);
     }
+    bool keepsPort() const override { return true; }
+    bool reconnect() override { return session().reconnectOutput(index_, device_, target_); }
 
 private:
     int index_;
     Address target_;
+    std::string device_;
 };
 
 class AlsaInput final : public InputConnection {
@@ -322,11 +338,11 @@ class AlsaBackend final : public MidiBackend {
 public:
     std::vector<std::string> outputNames() override { return session().names(true); }
     std::vector<std::string> inputNames() override { return session().names(false); }
-    std::unique_ptr<OutputConnection> openOutput(const std::string& name) override {
+    std::unique_ptr<OutputConnection> openOutput(const std::string& name, PortRole role) override {
         Address target{};
-        const int index = session().claimOutput(name, target, failure_);
-        if (index < 0) return nullptr;
-        return std::make_unique<AlsaOutput>(index, target);
+        const int index = int(role);
+        if (!session().claimOutput(index, name, target, failure_)) return nullptr;
+        return std::make_unique<AlsaOutput>(index, target, name);
     }
     std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) override {
         Address source{};

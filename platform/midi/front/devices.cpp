@@ -278,14 +278,14 @@ std::vector<PortConnection> absentPeers(const std::vector<PortConnection>& conne
 void prepareHeader(MidiHeader& header) { header.flags = kHeaderPrepared; }
 void unprepareHeader(MidiHeader& header) { header.flags = 0; }
 
-MidiHandle openOutput(int device, MidiCallback callback, uintptr_t instance) {
+MidiHandle openOutput(int device, PortRole role, MidiCallback callback, uintptr_t instance) {
     std::lock_guard lock(devicesMutex);
     if (device < 0 || device >= int(outputDevices.size())) {
         lastFailure = kNotListed;
         return 0;
     }
     const DeviceEntry& entry = outputDevices[device];
-    std::unique_ptr<OutputConnection> connection = entry.backend->openOutput(entry.name);
+    std::unique_ptr<OutputConnection> connection = entry.backend->openOutput(entry.name, role);
     if (!connection) {
         lastFailure = entry.backend->openFailure();
         return 0;
@@ -326,6 +326,17 @@ void closeOutput(MidiHandle handle) {
 bool outputLost(MidiHandle handle) {
     OpenOutput* output = lookup(openOutputs, handle);
     return output && output->connection->lost();
+}
+
+bool outputKeepsPort(MidiHandle handle) {
+    OpenOutput* output = lookup(openOutputs, handle);
+    return output && output->connection->keepsPort();
+}
+
+bool reconnectOutput(MidiHandle handle) {
+    std::lock_guard lock(devicesMutex);
+    OpenOutput* output = lookup(openOutputs, handle);
+    return output && output->connection->reconnect();
 }
 
 MidiHandle openInput(int device, MidiCallback callback, uintptr_t instance) {

@@ -86,7 +86,8 @@ struct TimingCounters {
 void quiet(const char*) {}
 
 constexpr char kNoServer[] = "No JACK server answers: start one (for example with QjackCtl), or choose another device.";
-constexpr char kOutputsInUse[] = "Both of this program's JACK output ports are in use: free port A or port B first.";
+constexpr const char* kOutputInUse[] = {"This program's JACK port A is in use already.",
+                                        "This program's JACK port B is in use already."};
 constexpr char kInputInUse[] = "This program's JACK input is in use already.";
 
 // 0, or JACK's error number. A connection made before (by a patchbay, a session manager,
@@ -167,28 +168,36 @@ public:
         return foreignPorts(names, jack_get_client_name(c));
     }
 
-    // Index of the claimed output slot, -1 when none is free or the connection fails.
-    int claimOutput(const std::string& device, uint32_t& generation, std::string& failure) {
+    // The role's own port connects to the device, whatever the other port has: connections
+    // are remembered by port name. False when the port is in use or the connection fails.
+    bool claimOutput(int index, const std::string& device, uint32_t& generation, std::string& failure) {
         std::lock_guard lock(mutex);
         jack_client_t* c = client();
         if (!c) {
             failure = kNoServer;
-            return -1;
+            return false;
         }
-        for (int i = 0; i < kOutputPorts; ++i) {
-            OutputSlot& slot = outputs_[i];
-            if (slot.inUse) continue;
-            const int result = connect(c, jack_port_name(slot.port), device.c_str());
-            if (result != 0) {
-                failure = refusal(result);
-                return -1;
-            }
-            slot.inUse = true;
-            generation = slot.generation.fetch_add(1) + 1;
-            return i;
+        OutputSlot& slot = outputs_[index];
+        if (slot.inUse) {
+            failure = kOutputInUse[index];
+            return false;
         }
-        failure = kOutputsInUse;
-        return -1;
+        const int result = connect(c, jack_port_name(slot.port), device.c_str());
+        if (result != 0) {
+            failure = refusal(result);
+            return false;
+        }
+        slot.inUse = true;
+        generation = slot.generation.fetch_add(1) + 1;
+        return true;
+    }
+
+    // The device is back after it went away: JACK undid the connection when it left, while
+    // the port went on playing to its other connections.
+    bool reconnectOutput(int index, uint32_t generation, const std::string& device) {
+        std::lock_guard lock(mutex);
+        if (!alive_.load() || outputs_[index].generation.load() != generation) return false;
+        return connect(client_, jack_port_name(outputs_[index].port), device.c_str()) == 0;
     }
 
     void releaseOutput(int index, uint32_t generation, const std::string& device) {
@@ -517,6 +526,8 @@ public:
         : slot_(slot), generation_(generation), device_(std::move(device)) {}
     ~JackOutput() override { session().releaseOutput(slot_, generation_, device_); }
     bool lost() const override { return session().outputLost(slot_, generation_); }
+    bool keepsPort() const override { return true; }
+    bool reconnect() override { return session().reconnectOutput(slot_, generation_, device_); }
     void send(const uint8_t* bytes, size_t count, MidiStamp stamp) override {
         session().send(slot_, generation_, bytes, count, stamp);
     }
@@ -542,10 +553,10 @@ class JackBackend final : public MidiBackend {
 public:
     std::vector<std::string> outputNames() override { return session().ports(JackPortIsInput); }
     std::vector<std::string> inputNames() override { return session().ports(JackPortIsOutput); }
-    std::unique_ptr<OutputConnection> openOutput(const std::string& name) override {
+    std::unique_ptr<OutputConnection> openOutput(const std::string& name, PortRole role) override {
         uint32_t generation = 0;
-        const int slot = session().claimOutput(name, generation, failure_);
-        if (slot < 0) return nullptr;
+        const int slot = int(role);
+        if (!session().claimOutput(slot, name, generation, failure_)) return nullptr;
         return std::make_unique<JackOutput>(slot, generation, name);
     }
     std::unique_ptr<InputConnection> openInput(const std::string& name, InputSink& sink) override {

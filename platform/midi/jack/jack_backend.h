@@ -8,8 +8,10 @@
 // JACK MIDI: one client "tavelo" with ports port_a and port_b (out) and input (in).
 // A device is another client's MIDI port, named "client:port" as JACK names it: the output
 // devices are the ports we can write to (a synthesizer's input), the input devices the ports
-// we can read from. Opening an output connects the first free one of port_a, port_b to the
-// device; opening the input connects the device to our input. Messages go out at the frame
+// we can read from. Opening an output for port A connects port_a to the device, for port B
+// port_b, whatever the other has; opening the input connects the device to our input. While
+// an output's device is away (its program quit) the port plays on to its other connections,
+// and connects to the device again when asked. Messages go out at the frame
 // that matches their stamp; what arrives at the input reaches its sink on a thread of its
 // own, never on JACK's. Without a reachable server (JACK_DEFAULT_SERVER is honoured, none is
 // started) the lists are empty. When the server goes away the open devices stay open, drop

@@ -88,7 +88,8 @@ public:
         std::lock_guard lock(namesMutex);
         return inputList;
     }
-    std::unique_ptr<OutputConnection> openOutput(const std::string& name) override {
+    // The device is the port: the role makes no difference.
+    std::unique_ptr<OutputConnection> openOutput(const std::string& name, PortRole) override {
         if (!openable(outputList, name)) return nullptr;
         return std::make_unique<LoopbackOutput>(name);
     }

@@ -47,11 +47,11 @@ class LiveSynth {
 public:
     std::mutex mutex;  // open and close
 
-    bool open(int& port, std::string& failure) {
+    // Port A plays on channels 0..15, port B on 16..31, whatever the other has.
+    bool open(int port, std::string& failure) {
         std::lock_guard lock(mutex);
-        port = portsUsed_[0] ? 1 : 0;
         if (portsUsed_[port]) {
-            failure = "Ports A and B play on the synthesizer already.";
+            failure = port == 0 ? "Port A plays on the synthesizer already." : "Port B plays on the synthesizer already.";
             return false;
         }
         if (!portsUsed_[0] && !portsUsed_[1] && !start(failure)) return false;
@@ -210,8 +210,8 @@ public:
         return {kSynthDeviceName};
     }
     std::vector<std::string> inputNames() override { return {}; }
-    std::unique_ptr<OutputConnection> openOutput(const std::string& name) override {
-        int port = 0;
+    std::unique_ptr<OutputConnection> openOutput(const std::string& name, PortRole role) override {
+        const int port = int(role);
         if (name != kSynthDeviceName || !liveSynth().open(port, failure_)) return nullptr;
         return std::make_unique<SynthOutput>(port);
     }

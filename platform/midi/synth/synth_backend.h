@@ -5,10 +5,10 @@
 
 // "Built-in synthesizer": FluidSynth with a General MIDI SoundFont, played through the
 // system's audio output (a JACK server when one answers, else PulseAudio, else ALSA). One
-// output device; ports A and B may both open it and play on channels 0..15 and 16..31 of
-// one synthesizer. Messages sound at the sample of their stamp, to FluidSynth's 64-sample
-// block. Listed when the SoundFont file exists; opening fails (the device is missing) when
-// no audio output starts, so a machine without sound never waits on it.
+// output device; ports A and B may both open it, port A playing on channels 0..15 and port B
+// on 16..31 of one synthesizer. Messages sound at the sample of their stamp, to FluidSynth's
+// 64-sample block. Listed when the SoundFont file exists; opening fails (the device is
+// missing) when no audio output starts, so a machine without sound never waits on it.
 
 namespace midi::synth {
 
