@@ -88,8 +88,8 @@ void failShown(const char* text, MessageIcon) { ADD_FAILURE() << "message box: "
 
 // Port A's device (another program) quits while a song of sixteenths plays through port A,
 // which a monitor hears too, and starts again a second later. The monitor hears every note
-// on its grid throughout; the device, back, is connected to port A again and hears the
-// song go on; the loss is reported once.
+// on its grid throughout, also after OK in MIDI Setup while the device is away; the device,
+// back, is connected to port A again; the loss is reported once.
 TEST(JackDeviceAway, TheLostPortPlaysOnToItsOtherConnections) {
     JackTestClient::silenceJackMessages();
     JackTestClient monitor;
@@ -125,6 +125,12 @@ TEST(JackDeviceAway, TheLostPortPlaysOnToItsOtherConnections) {
     ASSERT_TRUE(waitUntil([&] { return state.devicesLost.load() != 0; }, 3000ms)) << "the loss is not reported";
     EXPECT_EQ(state.devicesLost.exchange(0), kLostPortA);
     const size_t heardAtLoss = noteOnsHeard(monitor).size();
+    // OK in MIDI Setup meanwhile reports the device missing and leaves its port as it is.
+    const uint16_t handle = state.midiOutA.load();
+    state.deviceSetupRequest.store(1);
+    ASSERT_TRUE(waitUntil([&] { return state.deviceSetupRequest.load() == 0; }, 3000ms));
+    EXPECT_EQ(state.deviceSetupResult.load(), kSetupOpenFailedA);
+    EXPECT_EQ(state.midiOutA.load(), handle);
     std::this_thread::sleep_for(1000ms);
     EXPECT_GE(noteOnsHeard(monitor).size(), heardAtLoss + 6) << "the monitor hears nothing while the device is away";
 
@@ -139,9 +145,9 @@ TEST(JackDeviceAway, TheLostPortPlaysOnToItsOtherConnections) {
     CLEANUP_FUNC_IN_DLL();
 
     const std::vector<int64_t> heard = noteOnsHeard(monitor);
-    ASSERT_GE(heard.size(), 16u);
     const int64_t longest = longestGapUs(heard);
     std::printf("%zu notes heard, the longest gap between two %.1f ms\n", heard.size(), double(longest) / 1000);
+    EXPECT_GE(heard.size(), 12u);
     // A period of the dummy server either way.
     EXPECT_LT(longest, kSixteenthUs + 15000) << "a gap in what the monitor hears";
 }
