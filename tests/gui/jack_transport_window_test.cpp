@@ -1,8 +1,9 @@
 // The window following the JACK transport, with another client of the same server (a JACK
 // client made here, as another program would) moving and reading the transport: the window's
 // Play and Stop move the transport, the transport's locate, start and stop move the song,
-// and a recording from the start counts in before the transport rolls; leading, a timebase
-// taken by another program is told once and followed.
+// and a recording from the start counts in before the transport rolls; leading, the
+// transport rolls from the song's first tick with its first note, and a timebase taken by
+// another program is told once and followed.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -10,16 +11,21 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "state/engine_lock.h"
 #include "editors/home/program_transport.h"
+#include "files/device_names_file.h"
 #include "jack_transport/jack_transport.h"
 #include "drawing/main_layout.h"
+#include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/jack/peer/jack_transport_peer.h"
 #include "song/timebase.h"
 #include "transport/transport_control.h"
 #include "tests/gui/program_window_fixture.h"
+#include "tests/support/chain_fixture.h"
 
 namespace {
 
@@ -157,6 +163,69 @@ TEST_F(JackTransportWindowTest, LeadTakenByAnotherProgramIsToldOnceAndFollowed) 
     EXPECT_EQ(state().stopped.load(), 0) << "the song plays on";
     peer->stop();
     ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() != 0; }, kWaitMs)) << "another client's stop";
+}
+
+// Port A plays into another program's JACK input, which notes the frame of every message.
+class JackTransportLeadStartTest : public JackTransportWindowTest {
+protected:
+    void beforeStart() override {
+        JackTransportWindowTest::beforeStart();
+        JackTestClient::silenceJackMessages();
+        listener = std::make_unique<JackTestClient>();
+        if (listener->ready()) {
+            EXPECT_TRUE(writeDeviceNames(kDeviceNamesFileName, {listener->inPortName(), "", ""}));
+        }
+    }
+    void beforeClose() override {
+        JackTransportWindowTest::beforeClose();
+        listener.reset();
+    }
+
+    // The first note-on the listener heard after its first `from` messages.
+    const JackTestClient::Received* firstNoteOn(size_t from) {
+        heard = listener->received();
+        for (size_t i = from; i < heard.size(); ++i)
+            if (heard[i].bytes.size() == 3 && (heard[i].bytes[0] & 0xF0) == 0x90 && heard[i].bytes[2] > 0) return &heard[i];
+        return nullptr;
+    }
+
+    std::unique_ptr<JackTestClient> listener;
+    std::vector<JackTestClient::Received> heard;
+};
+
+// Leading, Play rolls the transport from time 0, the frame of the song's first tick, and the
+// song's first note goes out at that very frame, so a program following the transport hears
+// the first downbeat with it: three starts, each within a millisecond (48 frames).
+TEST_F(JackTransportLeadStartTest, TheTransportRollsFromTheFirstTickWithTheFirstNote) {
+    if (!listener->ready() || !join(JackTransportMode::lead)) GTEST_SKIP() << "no JACK server";
+    ASSERT_NE(state().midiOutA.load(), 0) << "port A plays into " << listener->inPortName();
+    Events clicks;
+    for (uint32_t beat = 0; beat < 8; ++beat) {
+        clicks.push_back(noteOn(kBarOne + beat * 192, beat % 4 == 0 ? 72 : 60));
+        clicks.push_back(noteOff(kBarOne + beat * 192 + 48, beat % 4 == 0 ? 72 : 60));
+    }
+    {
+        EngineHalt halt(state());
+        ASSERT_NE(storeRecords(state(), state().currentPattern, 0, clicks), nullptr);
+    }
+    const int64_t withinFrames = peer->sampleRate() / 1000;
+    for (int start = 1; start <= 3; ++start) {
+        const size_t before = listener->received().size();
+        peer->watchRoll();
+        press(kPlayButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return firstNoteOn(before) != nullptr; }, kWaitMs)) << "start " << start;
+        const JackTestClient::Received note = *firstNoteOn(before);
+        const JackTransportPeer::Roll roll = peer->firstRoll();
+        ASSERT_TRUE(roll.seen) << "start " << start << ": the transport rolls";
+        const int64_t noteFrame = int64_t(note.frame) - int64_t(roll.frameTime) + int64_t(roll.frame);
+        std::printf("start %d: the transport rolls from frame %u; the first note at transport frame %lld\n", start,
+                    roll.frame, static_cast<long long>(noteFrame));
+        EXPECT_EQ(roll.frame, 0u) << "start " << start << ": from time 0, the song's first tick";
+        EXPECT_EQ(note.bytes[1], 72) << "start " << start << ": the downbeat is the first note";
+        EXPECT_LE(std::abs(noteFrame), withinFrames) << "start " << start << ": the first note at the roll's frame";
+        press(kStopButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !transportRolls(); }, kWaitMs)) << "Stop stops the transport";
+    }
 }
 
 }  // namespace

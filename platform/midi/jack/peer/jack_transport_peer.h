@@ -29,6 +29,16 @@ public:
     Position position() const;
     uint32_t sampleRate() const;
 
+    // The first cycle that rolled since the last watchRoll (or since joining): its absolute
+    // frame time and the transport frame it rolled from.
+    struct Roll {
+        bool seen;
+        uint64_t frameTime;
+        uint32_t frame;
+    };
+    void watchRoll() const;
+    Roll firstRoll() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;
