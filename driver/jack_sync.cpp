@@ -250,7 +250,7 @@ void keepOrLoseLead(SequencerState& state, const midi::TransportClient& client) 
 }  // namespace
 
 void serveJackTransport(SequencerState& state) {
-    const uint8_t wanted = state.jackTransport.mode.load();
+    uint8_t wanted = state.jackTransport.mode.load();
     if (wanted == 0 && openMode == 0) return;
     midi::TransportClient* client = loadedClient.load();
     if (!client) {
@@ -258,6 +258,21 @@ void serveJackTransport(SequencerState& state) {
         if (!module) return;
         client = &module->jackTransport();
         loadedClient.store(client);
+    }
+    // The user says TAVELO leads all the same: the engine leads, and once it has given the
+    // open client the song's position, the client takes the timebase.
+    JackTransportBlock& block = state.jackTransport;
+    if (block.takeTimebaseRequest.load()) {
+        if (openMode == 0 || !client->alive()) {
+            block.takeTimebaseRequest.store(uint8_t(0));
+        } else {
+            wanted = uint8_t(JackTransportMode::lead);
+            block.mode.store(wanted);
+            if (!leadReady.load()) return;
+            block.takeTimebaseRequest.store(uint8_t(0));
+            client->takeTimebase();
+            openMode = wanted;
+        }
     }
     if (openMode != 0 && (wanted != openMode || !client->alive())) {
         state.jackTransport.connected.store(uint8_t(0));
@@ -383,4 +398,5 @@ void leadJackTransport(SequencerState& state) {
     else
         publish(state, *client, uint32_t(leadFrameNow(state, rate)),
                 running ? double(state.positionAccumulator) / kAccumulatorUnit : double(position), running);
+    leadReady.store(true);
 }

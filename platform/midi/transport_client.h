@@ -83,6 +83,9 @@ public:
     // Cycles the timebase callback has answered since the client opened.
     virtual uint64_t timebaseAnswers() const = 0;
     virtual Timebase timebase() const = 0;
+    // Open: becomes the timebase master, taking it from any client that holds it (the user
+    // says so). Ordinary thread.
+    virtual void takeTimebase() = 0;
 };
 
 }  // namespace midi

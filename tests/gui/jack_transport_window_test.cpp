@@ -2,18 +2,28 @@
 // client made here, as another program would) moving and reading the transport: the window's
 // Play and Stop move the transport, the transport's locate, start and stop move the song,
 // and a recording from the start counts in before the transport rolls; leading, the
-// transport rolls from the song's first tick with its first note, and a timebase taken by
-// another program is told once and followed.
+// transport rolls from the song's first tick with its first note, a timebase another
+// program holds is taken when the user says so, and one taken by another program is told
+// once and followed.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "state/engine_lock.h"
 #include "editors/home/program_transport.h"
@@ -22,6 +32,8 @@
 #include "drawing/main_layout.h"
 #include "platform/midi/jack/peer/jack_test_client.h"
 #include "platform/midi/jack/peer/jack_transport_peer.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/modal_script.h"
 #include "song/timebase.h"
 #include "transport/transport_control.h"
 #include "tests/gui/program_window_fixture.h"
@@ -53,6 +65,24 @@ protected:
         return QTest::qWaitFor([] { return state().jackTransport.connected.load() != 0; }, kWaitMs);
     }
     bool follow() { return join(JackTransportMode::follow); }
+
+    // Another program is the timebase master before the program asks to lead.
+    bool leadBesideAnotherMaster() {
+        peer = std::make_unique<JackTransportPeer>("transport-peer");
+        if (!peer->ready()) return false;
+        peer->takeTimebase();
+        state().jackTransport.mode.store(uint8_t(JackTransportMode::lead));
+        return QTest::qWaitFor([] { return state().jackTransport.connected.load() != 0; }, kWaitMs);
+    }
+    // What the timebase master tells the other programs.
+    double masterTempo() const { return peer->position().beatsPerMinute; }
+
+    ModalAnswer answer(const ModalRequest& request) override {
+        if (request.text == kTakeTimebaseQuestion) return {takeAnswer, {}, {}};
+        return ProgramWindowFixture::answer(request);
+    }
+
+    int takeAnswer = kIdNo;
 
     bool transportRolls() const { return peer->position().rolling; }
 
@@ -163,6 +193,81 @@ TEST_F(JackTransportWindowTest, LeadTakenByAnotherProgramIsToldOnceAndFollowed) 
     EXPECT_EQ(state().stopped.load(), 0) << "the song plays on";
     peer->stop();
     ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() != 0; }, kWaitMs)) << "another client's stop";
+}
+
+// Another program leads when the program asks to lead: the window asks, once, whether to take
+// the timebase; told no, it follows and the other program stays the master (77 beats a minute).
+TEST_F(JackTransportWindowTest, LeadRefusedAsksOnceAndFollowsWhenToldNo) {
+    if (!leadBesideAnotherMaster()) GTEST_SKIP() << "no JACK server";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(kTakeTimebaseQuestion) > 0; }, kWaitMs)) << "the window asks";
+    QTest::qWait(300);
+    EXPECT_EQ(count(kTakeTimebaseQuestion), 1) << "once";
+    EXPECT_EQ(state().jackTransport.mode.load(), uint8_t(JackTransportMode::follow));
+    EXPECT_DOUBLE_EQ(masterTempo(), 77) << "the other program stays the master";
+    peer->start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return state().stopped.load() == 0; }, kWaitMs)) << "the song follows its start";
+    peer->stop();
+}
+
+// Told yes, with the real question on the screen (saved as take_timebase_question.png), the
+// program takes the timebase: the other programs read the song's 120 beats a minute and its
+// bars, and the song leads the transport.
+TEST_F(JackTransportWindowTest, LeadRefusedTakesTheTimebaseWhenToldYes) {
+    // A window closed earlier in this process asked the application to quit, and after that
+    // every modal loop returns at once; a run of the application's loop clears it.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    setModalScript({});
+    int questions = 0;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->text().toStdString() != kTakeTimebaseQuestion) return;
+        if (++questions == 1) saveScreenshot(box, "take_timebase_question.png");
+        box->button(QMessageBox::Yes)->click();
+    });
+    answering.start(50);
+    if (!leadBesideAnotherMaster()) GTEST_SKIP() << "no JACK server";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return questions > 0; }, kWaitMs)) << "the window asks";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return masterTempo() == 120; }, kWaitMs))
+        << "the program is the master: " << masterTempo();
+    EXPECT_EQ(state().jackTransport.mode.load(), uint8_t(JackTransportMode::lead));
+    press(kPlayButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transportRolls(); }, kWaitMs)) << "Play starts the transport";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->position().bar >= 2; }, kWaitMs)) << "the song's bars";
+    EXPECT_EQ(masterTempo(), 120);
+    EXPECT_EQ(questions, 1) << "asked once";
+    press(kStopButton);
+    answering.stop();
+    scriptAnswers();
+}
+
+// klick, a metronome, is the timebase master at 90 beats a minute when the program asks to
+// lead; told yes, the program takes the timebase from it, and while the song plays the other
+// programs read its 120.
+TEST_F(JackTransportWindowTest, LeadTakesTheTimebaseFromKlickWhenToldYes) {
+    if (access("/usr/bin/klick", X_OK) != 0) GTEST_SKIP() << "klick is not installed";
+    peer = std::make_unique<JackTransportPeer>("transport-peer");
+    if (!peer->ready()) GTEST_SKIP() << "no JACK server";
+    QProcess klick;
+    klick.start("/usr/bin/klick", {"-T", "-n", "window-klick", "90"});
+    ASSERT_TRUE(klick.waitForStarted());
+    peer->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return masterTempo() == 90; }, kWaitMs)) << "klick leads: " << masterTempo();
+    peer->stop();
+    takeAnswer = kIdYes;
+    state().jackTransport.mode.store(uint8_t(JackTransportMode::lead));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(kTakeTimebaseQuestion) > 0; }, kWaitMs)) << "the window asks";
+    ASSERT_TRUE(QTest::qWaitFor([] { return jackTransportIs(state().jackTransport, JackTransportMode::lead); }, kWaitMs));
+    press(kPlayButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transportRolls(); }, kWaitMs)) << "Play starts the transport";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return masterTempo() == 120; }, kWaitMs)) << "the master: " << masterTempo();
+    QTest::qWait(300);
+    EXPECT_EQ(masterTempo(), 120) << "and stays it";
+    EXPECT_EQ(count(kTakeTimebaseQuestion), 1);
+    press(kStopButton);
+    klick.terminate();
+    klick.waitForFinished();
 }
 
 // Port A plays into another program's JACK input, which notes the frame of every message.

@@ -43,6 +43,7 @@ public:
         locateWanted_.store(false);
         answersSeen_ = 0;
         rolledBefore_ = false;
+        heldBefore_ = false;
         planned_ = false;
         awaitingRoll_ = false;
         unanswered_ = 0;
@@ -88,6 +89,10 @@ public:
     void lead(const LeadPosition& position) override { lead_.write(position); }
     uint64_t timebaseAnswers() const override { return answers_.load(); }
     Timebase timebase() const override { return timebase_.load(); }
+    void takeTimebase() override {
+        if (!client_ || !alive_.load()) return;
+        timebase_.store(jack_set_timebase_callback(client_, 0, answer, this) == 0 ? Timebase::held : Timebase::refused);
+    }
 
 private:
     static void shutdown(void* arg) { static_cast<JackTransportClient*>(arg)->alive_.store(false); }
@@ -126,7 +131,7 @@ private:
         view.beatsPerBar = position.beats_per_bar;
         view.beatType = position.beat_type;
         self->view_.write(view);
-        if (self->timebase_.load(std::memory_order_relaxed) == Timebase::held) self->watchTimebase(view.rolling);
+        self->watchTimebase(view.rolling);
         return 0;
     }
 
@@ -154,6 +159,15 @@ private:
     // JACK says nothing to a master whose timebase another client takes: its timebase
     // callback is no longer called while the transport rolls.
     void watchTimebase(bool rolling) {
+        const bool held = timebase_.load(std::memory_order_relaxed) == Timebase::held;
+        // A timebase taken afresh is watched from its first answer on.
+        if (!held || !heldBefore_) {
+            heldBefore_ = held;
+            unanswered_ = 0;
+            rolledBefore_ = false;
+            answersSeen_ = answers_.load(std::memory_order_relaxed);
+            return;
+        }
         const uint64_t answers = answers_.load(std::memory_order_relaxed);
         const bool unanswered = rolling && rolledBefore_ && answers == answersSeen_;
         unanswered_ = unanswered ? unanswered_ + 1 : 0;
@@ -196,6 +210,7 @@ private:
     uint64_t answersSeen_ = 0;
     bool rolledBefore_ = false;
     int unanswered_ = 0;
+    bool heldBefore_ = false;
     bool planned_ = false;       // a start waits for its cycle
     bool awaitingRoll_ = false;  // started; the cycles until the roll are counted
     jack_nframes_t startedAtFrame_ = 0;

@@ -71,5 +71,7 @@ uint32_t JackTransportPeer::sampleRate() const { return jack_get_sample_rate(sta
 JackTransportPeer::Position JackTransportPeer::position() const {
     jack_position_t position{};
     const jack_transport_state_t now = jack_transport_query(state_->client, &position);
-    return {now == JackTransportRolling, position.frame, (position.valid & JackPositionBBT) != 0, position.bar};
+    const bool barsKnown = (position.valid & JackPositionBBT) != 0;
+    return {now == JackTransportRolling, position.frame, barsKnown, position.bar,
+            barsKnown ? position.beats_per_minute : 0};
 }

@@ -25,6 +25,7 @@ public:
         uint32_t frame;
         bool barsKnown;  // a timebase master gives bar, beat and tick
         int32_t bar;
+        double beatsPerMinute;  // the timebase master's, 0 without one
     };
     Position position() const;
     uint32_t sampleRate() const;
