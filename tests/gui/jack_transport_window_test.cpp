@@ -286,51 +286,74 @@ protected:
         listener.reset();
     }
 
-    // The first note-on the listener heard after its first `from` messages.
-    const JackTestClient::Received* firstNoteOn(size_t from) {
+    // Leads, with a note on every beat of bars 1 and 2 on the track (key 72 on the downbeats).
+    bool leadWithClicks(int track) {
+        if (!listener->ready() || !join(JackTransportMode::lead)) return false;
+        Events clicks;
+        for (uint32_t beat = 0; beat < 8; ++beat) {
+            clicks.push_back(noteOn(kBarOne + beat * 192, beat % 4 == 0 ? 72 : 60));
+            clicks.push_back(noteOff(kBarOne + beat * 192 + 48, beat % 4 == 0 ? 72 : 60));
+        }
+        EngineHalt halt(state());
+        return storeRecords(state(), state().currentPattern, track, clicks) != nullptr;
+    }
+
+    // The first note-on of the song's clicks (not the count-in's) the listener heard after its
+    // first `from` messages.
+    const JackTestClient::Received* firstClick(size_t from) {
         heard = listener->received();
-        for (size_t i = from; i < heard.size(); ++i)
-            if (heard[i].bytes.size() == 3 && (heard[i].bytes[0] & 0xF0) == 0x90 && heard[i].bytes[2] > 0) return &heard[i];
+        for (size_t i = from; i < heard.size(); ++i) {
+            const std::vector<uint8_t>& b = heard[i].bytes;
+            if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && (b[1] == 72 || b[1] == 60) && b[2] > 0) return &heard[i];
+        }
         return nullptr;
+    }
+
+    // After the button, the transport rolls from time 0, the frame of the song's first tick, and
+    // the song's first note goes out at that very frame (within a millisecond, 48 frames).
+    void expectRollWithFirstNote(int button, const std::string& what) {
+        const size_t before = listener->received().size();
+        peer->watchRoll();
+        press(button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return firstClick(before) != nullptr; }, kWaitMs)) << what;
+        const JackTestClient::Received note = *firstClick(before);
+        const JackTransportPeer::Roll roll = peer->firstRoll();
+        ASSERT_TRUE(roll.seen) << what << ": the transport rolls";
+        const int64_t noteFrame = int64_t(note.frame) - int64_t(roll.frameTime) + int64_t(roll.frame);
+        std::printf("%s: the transport rolls from frame %u; the first note at transport frame %lld\n", what.c_str(),
+                    roll.frame, static_cast<long long>(noteFrame));
+        EXPECT_EQ(roll.frame, 0u) << what << ": from time 0, the song's first tick";
+        EXPECT_EQ(note.bytes[1], 72) << what << ": the downbeat is the first note";
+        EXPECT_LE(std::abs(noteFrame), int64_t(peer->sampleRate() / 1000)) << what << ": the first note at the roll's frame";
+        press(kStopButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !transportRolls(); }, kWaitMs)) << "Stop stops the transport";
     }
 
     std::unique_ptr<JackTestClient> listener;
     std::vector<JackTestClient::Received> heard;
 };
 
-// Leading, Play rolls the transport from time 0, the frame of the song's first tick, and the
-// song's first note goes out at that very frame, so a program following the transport hears
-// the first downbeat with it: three starts, each within a millisecond (48 frames).
-TEST_F(JackTransportLeadStartTest, TheTransportRollsFromTheFirstTickWithTheFirstNote) {
-    if (!listener->ready() || !join(JackTransportMode::lead)) GTEST_SKIP() << "no JACK server";
+// Leading, Play rolls the transport with the song's first note, so a program following the
+// transport hears the first downbeat with it: three starts.
+TEST_F(JackTransportLeadStartTest, PlayRollsTheTransportFromTheFirstTickWithTheFirstNote) {
+    if (!leadWithClicks(0)) GTEST_SKIP() << "no JACK server";
     ASSERT_NE(state().midiOutA.load(), 0) << "port A plays into " << listener->inPortName();
-    Events clicks;
-    for (uint32_t beat = 0; beat < 8; ++beat) {
-        clicks.push_back(noteOn(kBarOne + beat * 192, beat % 4 == 0 ? 72 : 60));
-        clicks.push_back(noteOff(kBarOne + beat * 192 + 48, beat % 4 == 0 ? 72 : 60));
-    }
-    {
-        EngineHalt halt(state());
-        ASSERT_NE(storeRecords(state(), state().currentPattern, 0, clicks), nullptr);
-    }
-    const int64_t withinFrames = peer->sampleRate() / 1000;
-    for (int start = 1; start <= 3; ++start) {
-        const size_t before = listener->received().size();
-        peer->watchRoll();
-        press(kPlayButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return firstNoteOn(before) != nullptr; }, kWaitMs)) << "start " << start;
-        const JackTestClient::Received note = *firstNoteOn(before);
-        const JackTransportPeer::Roll roll = peer->firstRoll();
-        ASSERT_TRUE(roll.seen) << "start " << start << ": the transport rolls";
-        const int64_t noteFrame = int64_t(note.frame) - int64_t(roll.frameTime) + int64_t(roll.frame);
-        std::printf("start %d: the transport rolls from frame %u; the first note at transport frame %lld\n", start,
-                    roll.frame, static_cast<long long>(noteFrame));
-        EXPECT_EQ(roll.frame, 0u) << "start " << start << ": from time 0, the song's first tick";
-        EXPECT_EQ(note.bytes[1], 72) << "start " << start << ": the downbeat is the first note";
-        EXPECT_LE(std::abs(noteFrame), withinFrames) << "start " << start << ": the first note at the roll's frame";
-        press(kStopButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !transportRolls(); }, kWaitMs)) << "Stop stops the transport";
-    }
+    for (int start = 1; start <= 3; ++start)
+        ASSERT_NO_FATAL_FAILURE(expectRollWithFirstNote(kPlayButton, "start " + std::to_string(start)));
+}
+
+// A recording from the start counts in with the transport standing; the transport rolls with
+// bar 1 and its first note (the clicks on a track beside the one recorded).
+TEST_F(JackTransportLeadStartTest, ACountInPlaysBeforeTheTransportRollsWithBarOne) {
+    if (!leadWithClicks(state().currentTrack + 1)) GTEST_SKIP() << "no JACK server";
+    QTimer countIn;
+    bool standsInCountIn = true;
+    QObject::connect(&countIn, &QTimer::timeout, [&] {
+        if (state().stopped.load() == 0 && state().position.load() + 48 < kBarOne && transportRolls()) standsInCountIn = false;
+    });
+    countIn.start(5);
+    ASSERT_NO_FATAL_FAILURE(expectRollWithFirstNote(kRecordButton, "recording"));
+    EXPECT_TRUE(standsInCountIn) << "the transport stands while the count-in plays";
 }
 
 }  // namespace
