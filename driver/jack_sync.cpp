@@ -315,7 +315,11 @@ void followJackTransport(SequencerState& state) {
 void startLeadingJackTransport(SequencerState& state) {
     midi::TransportClient* client = engineClient(state);
     const bool running = !state.stopped.load();
-    if (!client || modeOf(state) != JackTransportMode::lead || !running || leading.running) return;
+    const uint32_t position = state.position.load();
+    // A song that has just started, or that counts in towards bar 1, and has no roll planned.
+    if (!client || modeOf(state) != JackTransportMode::lead || !running || leading.planned || leading.rolling ||
+        (leading.running && position >= kBarOne))
+        return;
     const midi::TransportView view = client->view();
     const uint32_t increment = state.tempoIncrement.load();
     if (view.rolling || view.starting || view.cycleUs == 0 || view.periodUs <= 0 || view.sampleRate == 0 ||
@@ -325,16 +329,21 @@ void startLeadingJackTransport(SequencerState& state) {
     const auto sinceCycle = [&](uint32_t ms) {
         return double(int32_t(ms - uint32_t(view.cycleUs / 1000))) * 1000 - double(view.cycleUs % 1000);
     };
-    const uint32_t position = state.position.load();
     const uint32_t first = std::max(position, kBarOne);
     const double stepUs = kStepMs * 1000;
     const double heardUs = sinceCycle(state.nextDueTime + kOutputLatencyMs) +
                            (double(first) * kAccumulatorUnit - double(state.positionAccumulator)) * stepUs / increment;
-    const double earliestUs = sinceCycle(midi::msClock()) + (view.startCycles + kPlanCycles) * view.periodUs;
-    const double rollUs = std::ceil(std::max(heardUs, earliestUs) / view.periodUs) * view.periodUs;
-    const uint64_t wait = uint64_t(std::llround((rollUs - heardUs) * increment / stepUs));
-    if (wait > state.positionAccumulator) return;
-    state.positionAccumulator -= wait;
+    const double nowUs = sinceCycle(midi::msClock());
+    const double earliestUs = nowUs + (view.startCycles + kPlanCycles) * view.periodUs;
+    // A count-in is planned near its end, on a fresh cycle: cycles counted far ahead stray.
+    if (heardUs > std::max(earliestUs, nowUs + kOutputLatencyMs * 1000) + view.periodUs) return;
+    // The song moves to the nearest cycle start it can still reach: less than a cycle later as
+    // it starts, at most half a cycle either way at the end of a count-in.
+    double rollUs = std::round(heardUs / view.periodUs) * view.periodUs;
+    if (rollUs < earliestUs) rollUs = std::ceil(earliestUs / view.periodUs) * view.periodUs;
+    const int64_t shift = std::llround((rollUs - heardUs) * increment / stepUs);
+    if (shift > int64_t(state.positionAccumulator)) return;
+    state.positionAccumulator = uint64_t(int64_t(state.positionAccumulator) - shift);
     state.targetPosition = uint32_t(state.positionAccumulator / kAccumulatorUnit);
     setLastIncrement(increment);
     const uint64_t frame = frameOfTick(state, first, view.sampleRate);
@@ -392,9 +401,11 @@ void leadJackTransport(SequencerState& state) {
     leading.running = running;
     leading.rolling = rolls;
     leading.lastPosition = position;
-    // Until its first transport tick is due the song stands, for the transport, at that tick.
-    if (leading.planned || (running && int32_t(state.nextDueTime - leading.dueMs) < 0))
-        publish(state, *client, leading.startFrame, std::max(position, kBarOne), true);
+    // Counting in, and until its first transport tick is due, the song stands, for the
+    // transport, at that tick (a count-in's is bar 1, time 0).
+    const bool countIn = running && position < kBarOne && !leading.planned;
+    if (countIn || leading.planned || (running && int32_t(state.nextDueTime - leading.dueMs) < 0))
+        publish(state, *client, countIn ? 0 : leading.startFrame, std::max(position, kBarOne), true);
     else
         publish(state, *client, uint32_t(leadFrameNow(state, rate)),
                 running ? double(state.positionAccumulator) / kAccumulatorUnit : double(position), running);

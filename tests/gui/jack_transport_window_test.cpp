@@ -315,10 +315,11 @@ protected:
         const size_t before = listener->received().size();
         peer->watchRoll();
         press(button);
+        // The listener and the peer each note the cycle in their own turn: both, in either order.
         ASSERT_TRUE(QTest::qWaitFor([&] { return firstClick(before) != nullptr; }, kWaitMs)) << what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return peer->firstRoll().seen; }, kWaitMs)) << what << ": the transport rolls";
         const JackTestClient::Received note = *firstClick(before);
         const JackTransportPeer::Roll roll = peer->firstRoll();
-        ASSERT_TRUE(roll.seen) << what << ": the transport rolls";
         const int64_t noteFrame = int64_t(note.frame) - int64_t(roll.frameTime) + int64_t(roll.frame);
         std::printf("%s: the transport rolls from frame %u; the first note at transport frame %lld\n", what.c_str(),
                     roll.frame, static_cast<long long>(noteFrame));
