@@ -62,8 +62,8 @@ struct Lead {
 Lead leading;
 
 // A planned roll lies this many cycles beyond the transport's start time: the client locates
-// in one cycle and starts in a later one.
-constexpr uint32_t kPlanCycles = 2;
+// in one cycle and starts in a later one, with a cycle to spare for a late callback.
+constexpr uint32_t kPlanCycles = 3;
 
 // The transport frame of the song at the engine's next step, from the lead's anchor.
 int64_t leadFrameNow(const SequencerState& state, uint32_t rate) {
@@ -333,7 +333,7 @@ void startLeadingJackTransport(SequencerState& state) {
     const double stepUs = kStepMs * 1000;
     const double heardUs = sinceCycle(state.nextDueTime + kOutputLatencyMs) +
                            (double(first) * kAccumulatorUnit - double(state.positionAccumulator)) * stepUs / increment;
-    const double nowUs = sinceCycle(midi::msClock());
+    const double nowUs = sinceCycle(midi::msClock() + 1);  // the clock's whole milliseconds, rounded up
     const double earliestUs = nowUs + (view.startCycles + kPlanCycles) * view.periodUs;
     // A count-in is planned near its end, on a fresh cycle: cycles counted far ahead stray.
     if (heardUs > std::max(earliestUs, nowUs + kOutputLatencyMs * 1000) + view.periodUs) return;
