@@ -281,6 +281,10 @@ void serveJackTransport(SequencerState& state) {
         retryTurns = wanted == 0 ? 0 : kRetryTurns;
     }
     if (openMode == uint8_t(JackTransportMode::lead)) keepOrLoseLead(state, *client);
+    // Joined once the client has seen its first cycle: until then it can tell nothing of the
+    // transport, and a song started then could not plan its roll.
+    if (openMode != 0 && !state.jackTransport.connected.load() && client->view().cycleUs != 0)
+        state.jackTransport.connected.store(uint8_t(1));
     if (wanted == 0 || openMode != 0) return;
     if (wanted == uint8_t(JackTransportMode::lead) && !leadReady.load()) return;
     if (retryTurns > 0) {
@@ -290,7 +294,6 @@ void serveJackTransport(SequencerState& state) {
     if (client->open(wanted == uint8_t(JackTransportMode::lead))) {
         openMode = wanted;
         if (openMode == uint8_t(JackTransportMode::lead)) keepOrLoseLead(state, *client);
-        state.jackTransport.connected.store(uint8_t(1));
     } else {
         retryTurns = kRetryTurns;
     }
