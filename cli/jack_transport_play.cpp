@@ -22,7 +22,7 @@ void interrupt(int) { interrupted.store(true); }
 bool follows(const SequencerState& state) { return jackTransportIs(state.jackTransport, JackTransportMode::follow); }
 
 void tellTimebaseTaken(SequencerState& state) {
-    if (const char* told = timebaseTakenMessage(state)) std::fprintf(stderr, "%s\n", told);
+    if (const char* told = timebaseTakenMessage(timebaseTaken(state))) std::fprintf(stderr, "%s\n", told);
 }
 
 }  // namespace

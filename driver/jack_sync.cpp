@@ -50,12 +50,27 @@ Link followed;
 // Engine thread: what the leader told the transport.
 struct Lead {
     bool known = false;
+    bool running = false;  // the song ran at the end of the last turn
     bool rolling = false;  // the transport was told to roll
+    // The transport is to roll from startFrame as the song's first transport tick is heard.
+    bool planned = false;
+    uint32_t startFrame = 0;
     uint32_t lastPosition = 0;
     uint64_t frame = 0;  // the transport frame of the song at dueMs
     uint32_t dueMs = 0;
 };
 Lead leading;
+
+// A planned roll lies this many cycles beyond the transport's start time: the client locates
+// in one cycle and starts in a later one, with a cycle to spare for a late callback.
+constexpr uint32_t kPlanCycles = 3;
+
+// The transport frame of the song at the engine's next step, from the lead's anchor.
+int64_t leadFrameNow(const SequencerState& state, uint32_t rate) {
+    const int64_t frame =
+        int64_t(leading.frame) + int64_t(int32_t(state.nextDueTime - leading.dueMs)) * int64_t(rate) / 1000;
+    return std::max<int64_t>(frame, 0);
+}
 
 JackTransportMode modeOf(const SequencerState& state) { return JackTransportMode(state.jackTransport.mode.load()); }
 
@@ -194,8 +209,10 @@ void follow(SequencerState& state, midi::TransportClient& client) {
     followed.lastPosition = state.position.load();
 }
 
-// The song at `position`, heard at transport frame `frame`, as the timebase master reports it.
-void publish(const SequencerState& state, midi::TransportClient& client, uint32_t frame, uint32_t position) {
+// The song at `tick` (with its fraction), heard at transport frame `frame`, as the timebase
+// master reports it; a song that plays moves on from there even while the transport stands.
+void publish(const SequencerState& state, midi::TransportClient& client, uint32_t frame, double tick, bool playing) {
+    const uint32_t position = uint32_t(std::clamp(tick, 0.0, double(kLastTick)));
     const Signature signature = signatureAt(state, position);
     const BarsBeatsTicks at = positionOf(state, position);
     const int32_t beat = beatLength(signature);
@@ -203,7 +220,8 @@ void publish(const SequencerState& state, midi::TransportClient& client, uint32_
     const Signature earlier = barStart >= 1 ? signatureAt(state, uint32_t(barStart) - 1) : signature;
     midi::LeadPosition lead;
     lead.frame = frame;
-    lead.tick = position;
+    lead.tick = tick;
+    lead.playing = playing;
     lead.barStartTick = barStart;
     lead.bar = at.bars;
     lead.beatsPerBar = signature.numerator;
@@ -232,7 +250,7 @@ void keepOrLoseLead(SequencerState& state, const midi::TransportClient& client) 
 }  // namespace
 
 void serveJackTransport(SequencerState& state) {
-    const uint8_t wanted = state.jackTransport.mode.load();
+    uint8_t wanted = state.jackTransport.mode.load();
     if (wanted == 0 && openMode == 0) return;
     midi::TransportClient* client = loadedClient.load();
     if (!client) {
@@ -241,6 +259,21 @@ void serveJackTransport(SequencerState& state) {
         client = &module->jackTransport();
         loadedClient.store(client);
     }
+    // The user says TAVELO leads all the same: the engine leads, and once it has given the
+    // open client the song's position, the client takes the timebase.
+    JackTransportBlock& block = state.jackTransport;
+    if (block.takeTimebaseRequest.load()) {
+        if (openMode == 0 || !client->alive()) {
+            block.takeTimebaseRequest.store(uint8_t(0));
+        } else {
+            wanted = uint8_t(JackTransportMode::lead);
+            block.mode.store(wanted);
+            if (!leadReady.load()) return;
+            block.takeTimebaseRequest.store(uint8_t(0));
+            client->takeTimebase();
+            openMode = wanted;
+        }
+    }
     if (openMode != 0 && (wanted != openMode || !client->alive())) {
         state.jackTransport.connected.store(uint8_t(0));
         client->close();
@@ -248,6 +281,10 @@ void serveJackTransport(SequencerState& state) {
         retryTurns = wanted == 0 ? 0 : kRetryTurns;
     }
     if (openMode == uint8_t(JackTransportMode::lead)) keepOrLoseLead(state, *client);
+    // Joined once the client has seen its first cycle: until then it can tell nothing of the
+    // transport, and a song started then could not plan its roll.
+    if (openMode != 0 && !state.jackTransport.connected.load() && client->view().cycleUs != 0)
+        state.jackTransport.connected.store(uint8_t(1));
     if (wanted == 0 || openMode != 0) return;
     if (wanted == uint8_t(JackTransportMode::lead) && !leadReady.load()) return;
     if (retryTurns > 0) {
@@ -257,7 +294,6 @@ void serveJackTransport(SequencerState& state) {
     if (client->open(wanted == uint8_t(JackTransportMode::lead))) {
         openMode = wanted;
         if (openMode == uint8_t(JackTransportMode::lead)) keepOrLoseLead(state, *client);
-        state.jackTransport.connected.store(uint8_t(1));
     } else {
         retryTurns = kRetryTurns;
     }
@@ -279,42 +315,102 @@ void followJackTransport(SequencerState& state) {
     follow(state, *client);
 }
 
+void startLeadingJackTransport(SequencerState& state) {
+    midi::TransportClient* client = engineClient(state);
+    const bool running = !state.stopped.load();
+    const uint32_t position = state.position.load();
+    // A song that has just started, or that counts in towards bar 1, and has no roll planned.
+    if (!client || modeOf(state) != JackTransportMode::lead || !running || leading.planned || leading.rolling ||
+        (leading.running && position >= kBarOne))
+        return;
+    const midi::TransportView view = client->view();
+    const uint32_t increment = state.tempoIncrement.load();
+    if (view.rolling || view.starting || view.cycleUs == 0 || view.periodUs <= 0 || view.sampleRate == 0 ||
+        increment == 0)
+        return;
+    // Times in microseconds from the start of the transport's latest cycle.
+    const auto sinceCycle = [&](uint32_t ms) {
+        return double(int32_t(ms - uint32_t(view.cycleUs / 1000))) * 1000 - double(view.cycleUs % 1000);
+    };
+    const uint32_t first = std::max(position, kBarOne);
+    const double stepUs = kStepMs * 1000;
+    const double heardUs = sinceCycle(state.nextDueTime + kOutputLatencyMs) +
+                           (double(first) * kAccumulatorUnit - double(state.positionAccumulator)) * stepUs / increment;
+    const double nowUs = sinceCycle(midi::msClock() + 1);  // the clock's whole milliseconds, rounded up
+    const double earliestUs = nowUs + (view.startCycles + kPlanCycles) * view.periodUs;
+    // A count-in is planned near its end, on a fresh cycle: cycles counted far ahead stray.
+    if (heardUs > std::max(earliestUs, nowUs + kOutputLatencyMs * 1000) + view.periodUs) return;
+    // The song moves to the nearest cycle start it can still reach: less than a cycle later as
+    // it starts, at most half a cycle either way at the end of a count-in.
+    double rollUs = std::round(heardUs / view.periodUs) * view.periodUs;
+    if (rollUs < earliestUs) rollUs = std::ceil(earliestUs / view.periodUs) * view.periodUs;
+    const int64_t shift = std::llround((rollUs - heardUs) * increment / stepUs);
+    if (shift > int64_t(state.positionAccumulator)) return;
+    state.positionAccumulator = uint64_t(int64_t(state.positionAccumulator) - shift);
+    state.targetPosition = uint32_t(state.positionAccumulator / kAccumulatorUnit);
+    setLastIncrement(increment);
+    const uint64_t frame = frameOfTick(state, first, view.sampleRate);
+    const uint64_t rollAt = view.cycleUs + uint64_t(std::llround(rollUs));
+    client->startAt(uint32_t(frame), rollAt);
+    // The anchor for what is published: the frame at the first whole millisecond of the song's
+    // first transport tick.
+    const uint64_t dueUs = rollAt - kOutputLatencyMs * 1000;
+    leading.dueMs = uint32_t((dueUs + 999) / 1000);
+    leading.frame = frame + ((dueUs + 999) / 1000 * 1000 - dueUs) * view.sampleRate / 1000000;
+    leading.startFrame = uint32_t(frame);
+    leading.planned = true;
+    leading.known = true;
+    leading.running = true;
+    leading.lastPosition = position;
+}
+
 void leadJackTransport(SequencerState& state) {
     midi::TransportClient* client = loadedClient.load();
-    if (!client || modeOf(state) != JackTransportMode::lead) {
+    const bool running = !state.stopped.load();
+    if (!client || modeOf(state) != JackTransportMode::lead || !state.jackTransport.connected.load()) {
         leading.known = false;
-        leadReady.store(false);
-        return;
-    }
-    if (!state.jackTransport.connected.load()) {
-        leading.known = false;
-        publish(state, *client, 0, state.position.load());
-        leadReady.store(true);
+        leading.planned = false;
+        leading.running = running;
+        leadReady.store(client && modeOf(state) == JackTransportMode::lead);
+        if (leadReady.load()) publish(state, *client, 0, state.position.load(), false);
         return;
     }
     const uint32_t rate = client->view().sampleRate;
-    const bool running = !state.stopped.load();
     const uint32_t position = state.position.load();
     // The transport's time 0 is bar 1: a count-in or lead-in plays before it rolls.
     const bool rolls = running && position >= kBarOne;
     const bool moved = !leading.known || position < leading.lastPosition ||
                        position > leading.lastPosition + (running ? kJumpTicks : 0);
-    if (moved || (rolls && !leading.rolling)) {
+    // A song that stops or moves before its planned roll calls the roll off.
+    if (leading.planned && (moved || !running)) {
+        leading.planned = false;
+        client->stop();
+    }
+    if (moved || (rolls && !leading.rolling && !leading.planned)) {
         leading.frame = frameOfTick(state, position, rate);
         leading.dueMs = state.nextDueTime;
         client->locate(uint32_t(leading.frame));
     }
-    if (rolls && !leading.rolling) client->start();
+    if (rolls && !leading.rolling && !leading.planned) client->start();
     if (!rolls && leading.rolling) client->stop();
     // Standing, the frame stays where the song stopped, not where it started rolling: a
     // cycle still rolling as the stop arrives carries the song on from there.
-    if (!rolls) {
-        leading.frame += uint64_t(state.nextDueTime - leading.dueMs) * rate / 1000;
+    if (!rolls && !leading.planned) {
+        leading.frame = uint64_t(leadFrameNow(state, rate));
         leading.dueMs = state.nextDueTime;
     }
+    if (rolls) leading.planned = false;
     leading.known = true;
+    leading.running = running;
     leading.rolling = rolls;
     leading.lastPosition = position;
-    publish(state, *client, uint32_t(leading.frame + uint64_t(state.nextDueTime - leading.dueMs) * rate / 1000),
-            position);
+    // Counting in, and until its first transport tick is due, the song stands, for the
+    // transport, at that tick (a count-in's is bar 1, time 0).
+    const bool countIn = running && position < kBarOne && !leading.planned;
+    if (countIn || leading.planned || (running && int32_t(state.nextDueTime - leading.dueMs) < 0))
+        publish(state, *client, countIn ? 0 : leading.startFrame, std::max(position, kBarOne), true);
+    else
+        publish(state, *client, uint32_t(leadFrameNow(state, rate)),
+                running ? double(state.positionAccumulator) / kAccumulatorUnit : double(position), running);
+    leadReady.store(true);
 }

@@ -12,3 +12,8 @@ void closeJackTransport(SequencerState& state);
 // Engine turn, under the engine lock.
 void followJackTransport(SequencerState& state);
 void leadJackTransport(SequencerState& state);
+// Engine turn, under the engine lock, before its steps: a song that starts while leading
+// waits (less than a cycle beyond the output latency), or a count-in near its end moves by
+// at most half a cycle, so that the song's first transport tick is heard as a cycle begins;
+// the transport rolls from that tick's frame in that very cycle.
+void startLeadingJackTransport(SequencerState& state);

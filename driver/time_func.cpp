@@ -99,6 +99,7 @@ void TIMEFUNC(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     releaseLostPorts(state, stampAtMs(midi::msClock()));
     const uint32_t now = midi::msClock();
     if (int32_t(now - state.nextDueTime) > int32_t(stallThresholdMs(state))) resynchronise(state, now);
+    startLeadingJackTransport(state);
     while (int32_t(now - state.nextDueTime) > 0) step(state);
     leadJackTransport(state);
     if (std::chrono::steady_clock::now() - began > std::chrono::milliseconds(state.timerDelayMs))

@@ -1,6 +1,5 @@
 #include "jack_transport/jack_transport.h"
 
-#include "platform/midi/transport_client.h"
 #include "song/timebase.h"
 #include "transport/chase.h"
 #include "transport/engine_control.h"
@@ -19,13 +18,21 @@ const char* externalSyncChosen(SequencerState& state) {
     return kJackTransportOffMessage;
 }
 
-const char* timebaseTakenMessage(SequencerState& state) {
-    switch (state.jackTransport.timebaseTaken.exchange(0)) {
-        case uint8_t(midi::Timebase::refused): return kTimebaseRefusedMessage;
-        case uint8_t(midi::Timebase::lost): return kTimebaseLostMessage;
+midi::Timebase timebaseTaken(SequencerState& state) {
+    const uint8_t taken = state.jackTransport.timebaseTaken.exchange(0);
+    if (taken == uint8_t(midi::Timebase::refused) || taken == uint8_t(midi::Timebase::lost)) return midi::Timebase(taken);
+    return midi::Timebase::notAsked;
+}
+
+const char* timebaseTakenMessage(midi::Timebase taken) {
+    switch (taken) {
+        case midi::Timebase::refused: return kTimebaseRefusedMessage;
+        case midi::Timebase::lost: return kTimebaseLostMessage;
         default: return nullptr;
     }
 }
+
+void takeTimebase(SequencerState& state) { state.jackTransport.takeTimebaseRequest.store(uint8_t(1)); }
 
 TransportShown jackTransportUpdate(Transport& transport) {
     SequencerState& state = *transport.state;

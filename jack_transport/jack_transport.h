@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/midi/transport_client.h"
 #include "state/sequencer_state.h"
 #include "transport/transport_control.h"
 
@@ -13,6 +14,9 @@ inline constexpr char kJackTransportOffMessage[] =
     "JACK transport and external MIDI clock sync exclude each other:\nJACK transport is now off.";
 inline constexpr char kTimebaseRefusedMessage[] =
     "Another program is the JACK transport's timebase master:\nTAVELO follows the transport.";
+inline constexpr char kTakeTimebaseQuestion[] =
+    "Another program is the JACK transport's timebase master.\nShould TAVELO take the timebase and lead?\n"
+    "(No: TAVELO follows the transport.)";
 inline constexpr char kTimebaseLostMessage[] =
     "Another program has taken the JACK transport's timebase:\nTAVELO follows the transport from now on.";
 
@@ -23,9 +27,13 @@ const char* chooseJackTransport(SequencerState& state, JackTransportMode mode, i
 // message to tell the user (nullptr otherwise).
 const char* externalSyncChosen(SequencerState& state);
 
-// Leading was asked, but another program holds the timebase or took it: the message to tell
-// the user, once (nullptr otherwise). The mode is follow by then.
-const char* timebaseTakenMessage(SequencerState& state);
+// Leading was asked, but another program holds the timebase (refused) or took it (lost):
+// which, once (notAsked otherwise). The mode is follow by then.
+midi::Timebase timebaseTaken(SequencerState& state);
+// What to tell the user of it (nullptr for nothing).
+const char* timebaseTakenMessage(midi::Timebase taken);
+// The user says TAVELO leads all the same: it takes the timebase from the other program.
+void takeTimebase(SequencerState& state);
 
 // Every 10 ms beside the transport's periodic update: the song that the transport started,
 // stopped or moved is shown so, a recording stopped by it is stored, and the controllers at

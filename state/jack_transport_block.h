@@ -21,6 +21,9 @@ struct JackTransportBlock {
     // Follow: with the start request that follows it, a count-in plays alone until the song
     // reaches this tick, where the transport is started; 0 = no count-in.
     Shared<uint32_t> countInEnd;
+    // The user wants TAVELO to lead although another client holds the timebase: the library
+    // switches the mode to lead and takes the timebase from that client.
+    Shared<uint8_t> takeTimebaseRequest;
 
     // The library's reports; the program clears each after acting on it.
     Shared<uint8_t> startReceived;   // the transport rolled: the song plays

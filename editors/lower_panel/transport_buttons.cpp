@@ -131,7 +131,13 @@ void transportTick(Window* window) {
     if (const TransportShown moved = jackTransportUpdate(t); moved != TransportShown::unchanged) shown = moved;
     homeView().panels.externalTempo = t.state->externalSync.load() ? t.shownTempo : 0;
     if (showTransportState() || shown != TransportShown::unchanged) invalidate(window);
-    if (const char* told = timebaseTakenMessage(*t.state))
+    // Refused, the user may have TAVELO lead all the same; taken away, TAVELO follows.
+    const midi::Timebase taken = timebaseTaken(*t.state);
+    if (taken == midi::Timebase::refused) {
+        if (messageBox(window, kTakeTimebaseQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes)
+            takeTimebase(*t.state);
+    } else if (const char* told = timebaseTakenMessage(taken)) {
         messageBox(window, told, kProgramTitle, kMbOk | kMbIconInformation);
+    }
 }
 

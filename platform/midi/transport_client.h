@@ -17,6 +17,10 @@ struct TransportView {
     // When the cycle that began at `frame` began: microseconds on the msClock time line.
     uint64_t cycleUs = 0;
     uint32_t sampleRate = 0;
+    // How long a cycle lasts, in microseconds, and how many cycles the transport takes from a
+    // start to its first rolling cycle (as the client last saw it).
+    double periodUs = 0;
+    uint32_t startCycles = 2;
     // Counts the cycles whose frame did not follow on from the cycle before: every locate,
     // by any client.
     uint32_t jumps = 0;
@@ -32,11 +36,12 @@ struct TransportView {
 };
 
 // What the timebase master reports: the song at `tick`, heard at transport frame `frame`,
-// and its bar there; the client carries it on to each cycle's frame while the transport
-// rolls, and reports `tick` itself while it stands.
+// and its bar there; the client carries it on to each cycle's frame while the song plays,
+// and reports `tick` itself while it stands.
 struct LeadPosition {
     uint32_t frame = 0;
     double tick = 0;           // song ticks (192 to the quarter note)
+    bool playing = false;      // the song moves on from `tick`, the transport rolling or not
     double barStartTick = 0;   // the bar that holds `tick`
     int32_t bar = 1;           // that bar's number, from 1
     int32_t beatsPerBar = 4;
@@ -70,10 +75,17 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual void locate(uint32_t frame) = 0;
+    // Lead: the transport stands at `frame` at once and rolls from it in the cycle that begins
+    // at `rollUs` (the msClock time line, on a cycle's start as the view counts them); stop()
+    // calls it off.
+    virtual void startAt(uint32_t frame, uint64_t rollUs) = 0;
     virtual void lead(const LeadPosition& position) = 0;
     // Cycles the timebase callback has answered since the client opened.
     virtual uint64_t timebaseAnswers() const = 0;
     virtual Timebase timebase() const = 0;
+    // Open: becomes the timebase master, taking it from any client that holds it (the user
+    // says so). Ordinary thread.
+    virtual void takeTimebase() = 0;
 };
 
 }  // namespace midi

@@ -2,7 +2,7 @@
 """Another JACK client beside tavelo-cli: it moves or watches the JACK transport while the
 command plays a song into this client's MIDI input, and checks what it hears and reads.
 
-    transport_peer.py follow|lead|klick|klick_master|taken|measure TAVELO_CLI WORK_FOLDER
+    transport_peer.py follow|lead|klick|klick_master|taken|lead_start|klick_follows|measure CLI WORK
 
 follow: the command's Play starts the transport; this client stops, locates and starts it,
         also while rolling, and hears the song stop, start and jump with it.
@@ -15,6 +15,10 @@ klick_master: klick is the timebase master at 90; the command asked to lead leav
         so once and follows.
 taken:  the command leads; this client takes the timebase while the song plays; the command
         says so once, follows on and leaves the transport rolling at its song's end.
+lead_start: the command leads a click song three times; the transport rolls from time 0, the
+        frame of the song's first tick, and the first note goes out at that very frame.
+klick_follows: klick follows the transport the command leads, and clicks the first downbeat
+        with the song's first note.
 measure: prints the figures of the benchmark (follow start to first note, BBT per cycle).
 Prints what it found; exit status 1 when a check fails."""
 import json
@@ -390,6 +394,69 @@ def taken_from_lead(peer, cli, song, figures):
           (told, err.strip()))
 
 
+def first_roll(peer, since):
+    """The frame time and transport frame of the first rolling cycle from frame time `since`."""
+    with peer.lock:
+        rolled = [c for c in peer.cycles if c[0] >= since and c[1] == jack.ROLLING]
+    return (rolled[0][0], rolled[0][2]["frame"]) if rolled else None
+
+
+def lead_start(peer, cli, work, figures):
+    song = os.path.join(work, "clicks.mid")
+    write_clicks(song, 4)
+    figures["lead_start"] = []
+    for run in range(3):
+        peer.client.transport_stop()
+        peer.client.transport_locate(54321)
+        time.sleep(0.2)
+        since = peer.frame_now()
+        command = start_command(cli, song, "lead")
+        _, err = finish(command, 20)
+        check(command.returncode == 0, "the command plays the song to its end (%s %s)" % (command.returncode, err.strip()))
+        roll = first_roll(peer, since)
+        notes = peer.notes_since(since)
+        check(roll is not None and bool(notes), "the transport rolls and the song plays (start %d)" % (run + 1))
+        if roll is None or not notes:
+            continue
+        note_frame = notes[0][0] - roll[0] + roll[1]
+        figures["lead_start"].append({"roll_frame": roll[1], "first_note_frame": note_frame})
+        check(roll[1] == 0, "start %d: the transport rolls from time 0, the song's first tick: frame %d" %
+              (run + 1, roll[1]))
+        check(abs(note_frame) <= peer.rate // 1000, "start %d: the first note goes out at that frame: transport frame %d" %
+              (run + 1, note_frame))
+
+
+def klick_follows(peer, cli, work, figures):
+    song = os.path.join(work, "clicks.mid")
+    write_clicks(song, 4)
+    peer.client.transport_stop()
+    peer.client.transport_locate(54321)
+    metronome = subprocess.Popen(["klick", "-j", "-n", "peer-klick"], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+    try:
+        check(klick_heard(peer), "klick is on the server, its clicks reaching the peer")
+        time.sleep(0.2)
+        since = peer.frame_now()
+        command = start_command(cli, song, "lead")
+        _, err = finish(command, 20)
+        check(command.returncode == 0, "the command plays the song to its end (%s %s)" % (command.returncode, err.strip()))
+    finally:
+        metronome.terminate()
+        metronome.wait()
+    roll = first_roll(peer, since)
+    notes = peer.notes_since(since)
+    with peer.lock:
+        clicks = [c for c in peer.clicks if c >= since]
+    check(roll is not None and bool(notes) and bool(clicks), "the transport rolls, the song plays and klick clicks")
+    if roll is None or not notes or not clicks:
+        return
+    figures["klick_follows"] = {"roll": roll[0] - since, "first_note": notes[0][0] - since,
+                                "clicks": [c - since for c in clicks[:5]]}
+    check(len(clicks) >= 4, "klick clicks every beat of the song: %d clicks" % len(clicks))
+    check(abs(clicks[0] - notes[0][0]) <= 2, "klick clicks the first downbeat with the song's first note: %d frames apart" %
+          (clicks[0] - notes[0][0]))
+
+
 def main():
     mode, cli, work = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(work, exist_ok=True)
@@ -408,6 +475,10 @@ def main():
             lead_beside_klick(peer, cli, song, figures)
         if mode == "taken":
             taken_from_lead(peer, cli, song, figures)
+        if mode == "lead_start":
+            lead_start(peer, cli, work, figures)
+        if mode == "klick_follows":
+            klick_follows(peer, cli, work, figures)
     finally:
         peer.client.transport_stop()
         peer.client.deactivate()

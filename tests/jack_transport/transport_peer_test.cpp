@@ -32,7 +32,10 @@ class TransportPeerTest : public ::testing::TestWithParam<const char*> {};
 // first answer to the stop at the song's end. klick_master: asked to lead beside klick as
 // master, the command leaves it the timebase, says so once and follows. taken: another client
 // takes the timebase from the leading command, which says so once, follows on and leaves the
-// transport rolling at its song's end.
+// transport rolling at its song's end. lead_start: leading, the transport rolls from time 0,
+// the frame of the song's first tick, and the first note goes out at that frame (three
+// starts). klick_follows: klick following the transport the command leads clicks the first
+// downbeat with the song's first note.
 TEST_P(TransportPeerTest, PeerSeesAndHearsTheSongMoveWithTheTransport) {
     if (std::string(GetParam()).starts_with("klick") && access("/usr/bin/klick", X_OK) != 0) GTEST_SKIP() << "klick is not installed";
     const CliRun run = runPeer(GetParam());
@@ -48,6 +51,7 @@ TEST(TransportFlag, WrongValuesAreWrongArguments) {
         EXPECT_EQ(runCli(arguments).status, 2) << arguments;
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, TransportPeerTest, ::testing::Values("follow", "lead", "klick_master", "taken"));
+INSTANTIATE_TEST_SUITE_P(Transport, TransportPeerTest, ::testing::Values("follow", "lead", "klick_master", "taken", "lead_start",
+                                                                  "klick_follows"));
 
 }  // namespace

@@ -412,15 +412,9 @@ private:
 
     static int process(jack_nframes_t nframes, void* arg) {
         auto* session = static_cast<Session*>(arg);
-        jack_client_t* c = session->client_;
-        jack_nframes_t cycleFrames = 0;
-        jack_time_t cycleUs = 0, nextUs = 0;
-        float periodUs = 0;
-        if (jack_get_cycle_times(c, &cycleFrames, &cycleUs, &nextUs, &periodUs) != 0) {
-            cycleFrames = jack_last_frame_time(c);
-            cycleUs = jack_frames_to_time(c, cycleFrames);
-            periodUs = float(nframes) * 1e6f / float(jack_get_sample_rate(c));
-        }
+        const CycleTimes cycle = currentCycle(session->client_, nframes);
+        const jack_time_t cycleUs = cycle.us;
+        const float periodUs = cycle.periodUs;
         session->timing_.clockAt(int64_t(cycleUs), int64_t(jack_get_time()));
         for (OutputSlot& slot : session->outputs_) session->writeDue(slot, nframes, cycleUs, periodUs);
         session->readInput(nframes, cycleUs, periodUs);

@@ -24,6 +24,16 @@ int64_t monotonicUs() {
 
 }  // namespace
 
+CycleTimes currentCycle(void* jackClient, uint32_t nframes) {
+    auto* c = static_cast<jack_client_t*>(jackClient);
+    jack_nframes_t frames = 0;
+    jack_time_t us = 0, nextUs = 0;
+    float periodUs = 0;
+    if (jack_get_cycle_times(c, &frames, &us, &nextUs, &periodUs) == 0) return {frames, us, periodUs};
+    frames = jack_last_frame_time(c);
+    return {frames, jack_frames_to_time(c, frames), float(nframes) * 1e6f / float(jack_get_sample_rate(c))};
+}
+
 int64_t measureJackClockOffsetUs() {
     int64_t best = 0, bestSpan = INT64_MAX;
     for (int i = 0; i < 5; ++i) {

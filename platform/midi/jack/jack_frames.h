@@ -3,8 +3,8 @@
 
 #include "platform/midi/devices.h"
 
-// Where a time-stamped message lands inside a JACK period. Pure arithmetic, so it is tested
-// without a server.
+// Where a time-stamped message lands inside a JACK period: pure arithmetic, tested without a
+// server, and the readings of JACK's clock it works from.
 
 namespace midi::jack {
 
@@ -12,6 +12,15 @@ namespace midi::jack {
 int64_t jackTimeOfStamp(MidiStamp stamp, int64_t clockOffsetUs);
 // The msClock time line's stamp of a JACK time, to the microsecond.
 MidiStamp stampOfJackTime(uint64_t jackUs, int64_t clockOffsetUs);
+
+// The cycle a process callback runs in: its first frame, the JACK time it began and its
+// length, from the server's cycle times where it gives them.
+struct CycleTimes {
+    uint32_t frames;
+    uint64_t us;
+    float periodUs;
+};
+CycleTimes currentCycle(void* jackClient, uint32_t nframes);
 
 // JACK time minus the monotonic clock (microseconds), from the closest of a few readings.
 int64_t measureJackClockOffsetUs();

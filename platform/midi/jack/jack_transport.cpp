@@ -19,7 +19,7 @@ constexpr double kTicksPerQuarter = 192;
 // Rolling cycles in a row without a timebase answer: another client has taken the timebase.
 constexpr int kUnansweredCycles = 3;
 
-enum Motion : uint8_t { kNoMotion, kStart, kStop };
+enum Motion : uint8_t { kNoMotion, kStart, kStop, kStartAt };
 
 void quiet(const char*) {}
 
@@ -43,6 +43,9 @@ public:
         locateWanted_.store(false);
         answersSeen_ = 0;
         rolledBefore_ = false;
+        heldBefore_ = false;
+        planned_ = false;
+        awaitingRoll_ = false;
         unanswered_ = 0;
         jack_set_process_callback(client_, process, this);
         jack_on_shutdown(client_, shutdown, this);
@@ -78,9 +81,18 @@ public:
         locateFrame_.store(frame);
         locateWanted_.store(true);
     }
+    void startAt(uint32_t frame, uint64_t rollUs) override {
+        startFrame_.store(frame);
+        rollUs_.store(rollUs);
+        motion_.store(kStartAt);
+    }
     void lead(const LeadPosition& position) override { lead_.write(position); }
     uint64_t timebaseAnswers() const override { return answers_.load(); }
     Timebase timebase() const override { return timebase_.load(); }
+    void takeTimebase() override {
+        if (!client_ || !alive_.load()) return;
+        timebase_.store(jack_set_timebase_callback(client_, 0, answer, this) == 0 ? Timebase::held : Timebase::refused);
+    }
 
 private:
     static void shutdown(void* arg) { static_cast<JackTransportClient*>(arg)->alive_.store(false); }
@@ -89,10 +101,10 @@ private:
     static int process(jack_nframes_t nframes, void* arg) {
         auto* self = static_cast<JackTransportClient*>(arg);
         jack_client_t* c = self->client_;
+        const CycleTimes cycle = currentCycle(c, nframes);
+        const uint64_t cycleUs = stampOfJackTime(cycle.us, self->clockOffsetUs_).us;
         if (self->locateWanted_.exchange(false)) jack_transport_locate(c, self->locateFrame_.load());
-        const uint8_t motion = self->motion_.exchange(kNoMotion);
-        if (motion == kStart) jack_transport_start(c);
-        if (motion == kStop) jack_transport_stop(c);
+        self->move(self->motion_.exchange(kNoMotion), cycleUs, cycle.periodUs, cycle.frames);
 
         jack_position_t position{};
         const jack_transport_state_t state = jack_transport_query(c, &position);
@@ -100,8 +112,13 @@ private:
         view.rolling = state == JackTransportRolling;
         view.starting = state == JackTransportStarting;
         view.frame = position.frame;
-        view.cycleUs = stampOfJackTime(jack_frames_to_time(c, jack_last_frame_time(c)), self->clockOffsetUs_).us;
+        view.cycleUs = cycleUs;
+        view.periodUs = cycle.periodUs;
         view.sampleRate = position.frame_rate ? position.frame_rate : self->sampleRate_.load();
+        if (self->awaitingRoll_ && view.rolling) {
+            view.startCycles = std::max<uint32_t>(1, (cycle.frames - self->startedAtFrame_) / nframes);
+            self->awaitingRoll_ = false;
+        }
         if (self->haveLast_ && position.frame != self->expectedFrame_) ++view.jumps;
         self->expectedFrame_ = view.rolling ? position.frame + nframes : position.frame;
         self->haveLast_ = true;
@@ -114,13 +131,43 @@ private:
         view.beatsPerBar = position.beats_per_bar;
         view.beatType = position.beat_type;
         self->view_.write(view);
-        if (self->timebase_.load(std::memory_order_relaxed) == Timebase::held) self->watchTimebase(view.rolling);
+        self->watchTimebase(view.rolling);
         return 0;
+    }
+
+    // A planned start locates at once and starts in the cycle whose roll, the transport's
+    // usual number of cycles later, begins at the planned time; never in the cycle of its
+    // locate, which would take a cycle more.
+    void move(uint8_t motion, uint64_t cycleUs, float periodUs, jack_nframes_t cycleFrames) {
+        jack_client_t* c = client_;
+        if (motion == kStart || motion == kStop) planned_ = false;
+        if (motion == kStart) jack_transport_start(c);
+        if (motion == kStop) jack_transport_stop(c);
+        if (motion == kStartAt) {
+            jack_transport_locate(c, startFrame_.load());
+            planned_ = true;
+            return;
+        }
+        const uint32_t startCycles = view_.read().startCycles;
+        if (!planned_ || double(cycleUs) + (startCycles + 0.5) * periodUs < double(rollUs_.load())) return;
+        jack_transport_start(c);
+        planned_ = false;
+        awaitingRoll_ = true;
+        startedAtFrame_ = cycleFrames;
     }
 
     // JACK says nothing to a master whose timebase another client takes: its timebase
     // callback is no longer called while the transport rolls.
     void watchTimebase(bool rolling) {
+        const bool held = timebase_.load(std::memory_order_relaxed) == Timebase::held;
+        // A timebase taken afresh is watched from its first answer on.
+        if (!held || !heldBefore_) {
+            heldBefore_ = held;
+            unanswered_ = 0;
+            rolledBefore_ = false;
+            answersSeen_ = answers_.load(std::memory_order_relaxed);
+            return;
+        }
         const uint64_t answers = answers_.load(std::memory_order_relaxed);
         const bool unanswered = rolling && rolledBefore_ && answers == answersSeen_;
         unanswered_ = unanswered ? unanswered_ + 1 : 0;
@@ -132,8 +179,9 @@ private:
     static void answer(jack_transport_state_t state, jack_nframes_t, jack_position_t* position, int, void* arg) {
         auto* self = static_cast<JackTransportClient*>(arg);
         const LeadPosition lead = self->lead_.read();
-        const uint32_t rate = position->frame_rate ? position->frame_rate : self->sampleRate_.load();
-        const BarBeatTick at = leadBarBeatTick(lead, position->frame, rate, state == JackTransportRolling);
+        // The server's own rate: the position of a cycle after a locate can carry no rate of its own.
+        const uint32_t rate = self->sampleRate_.load();
+        const BarBeatTick at = leadBarBeatTick(lead, position->frame, rate, state == JackTransportRolling || lead.playing);
         position->valid = JackPositionBBT;
         position->bar = at.bar;
         position->beat = at.beat;
@@ -153,6 +201,8 @@ private:
     std::atomic<uint8_t> motion_{kNoMotion};
     std::atomic<bool> locateWanted_{false};
     std::atomic<uint32_t> locateFrame_{0};
+    std::atomic<uint32_t> startFrame_{0};
+    std::atomic<uint64_t> rollUs_{0};
     std::atomic<uint64_t> answers_{0};
     int64_t clockOffsetUs_ = 0;  // JACK time minus the monotonic clock, taken at open
     // Process thread only.
@@ -160,6 +210,10 @@ private:
     uint64_t answersSeen_ = 0;
     bool rolledBefore_ = false;
     int unanswered_ = 0;
+    bool heldBefore_ = false;
+    bool planned_ = false;       // a start waits for its cycle
+    bool awaitingRoll_ = false;  // started; the cycles until the roll are counted
+    jack_nframes_t startedAtFrame_ = 0;
     jack_nframes_t expectedFrame_ = 0;
     SeqBox<TransportView> view_;
     SeqBox<LeadPosition> lead_;
@@ -167,13 +221,13 @@ private:
 
 }  // namespace
 
-BarBeatTick leadBarBeatTick(const LeadPosition& lead, uint32_t frame, uint32_t sampleRate, bool rolling) {
+BarBeatTick leadBarBeatTick(const LeadPosition& lead, uint32_t frame, uint32_t sampleRate, bool moving) {
     const auto ticksPerFrame = [&](double quartersPerMinute) {
         return sampleRate ? quartersPerMinute * kTicksPerQuarter / 60.0 / sampleRate : 0;
     };
     double quartersPerMinute = lead.quartersPerMinute;
     double tick = lead.tick;
-    if (rolling) tick += (double(frame) - double(lead.frame)) * ticksPerFrame(quartersPerMinute);
+    if (moving) tick += (double(frame) - double(lead.frame)) * ticksPerFrame(quartersPerMinute);
     if (tick < lead.tempoChangeTick && ticksPerFrame(quartersPerMinute) > 0) {
         // Before the change the song went at the earlier tempo.
         const double changeFrame = double(lead.frame) - (lead.tick - lead.tempoChangeTick) / ticksPerFrame(quartersPerMinute);

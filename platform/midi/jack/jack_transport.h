@@ -10,8 +10,8 @@
 
 namespace midi::jack {
 
-// Bar, beat and tick of the lead position carried on to `frame` (a rolling transport; one
-// that stands is at the song's own position), and the meter and tempo there.
+// Bar, beat and tick of the lead position carried on to `frame` (when the transport rolls or
+// the song plays; otherwise the song's own position), and the meter and tempo there.
 struct BarBeatTick {
     int32_t bar;
     int32_t beat;
@@ -22,7 +22,7 @@ struct BarBeatTick {
     int32_t ticksPerBeat;
     double quartersPerMinute;
 };
-BarBeatTick leadBarBeatTick(const LeadPosition& lead, uint32_t frame, uint32_t sampleRate, bool rolling);
+BarBeatTick leadBarBeatTick(const LeadPosition& lead, uint32_t frame, uint32_t sampleRate, bool moving);
 
 TransportClient& transportClient();
 

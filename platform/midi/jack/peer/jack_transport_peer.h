@@ -25,9 +25,20 @@ public:
         uint32_t frame;
         bool barsKnown;  // a timebase master gives bar, beat and tick
         int32_t bar;
+        double beatsPerMinute;  // the timebase master's, 0 without one
     };
     Position position() const;
     uint32_t sampleRate() const;
+
+    // The first cycle that rolled since the last watchRoll (or since joining): its absolute
+    // frame time and the transport frame it rolled from.
+    struct Roll {
+        bool seen;
+        uint64_t frameTime;
+        uint32_t frame;
+    };
+    void watchRoll() const;
+    Roll firstRoll() const;
 
 private:
     struct State;
