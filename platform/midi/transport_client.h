@@ -20,6 +20,10 @@ struct TransportView {
     // Counts the cycles whose frame did not follow on from the cycle before: every locate,
     // by any client.
     uint32_t jumps = 0;
+    // The frame the transport last began to roll from (after a stop or a jump).
+    uint32_t rollFrame = 0;
+    // The number (from locate) of this client's latest locate that has taken effect.
+    uint32_t locatesDone = 0;
     // Bars and beats from the transport's timebase master, when one gives them.
     bool bbtValid = false;
     int32_t bar = 0;   // from 1
@@ -69,7 +73,8 @@ public:
     virtual TransportView view() const = 0;
     virtual void start() = 0;
     virtual void stop() = 0;
-    virtual void locate(uint32_t frame) = 0;
+    // Returns the locate's number, counted from 1 since the client opened.
+    virtual uint32_t locate(uint32_t frame) = 0;
     virtual void lead(const LeadPosition& position) = 0;
     // Cycles the timebase callback has answered since the client opened.
     virtual uint64_t timebaseAnswers() const = 0;

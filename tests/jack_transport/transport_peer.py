@@ -2,15 +2,15 @@
 """Another JACK client beside tavelo-cli: it moves or watches the JACK transport while the
 command plays a song into this client's MIDI input, and checks what it hears and reads.
 
-    transport_peer.py follow|lead|klick|klick_master|taken|measure TAVELO_CLI WORK_FOLDER
+    transport_peer.py follow|lead|klick|klick_master|taken|measure TAVELO_CLI WORK_FOLDER [SECONDS]
 
 follow: the command's Play starts the transport; this client stops, locates and starts it,
         also while rolling, and hears the song stop, start and jump with it.
 lead:   the command plays a song with a tempo change as the transport's timebase master;
         this client reads state, bar, beat, tick and tempo in every cycle.
 klick:  klick (a sample-accurate metronome) leads the transport at 120; the command follows it
-        with a click song, and from the third beat its notes land on klick's clicks. Run by
-        hand, not by the suites: on the dummy server the lock still strays in some runs.
+        with a click song, and from the third beat its notes land on klick's clicks (for
+        SECONDS, 12 unless given).
 klick_master: klick is the timebase master at 90; the command asked to lead leaves it so, says
         so once and follows.
 taken:  the command leads; this client takes the timebase while the song plays; the command
@@ -281,8 +281,7 @@ def klick_heard(peer):
     return peer.wait_for(connected)
 
 
-def follow_klick(peer, cli, work, figures):
-    seconds = 12
+def follow_klick(peer, cli, work, figures, seconds):
     song = os.path.join(work, "clicks.mid")
     write_clicks(song, 2 * seconds + 8)
     peer.client.transport_stop()
@@ -309,9 +308,10 @@ def follow_klick(peer, cli, work, figures):
     offsets = [ms(n - c, peer.rate) for n, c in zip(notes, clicks[first:])]
     figures["klick_offset_first_ms"] = offsets[0]
     figures["klick_offset_last_ms"] = offsets[-1]
-    figures["klick_offsets_ms"] = [round(o, 3) for o in offsets]
+    figures["klick_offsets_ms"] = [round(o, 3) for o in offsets[:24]]
     check(first <= 1, "the first note goes out with klick's first clicks (click %d)" % first)
     steady = offsets[2:]
+    figures["klick_offset_steady_range_ms"] = [min(steady or [0]), max(steady or [0])]
     check(bool(steady) and max(abs(o) for o in steady) <= 1.0,
           "from the third beat every note lands within 1 ms of klick's click (%.3f to %.3f ms)" %
           (min(steady or [0]), max(steady or [0])))
@@ -403,7 +403,7 @@ def main():
         if mode in ("lead", "measure"):
             lead(peer, cli, song, figures)
         if mode in ("klick", "measure"):
-            follow_klick(peer, cli, work, figures)
+            follow_klick(peer, cli, work, figures, int(sys.argv[4]) if len(sys.argv) > 4 else 12)
         if mode == "klick_master":
             lead_beside_klick(peer, cli, song, figures)
         if mode == "taken":

@@ -29,10 +29,11 @@ class TransportPeerTest : public ::testing::TestWithParam<const char*> {};
 // a tempo change, found through the tempo track) and start, and a locate while rolling, stop,
 // place and start the song. lead: the peer reads bar, beat, tick, tempo, signature and state
 // in every cycle while the song plays through a tempo and a meter change, from the master's
-// first answer to the stop at the song's end. klick_master: asked to lead beside klick as
-// master, the command leaves it the timebase, says so once and follows. taken: another client
-// takes the timebase from the leading command, which says so once, follows on and leaves the
-// transport rolling at its song's end.
+// first answer to the stop at the song's end. klick: klick leads at 120 and the command
+// follows a click song, from the third beat within 1 ms of klick's clicks. klick_master:
+// asked to lead beside klick as master, the command leaves it the timebase, says so once and
+// follows. taken: another client takes the timebase from the leading command, which says so
+// once, follows on and leaves the transport rolling at its song's end.
 TEST_P(TransportPeerTest, PeerSeesAndHearsTheSongMoveWithTheTransport) {
     if (std::string(GetParam()).starts_with("klick") && access("/usr/bin/klick", X_OK) != 0) GTEST_SKIP() << "klick is not installed";
     const CliRun run = runPeer(GetParam());
@@ -48,6 +49,6 @@ TEST(TransportFlag, WrongValuesAreWrongArguments) {
         EXPECT_EQ(runCli(arguments).status, 2) << arguments;
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, TransportPeerTest, ::testing::Values("follow", "lead", "klick_master", "taken"));
+INSTANTIATE_TEST_SUITE_P(Transport, TransportPeerTest, ::testing::Values("follow", "lead", "klick", "klick_master", "taken"));
 
 }  // namespace

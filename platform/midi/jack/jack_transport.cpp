@@ -18,6 +18,7 @@ constexpr char kClientName[] = "tavelo";
 constexpr double kTicksPerQuarter = 192;
 // Rolling cycles in a row without a timebase answer: another client has taken the timebase.
 constexpr int kUnansweredCycles = 3;
+constexpr jack_time_t kMeasureEveryUs = 1000000;
 
 enum Motion : uint8_t { kNoMotion, kStart, kStop };
 
@@ -37,10 +38,12 @@ public:
         if (!client_) return false;
         sampleRate_.store(jack_get_sample_rate(client_));
         clockOffsetUs_ = measureJackClockOffsetUs();
+        offsetMeasuredUs_ = jack_get_time();
         haveLast_ = false;
         answers_.store(0);
         motion_.store(kNoMotion);
-        locateWanted_.store(false);
+        locatesAsked_.store(0);
+        locatesPerformed_ = 0;
         answersSeen_ = 0;
         rolledBefore_ = false;
         unanswered_ = 0;
@@ -74,9 +77,9 @@ public:
     TransportView view() const override { return view_.read(); }
     void start() override { motion_.store(kStart); }
     void stop() override { motion_.store(kStop); }
-    void locate(uint32_t frame) override {
+    uint32_t locate(uint32_t frame) override {
         locateFrame_.store(frame);
-        locateWanted_.store(true);
+        return locatesAsked_.fetch_add(1) + 1;
     }
     void lead(const LeadPosition& position) override { lead_.write(position); }
     uint64_t timebaseAnswers() const override { return answers_.load(); }
@@ -89,7 +92,12 @@ private:
     static int process(jack_nframes_t nframes, void* arg) {
         auto* self = static_cast<JackTransportClient*>(arg);
         jack_client_t* c = self->client_;
-        if (self->locateWanted_.exchange(false)) jack_transport_locate(c, self->locateFrame_.load());
+        // A locate takes effect in the next cycle.
+        const uint32_t locatesDone = self->locatesPerformed_;
+        if (const uint32_t asked = self->locatesAsked_.load(); asked != locatesDone) {
+            jack_transport_locate(c, self->locateFrame_.load());
+            self->locatesPerformed_ = asked;
+        }
         const uint8_t motion = self->motion_.exchange(kNoMotion);
         if (motion == kStart) jack_transport_start(c);
         if (motion == kStop) jack_transport_stop(c);
@@ -97,12 +105,17 @@ private:
         jack_position_t position{};
         const jack_transport_state_t state = jack_transport_query(c, &position);
         TransportView view = self->view_.read();
+        const bool rolledBefore = view.rolling;
         view.rolling = state == JackTransportRolling;
         view.starting = state == JackTransportStarting;
         view.frame = position.frame;
+        view.locatesDone = locatesDone;
+        self->keepClockOffset();
         view.cycleUs = stampOfJackTime(jack_frames_to_time(c, jack_last_frame_time(c)), self->clockOffsetUs_).us;
         view.sampleRate = position.frame_rate ? position.frame_rate : self->sampleRate_.load();
-        if (self->haveLast_ && position.frame != self->expectedFrame_) ++view.jumps;
+        const bool jumped = self->haveLast_ && position.frame != self->expectedFrame_;
+        if (jumped) ++view.jumps;
+        if (view.rolling && (jumped || !rolledBefore)) view.rollFrame = position.frame;
         self->expectedFrame_ = view.rolling ? position.frame + nframes : position.frame;
         self->haveLast_ = true;
         view.bbtValid = (position.valid & JackPositionBBT) != 0 && position.ticks_per_beat > 0;
@@ -116,6 +129,15 @@ private:
         self->view_.write(view);
         if (self->timebase_.load(std::memory_order_relaxed) == Timebase::held) self->watchTimebase(view.rolling);
         return 0;
+    }
+
+    // JACK keeps the raw monotonic clock, which the millisecond clock drifts from while the
+    // system clock is being slewed: measured again every second.
+    void keepClockOffset() {
+        const jack_time_t now = jack_get_time();
+        if (now - offsetMeasuredUs_ < kMeasureEveryUs) return;
+        offsetMeasuredUs_ = now;
+        clockOffsetUs_ = measureJackClockOffsetUs();
     }
 
     // JACK says nothing to a master whose timebase another client takes: its timebase
@@ -151,11 +173,13 @@ private:
     std::atomic<bool> alive_{false};
     std::atomic<uint32_t> sampleRate_{0};
     std::atomic<uint8_t> motion_{kNoMotion};
-    std::atomic<bool> locateWanted_{false};
+    std::atomic<uint32_t> locatesAsked_{0};
     std::atomic<uint32_t> locateFrame_{0};
     std::atomic<uint64_t> answers_{0};
-    int64_t clockOffsetUs_ = 0;  // JACK time minus the monotonic clock, taken at open
-    // Process thread only.
+    // Process thread only (and open, before it runs).
+    int64_t clockOffsetUs_ = 0;  // JACK time minus the monotonic clock
+    jack_time_t offsetMeasuredUs_ = 0;
+    uint32_t locatesPerformed_ = 0;
     bool haveLast_ = false;
     uint64_t answersSeen_ = 0;
     bool rolledBefore_ = false;
