@@ -288,6 +288,8 @@ void closeJackTransport(SequencerState& state) {
     retryTurns = 0;
 }
 
+void useTransportClient(midi::TransportClient* client) { loadedClient.store(client); }
+
 void followJackTransport(SequencerState& state) {
     midi::TransportClient* client = engineClient(state);
     if (!client || modeOf(state) != JackTransportMode::follow) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/midi/transport_client.h"
 #include "state/sequencer_state.h"
 
 // The library's side of the JACK transport. The device thread opens the transport client
@@ -12,3 +13,7 @@ void closeJackTransport(SequencerState& state);
 // Engine turn, under the engine lock.
 void followJackTransport(SequencerState& state);
 void leadJackTransport(SequencerState& state);
+
+// Test seam: a transport client of the test's own instead of the sound module's (nullptr
+// gives the module's back). Call it while the transport is off.
+void useTransportClient(midi::TransportClient* client);
