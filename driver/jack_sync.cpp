@@ -70,13 +70,17 @@ uint32_t tickOfView(const SequencerState& state, const midi::TransportView& view
 }
 
 // Song ticks by which the master's bars lie ahead of the song's own tempo map at the view's
-// frame. The master counts whole ticks of its own: within one of them the two agree.
+// frame. The master counts whole ticks of its own, and the server may give its bars of the
+// cycle before: that far behind, the two agree.
 double masterOffset(const SequencerState& state, const midi::TransportView& view) {
     if (!view.bbtValid) return 0;
     const double barTick = exactTickOfBarBeat(state, view.bar, view.beat, view.tick, view.ticksPerBeat);
-    const double offset = barTick - exactTickOfFrame(state, view.frame, view.sampleRate);
+    const double frameTick = exactTickOfFrame(state, view.frame, view.sampleRate);
+    const double offset = barTick - frameTick;
     const double masterTick = beatLength(signatureAt(state, uint32_t(barTick))) / view.ticksPerBeat;
-    if (offset >= -masterTick && offset <= masterTick) return 0;
+    const uint32_t periodStart = view.frame - std::min(view.frame, view.periodFrames);
+    const double periodTicks = frameTick - exactTickOfFrame(state, periodStart, view.sampleRate);
+    if (offset >= -(periodTicks + masterTick) && offset <= masterTick) return 0;
     return offset + masterTick / 2;  // the master's tick ran on by half of one on average
 }
 

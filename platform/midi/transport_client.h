@@ -17,6 +17,7 @@ struct TransportView {
     // When the cycle that began at `frame` began: microseconds on the msClock time line.
     uint64_t cycleUs = 0;
     uint32_t sampleRate = 0;
+    uint32_t periodFrames = 0;
     // Counts the cycles whose frame did not follow on from the cycle before: every locate,
     // by any client.
     uint32_t jumps = 0;
@@ -24,7 +25,8 @@ struct TransportView {
     uint32_t rollFrame = 0;
     // The number (from locate) of this client's latest locate that has taken effect.
     uint32_t locatesDone = 0;
-    // Bars and beats from the transport's timebase master, when one gives them.
+    // Bars and beats from the transport's timebase master, when one gives them. A server may
+    // give them as the master answered a cycle before (PipeWire does).
     bool bbtValid = false;
     int32_t bar = 0;   // from 1
     int32_t beat = 0;  // from 1

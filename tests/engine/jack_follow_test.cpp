@@ -27,6 +27,9 @@ class TestTransport final : public midi::TransportClient {
 public:
     // Rolling cycles the view still shows the transport standing: the engine sees a start late.
     int hiddenCycles = 0;
+    // A timebase master's bars (4/4 at 120 from frame 0, 1920 ticks a beat), given of this
+    // many cycles before; -1 = none.
+    int barsCyclesBehind = -1;
     struct Roll {
         int64_t cycle;
         uint32_t frame;
@@ -67,6 +70,16 @@ public:
         v.rollFrame = rolls.empty() ? 0 : rolls.back().frame;
         v.cycleUs = uint64_t(double(now_) * kCycleUs);
         v.sampleRate = kRate;
+        v.periodFrames = kPeriodFrames;
+        if (barsCyclesBehind >= 0 && shown) {
+            const uint32_t behind = uint32_t(barsCyclesBehind) * kPeriodFrames;
+            const double beats = double(v.frame - std::min(v.frame, behind)) / (kRate / 2);
+            v.bbtValid = true;
+            v.bar = int32_t(beats / 4) + 1;
+            v.beat = int32_t(std::fmod(beats, 4)) + 1;
+            v.tick = int32_t((beats - std::floor(beats)) * 1920);
+            v.ticksPerBeat = 1920;
+        }
         v.jumps = jumps_;
         v.locatesDone = locatesDone_;
         return v;
@@ -162,6 +175,27 @@ TEST_F(JackFollow, NotesLandOnTheTransportsFramesAfterALocateToWhereItStands) {
         EXPECT_NEAR(double(sent[i].stampUs), expectedUs, 1000.0) << "beat " << i;
     }
 }
+
+struct JackFollowBars : JackFollow, ::testing::WithParamInterface<int> {};
+
+// A master whose bars agree with the song's tempo map, also when the server gives them of the
+// cycle before (PipeWire does), moves nothing: the song locks to the frames.
+TEST_P(JackFollowBars, TheMastersBarsOfTheCycleBeforeDoNotMoveTheLock) {
+    constexpr int kBeats = 12;
+    transport.barsCyclesBehind = GetParam();
+    transport.hiddenCycles = 3;
+    writeTrack(0, 0, beats(kBarOne, kBeats));
+    play(kBarOne);
+    turns(kBeats * 500 + 200);
+    const auto sent = sentWithStatus("Loop A", 0x90);
+    ASSERT_EQ(sent.size(), size_t(kBeats));
+    for (int i = 2; i < kBeats; ++i) {
+        const double expectedUs = TestTransport::usOfFrame(transport.rolls[0], uint32_t(i) * 192 * kFramesPerTick);
+        EXPECT_NEAR(double(sent[i].stampUs), expectedUs, 1000.0) << "beat " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CyclesBehind, JackFollowBars, ::testing::Values(0, 1));
 
 // The song's own cycle jump moves the transport to the left locator; once the transport
 // has arrived there the song locks to it again, pass after pass.

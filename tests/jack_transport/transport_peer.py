@@ -16,6 +16,7 @@ klick_master: klick is the timebase master at 90; the command asked to lead leav
 taken:  the command leads; this client takes the timebase while the song plays; the command
         says so once, follows on and leaves the transport rolling at its song's end.
 measure: prints the figures of the benchmark (follow start to first note, BBT per cycle).
+Run through pw-jack with TRANSPORT_PEER_SERVER=pipewire, it checks against PipeWire's JACK.
 Prints what it found; exit status 1 when a check fails."""
 import json
 import os
@@ -71,6 +72,7 @@ class Peer:
         self.lock = threading.Lock()
         self.notes = []       # (absolute frame, note)
         self.cycles = []      # (frame time, state, position dict)
+        self.keep_cycles = True  # a long run keeps only the clicks and notes
         self.rolled_at = None  # frame time of the first rolling cycle after arm_start()
         self.watch_start = False
         self.rate = self.client.samplerate
@@ -91,6 +93,8 @@ class Peer:
             if len(data) == 3 and data[0] & 0xF0 == 0x90 and data[2] > 0:
                 with self.lock:
                     self.notes.append((now + offset, data[1]))
+        if not self.keep_cycles:
+            return
         state, position = self.client.transport_query()
         with self.lock:
             self.cycles.append((now, state, position))
@@ -244,7 +248,11 @@ def lead(peer, cli, song, figures):
     check(tempo.get(1) == {120} and tempo.get(2) == {120}, "120 beats per minute in bars 1 and 2: %s" % tempo)
     check(tempo.get(3) == {100} and tempo.get(4) == {100}, "100 beats per minute in bars 3 and 4: %s" % tempo)
     shapes = {(c[2]["beats_per_bar"], c[2]["beat_type"], c[2]["ticks_per_beat"]) for c in with_bbt}
-    check(shapes == {(4.0, 4.0, 192.0), (3.0, 4.0, 192.0)}, "4/4, then 3/4, with 192 ticks to the beat: %s" % shapes)
+    # PipeWire's JACK keeps the master's position in beats and gives every client 1920 ticks
+    # to the beat, whatever the master said.
+    ticks = 1920.0 if os.environ.get("TRANSPORT_PEER_SERVER") == "pipewire" else 192.0
+    check(shapes == {(4.0, 4.0, ticks), (3.0, 4.0, ticks)}, "4/4, then 3/4, with %d ticks to the beat: %s" %
+          (ticks, shapes))
     meters = {}
     for c in with_bbt:
         meters.setdefault(c[2]["bar"], set()).add(c[2]["beats_per_bar"])
@@ -284,6 +292,7 @@ def klick_heard(peer):
 def follow_klick(peer, cli, work, figures, seconds):
     song = os.path.join(work, "clicks.mid")
     write_clicks(song, 2 * seconds + 8)
+    peer.keep_cycles = False
     peer.client.transport_stop()
     peer.client.transport_locate(0)
     metronome = start_klick(120)

@@ -111,12 +111,19 @@ private:
         view.frame = position.frame;
         view.locatesDone = locatesDone;
         self->keepClockOffset();
-        view.cycleUs = stampOfJackTime(jack_frames_to_time(c, jack_last_frame_time(c)), self->clockOffsetUs_).us;
+        const jack_nframes_t frameTime = jack_last_frame_time(c);
+        view.cycleUs = stampOfJackTime(jack_frames_to_time(c, frameTime), self->clockOffsetUs_).us;
         view.sampleRate = position.frame_rate ? position.frame_rate : self->sampleRate_.load();
-        const bool jumped = self->haveLast_ && position.frame != self->expectedFrame_;
+        view.periodFrames = nframes;
+        // Cycles this client was not called in (the server skipped it) are no jump: rolling,
+        // the transport moved on by the frames that passed.
+        const jack_nframes_t expected =
+            rolledBefore ? self->lastFrame_ + (frameTime - self->lastFrameTime_) : self->lastFrame_;
+        const bool jumped = self->haveLast_ && position.frame != expected;
         if (jumped) ++view.jumps;
         if (view.rolling && (jumped || !rolledBefore)) view.rollFrame = position.frame;
-        self->expectedFrame_ = view.rolling ? position.frame + nframes : position.frame;
+        self->lastFrame_ = position.frame;
+        self->lastFrameTime_ = frameTime;
         self->haveLast_ = true;
         view.bbtValid = (position.valid & JackPositionBBT) != 0 && position.ticks_per_beat > 0;
         view.bar = position.bar;
@@ -184,7 +191,8 @@ private:
     uint64_t answersSeen_ = 0;
     bool rolledBefore_ = false;
     int unanswered_ = 0;
-    jack_nframes_t expectedFrame_ = 0;
+    jack_nframes_t lastFrame_ = 0;      // the transport's frame in the latest cycle
+    jack_nframes_t lastFrameTime_ = 0;  // and the server's frame time then
     SeqBox<TransportView> view_;
     SeqBox<LeadPosition> lead_;
 };
