@@ -8,8 +8,8 @@
 # user's desktop PipeWire nor another check's server. No session manager is needed: PipeWire
 # schedules JACK clients on its highest-priority driver by itself.
 set -euo pipefail
-state=${TMPDIR:-/tmp}/tavelo-pipewire-$(id -u)
 name=${TAVELO_PIPEWIRE_NAME:-tavelo-pipewire-$(id -u)}
+state=${TMPDIR:-/tmp}/$name
 runtime=$state/runtime
 
 answers() { PIPEWIRE_RUNTIME_DIR=$runtime PIPEWIRE_REMOTE=$name timeout 5 pw-cli info 0 >/dev/null 2>&1; }
