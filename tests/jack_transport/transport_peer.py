@@ -18,6 +18,7 @@ taken:  the command leads; this client takes the timebase while the song plays; 
 measure: prints the figures of the benchmark (follow start to first note, BBT per cycle).
 Run through pw-jack with TRANSPORT_PEER_SERVER=pipewire, it checks against PipeWire's JACK.
 Prints what it found; exit status 1 when a check fails."""
+import bisect
 import json
 import os
 import signal
@@ -289,6 +290,12 @@ def klick_heard(peer):
     return peer.wait_for(connected)
 
 
+def nearest_click(clicks, frame):
+    """The index of the click nearest to the frame (clicks in order)."""
+    i = bisect.bisect_left(clicks, frame)
+    return min((j for j in (i - 1, i) if 0 <= j < len(clicks)), key=lambda j: abs(clicks[j] - frame))
+
+
 def follow_klick(peer, cli, work, figures, seconds):
     song = os.path.join(work, "clicks.mid")
     write_clicks(song, 2 * seconds + 8)
@@ -313,8 +320,12 @@ def follow_klick(peer, cli, work, figures, seconds):
     check(len(notes) >= 2 * seconds - 4, "the song plays with klick: %d notes, %d clicks" % (len(notes), len(clicks)))
     if not notes or not clicks:
         return
-    first = min(range(len(clicks)), key=lambda i: abs(clicks[i] - notes[0]))
-    offsets = [ms(n - c, peer.rate) for n, c in zip(notes, clicks[first:])]
+    # Each note against the click nearest to it: a click or a note the server did not bring
+    # to this client (it may skip a late client's cycle) shifts no later pair.
+    nearest = [nearest_click(clicks, n) for n in notes]
+    first = nearest[0]
+    offsets = [ms(n - clicks[i], peer.rate) for n, i in zip(notes, nearest)]
+    check(len(set(nearest)) == len(nearest), "one note to a click")
     figures["klick_offset_first_ms"] = offsets[0]
     figures["klick_offset_last_ms"] = offsets[-1]
     figures["klick_offsets_ms"] = [round(o, 3) for o in offsets[:24]]
