@@ -110,11 +110,13 @@ void lockToTransport(SequencerState& state, const midi::TransportView& view) {
     const bool anew = !followed.locked;
     if (anew) followed.lockTicks = masterOffset(state, view);
     followed.locked = true;
-    const double frameTick = exactTickOfFrame(state, view.frame, view.sampleRate);
-    const uint32_t increment = state.tempoIncrement.load();
-    const double units = (frameTick + followed.lockTicks) * double(kAccumulatorUnit) +
-                         double(aheadUs) * increment / (kStepMs * 1000);
+    // The frame heard then, at the pace the server's cycles go.
+    const double usPerFrame = view.usPerFrame > 0 ? view.usPerFrame : 1e6 / std::max(view.sampleRate, 1u);
+    const uint64_t heardFrame = view.frame + uint64_t(std::llround(double(aheadUs) / usPerFrame));
+    const double units =
+        (exactTickOfFrame(state, heardFrame, view.sampleRate) + followed.lockTicks) * double(kAccumulatorUnit);
     if (units < 0) return;
+    const uint32_t increment = state.tempoIncrement.load();
     const double strayUs = (units - double(state.positionAccumulator)) * (kStepMs * 1000) / std::max(increment, 1u);
     if (!anew && std::fabs(strayUs) <= kStrayUs) return;
     state.positionAccumulator = uint64_t(units);

@@ -18,6 +18,9 @@ struct TransportView {
     uint64_t cycleUs = 0;
     uint32_t sampleRate = 0;
     uint32_t periodFrames = 0;
+    // Microseconds a frame as the server's cycles have lately begun: a dummy server that
+    // falls behind the clock, and its clock filter catching up, stray from the sample rate.
+    double usPerFrame = 0;
     // Counts the cycles whose frame did not follow on from the cycle before: every locate,
     // by any client.
     uint32_t jumps = 0;

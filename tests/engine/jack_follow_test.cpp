@@ -71,6 +71,7 @@ public:
         v.cycleUs = uint64_t(double(now_) * kCycleUs);
         v.sampleRate = kRate;
         v.periodFrames = kPeriodFrames;
+        v.usPerFrame = kCycleUs / kPeriodFrames;
         if (barsCyclesBehind >= 0 && shown) {
             const uint32_t behind = uint32_t(barsCyclesBehind) * kPeriodFrames;
             const double beats = double(v.frame - std::min(v.frame, behind)) / (kRate / 2);

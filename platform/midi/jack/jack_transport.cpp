@@ -4,6 +4,7 @@
 #include <jack/transport.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <string>
 
@@ -19,6 +20,7 @@ constexpr double kTicksPerQuarter = 192;
 // Rolling cycles in a row without a timebase answer: another client has taken the timebase.
 constexpr int kUnansweredCycles = 3;
 constexpr jack_time_t kMeasureEveryUs = 1000000;
+constexpr size_t kPaceCycles = 16;
 
 enum Motion : uint8_t { kNoMotion, kStart, kStop };
 
@@ -40,6 +42,7 @@ public:
         clockOffsetUs_ = measureJackClockOffsetUs();
         offsetMeasuredUs_ = jack_get_time();
         haveLast_ = false;
+        cycleCount_ = 0;
         answers_.store(0);
         motion_.store(kNoMotion);
         locatesAsked_.store(0);
@@ -112,9 +115,11 @@ private:
         view.locatesDone = locatesDone;
         self->keepClockOffset();
         const jack_nframes_t frameTime = jack_last_frame_time(c);
-        view.cycleUs = stampOfJackTime(jack_frames_to_time(c, frameTime), self->clockOffsetUs_).us;
+        const jack_time_t cycleJackUs = jack_frames_to_time(c, frameTime);
+        view.cycleUs = stampOfJackTime(cycleJackUs, self->clockOffsetUs_).us;
         view.sampleRate = position.frame_rate ? position.frame_rate : self->sampleRate_.load();
         view.periodFrames = nframes;
+        view.usPerFrame = self->usPerFrame(frameTime, cycleJackUs, view.sampleRate);
         // Cycles this client was not called in (the server skipped it) are no jump: rolling,
         // the transport moved on by the frames that passed.
         const jack_nframes_t expected =
@@ -145,6 +150,16 @@ private:
         if (now - offsetMeasuredUs_ < kMeasureEveryUs) return;
         offsetMeasuredUs_ = now;
         clockOffsetUs_ = measureJackClockOffsetUs();
+    }
+
+    // Over the latest kPaceCycles cycles.
+    double usPerFrame(jack_nframes_t frameTime, jack_time_t cycleUs, uint32_t sampleRate) {
+        const CycleStart oldest = cycleStarts_[cycleCount_ % kPaceCycles];
+        cycleStarts_[cycleCount_ % kPaceCycles] = {frameTime, cycleUs};
+        ++cycleCount_;
+        const jack_nframes_t frames = frameTime - oldest.frameTime;
+        if (cycleCount_ <= kPaceCycles || frames == 0 || cycleUs <= oldest.us) return sampleRate ? 1e6 / sampleRate : 0;
+        return double(cycleUs - oldest.us) / frames;
     }
 
     // JACK says nothing to a master whose timebase another client takes: its timebase
@@ -191,6 +206,12 @@ private:
     uint64_t answersSeen_ = 0;
     bool rolledBefore_ = false;
     int unanswered_ = 0;
+    struct CycleStart {
+        jack_nframes_t frameTime;
+        jack_time_t us;
+    };
+    std::array<CycleStart, kPaceCycles> cycleStarts_{};
+    uint64_t cycleCount_ = 0;
     jack_nframes_t lastFrame_ = 0;      // the transport's frame in the latest cycle
     jack_nframes_t lastFrameTime_ = 0;  // and the server's frame time then
     SeqBox<TransportView> view_;
