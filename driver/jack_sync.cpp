@@ -41,7 +41,7 @@ struct Link {
     uint32_t ownLocateNumber = 0;
     uint32_t lastPosition = 0;
     // Song ticks ahead of the transport's frames as the song's tempo map counts them, taken
-    // where the song was placed (a master's bars may lie a fraction of a tick off them).
+    // from the master's bars each time the song locks anew.
     bool locked = false;
     double lockTicks = 0;
 };
