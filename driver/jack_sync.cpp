@@ -38,10 +38,10 @@ struct Link {
     bool rolling = false;
     bool standing = true;  // stopped, not only between a locate and rolling on
     bool ownLocate = false;  // a locate the program asked for is on its way
-    uint32_t ownFrame = 0;
+    uint32_t ownLocateNumber = 0;
     uint32_t lastPosition = 0;
     // Song ticks ahead of the transport's frames as the song's tempo map counts them, taken
-    // where the song was placed (a master's bars may lie a fraction of a tick off them).
+    // from the master's bars each time the song locks anew.
     bool locked = false;
     double lockTicks = 0;
 };
@@ -84,6 +84,28 @@ uint32_t tickOfView(const SequencerState& state, const midi::TransportView& view
     return tickOfFrame(state, view.frame, view.sampleRate);
 }
 
+// Song ticks by which the master's bars lie ahead of the song's own tempo map at the view's
+// frame. The master counts whole ticks of its own, and the server may give its bars of the
+// cycle before: that far behind, the two agree.
+double masterOffset(const SequencerState& state, const midi::TransportView& view) {
+    if (!view.bbtValid) return 0;
+    const double barTick = exactTickOfBarBeat(state, view.bar, view.beat, view.tick, view.ticksPerBeat);
+    const double frameTick = exactTickOfFrame(state, view.frame, view.sampleRate);
+    const double offset = barTick - frameTick;
+    const double masterTick = beatLength(signatureAt(state, uint32_t(barTick))) / view.ticksPerBeat;
+    const uint32_t periodStart = view.frame - std::min(view.frame, view.periodFrames);
+    const double periodTicks = frameTick - exactTickOfFrame(state, periodStart, view.sampleRate);
+    if (offset >= -(periodTicks + masterTick) && offset <= masterTick) return 0;
+    return offset + masterTick / 2;  // the master's tick ran on by half of one on average
+}
+
+// Where the transport now rolling began to roll, or where it stands.
+uint32_t transportTick(const SequencerState& state, const midi::TransportView& view) {
+    if (!view.rolling) return tickOfView(state, view);
+    const double tick = exactTickOfFrame(state, view.rollFrame, view.sampleRate) + masterOffset(state, view);
+    return uint32_t(std::clamp(std::floor(tick + 0.5), 0.0, double(kLastTick)));
+}
+
 // The song goes to t at once, as the transport went there.
 void place(SequencerState& state, uint32_t t) {
     releaseAllPlayers(state, stampAtMs(midi::msClock()));
@@ -92,31 +114,33 @@ void place(SequencerState& state, uint32_t t) {
 }
 
 // Followed, the song is heard an output latency after its step: it stands where the transport
-// will be then, counted on from the frame and time of the transport's latest cycle. Placed
-// (`anchor`), the song's tick is the transport's at that cycle and the ticks between go out at
-// once, in their order; rolling on, the song is moved whenever it strays from the frames.
-void lockToTransport(SequencerState& state, const midi::TransportView& view, bool anchor) {
+// will be then, counted on from the frame and time of the transport's latest cycle. Locked
+// anew (after a start or a jump), the ticks between the song's position and there go out at
+// once, in their order; locked, the song is moved whenever it strays from the frames.
+void lockToTransport(SequencerState& state, const midi::TransportView& view) {
     const int64_t aheadUs =
         int64_t(int32_t(state.nextDueTime + kOutputLatencyMs - uint32_t(view.cycleUs / 1000))) * 1000 -
         int64_t(view.cycleUs % 1000);
-    if (view.cycleUs == 0 || aheadUs <= 0 || aheadUs > kStaleCycleUs || (!anchor && !followed.locked)) return;
-    const double frameTick = exactTickOfFrame(state, view.frame, view.sampleRate);
-    if (anchor) followed.lockTicks = double(state.position.load()) - frameTick;
+    if (view.cycleUs == 0 || aheadUs <= 0 || aheadUs > kStaleCycleUs) return;
+    const bool anew = !followed.locked;
+    if (anew) followed.lockTicks = masterOffset(state, view);
     followed.locked = true;
-    const uint32_t increment = state.tempoIncrement.load();
-    const double units = (frameTick + followed.lockTicks) * double(kAccumulatorUnit) +
-                         double(aheadUs) * increment / (kStepMs * 1000);
+    // The frame heard then, at the pace the server's cycles go.
+    const double usPerFrame = view.usPerFrame > 0 ? view.usPerFrame : 1e6 / std::max(view.sampleRate, 1u);
+    const uint64_t heardFrame = view.frame + uint64_t(std::llround(double(aheadUs) / usPerFrame));
+    const double units =
+        (exactTickOfFrame(state, heardFrame, view.sampleRate) + followed.lockTicks) * double(kAccumulatorUnit);
     if (units < 0) return;
+    const uint32_t increment = state.tempoIncrement.load();
     const double strayUs = (units - double(state.positionAccumulator)) * (kStepMs * 1000) / std::max(increment, 1u);
-    if (!anchor && std::fabs(strayUs) <= kStrayUs) return;
+    if (!anew && std::fabs(strayUs) <= kStrayUs) return;
     state.positionAccumulator = uint64_t(units);
     setLastIncrement(increment);
 }
 
 void moveTransport(midi::TransportClient& client, uint64_t frame) {
-    client.locate(uint32_t(frame));
+    followed.ownLocateNumber = client.locate(uint32_t(frame));
     followed.ownLocate = true;
-    followed.ownFrame = uint32_t(frame);
 }
 
 // Engine thread: where the count-in now playing ends (0 = none); taken with the start
@@ -162,7 +186,6 @@ void follow(SequencerState& state, midi::TransportClient& client) {
     const midi::TransportView view = client.view();
     serveRequests(state, client, view);
     if (!followed.known) {
-        followed = Link{};
         followed.known = true;
         followed.jumps = view.jumps;
         followed.rolling = view.rolling;
@@ -174,29 +197,30 @@ void follow(SequencerState& state, midi::TransportClient& client) {
     // and every client with it, goes there too.
     if (!state.stopped.load() && state.position.load() < followed.lastPosition && view.rolling)
         moveTransport(client, frameOfTick(state, state.position.load(), view.sampleRate));
+    // The program's own locate has arrived (a locate to where the transport stands makes no
+    // jump): the song is there already.
+    const bool ownArrived = followed.ownLocate && int32_t(view.locatesDone - followed.ownLocateNumber) >= 0;
+    if (ownArrived) followed.ownLocate = false;
     const bool jumped = view.jumps != followed.jumps;
     followed.jumps = view.jumps;
     if (jumped) {
-        const bool own = followed.ownLocate && view.frame == followed.ownFrame;
-        followed.ownLocate = false;
-        // After the song's own jump (its cycle) it runs on unlocked until the next start.
+        // The song locks again once the transport rolls from where it went.
         followed.locked = false;
-        if (!own && !countingIn(state)) {
-            place(state, tickOfView(state, view));
-            if (view.rolling && !state.stopped.load()) lockToTransport(state, view, true);
-        }
-    } else if (view.rolling && followed.rolling && !state.stopped.load() && !followed.ownLocate && !countingIn(state)) {
-        lockToTransport(state, view, false);
+        if (!ownArrived && !countingIn(state)) place(state, transportTick(state, view));
     }
     JackTransportBlock& block = state.jackTransport;
     if (view.rolling && !followed.rolling && state.stopped.load()) {
-        const uint32_t t = tickOfView(state, view);
+        // The first notes of a start are those where the transport began to roll, however
+        // late this turn sees it.
+        const uint32_t t = transportTick(state, view);
         const uint32_t position = state.position.load();
         if (t > position + 1 || position > t + 1) place(state, t);
         startPlaying(state);
-        lockToTransport(state, view, true);
+        followed.locked = false;
         block.startReceived.store(uint8_t(1));
     }
+    if (view.rolling && !state.stopped.load() && !followed.ownLocate && !countingIn(state))
+        lockToTransport(state, view);
     // A locate while rolling passes through starting: only a real stop stops the song.
     const bool standing = !view.rolling && !view.starting;
     if (standing && !followed.standing && !state.stopped.load() && !countingIn(state)) {
@@ -306,10 +330,12 @@ void closeJackTransport(SequencerState& state) {
     retryTurns = 0;
 }
 
+void useTransportClient(midi::TransportClient* client) { loadedClient.store(client); }
+
 void followJackTransport(SequencerState& state) {
     midi::TransportClient* client = engineClient(state);
     if (!client || modeOf(state) != JackTransportMode::follow) {
-        followed.known = false;
+        followed = Link{};
         return;
     }
     follow(state, *client);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/midi/transport_client.h"
 #include "state/sequencer_state.h"
 
 // The library's side of the JACK transport. The device thread opens the transport client
@@ -17,3 +18,7 @@ void leadJackTransport(SequencerState& state);
 // at most half a cycle, so that the song's first transport tick is heard as a cycle begins;
 // the transport rolls from that tick's frame in that very cycle.
 void startLeadingJackTransport(SequencerState& state);
+
+// Test seam: a transport client of the test's own instead of the sound module's (nullptr
+// gives the module's back). Call it while the transport is off.
+void useTransportClient(midi::TransportClient* client);

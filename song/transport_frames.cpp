@@ -92,6 +92,10 @@ double exactTickOfFrame(const SequencerState& state, uint64_t frame, uint32_t sa
 }
 
 uint32_t tickOfBarBeat(const SequencerState& state, int32_t bar, int32_t beat, int32_t tick, double ticksPerBeat) {
+    return uint32_t(std::min<double>(std::floor(exactTickOfBarBeat(state, bar, beat, tick, ticksPerBeat) + 0.5), kLastTick));
+}
+
+double exactTickOfBarBeat(const SequencerState& state, int32_t bar, int32_t beat, int32_t tick, double ticksPerBeat) {
     // The first tick whose bar is `bar`: bar numbers never fall as ticks grow.
     uint32_t low = 0, high = kLastTick;
     if (positionOf(state, high).bars < bar) return kLastTick;
@@ -105,7 +109,7 @@ uint32_t tickOfBarBeat(const SequencerState& state, int32_t bar, int32_t beat, i
     const int32_t beatTicks = beatLength(signatureAt(state, low));
     double within = double(std::max(beat, 1) - 1) * beatTicks;
     if (ticksPerBeat > 0) within += double(std::max(tick, 0)) * beatTicks / ticksPerBeat;
-    return uint32_t(std::min<double>(double(low) + std::floor(within + 0.5), kLastTick));
+    return std::min<double>(double(low) + within, kLastTick);
 }
 
 TempoChange lastTempoChange(const SequencerState& state, uint32_t t) {

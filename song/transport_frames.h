@@ -23,3 +23,5 @@ double quartersPerMinute(uint32_t tempoIncrement);
 // The song tick of a bar (from 1), beat (from 1) and tick in a beat of ticksPerBeat, as a
 // transport's timebase master gives them, through the song's signature track.
 uint32_t tickOfBarBeat(const SequencerState& state, int32_t bar, int32_t beat, int32_t tick, double ticksPerBeat);
+// The same with the fraction of its tick.
+double exactTickOfBarBeat(const SequencerState& state, int32_t bar, int32_t beat, int32_t tick, double ticksPerBeat);

@@ -21,10 +21,19 @@ struct TransportView {
     // start to its first rolling cycle (as the client last saw it).
     double periodUs = 0;
     uint32_t startCycles = 2;
+    uint32_t periodFrames = 0;
+    // Microseconds a frame as the server's cycles have lately begun: a dummy server that
+    // falls behind the clock, and its clock filter catching up, stray from the sample rate.
+    double usPerFrame = 0;
     // Counts the cycles whose frame did not follow on from the cycle before: every locate,
     // by any client.
     uint32_t jumps = 0;
-    // Bars and beats from the transport's timebase master, when one gives them.
+    // The frame the transport last began to roll from (after a stop or a jump).
+    uint32_t rollFrame = 0;
+    // The number (from locate) of this client's latest locate that has taken effect.
+    uint32_t locatesDone = 0;
+    // Bars and beats from the transport's timebase master, when one gives them. A server may
+    // give them as the master answered a cycle before (PipeWire does).
     bool bbtValid = false;
     int32_t bar = 0;   // from 1
     int32_t beat = 0;  // from 1
@@ -74,11 +83,12 @@ public:
     virtual TransportView view() const = 0;
     virtual void start() = 0;
     virtual void stop() = 0;
-    virtual void locate(uint32_t frame) = 0;
     // Lead: the transport stands at `frame` at once and rolls from it in the cycle that begins
     // at `rollUs` (the msClock time line, on a cycle's start as the view counts them); stop()
     // calls it off.
     virtual void startAt(uint32_t frame, uint64_t rollUs) = 0;
+    // Returns the locate's number, counted from 1 since the client opened.
+    virtual uint32_t locate(uint32_t frame) = 0;
     virtual void lead(const LeadPosition& position) = 0;
     // Cycles the timebase callback has answered since the client opened.
     virtual uint64_t timebaseAnswers() const = 0;

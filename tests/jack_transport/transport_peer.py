@@ -2,15 +2,15 @@
 """Another JACK client beside tavelo-cli: it moves or watches the JACK transport while the
 command plays a song into this client's MIDI input, and checks what it hears and reads.
 
-    transport_peer.py follow|lead|klick|klick_master|taken|lead_start|klick_follows|measure CLI WORK
+    transport_peer.py follow|lead|klick|klick_master|taken|lead_start|klick_follows|measure TAVELO_CLI WORK_FOLDER [SECONDS]
 
 follow: the command's Play starts the transport; this client stops, locates and starts it,
         also while rolling, and hears the song stop, start and jump with it.
 lead:   the command plays a song with a tempo change as the transport's timebase master;
         this client reads state, bar, beat, tick and tempo in every cycle.
 klick:  klick (a sample-accurate metronome) leads the transport at 120; the command follows it
-        with a click song, and from the third beat its notes land on klick's clicks. Run by
-        hand, not by the suites: on the dummy server the lock still strays in some runs.
+        with a click song, and from the third beat its notes land on klick's clicks (for
+        SECONDS, 12 unless given).
 klick_master: klick is the timebase master at 90; the command asked to lead leaves it so, says
         so once and follows.
 taken:  the command leads; this client takes the timebase while the song plays; the command
@@ -20,7 +20,9 @@ lead_start: the command leads a click song three times; the transport rolls from
 klick_follows: klick follows the transport the command leads, and clicks the first downbeat
         with the song's first note.
 measure: prints the figures of the benchmark (follow start to first note, BBT per cycle).
+Run through pw-jack with TRANSPORT_PEER_SERVER=pipewire, it checks against PipeWire's JACK.
 Prints what it found; exit status 1 when a check fails."""
+import bisect
 import json
 import os
 import signal
@@ -75,6 +77,7 @@ class Peer:
         self.lock = threading.Lock()
         self.notes = []       # (absolute frame, note)
         self.cycles = []      # (frame time, state, position dict)
+        self.keep_cycles = True  # a long run keeps only the clicks and notes
         self.rolled_at = None  # frame time of the first rolling cycle after arm_start()
         self.watch_start = False
         self.rate = self.client.samplerate
@@ -95,6 +98,8 @@ class Peer:
             if len(data) == 3 and data[0] & 0xF0 == 0x90 and data[2] > 0:
                 with self.lock:
                     self.notes.append((now + offset, data[1]))
+        if not self.keep_cycles:
+            return
         state, position = self.client.transport_query()
         with self.lock:
             self.cycles.append((now, state, position))
@@ -248,7 +253,11 @@ def lead(peer, cli, song, figures):
     check(tempo.get(1) == {120} and tempo.get(2) == {120}, "120 beats per minute in bars 1 and 2: %s" % tempo)
     check(tempo.get(3) == {100} and tempo.get(4) == {100}, "100 beats per minute in bars 3 and 4: %s" % tempo)
     shapes = {(c[2]["beats_per_bar"], c[2]["beat_type"], c[2]["ticks_per_beat"]) for c in with_bbt}
-    check(shapes == {(4.0, 4.0, 192.0), (3.0, 4.0, 192.0)}, "4/4, then 3/4, with 192 ticks to the beat: %s" % shapes)
+    # PipeWire's JACK keeps the master's position in beats and gives every client 1920 ticks
+    # to the beat, whatever the master said.
+    ticks = 1920.0 if os.environ.get("TRANSPORT_PEER_SERVER") == "pipewire" else 192.0
+    check(shapes == {(4.0, 4.0, ticks), (3.0, 4.0, ticks)}, "4/4, then 3/4, with %d ticks to the beat: %s" %
+          (ticks, shapes))
     meters = {}
     for c in with_bbt:
         meters.setdefault(c[2]["bar"], set()).add(c[2]["beats_per_bar"])
@@ -285,10 +294,16 @@ def klick_heard(peer):
     return peer.wait_for(connected)
 
 
-def follow_klick(peer, cli, work, figures):
-    seconds = 12
+def nearest_click(clicks, frame):
+    """The index of the click nearest to the frame (clicks in order)."""
+    i = bisect.bisect_left(clicks, frame)
+    return min((j for j in (i - 1, i) if 0 <= j < len(clicks)), key=lambda j: abs(clicks[j] - frame))
+
+
+def follow_klick(peer, cli, work, figures, seconds):
     song = os.path.join(work, "clicks.mid")
     write_clicks(song, 2 * seconds + 8)
+    peer.keep_cycles = False
     peer.client.transport_stop()
     peer.client.transport_locate(0)
     metronome = start_klick(120)
@@ -309,13 +324,18 @@ def follow_klick(peer, cli, work, figures):
     check(len(notes) >= 2 * seconds - 4, "the song plays with klick: %d notes, %d clicks" % (len(notes), len(clicks)))
     if not notes or not clicks:
         return
-    first = min(range(len(clicks)), key=lambda i: abs(clicks[i] - notes[0]))
-    offsets = [ms(n - c, peer.rate) for n, c in zip(notes, clicks[first:])]
+    # Each note against the click nearest to it: a click or a note the server did not bring
+    # to this client (it may skip a late client's cycle) shifts no later pair.
+    nearest = [nearest_click(clicks, n) for n in notes]
+    first = nearest[0]
+    offsets = [ms(n - clicks[i], peer.rate) for n, i in zip(notes, nearest)]
+    check(len(set(nearest)) == len(nearest), "one note to a click")
     figures["klick_offset_first_ms"] = offsets[0]
     figures["klick_offset_last_ms"] = offsets[-1]
-    figures["klick_offsets_ms"] = [round(o, 3) for o in offsets]
+    figures["klick_offsets_ms"] = [round(o, 3) for o in offsets[:24]]
     check(first <= 1, "the first note goes out with klick's first clicks (click %d)" % first)
     steady = offsets[2:]
+    figures["klick_offset_steady_range_ms"] = [min(steady or [0]), max(steady or [0])]
     check(bool(steady) and max(abs(o) for o in steady) <= 1.0,
           "from the third beat every note lands within 1 ms of klick's click (%.3f to %.3f ms)" %
           (min(steady or [0]), max(steady or [0])))
@@ -470,7 +490,7 @@ def main():
         if mode in ("lead", "measure"):
             lead(peer, cli, song, figures)
         if mode in ("klick", "measure"):
-            follow_klick(peer, cli, work, figures)
+            follow_klick(peer, cli, work, figures, int(sys.argv[4]) if len(sys.argv) > 4 else 12)
         if mode == "klick_master":
             lead_beside_klick(peer, cli, song, figures)
         if mode == "taken":

@@ -4,6 +4,7 @@
 #include <jack/transport.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <string>
 
@@ -18,6 +19,8 @@ constexpr char kClientName[] = "tavelo";
 constexpr double kTicksPerQuarter = 192;
 // Rolling cycles in a row without a timebase answer: another client has taken the timebase.
 constexpr int kUnansweredCycles = 3;
+constexpr jack_time_t kMeasureEveryUs = 1000000;
+constexpr size_t kPaceCycles = 16;
 
 enum Motion : uint8_t { kNoMotion, kStart, kStop, kStartAt };
 
@@ -37,10 +40,13 @@ public:
         if (!client_) return false;
         sampleRate_.store(jack_get_sample_rate(client_));
         clockOffsetUs_ = measureJackClockOffsetUs();
+        offsetMeasuredUs_ = jack_get_time();
         haveLast_ = false;
+        cycleCount_ = 0;
         answers_.store(0);
         motion_.store(kNoMotion);
-        locateWanted_.store(false);
+        locatesAsked_.store(0);
+        locatesPerformed_ = 0;
         answersSeen_ = 0;
         rolledBefore_ = false;
         heldBefore_ = false;
@@ -77,9 +83,9 @@ public:
     TransportView view() const override { return view_.read(); }
     void start() override { motion_.store(kStart); }
     void stop() override { motion_.store(kStop); }
-    void locate(uint32_t frame) override {
+    uint32_t locate(uint32_t frame) override {
         locateFrame_.store(frame);
-        locateWanted_.store(true);
+        return locatesAsked_.fetch_add(1) + 1;
     }
     void startAt(uint32_t frame, uint64_t rollUs) override {
         startFrame_.store(frame);
@@ -101,26 +107,43 @@ private:
     static int process(jack_nframes_t nframes, void* arg) {
         auto* self = static_cast<JackTransportClient*>(arg);
         jack_client_t* c = self->client_;
+        self->keepClockOffset();
         const CycleTimes cycle = currentCycle(c, nframes);
         const uint64_t cycleUs = stampOfJackTime(cycle.us, self->clockOffsetUs_).us;
-        if (self->locateWanted_.exchange(false)) jack_transport_locate(c, self->locateFrame_.load());
+        // A locate takes effect in the next cycle.
+        const uint32_t locatesDone = self->locatesPerformed_;
+        if (const uint32_t asked = self->locatesAsked_.load(); asked != locatesDone) {
+            jack_transport_locate(c, self->locateFrame_.load());
+            self->locatesPerformed_ = asked;
+        }
         self->move(self->motion_.exchange(kNoMotion), cycleUs, cycle.periodUs, cycle.frames);
 
         jack_position_t position{};
         const jack_transport_state_t state = jack_transport_query(c, &position);
         TransportView view = self->view_.read();
+        const bool rolledBefore = view.rolling;
         view.rolling = state == JackTransportRolling;
         view.starting = state == JackTransportStarting;
         view.frame = position.frame;
         view.cycleUs = cycleUs;
         view.periodUs = cycle.periodUs;
         view.sampleRate = position.frame_rate ? position.frame_rate : self->sampleRate_.load();
+        view.locatesDone = locatesDone;
+        view.periodFrames = nframes;
+        view.usPerFrame = self->usPerFrame(cycle.frames, cycle.us, view.sampleRate);
         if (self->awaitingRoll_ && view.rolling) {
             view.startCycles = std::max<uint32_t>(1, (cycle.frames - self->startedAtFrame_) / nframes);
             self->awaitingRoll_ = false;
         }
-        if (self->haveLast_ && position.frame != self->expectedFrame_) ++view.jumps;
-        self->expectedFrame_ = view.rolling ? position.frame + nframes : position.frame;
+        // Cycles this client was not called in (the server skipped it) are no jump: rolling,
+        // the transport moved on by the frames that passed.
+        const jack_nframes_t expected =
+            rolledBefore ? self->lastFrame_ + (cycle.frames - self->lastFrameTime_) : self->lastFrame_;
+        const bool jumped = self->haveLast_ && position.frame != expected;
+        if (jumped) ++view.jumps;
+        if (view.rolling && (jumped || !rolledBefore)) view.rollFrame = position.frame;
+        self->lastFrame_ = position.frame;
+        self->lastFrameTime_ = cycle.frames;
         self->haveLast_ = true;
         view.bbtValid = (position.valid & JackPositionBBT) != 0 && position.ticks_per_beat > 0;
         view.bar = position.bar;
@@ -154,6 +177,25 @@ private:
         planned_ = false;
         awaitingRoll_ = true;
         startedAtFrame_ = cycleFrames;
+    }
+
+    // JACK keeps the raw monotonic clock, which the millisecond clock drifts from while the
+    // system clock is being slewed: measured again every second.
+    void keepClockOffset() {
+        const jack_time_t now = jack_get_time();
+        if (now - offsetMeasuredUs_ < kMeasureEveryUs) return;
+        offsetMeasuredUs_ = now;
+        clockOffsetUs_ = measureJackClockOffsetUs();
+    }
+
+    // Over the latest kPaceCycles cycles.
+    double usPerFrame(jack_nframes_t frameTime, jack_time_t cycleUs, uint32_t sampleRate) {
+        const CycleStart oldest = cycleStarts_[cycleCount_ % kPaceCycles];
+        cycleStarts_[cycleCount_ % kPaceCycles] = {frameTime, cycleUs};
+        ++cycleCount_;
+        const jack_nframes_t frames = frameTime - oldest.frameTime;
+        if (cycleCount_ <= kPaceCycles || frames == 0 || cycleUs <= oldest.us) return sampleRate ? 1e6 / sampleRate : 0;
+        return double(cycleUs - oldest.us) / frames;
     }
 
     // JACK says nothing to a master whose timebase another client takes: its timebase
@@ -199,13 +241,15 @@ private:
     std::atomic<bool> alive_{false};
     std::atomic<uint32_t> sampleRate_{0};
     std::atomic<uint8_t> motion_{kNoMotion};
-    std::atomic<bool> locateWanted_{false};
+    std::atomic<uint32_t> locatesAsked_{0};
     std::atomic<uint32_t> locateFrame_{0};
     std::atomic<uint32_t> startFrame_{0};
     std::atomic<uint64_t> rollUs_{0};
     std::atomic<uint64_t> answers_{0};
-    int64_t clockOffsetUs_ = 0;  // JACK time minus the monotonic clock, taken at open
-    // Process thread only.
+    // Process thread only (and open, before it runs).
+    int64_t clockOffsetUs_ = 0;  // JACK time minus the monotonic clock
+    jack_time_t offsetMeasuredUs_ = 0;
+    uint32_t locatesPerformed_ = 0;
     bool haveLast_ = false;
     uint64_t answersSeen_ = 0;
     bool rolledBefore_ = false;
@@ -214,7 +258,14 @@ private:
     bool planned_ = false;       // a start waits for its cycle
     bool awaitingRoll_ = false;  // started; the cycles until the roll are counted
     jack_nframes_t startedAtFrame_ = 0;
-    jack_nframes_t expectedFrame_ = 0;
+    struct CycleStart {
+        jack_nframes_t frameTime;
+        jack_time_t us;
+    };
+    std::array<CycleStart, kPaceCycles> cycleStarts_{};
+    uint64_t cycleCount_ = 0;
+    jack_nframes_t lastFrame_ = 0;      // the transport's frame in the latest cycle
+    jack_nframes_t lastFrameTime_ = 0;  // and the server's frame time then
     SeqBox<TransportView> view_;
     SeqBox<LeadPosition> lead_;
 };
