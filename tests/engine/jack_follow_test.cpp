@@ -127,6 +127,8 @@ struct JackFollow : EngineTest {
         EngineTest::SetUp();
         startLibrary();
         useTransportClient(&transport);
+        // A client joins once it has seen a cycle.
+        turns(uint32_t(kCycleUs / 1000) + 1);
         state->jackTransport.mode.store(uint8_t(JackTransportMode::follow));
         ASSERT_TRUE(waitUntil([&] { return state->jackTransport.connected.load() != 0; }, std::chrono::seconds(5)));
         turns(30);
