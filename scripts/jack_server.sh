@@ -8,7 +8,10 @@ set -euo pipefail
 state=${TMPDIR:-/tmp}/tavelo-jack-$(id -u)
 name=${TAVELO_JACK_NAME:-tavelo-test-$(id -u)}
 
+source "$(dirname "$0")/server_process.sh"
+
 answers() { JACK_DEFAULT_SERVER=$1 timeout 5 jack_lsp >/dev/null 2>&1; }
+ready() { answers "$name" && echo "$name"; }
 
 case ${1:-} in
 start)
@@ -23,26 +26,10 @@ start)
     mkdir -p "$state"
     JACK_NO_AUDIO_RESERVATION=1 nohup jackd -n "$name" -S -d dummy -r 48000 -p 256 >"$state/jackd.log" 2>&1 &
     echo $! >"$state/jackd.pid"
-    for _ in $(seq 50); do
-        if answers "$name"; then
-            echo "$name"
-            exit 0
-        fi
-        sleep 0.1
-    done
-    echo "jack_server.sh: jackd did not answer; see $state/jackd.log" >&2
-    exit 1
+    await_server jackd "$state/jackd.log" ready
     ;;
 stop)
-    if [[ -f $state/jackd.pid ]]; then
-        pid=$(cat "$state/jackd.pid")
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        rm -f "$state/jackd.pid"
-    fi
+    stop_server "$state/jackd.pid"
     ;;
 *)
     echo "usage: jack_server.sh start|stop" >&2

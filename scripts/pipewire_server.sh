@@ -12,12 +12,15 @@ name=${TAVELO_PIPEWIRE_NAME:-tavelo-pipewire-$(id -u)}
 state=${TMPDIR:-/tmp}/$name
 runtime=$state/runtime
 
+source "$(dirname "$0")/server_process.sh"
+
 answers() { PIPEWIRE_RUNTIME_DIR=$runtime PIPEWIRE_REMOTE=$name timeout 5 pw-cli info 0 >/dev/null 2>&1; }
 
 announce() {
     echo "PIPEWIRE_RUNTIME_DIR=$runtime"
     echo "PIPEWIRE_REMOTE=$name"
 }
+ready() { answers && announce; }
 
 write_config() {
     cat >"$state/server.conf" <<EOF
@@ -74,26 +77,10 @@ start)
     write_config
     PIPEWIRE_RUNTIME_DIR=$runtime nohup pipewire -c "$state/server.conf" >"$state/pipewire.log" 2>&1 &
     echo $! >"$state/pipewire.pid"
-    for _ in $(seq 50); do
-        if answers; then
-            announce
-            exit 0
-        fi
-        sleep 0.1
-    done
-    echo "pipewire_server.sh: pipewire did not answer; see $state/pipewire.log" >&2
-    exit 1
+    await_server pipewire "$state/pipewire.log" ready
     ;;
 stop)
-    if [[ -f $state/pipewire.pid ]]; then
-        pid=$(cat "$state/pipewire.pid")
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        rm -f "$state/pipewire.pid"
-    fi
+    stop_server "$state/pipewire.pid"
     ;;
 *)
     echo "usage: pipewire_server.sh start|stop" >&2
