@@ -418,7 +418,14 @@ void leadJackTransport(SequencerState& state) {
         client->locate(uint32_t(leading.frame));
     }
     if (rolls && !leading.rolling && !leading.planned) client->start();
-    if (!rolls && leading.rolling) client->stop();
+    if (!rolls && leading.rolling) {
+        client->stop();
+        // Standing, JACK asks the master nothing: without a locate other clients would read the
+        // last rolling cycle's bars, a cycle off the song's and off the transport's frame.
+        leading.frame = frameOfTick(state, position, rate);
+        leading.dueMs = state.nextDueTime;
+        client->locate(uint32_t(leading.frame));
+    }
     // Standing, the frame stays where the song stopped, not where it started rolling: a
     // cycle still rolling as the stop arrives carries the song on from there.
     if (!rolls && !leading.planned) {

@@ -243,10 +243,20 @@ def lead(peer, cli, song, figures):
     change = next((i for i, p in enumerate(positions) if p[0] == 3), 0)
     figures["lead_around_meter_change"] = positions[max(0, change - 4):change + 3]
     stopped = [c[2] for c in cycles if c[1] == jack.STOPPED and "bar" in c[2] and c[0] > rolling[-1][0]]
+    check(bool(stopped), "bar, beat and tick when stopped")
     if stopped:
-        at = (stopped[-1]["bar"], stopped[-1]["beat"], stopped[-1]["tick"])
+        last = stopped[-1]
+        # In the song's 192 ticks a beat, whatever the server gives its readers.
+        at = (last["bar"], last["beat"], round(last["tick"] * 192.0 / last["ticks_per_beat"]))
         figures["lead_stopped_at"] = at
-        check(at[0] in (4, 5), "stopped at the song's end, bar 4 or 5: %s" % (at,))
+        # The song ends with its last note-off, 4|3|96, and stops a step after it.
+        check(at[:2] == (4, 3) and 96 <= at[2] <= 96 + 8, "stopped where the song stopped, after 4|3|96: %s" % (at,))
+        seconds = (last["frame"] - rolling[0][2]["frame"]) / peer.rate
+        beats = seconds / 0.5 if seconds < 4 else 8 + (seconds - 4) / 0.6
+        bar = next(i for i in range(len(BEATS)) if beats < sum(BEATS[:i + 1]) or i == len(BEATS) - 1)
+        frame_at = (bar + 1, int(beats - sum(BEATS[:bar])) + 1, round((beats % 1) * 192))
+        check(frame_at[:2] == at[:2] and abs(frame_at[2] - at[2]) <= 1,
+              "the transport stands at that place too: %s" % (frame_at,))
     tempo = {}
     for c in with_bbt:
         tempo.setdefault(c[2]["bar"], set()).add(round(c[2]["beats_per_minute"]))
